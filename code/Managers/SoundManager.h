@@ -1,0 +1,114 @@
+// Sound effects and unit voices: the volume factors every sound is scaled by and
+// the pause of all sounds the game owns.
+#pragma once
+
+#include "engine/base/VisMath.h"
+#include "util/Singleton.h"
+
+class VSoundObject;
+
+// Effect sounds, by the numbers the scripts use.
+enum SFXTypes {
+  SOUND_SFX_NONE = 0,
+  SOUND_SFX_SHOOT_CANNON = 1,
+  SOUND_SFX_SHOOT_HUMAN_CANNON = 2,
+  SOUND_SFX_SHOOT_HARPOON = 3,
+  SOUND_SFX_SHOOT_ROCKET_SHIP = 4,
+  SOUND_SFX_SHOOT_ROCKET = 5,
+  SOUND_SFX_SHOOT_RIFLE = 6,
+  SOUND_SFX_USE_GROG = 7,
+  SOUND_SFX_ACTIVATE_BARRACKS_ADVANCED = 8,
+  SOUND_SFX_ACTIVATE_BARRACKS_BASIC = 9,
+  SOUND_SFX_HIT_CLUB = 10,
+  SOUND_SFX_INTERFACE_CLICK = 11,
+  SOUND_SFX_CAPTURING_SHIP = 12,
+  SOUND_SFX_DOLPHINS = 13,
+  SOUND_SFX_BUILDING_DESTROY = 14,
+  SOUND_SFX_HUMAN_CANNON_FLYING = 15,
+  SOUND_SFX_HIT_HUMAN_CANNON = 16,
+  SOUND_SFX_MERMAID = 17,
+  SOUND_SFX_MONKEY = 18,
+  SOUND_SFX_PICKUP_GROG = 19,
+  SOUND_SFX_PICKUP_MONEY = 20,
+  SOUND_SFX_PICKUP_TOOLBOX = 21,
+  SOUND_SFX_ACTIVATE_MANSION = 22,
+  SOUND_SFX_SHOOT_PISTOL = 23,
+  SOUND_SFX_REPAIR_SHIP = 24,
+  SOUND_SFX_TRANSPORT_LOOT = 25,
+  SOUND_SFX_DESTROY_SHIP = 26,
+  SOUND_SFX_ACTIVATE_SHIPYARD = 27,
+  SOUND_SFX_HIT_CANNON_SHIP = 28,
+  SOUND_SFX_HIT_SWORD = 29,
+  SOUND_SFX_HIT_STINKBOMB = 30,
+  SOUND_SFX_ACTIVATE_BARRACKS_SPECIAL = 31,
+  SOUND_SFX_ACTIVATE_TAVERN = 32,
+  SOUND_SFX_LEVELUP = 33,
+  SOUND_SFX_HIT_CANNON_GROUND = 34,
+  SOUND_SFX_HIT_CANNON_GROUND_SMALL = 35,
+  SOUND_SFX_HIT_CANNON_WATER = 36,
+  SOUND_SFX_WHALE = 37,
+  SOUND_SFX_HIT_FISTS_GROUND = 38,
+  SOUND_SFX_HIT_FISTS = 39,
+  SOUND_SFX_FART_BOMB = 40,
+  SOUND_SFX_KRAKEN_IDLE = 41,
+  SOUND_SFX_KRAKEN_TAKEHIT = 42,
+  SOUND_SFX_KRAKEN_DIE = 43,
+  SOUND_SFX_HIT_SWORD_LIEUTENANT = 44,
+  SOUND_SFX_EXPLODE_MINE = 45,
+  SOUND_SFX_SHOOT_STINKBOMB = 46,
+  SOUND_SFX_EXPLOSION = 47,
+  SOUND_SFX_SHOOT_MORTAR = 48,
+  SOUND_SFX_HIT_ROCKET = 49,
+  SOUND_SFX_HIT_HULL = 50,
+  SOUND_SFX_MISSION_ACCEPTED = 51,
+  SOUND_SFX_HIT_KRAKEN = 52,
+  SOUND_SFX_CURTAINS = 53,
+  SOUND_SFX_SEAGULLS = 54,
+  SOUND_SFX_MOVE_SHIP = 55,
+  SOUND_SFX_PICKUP_COLLECTABLE = 56,
+  SOUND_SFX_JOKE = 57,
+  SOUND_SFX_BUY = 58,
+  SOUND_SFX_INSERT_COIN = 59,
+  SOUND_SFX_HARHAR = 60,
+  SOUND_SFX_CONFUSED = 61,
+  SOUND_SFX_USE_GROG_WOMAN = 62,
+  SOUND_SFX_COUNT = 63
+};
+
+class SoundManager : public Singleton<SoundManager> {
+ public:
+  virtual ~SoundManager();
+
+  // Stored and handed to the sound plug-in's global master volume.
+  void SetMasterVolume(float volume);
+  float GetMasterVolume() const { return m_fMasterVolume; }
+  // Stored, then the volumes are re-applied.
+  void SetFXVolume(float volume);
+  float GetFXVolume() const { return m_fFXVolume; }
+  // Forwarded to MusicManager and SpeechManager (created when needed).
+  void SetMusicVolume(float volume);
+  float GetMusicVolume();
+  void SetSpeechVolume(float volume);
+  float GetSpeechVolume();
+  float GetConversationFactor() const { return m_fConversationFactor; }
+
+  // Plays a variant of the effect; null when nothing was played (an effect without
+  // sound files). fadeNear and fadeFar are the 3D fade distances; the flag has no effect.
+  VSoundObject* PlaySFXSound(SFXTypes type, float volume, const VisVector_cl& position, float fadeNear, float fadeFar,
+                             bool unusedFlag);
+
+  // Re-applies the volumes to the scene sounds and kept effect instances.
+  void UpdateVolumes();
+
+  void SetPaused(bool paused) { m_bPaused = paused; }
+  bool IsPaused() const { return m_bPaused; }
+
+ private:
+  friend class Singleton<SoundManager>;
+  SoundManager() = default;
+
+  float m_fMasterVolume = 1.0f;
+  float m_fFXVolume = 1.0f;
+  float m_fConversationFactor = 1.0f;
+  bool m_bPaused = false;
+};
