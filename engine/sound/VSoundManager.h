@@ -1,23 +1,76 @@
-// The sound plug-in's manager (VSoundManager::GlobalManager). Null back end for
-// now: loads give null, the master volume is kept.
+// The sound plug-in's manager (VSoundManager::GlobalManager): loads sound
+// resources, makes instances, keeps the master volume and the live instances,
+// and advances them with the engine clock. The back end is null: nothing is
+// heard, every value is kept and readable.
+//
+// The instances advance once per frame on Vision::Callbacks.OnUpdateSceneBegin,
+// ahead of every game handler (sort key kSortingKey): whatever the game reads in
+// a frame (play position, playing, fades) already counts that frame's time, just
+// like the countdowns the game keeps on the same callback, so a track that the
+// music's timer says is over has stopped too. Calls made during a frame take
+// effect from the next one.
+//
+// Scene sounds: when the world unloads, every live instance gets VSOUND_NOCOLLECT,
+// so the game's scene-loaded pass finds only the sounds the new scene made.
 #pragma once
 
+#include "engine/base/VCallback.h"
 #include "engine/base/VRefCounter.h"
 #include "engine/base/VisMath.h"
+#include "engine/sound/VSoundObject.h"
+#include "engine/sound/VSoundResource.h"
 
-class VBASE_IMPEXP VSoundManager {
+#include <vector>
+
+class VBASE_IMPEXP VSoundManager : public IVisCallbackHandler_cl {
  public:
   static VSoundManager& GlobalManager();
+  ~VSoundManager() override;
+
+  // The sound plug-in starts and stops the manager. Stopping stops and lets go of
+  // every live instance; until started, loads and instances fail (null).
+  void SetInitialized(bool on);
+  bool IsInitialized() const { return m_initialized; }
+
+  // A resource by file name (data folders, any case, "\" or "/"), shared by name
+  // and flags; null when the file is missing or is no sound file libsndfile reads.
+  VSoundResource* LoadSoundResource(const char* file, int resourceFlags);
+  // Loads the file and makes a playing instance of it at the origin; null on failure.
+  VSoundObject* CreateSoundInstance(const char* file, int resourceFlags, int instanceFlags, int priority = 128);
+
   void SetMasterVolume(float v) { m_master = v < 0 ? 0 : (v > 1 ? 1 : v); }
   float GetMasterVolume() const { return m_master; }
-  // True once the sound plug-in has started the manager.
-  bool IsInitialized() const { return m_initialized; }
-  void SetInitialized(bool on) { m_initialized = on; }
+
+  // Live instances: made and not yet disposed or collected.
+  int GetInstanceCount() const { return (int)m_instances.size(); }
+  VSoundObject* GetInstance(int i) const { return m_instances[i].GetPtr(); }
+
+  // Set by the game after it stopped a scene's sounds: every instance that lives at
+  // that moment belongs to the old scene and gets VSOUND_NOCOLLECT, and the stopped
+  // ones nobody holds are let go, so that the next scene-loaded pass finds only the
+  // new scene's sounds.
+  void SetSceneSoundsStopped(bool on);
   bool AreSceneSoundsStopped() const { return m_sceneSoundsStopped; }
-  void SetSceneSoundsStopped(bool on) { m_sceneSoundsStopped = on; }
+
+  // Moves every instance on by dt; lets go of the ones that have finished and that
+  // nobody else holds.
+  void Update(float dt);
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+  int GetCallbackSortingKey(VCallback*) override { return kSortingKey; }
+  static constexpr int kSortingKey = -1000;
 
  private:
+  friend class VSoundResource;
+  friend class VSoundObject;
+  VSoundManager();
+  void AddInstance(VSoundObject* obj);
+  void RemoveInstance(VSoundObject* obj);
+  static void ForgetResource(VSoundResource* res);
+  void ReleaseFinished();
+
   float m_master = 1.0f;
   bool m_initialized = false;
   bool m_sceneSoundsStopped = false;
+  std::vector<VSmartPtr<VSoundObject>> m_instances;
+  std::vector<VSoundResource*> m_resources;  // not owned: each leaves when deleted
 };

@@ -1,0 +1,48 @@
+// The real video device (ENGINE_VIDEO=gl): an SDL2 window with an OpenGL
+// compatibility context. Frames are drawn into an off-screen framebuffer that is
+// copied to the window when presented, so the last frame stays readable for
+// screenshots until the next frame starts.
+#pragma once
+
+#include "engine/base/VBase.h"
+#include "engine/render/VImageFile.h"
+
+#include <string>
+
+struct VVideoConfig;
+struct VWindowConfig;
+
+class VBASE_IMPEXP VGLDevice {
+ public:
+  static VGLDevice& GetInstance();
+
+  // Opens the window of the configured size and title, the GL context (made
+  // current; GLEW initialised) and the framebuffer. False, logged, when any step
+  // fails (no display, no GL); nothing stays open then.
+  bool Open(const VVideoConfig& video, const VWindowConfig& window);
+  void Close();
+  bool IsOpen() const { return m_pWindow != nullptr; }
+  // The SDL_Window, null when closed.
+  void* GetWindow() const { return m_pWindow; }
+  int GetWidth() const { return m_iWidth; }
+  int GetHeight() const { return m_iHeight; }
+  bool Resize(int width, int height, bool fullScreen);
+
+  // Makes the context current, binds the framebuffer and clears it to black.
+  void BeginFrame();
+  // Copies the framebuffer to the window and swaps.
+  void Present();
+  unsigned GetPresentCount() const { return m_iPresented; }
+  // The framebuffer's pixels: the last presented frame, or the frame being drawn.
+  bool ReadFrame(VImage& out);
+
+ private:
+  bool CreateFramebuffer();
+  void DestroyFramebuffer();
+
+  void* m_pWindow = nullptr;
+  void* m_pContext = nullptr;
+  unsigned m_iFramebuffer = 0, m_iColour = 0, m_iDepth = 0;
+  int m_iWidth = 0, m_iHeight = 0;
+  unsigned m_iPresented = 0;
+};
