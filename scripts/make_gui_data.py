@@ -244,6 +244,19 @@ def with_skill_states(images):
     return out
 
 
+def skill_button_images():
+    return [("Skill0Normal", 32, 32, icon((200, 200, 220, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 10)),
+            ("Skill1Normal", 32, 32, icon((220, 120, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 100)),
+            ("Skill2Normal", 32, 32, icon((160, 60, 160, 255), lambda x, y: 8 <= x <= 24 and 8 <= y <= 24)),
+            # The tutorial window's icon: a question mark.
+            ("Skill3Normal", 32, 32, icon((90, 190, 230, 255), lambda x, y: 9 <= y <= 12 and 11 <= x <= 21
+                                          or 12 <= y <= 16 and 18 <= x <= 21 or 16 <= y <= 19 and 14 <= x <= 21
+                                          or 19 <= y <= 21 and 14 <= x <= 17 or 24 <= y <= 26 and 14 <= x <= 17)),
+            # The potion HUD's first slot starts with this picture.
+            ("Potion1", 32, 32, icon((70, 110, 220, 255), lambda x, y: (x - 16) ** 2 + (y - 19) ** 2 < 64
+                                     or (12 <= x <= 20 and 5 <= y <= 12)))]
+
+
 def hero_and_weapon_imagesets():
     gold = (240, 200, 90, 255)
     heroes = [("Walker", (150, 40, 30, 255)), ("Jolie", (40, 110, 60, 255)), ("Jack", (60, 60, 140, 255))]
@@ -260,17 +273,7 @@ def hero_and_weapon_imagesets():
     for name, coat in heroes:
         images.append((name + "Mini", 36, 36, lambda x, y, d=portrait(coat): d(28 + 2 * x, 14 + 2 * y)))
     imageset("CharacterImages_01", "The three heroes, plain and framed as chosen", images)
-    imageset("Buttons_01", "Skill buttons: the heroes' perks", with_skill_states(
-             [("Skill0Normal", 32, 32, icon((200, 200, 220, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 10)),
-              ("Skill1Normal", 32, 32, icon((220, 120, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 100)),
-              ("Skill2Normal", 32, 32, icon((160, 60, 160, 255), lambda x, y: 8 <= x <= 24 and 8 <= y <= 24)),
-              # The tutorial window's icon: a question mark.
-              ("Skill3Normal", 32, 32, icon((90, 190, 230, 255), lambda x, y: 9 <= y <= 12 and 11 <= x <= 21
-                                            or 12 <= y <= 16 and 18 <= x <= 21 or 16 <= y <= 19 and 14 <= x <= 21
-                                            or 19 <= y <= 21 and 14 <= x <= 17 or 24 <= y <= 26 and 14 <= x <= 17)),
-              # The potion HUD's first slot starts with this picture.
-              ("Potion1", 32, 32, icon((70, 110, 220, 255), lambda x, y: (x - 16) ** 2 + (y - 19) ** 2 < 64
-                                       or (12 <= x <= 20 and 5 <= y <= 12)))]))
+    imageset("Buttons_01", "Skill buttons: the heroes' perks", with_skill_states(skill_button_images()))
     imageset("SpecialWeapons_01", "The special weapons offered at the start of a new game",
              [("Mine", 64, 64, weapon((70, 70, 75, 255), lambda x, y: (x - 32) ** 2 + (y - 34) ** 2 < 22 ** 2
                                       or (abs(x - 32) < 3 and 4 < y < 14))),
@@ -343,7 +346,10 @@ UNIT_FACE_COLOURS = [("Walker", (150, 40, 30, 255), (60, 40, 20, 255)),
                      ("BrinemarkRanged", (110, 100, 80, 255), (40, 40, 40, 255)),
                      ("ColonialBasic", (170, 30, 30, 255), (220, 220, 220, 255)),
                      ("Castaway", (150, 130, 90, 255), (120, 80, 40, 255)),
-                     ("Quickdraw", (80, 50, 30, 255), (20, 20, 20, 255))]
+                     ("Quickdraw", (80, 50, 30, 255), (20, 20, 20, 255)),
+                     ("CorsairBasic", (60, 110, 70, 255), (150, 70, 30, 255)),
+                     ("PirateAdvanced", (140, 30, 40, 255), (30, 30, 30, 255)),
+                     ("Rocketeer", (70, 80, 150, 255), (200, 160, 60, 255))]
 
 
 def unit_face_mini_images():
@@ -529,7 +535,10 @@ def land_unit_faces():
              ("BrinemarkRanged", (170, 180, 200, 255), (90, 70, 40, 255)),
              ("ColonialBasic", (180, 40, 40, 255), (230, 230, 230, 255)),
              ("Castaway", (150, 130, 90, 255), (120, 90, 40, 255)),
-             ("Quickdraw", (70, 50, 30, 255), (30, 20, 10, 255))]
+             ("Quickdraw", (70, 50, 30, 255), (30, 20, 10, 255)),
+             ("CorsairBasic", (60, 110, 70, 255), (150, 70, 30, 255)),
+             ("PirateAdvanced", (140, 30, 40, 255), (30, 30, 30, 255)),
+             ("Rocketeer", (70, 80, 150, 255), (200, 160, 60, 255))]
     images = []
     for name, coat, hair in units:
         plain = face(coat, hair)
@@ -600,3 +609,63 @@ def speech_imagesets():
 
 if __name__ == "__main__":
     speech_imagesets()
+
+
+# Barracks ------------------------------------------------------------------------------
+# The recruiting screen: the small faces of the units in a hero's slots (a unit
+# type's image with "SmallNormal") and the free slot, the large pictures of the units
+# the stronghold's buildings train, and the marks of the slots' select buttons.
+
+RECRUITED_UNITS = [("CorsairBasic", (60, 110, 70, 255)), ("PirateAdvanced", (140, 30, 40, 255)),
+                   ("Rocketeer", (70, 80, 150, 255))]
+
+
+def unit_face_small_images():
+    def small(draw):
+        return lambda x, y: draw(x * 64 // 40, y * 64 // 40)
+
+    def empty(x, y):
+        edge = x in (0, 39) or y in (0, 39)
+        return (120, 90, 60, 220) if edge else (40, 32, 25, 140)
+
+    return ([(name + "SmallNormal", 40, 40, small(face(coat, hair))) for name, coat, hair in UNIT_FACE_COLOURS] +
+            [("EmptySmallNormal", 40, 40, empty)])
+
+
+def barracks_button_images():
+    def ring(x, y):
+        return 9 <= ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5 <= 12
+
+    def radio(colour):
+        return lambda x, y: colour if ring(x, y) else (0, 0, 0, 0)
+
+    def tick(x, y):
+        on = (7 <= x <= 13 and abs(y - (x + 10)) <= 2) or (13 <= x <= 25 and abs(y - (36 - x)) <= 2)
+        return (90, 200, 80, 255) if on else radio((200, 170, 110, 255))(x, y)
+
+    def cancel(colour):
+        def draw(x, y):
+            if 7 <= x <= 24 and 7 <= y <= 24 and (abs(x - y) <= 2 or abs(x + y - 31) <= 2):
+                return colour
+            return (60, 20, 15, 255) if (x - 15.5) ** 2 + (y - 15.5) ** 2 <= 14 ** 2 else (0, 0, 0, 0)
+        return draw
+
+    return [("RadioInactive", 32, 32, radio((200, 170, 110, 255))),
+            ("RadioInactiveHover", 32, 32, radio((250, 230, 170, 255))),
+            ("OkMark", 32, 32, tick),
+            ("ButtonCancelNormal", 32, 32, cancel((220, 60, 40, 255))),
+            ("ButtonCancelHover", 32, 32, cancel((255, 120, 90, 255)))]
+
+
+def barracks_imagesets():
+    imageset("Buttons_01", "Buttons: the heroes' perks, the marks of the barracks' slots",
+             with_skill_states(skill_button_images()) + barracks_button_images())
+    imageset("UnitFaces_01", "The heroes' faces shown with a saved game and on the land HUD's unit buttons, the "
+             "units' small faces and their faces in the barracks' slots",
+             player_faces() + land_unit_faces() + unit_face_mini_images() + unit_face_small_images())
+    imageset("UnitImages_01", "The units the stronghold's buildings train, as the barracks show them",
+             [(name, 128, 192, portrait(coat)) for name, coat in RECRUITED_UNITS])
+
+
+if __name__ == "__main__":
+    barracks_imagesets()

@@ -47,6 +47,11 @@ FILES = [
     ("sounds/FX", "fx_use_grog_woman.wav", 0.25, "tone", 392),
     ("sounds/voice", "wreck_bosun_1.wav", 1.5, "tone", 165),
     ("sounds/voice", "wreck_captain_2.wav", 1.25, "tone", 247),
+    # The three unit buildings as their screens open, and a unit reporting ready.
+    ("sounds/FX", "fx_barracks_basic.wav", 0.25, "tone", 196),
+    ("sounds/FX", "fx_barracks_advanced.wav", 0.25, "tone", 233),
+    ("sounds/FX", "fx_barracks_special.wav", 0.25, "tone", 277),
+    ("sounds/voice", "unit_ready.wav", 0.25, "tone", 370),
 ]
 
 

@@ -226,7 +226,7 @@ HeroStats* GameSessionManager::AddHero(const char* name, VisVector_cl pos) {
   HeroStats* hero = new HeroStats();
   UnitEntityTemplate* t = hero->GetCharacterTemplate();
   t->m_iNation = 1;
-  t->m_iReserved1 = 0;
+  t->m_iPricePerSoldier = 0;
   t->m_sUnitScript = name ? name : "";
   m_heroes.push_back(hero);
   PlaceNewHero(hero, pos);
@@ -238,7 +238,7 @@ HeroStats* GameSessionManager::AddHeroById(unsigned id, VisVector_cl pos) {
   HeroStats* hero = new HeroStats();
   UnitEntityTemplate* t = hero->GetCharacterTemplate();
   t->m_iNation = 1;
-  t->m_iReserved1 = 0;
+  t->m_iPricePerSoldier = 0;
   InitCharacter(t, id, false);
   m_heroes.push_back(hero);
   PlaceNewHero(hero, pos);

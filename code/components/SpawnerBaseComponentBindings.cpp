@@ -18,7 +18,8 @@ SpawnerBaseComponent* CheckSpawner(lua_State* L) {
   return CheckNativeObject<SpawnerBaseComponent>(L, 1, &SpawnerBaseComponent_info, kExpectSpawner);
 }
 
-// AddUnit(character id, soldiers, maximum soldiers, width, nation [, spawner name])
+// AddUnit(character id, soldiers, maximum soldiers, width, nation [, spawner name
+// [, price per soldier]]); the price is what a recruiting building asks.
 int AddUnit(lua_State* L) {
   SpawnerBaseComponent* spawner = CheckSpawner(L);
   const int id = CheckInt(L, 2);
@@ -27,12 +28,14 @@ int AddUnit(lua_State* L) {
   const int width = CheckInt(L, 5);
   const int nation = CheckInt(L, 6);
   const char* name = OptString(L, 7, nullptr);
+  const int pricePerSoldier = lua_isnoneornil(L, 8) ? 0 : CheckInt(L, 8);
   auto* templ = new UnitEntityTemplate("UnitEntity");
   GameSessionManager::GetInstance()->InitCharacter(templ, (unsigned)id, false);
   templ->m_iNumSoldiers = soldiers;
   templ->m_iMaxNumSoldiers = maxSoldiers;
   templ->m_iUnitWidth = width;
   templ->m_iNation = nation;
+  templ->m_iPricePerSoldier = pricePerSoldier;
   if (name) spawner->SetSpawnerName(name);
   spawner->AddUnit(templ);
   return 0;

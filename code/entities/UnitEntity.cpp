@@ -874,7 +874,7 @@ void UnitEntity::SaveToTemplate(UnitEntityTemplate* templ) {
   templ->m_sEntityParams = SaveGameManagerProto::GetInstance()->GetEntityParameters(this);
   if (GetUniqueID() == 0) SetUniqueID(GameManager::GetInstance()->GetNextUniqueID());
   templ->m_iUniqueID = GetUniqueID();
-  templ->m_iReserved1 = 0;
+  templ->m_iPricePerSoldier = 0;
   templ->m_iReserved2 = 0;
 }
 

@@ -98,7 +98,7 @@ bool UnitEntityTemplate::SerializeX(VArchive& ar) {
     ar << m_sClassName << m_sModelFile << m_sKey << m_sEntityParams;
     ar << m_vOrientation << m_vSecondVector;
     ar << m_fBillboardDistance << m_iNumSoldiers << m_iMaxNumSoldiers << m_iUnitWidth << m_iNation;
-    ar << m_sSoldierScriptFile << m_iReserved1 << m_iReserved2;
+    ar << m_sSoldierScriptFile << m_iPricePerSoldier << m_iReserved2;
     ar << m_sUnitScript << m_sUnitImage << m_sImageSet;
     ar << m_iUniqueID;
     ar << m_sUnitName << m_sSecondName << m_iUnitType << m_sSkillImage;
@@ -123,7 +123,7 @@ bool UnitEntityTemplate::SerializeX(VArchive& ar) {
     ar >> read.m_fBillboardDistance >> read.m_iNumSoldiers >> read.m_iMaxNumSoldiers >> read.m_iUnitWidth >>
         read.m_iNation;
     if (read.m_iNumSoldiers > UnitEntity::MAX_SOLDIERS_TO_CREATE) return block.Fail("asks for more soldiers than a unit holds");
-    ar >> read.m_sSoldierScriptFile >> read.m_iReserved1 >> read.m_iReserved2;
+    ar >> read.m_sSoldierScriptFile >> read.m_iPricePerSoldier >> read.m_iReserved2;
     ar >> read.m_sUnitScript >> read.m_sUnitImage >> read.m_sImageSet;
     ar >> read.m_iUniqueID;
     ar >> read.m_sUnitName >> read.m_sSecondName;

@@ -41,7 +41,8 @@ class UnitEntityTemplate : public VisEntityTemplate_cl {
   VString m_sUnitImage;
   VString m_sSkillImage;
   VString m_sImageSet;
-  int m_iReserved1 = 0;
+  // Gold a recruiting building asks for each soldier of a unit of this kind.
+  int m_iPricePerSoldier = 0;
   int m_iReserved2 = 0;
   int m_iUnitType = 0;
   int64_t m_iUniqueID = 0;

@@ -95,8 +95,13 @@ void FrameConstruct::Answer(CEGUI::SubscriberSlot& function, const CEGUI::EventA
 }
 
 bool FrameConstruct::ButtonYesClicked(const CEGUI::EventArgs& args) {
+  // The button was set when the price came; the purse may have changed since, so
+  // it is asked again, and a dialog the player cannot pay stays open untouched.
+  PlayerStats* player = PlayerRecord();
+  if (m_pYesButton && m_pYesButton->isDisabled()) return false;
+  if (m_iPrice > 0 && (!player || !player->CanAfford(m_iPrice))) return false;
   Answer(m_yesFunction, args);
-  if (PlayerStats* player = PlayerRecord()) player->DecMoney(m_iPrice);
+  if (player) player->DecMoney(m_iPrice);
   m_iPrice = 0;
   Close();
   return true;

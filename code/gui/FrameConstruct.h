@@ -33,6 +33,8 @@ class FrameConstruct : public BaseWindow {
   const void* GetPlot() const { return m_pPlot; }
   void OnPlotGone(const void* plot);
 
+  // Yes pays and runs the Yes function; refused (false, nothing changes) while
+  // the button is disabled or the player cannot pay the price.
   bool ButtonYesClicked(const CEGUI::EventArgs& args);
   bool ButtonNoClicked(const CEGUI::EventArgs& args);
 

@@ -41,6 +41,7 @@
 #include "gui/FrameWelcome.h"
 #include "gui/FrameYesNoPopUp.h"
 #include "gui/FrameConstruct.h"
+#include "gui/FrameBarracks.h"
 #include "gui/FrameBuildingInfo.h"
 #include "gui/FrameEnemyShipInfo.h"
 #include "gui/FramePlayerShipInfo.h"
@@ -592,6 +593,12 @@ BaseWindow* MakeFrame() {
   return new Frame();
 }
 
+// One barracks class serves the three unit buildings.
+template <WINDOW_TYPES type>
+BaseWindow* MakeBarracks() {
+  return new FrameBarracks(type);
+}
+
 // The frame kinds whose classes exist; the other kinds of the open-frame map
 // arrive with their own screens and get no frame until then.
 const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
@@ -624,6 +631,9 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_PLAYER_SHIP_INFO, MakeFrame<FramePlayerShipInfo>},
     {WT_PLAYER_INFO, MakeFrame<FramePlayerInfo>},
     {WT_SPEECH_FRAME, MakeFrame<FrameSpeechFrame>},
+    {WT_BASIC_UNIT_BUILDING, MakeBarracks<WT_BASIC_UNIT_BUILDING>},
+    {WT_ADVANCED_UNIT_BUILDING, MakeBarracks<WT_ADVANCED_UNIT_BUILDING>},
+    {WT_SPECIAL_UNIT_BUILDING, MakeBarracks<WT_SPECIAL_UNIT_BUILDING>},
 };
 
 }  // namespace

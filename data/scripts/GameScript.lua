@@ -351,6 +351,10 @@ local UNIT_TEMPLATES = {
          "", "UnitFaces_01"},
   [6] = {"HERO_CHARACTER_PIRATE", "scripts\\LandUnits\\Heroes\\HeroPirate.lua", HERO_SOLDIER, "HeroPirate", "",
          "UnitFaces_01"},
+  -- The units the stronghold's unit buildings recruit (basic, advanced, special).
+  [10] = {"UNIT_CORSAIR_BASIC", "", PLAIN_SOLDIER, "CorsairBasic", "", "UnitFaces_01"},
+  [12] = {"UNIT_ADVANCED_PIRATE", "", PLAIN_SOLDIER, "PirateAdvanced", "", "UnitFaces_01"},
+  [8] = {"UNIT_ROCKETEER", "", PLAIN_SOLDIER, "Rocketeer", "", "UnitFaces_01"},
   [15] = {"UNIT_PIRATE_BASIC", "", PLAIN_SOLDIER, "PirateBasic", "", "UnitFaces_01"},
   [16] = {"UNIT_BRINEMARK_BASIC", "", PLAIN_SOLDIER, "BrinemarkBasic", "", "UnitFaces_01"},
   [17] = {"UNIT_BRINEMARK_RANGED", "", PLAIN_SOLDIER, "BrinemarkRanged", "", "UnitFaces_01"},

@@ -60,3 +60,7 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_HIT_ROCKET, "Sounds\\FX\\rocket_grenade_e
 -- A swig of rum from the land HUD: the captain's gulp, a woman's for Jolie.
 SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG, "Sounds\\FX\\fx_use_grog.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG_WOMAN, "Sounds\\FX\\fx_use_grog_woman.wav")
+-- The stronghold's unit buildings as the player steps in: basic, advanced, special.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_BASIC, "Sounds\\FX\\fx_barracks_basic.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_ADVANCED, "Sounds\\FX\\fx_barracks_advanced.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_SPECIAL, "Sounds\\FX\\fx_barracks_special.wav")

@@ -25,6 +25,10 @@ for _, u in ipairs({ unit.PLAYER_HERO, unit.PLAYER_HERO_CORSAIR, unit.PLAYER_HER
                      unit.CORSAIR_BOMBER, unit.BUCCANEER_ROCKETEER }) do
   SoundManager.AddSound(u, sound.SOUND_UNDER_ATTACK, "Sounds\\order_02.wav")
 end
+-- The units the stronghold's buildings recruit report ready as they form up.
+for _, u in ipairs({ unit.CORSAIR_SWINGER, unit.PIRATE_SCOUNDREL, unit.BUCCANEER_ROCKETEER }) do
+  SoundManager.AddSound(u, sound.SOUND_UNIT_READY, "Sounds\\voice\\unit_ready.wav")
+end
 -- The options screen's test shot for the effects volume.
 SoundManager.AddSound(unit.WEAPON, sound.SOUND_WEAPON_1, "Sounds\\cannon_01.wav")
 

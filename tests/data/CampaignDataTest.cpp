@@ -791,7 +791,9 @@ TEST_F(CampaignDataTest, TheStrongholdsBuildingsStandWithTheirRolesAndTexts) {
     WINDOW_TYPES type;
     const char* name;
   };
-  for (const Case c : {Case{"Tavern", WT_TAVERN, "Tavern"}, Case{"Barracks", WT_BASIC_UNIT_BUILDING, "Barracks"},
+  for (const Case c : {Case{"Tavern", WT_TAVERN, "Tavern"}, Case{"BasicUnitBuilding", WT_BASIC_UNIT_BUILDING, "Barracks"},
+                       Case{"AdvancedUnitBuilding", WT_ADVANCED_UNIT_BUILDING, "Training Grounds"},
+                       Case{"SpecialUnitBuilding", WT_SPECIAL_UNIT_BUILDING, "War Lodge"},
                        Case{"ShipyardPlot", WT_SHIPYARD, "Shipyard"}}) {
     SCOPED_TRACE(c.key);
     auto* building = static_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity(c.key));

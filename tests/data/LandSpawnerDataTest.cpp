@@ -59,7 +59,9 @@ TEST_F(LandSpawnerDataTest, EverySpawnerScriptFillsItsSpawnerWithKnownUnitsAndTe
   const Script scripts[] = {{"scripts\\Spawners\\StrongholdDefenders.lua", 1},
                             {"scripts\\Spawners\\GuardPost.lua", 1},
                             {"scripts\\Spawners\\Prison.lua", 3},
-                            {"scripts\\Spawners\\Barracks.lua", 1}};
+                            {"scripts\\Spawners\\Barracks.lua", 1},
+                            {"scripts\\Spawners\\TrainingGrounds.lua", 1},
+                            {"scripts\\Spawners\\WarLodge.lua", 1}};
   for (const Script& s : scripts) {
     SCOPED_TRACE(s.file);
     VisBaseEntity_cl* owner = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));

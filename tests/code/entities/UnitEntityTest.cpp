@@ -697,7 +697,7 @@ TEST_F(UnitEntityTest, UnitAndTemplateRoundTripEveryField) {
     // The unit stands at the centre of its soldiers, one above the ground.
     ExpectNear(t->m_vPosition, VisVector_cl(30, 40, 1));
     ExpectNear(t->m_vOrientation, first.m_vOrientation);
-    EXPECT_EQ(t->m_iReserved1, 0);
+    EXPECT_EQ(t->m_iPricePerSoldier, 0);
     EXPECT_EQ(t->m_iReserved2, 0);
   }
   EXPECT_STREQ(third.m_sEntityParams.AsChar(), second.m_sEntityParams.AsChar());

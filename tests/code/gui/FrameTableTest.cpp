@@ -37,6 +37,9 @@ const BuiltKind kBuiltKinds[] = {
 // one by kind), and the player ship panel, which the table makes without its
 // layout; their own tests open and close them.
 const WINDOW_TYPES kNumberedKinds[] = {WT_BUILDING_INFO, WT_ENEMY_SHIP_INFO, WT_TOWN_INFO, WT_PLAYER_SHIP_INFO};
+// The barracks screens, which need their building in the scene; their own tests
+// open them in the stronghold.
+const WINDOW_TYPES kSceneKinds[] = {WT_BASIC_UNIT_BUILDING, WT_ADVANCED_UNIT_BUILDING, WT_SPECIAL_UNIT_BUILDING};
 
 class FrameKindTest : public GuiFrameTest, public ::testing::WithParamInterface<BuiltKind> {};
 
@@ -100,6 +103,7 @@ TEST_F(FrameTableTest, KindsWithoutABuiltFrameGiveNone) {
   std::set<int> built;
   for (const BuiltKind& kind : kBuiltKinds) built.insert(kind.type);
   for (WINDOW_TYPES type : kNumberedKinds) built.insert(type);
+  for (WINDOW_TYPES type : kSceneKinds) built.insert(type);
   for (int type = WT_NONE; type <= WT_LOW_HP_OVERLAY; ++type) {
     if (built.count(type)) continue;
     EXPECT_EQ(gui->GetWindow((WINDOW_TYPES)type), nullptr) << type;
