@@ -45,6 +45,7 @@
 #include "gui/FrameEnemyShipInfo.h"
 #include "gui/FramePlayerShipInfo.h"
 #include "gui/FrameTownInfo.h"
+#include "gui/FrameShipYard.h"
 #include "gui/VideoPlayer.h"
 
 #include <CEGUI/CEGUI.h>
@@ -624,6 +625,7 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_PLAYER_SHIP_INFO, MakeFrame<FramePlayerShipInfo>},
     {WT_PLAYER_INFO, MakeFrame<FramePlayerInfo>},
     {WT_SPEECH_FRAME, MakeFrame<FrameSpeechFrame>},
+    {WT_SHIPYARD, MakeFrame<FrameShipYard>},
 };
 
 }  // namespace

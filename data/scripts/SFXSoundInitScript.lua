@@ -60,3 +60,7 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_HIT_ROCKET, "Sounds\\FX\\rocket_grenade_e
 -- A swig of rum from the land HUD: the captain's gulp, a woman's for Jolie.
 SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG, "Sounds\\FX\\fx_use_grog.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG_WOMAN, "Sounds\\FX\\fx_use_grog_woman.wav")
+
+-- The ship yard: its doors when entered, and the carpenters at work on a repair.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_SHIPYARD, "Sounds\\curtains.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_REPAIR_SHIP, "Sounds\\cannon_02.wav")
