@@ -185,6 +185,11 @@ void GameSessionManager::InitShipsForSale() {
       }
       m_shipsForSale.insert(stats);
       ship->SetStats(nullptr);
+      // The parts its configuration hung on it (sails, cannons, collision) go with it.
+      for (int c = ship->GetNumChildren() - 1; c >= 0; --c) {
+        VisObject3D_cl* part = ship->GetChild(c);
+        if (part && part->IsOfType(VisBaseEntity_cl::GetClassTypeId())) static_cast<VisBaseEntity_cl*>(part)->Remove();
+      }
       ship->Remove();
     }
   }

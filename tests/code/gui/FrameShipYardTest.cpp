@@ -299,6 +299,19 @@ TEST(ShipYardRatingTest, MarksAreFullHalfAndEmptyBallsUpToFive) {
 
 // ---- the ship trade ---------------------------------------------------------------------------
 
+TEST_F(ShipYardTest, TheOffersTakeTheirValuesFromTheirShipScriptsAndLeaveNoPartsBehind) {
+  std::set<std::string> types;
+  for (ShipStats* offer : session->GetShipsForSale()) {
+    types.insert(offer->GetShipIcon().AsChar());
+    EXPECT_GT(offer->GetPrice(), 0);
+    EXPECT_GT(offer->GetHull().GetMaximum(), 0);
+  }
+  EXPECT_TRUE(types.count("Sloop") && types.count("Frigate"));
+  // The ships that read the offers went with their sails and cannons.
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}
+
 TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShips) {
   FrameShipYard* yard = Open();
   ASSERT_NE(yard, nullptr);
