@@ -257,6 +257,11 @@ def skill_button_images():
                                      or (12 <= x <= 20 and 5 <= y <= 12)))]
 
 
+def buttons_01_images():
+    """The skill buttons with their states, the tutorial icon and the first potion."""
+    return with_skill_states(skill_button_images())
+
+
 def hero_and_weapon_imagesets():
     gold = (240, 200, 90, 255)
     heroes = [("Walker", (150, 40, 30, 255)), ("Jolie", (40, 110, 60, 255)), ("Jack", (60, 60, 140, 255))]
@@ -658,8 +663,6 @@ def barracks_button_images():
 
 
 def barracks_imagesets():
-    imageset("Buttons_01", "Buttons: the heroes' perks, the marks of the barracks' slots",
-             with_skill_states(skill_button_images()) + barracks_button_images())
     imageset("UnitFaces_01", "The heroes' faces shown with a saved game and on the land HUD's unit buttons, the "
              "units' small faces and their faces in the barracks' slots",
              player_faces() + land_unit_faces() + unit_face_mini_images() + unit_face_small_images())
@@ -669,3 +672,96 @@ def barracks_imagesets():
 
 if __name__ == "__main__":
     barracks_imagesets()
+# Ship yard -----------------------------------------------------------------------------
+# ShipIcons_01 again with the yard's pictures after the HUD's: each ship's picture
+# button hovered and framed as chosen, its small list icon, the blueprint mark and
+# the upgrades' icons by their name keys. ShipImages_01: the ships large, the
+# upgrades' pictures and the colour schemes' samples. BuildingCharacters_01: the
+# yard's clerk for each faction. Buttons_01 again with the toolbox's large button.
+
+UPGRADE_PICTURES = [
+    ("CopperHull", "str_UPGRADE_COPPER_HULL", (200, 120, 60, 255)),
+    ("HeavyShot", "str_UPGRADE_HEAVY_SHOT", (70, 70, 75, 255)),
+    ("SwiftRudder", "str_UPGRADE_SWIFT_RUDDER", (150, 110, 60, 255)),
+    ("OakPlanking", "str_UPGRADE_OAK_PLANKING", (120, 80, 40, 255)),
+    ("LongBarrels", "str_UPGRADE_LONG_BARRELS", (90, 90, 100, 255)),
+    ("QuickLoaders", "str_UPGRADE_QUICK_LOADERS", (200, 170, 60, 255)),
+]
+
+# Hull, sails and decoration colours of schemes 0 (plain) to 3 (pirate).
+SCHEMES = [((150, 110, 60, 255), (240, 235, 215, 255), (200, 190, 170, 255)),
+           ((40, 110, 50, 255), (220, 200, 90, 255), (230, 190, 40, 255)),
+           ((30, 50, 120, 255), (200, 210, 230, 255), (190, 190, 200, 255)),
+           ((30, 25, 25, 255), (170, 30, 30, 255), (220, 40, 40, 255))]
+
+
+def framed(draw, frame, size):
+    return lambda x, y: frame if x < 3 or y < 3 or x >= size - 3 or y >= size - 3 else draw(x, y)
+
+
+def lighter(draw):
+    return lambda x, y: tuple(min(255, c + 40) for c in draw(x, y)[:3]) + (255,)
+
+
+def shipyard_icon_images():
+    images = []
+    for name, hull, masts in SHIP_ICONS:
+        picture = ship_picture(hull, masts)
+        images.append((name + "Hover", 64, 64, lighter(picture)))
+        images.append((name + "Selected", 64, 64, framed(picture, (240, 200, 90, 255), 64)))
+        images.append((name + "_small", 32, 32, lambda x, y, d=picture: d(2 * x, 2 * y)))
+    images.append(("BlueprintSmall", 32, 32, icon((60, 110, 200, 255), lambda x, y: 6 <= x <= 25 and 6 <= y <= 25
+                                                  and (x % 6 == 0 or y % 6 == 0))))
+    for _, key, colour in UPGRADE_PICTURES:
+        images.append((key, 32, 32, icon(colour, lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 110)))
+    return images
+
+
+def scheme_sample(colour):
+    return lambda x, y: (60, 40, 20, 255) if x in (0, 31) or y in (0, 31) else colour
+
+
+def ship_images():
+    images = [(name, 128, 128, lambda x, y, d=ship_picture(hull, masts): d(x // 2, y // 2))
+              for name, hull, masts in SHIP_ICONS]
+    for name, _, colour in UPGRADE_PICTURES:
+        images.append(("Upgrade" + name, 64, 64, lambda x, y, c=colour: special_weapon_picture(
+            c, lambda u, v: 0.2 <= u <= 0.8 and 0.3 <= v <= 0.7, 64)(x, y)))
+    for number, (hull, sails, decoration) in enumerate(SCHEMES):
+        images.append(("Scheme%dHull" % number, 32, 32, scheme_sample(hull)))
+        images.append(("Scheme%dSails" % number, 32, 32, scheme_sample(sails)))
+        images.append(("Scheme%dDecoration" % number, 32, 32, scheme_sample(decoration)))
+        images.append(("Scheme%dShip" % number, 128, 128,
+                       lambda x, y, h=hull, s=sails: (ship_picture(h, 2)(x // 2, y // 2) if ship_picture(h, 2)(x // 2, y // 2)
+                                                      != (240, 235, 215, 255) else s)))
+    return images
+
+
+def clerk_images():
+    return [("MrQPirate", 128, 192, portrait((150, 30, 30, 255), frame=(40, 30, 25, 255))),
+            ("MrQCorsair", 128, 192, portrait((40, 60, 140, 255), frame=(40, 30, 25, 255))),
+            ("MrQBuccaneer", 128, 192, portrait((40, 110, 50, 255), frame=(40, 30, 25, 255)))]
+
+
+def toolbox_button(x, y):
+    if x < 2 or y < 2 or x > 61 or y > 61:
+        return (60, 40, 20, 255)
+    if 12 <= x <= 52 and 26 <= y <= 50:
+        return (170, 40, 35, 255)
+    if 22 <= x <= 42 and 16 <= y <= 26 and not (26 <= x <= 38 and y >= 20):
+        return (90, 90, 95, 255)
+    return (30, 25, 20, 255)
+
+
+if __name__ == "__main__":
+    imageset("ShipIcons_01", "Ship icons: the kinds of missions, the ships and their special weapons, the ship "
+             "yard's ship buttons, list icons, blueprint mark and upgrade icons",
+             ship_icons_01_images() + sea_hud_images() + shipyard_icon_images())
+    imageset("ShipImages_01", "The ship yard's large ship pictures, upgrade pictures and colour schemes", ship_images())
+    imageset("BuildingCharacters_01", "The ship yard's clerk of each faction", clerk_images())
+
+
+# Buttons_01 whole, once every screen's buttons are known.
+if __name__ == "__main__":
+    imageset("Buttons_01", "Buttons: the heroes' perks, the marks of the barracks' slots, the toolbox's large button",
+             buttons_01_images() + barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])

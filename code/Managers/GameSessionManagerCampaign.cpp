@@ -177,10 +177,19 @@ void GameSessionManager::InitShipsForSale() {
       if (stats->GetScript().IsEmpty()) Vision::Error.ReportAssert("pStats->m_sScript", "", __FILE__, __LINE__);
       ship->SetStats(stats);
       VScriptResourceManager* scripts = Vision::GetScriptManager();
-      if (IVScriptInstance* instance = scripts->CreateScriptInstanceFromFile(shipScript.AsChar(), ship))
+      if (IVScriptInstance* instance = scripts->CreateScriptInstanceFromFile(shipScript.AsChar(), ship)) {
         scripts->SetScriptInstance(ship, instance);
+        // The engine starts a script that joins an entity with its "OnCreate"; that is
+        // where a ship script fills the record (type, ratings, prices).
+        if (instance->HasFunction("OnCreate")) instance->ExecuteFunctionArg("OnCreate", "*");
+      }
       m_shipsForSale.insert(stats);
       ship->SetStats(nullptr);
+      // The parts its configuration hung on it (sails, cannons, collision) go with it.
+      for (int c = ship->GetNumChildren() - 1; c >= 0; --c) {
+        VisObject3D_cl* part = ship->GetChild(c);
+        if (part && part->IsOfType(VisBaseEntity_cl::GetClassTypeId())) static_cast<VisBaseEntity_cl*>(part)->Remove();
+      }
       ship->Remove();
     }
   }

@@ -46,6 +46,7 @@
 #include "gui/FrameEnemyShipInfo.h"
 #include "gui/FramePlayerShipInfo.h"
 #include "gui/FrameTownInfo.h"
+#include "gui/FrameShipYard.h"
 #include "gui/VideoPlayer.h"
 
 #include <CEGUI/CEGUI.h>
@@ -634,6 +635,7 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_BASIC_UNIT_BUILDING, MakeBarracks<WT_BASIC_UNIT_BUILDING>},
     {WT_ADVANCED_UNIT_BUILDING, MakeBarracks<WT_ADVANCED_UNIT_BUILDING>},
     {WT_SPECIAL_UNIT_BUILDING, MakeBarracks<WT_SPECIAL_UNIT_BUILDING>},
+    {WT_SHIPYARD, MakeFrame<FrameShipYard>},
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 GameManager.LoadScript("\\Scripts\\SoundScript.lua")
 GameManager.LoadScript("\\Scripts\\SFXSoundInitScript.lua")
+-- The ship yards' catalogues, prices and colour schemes.
+GameManager.LoadScript("\\Scripts\\ShipYardScript.lua")
 
 -- Nations ------------------------------------------------------------------------
 -- Slot 1 is always the player's nation. Types: 0 neutral folk, 1 the player,
@@ -387,7 +389,7 @@ end
 -- -> the town that offers it and its ship script.
 
 local SHIPS_FOR_SALE = {
-  [2] = {{"town_saltmarsh", "scripts\\Ships\\TestSloop.lua"}},
+  [2] = {{"town_saltmarsh", "scripts\\Ships\\TestSloop.lua"}, {"town_saltmarsh", "scripts\\Ships\\TestFrigate.lua"}},
   [3] = {{"colony_fort_amber", "scripts\\Ships\\TestSloop.lua"}},
   [4] = {},
 }

@@ -64,3 +64,7 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG_WOMAN, "Sounds\\FX\\fx_use_grog_
 SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_BASIC, "Sounds\\FX\\fx_barracks_basic.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_ADVANCED, "Sounds\\FX\\fx_barracks_advanced.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_SPECIAL, "Sounds\\FX\\fx_barracks_special.wav")
+
+-- The ship yard: its doors when entered, and the carpenters at work on a repair.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_SHIPYARD, "Sounds\\curtains.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_REPAIR_SHIP, "Sounds\\cannon_02.wav")

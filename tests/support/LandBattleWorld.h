@@ -30,6 +30,8 @@ class LandBattleWorld {
   bool Start(float step) {
     Vision::File.RemoveAllDataDirectories();
     if (!Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data")) return false;
+    // The ship configurations the campaign's ships for sale are read from.
+    Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data/models");
     Vision::Timer.SetFixedTimeStep(step);
     m_physics = std::make_unique<vPhysXModule>();
     vPhysXModule::SetInstance(m_physics.get());

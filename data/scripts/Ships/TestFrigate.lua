@@ -30,6 +30,10 @@ function OnCreate(self)
     self:SetSpeedRating(2.5)
     self:SetManeuveringRating(2.0)
     self:SetToughnessRating(3.5)
+    -- At the ship yard: its price, what it sells for and the blueprints that unlock it.
+    self:SetPrice(800)
+    self:SetSellValue(400)
+    self:SetUnlockPrice(2)
     -- The sea HUD shows its picture and name by this icon name.
     self:SetShipIcon("Frigate")
   end

@@ -27,6 +27,10 @@ function OnCreate(self)
     self:SetSpeedRating(3.0)
     self:SetManeuveringRating(3.5)
     self:SetToughnessRating(2.0)
+    -- At the ship yard: its price, what it sells for and the blueprints that unlock it.
+    self:SetPrice(300)
+    self:SetSellValue(150)
+    self:SetUnlockPrice(0)
     -- The sea HUD shows its picture and name by this icon name.
     self:SetShipIcon("Sloop")
   end

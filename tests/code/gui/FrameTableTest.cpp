@@ -31,6 +31,7 @@ const BuiltKind kBuiltKinds[] = {
     {WT_CONSTRUCT, "Construct"},
     {WT_PLAYER_INFO, "PlayerInformation"},
     {WT_SPEECH_FRAME, "SpeechFrame"},
+    {WT_SHIPYARD, "ShipYard"},
 };
 
 // Kinds whose frames are numbered copies of their layout (the table still makes
