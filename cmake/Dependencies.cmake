@@ -12,6 +12,8 @@ find_package(GLEW REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+# The console's text.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Sound a player hears (OpenAL Soft).
 find_package(OpenAL REQUIRED)

@@ -31,3 +31,11 @@ void FogOfWarManager::SetParameters(float falloffPower, float visibility) {
   m_fFalloffPower = falloffPower;
   m_fVisibility = visibility;
 }
+
+bool FogOfWarManager::CreatePostProcessor(float falloffPower, float visibility) {
+  if (m_bHasPostProcessor) return false;
+  m_bHasPostProcessor = true;
+  m_fPostProcessorFalloffPower = falloffPower;
+  m_fPostProcessorVisibility = visibility;
+  return true;
+}

@@ -22,6 +22,13 @@ class FogOfWarManager : public Singleton<FogOfWarManager>, public IVisCallbackHa
   void SetParameters(float falloffPower, float visibility);
   float GetFalloffPower() const { return m_fFalloffPower; }
   float GetVisibility() const { return m_fVisibility; }
+  // Makes the fog's post-process with these look values when there is none yet
+  // (the console's "Set FOW 1"); true when it was made now. The post-process keeps
+  // its own values: the manager's stay as they are.
+  bool CreatePostProcessor(float falloffPower, float visibility);
+  bool HasPostProcessor() const { return m_bHasPostProcessor; }
+  float GetPostProcessorFalloffPower() const { return m_fPostProcessorFalloffPower; }
+  float GetPostProcessorVisibility() const { return m_fPostProcessorVisibility; }
 
   // Each entity at most once, in the order added; a destroyed entity leaves the set.
   void AddTrackedEntity(BaseEntity* entity);
@@ -39,4 +46,7 @@ class FogOfWarManager : public Singleton<FogOfWarManager>, public IVisCallbackHa
   bool m_bEnabled = false;
   float m_fFalloffPower = 4.0f;
   float m_fVisibility = 0.85f;
+  bool m_bHasPostProcessor = false;
+  float m_fPostProcessorFalloffPower = 0.0f;
+  float m_fPostProcessorVisibility = 0.0f;
 };

@@ -17,6 +17,7 @@
 #include "Managers/VolumetricFogManager.h"
 #include "Managers/WildLifeManager.h"
 #include "Missions/MissionManager.h"
+#include "actions/Actions.h"
 #include "core/DebugComponent.h"
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
@@ -38,6 +39,7 @@ IVisPlugin_cl* GetEnginePlugin_Tidework() { return &g_TideworkPlugin; }
 void Tidework_cl::OnPluginStart() {
   Vision::Actions.SetConsoleManagerEnabled(false);
   // The module's console commands become available with its registration.
+  RegisterConsoleActions(&g_TideworkModule);
   Vision::RegisterModule(&g_TideworkModule);
   Vision::Actions.RegisterModule(&g_TideworkModule);
   Vision::Callbacks.OnFrameUpdatePreRender.RegisterCallback(&VModelScheduler::GlobalManager());

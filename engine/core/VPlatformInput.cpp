@@ -2,6 +2,7 @@
 #include "engine/core/VPlatformInput.h"
 
 #include "engine/base/VisInput.h"
+#include "engine/core/VisConsole.h"
 #include "engine/core/VisionApp.h"
 #include "engine/os/VOs.h"
 
@@ -11,7 +12,11 @@ long VPlatformInput::SendWindowMessage(unsigned message, UINT_PTR wParam, INT_PT
   return proc(VVideo::GetWindowHandle(), message, wParam, lParam);
 }
 
-void VPlatformInput::Key(int engineKey, int scanCode, bool down) { Vision::Key.InjectKey(engineKey, scanCode, down); }
+void VPlatformInput::Key(int engineKey, int scanCode, bool down) {
+  // The console sees keys first: what it takes never reaches the game.
+  if (Vision::Console.HandleKey(engineKey, scanCode, down)) return;
+  Vision::Key.InjectKey(engineKey, scanCode, down);
+}
 
 void VPlatformInput::MouseMove(int x, int y) {
   // The pointer is already there: recorded, not moved again.

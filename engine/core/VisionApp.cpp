@@ -17,6 +17,7 @@
 #include "engine/render/VGLDevice.h"
 #include "engine/render/VShaderLibrary.h"
 #include "engine/render/VSDLEventPump.h"
+#include "engine/render/VisConsoleRenderer.h"
 #include "engine/render/VisRenderer.h"
 #include "engine/render/VisScreenMask.h"
 #include "engine/render/VisWorldRenderer.h"
@@ -225,7 +226,8 @@ void VisionApp_cl::ActivateMainContext() { VisRenderContext_cl::GetMainRenderCon
 
 void VisionApp_cl::RenderScene() {
   // The world from the main camera (the draw list and what it sees), then the
-  // highlights added by the hook, drawn under the screen masks; the GUI last.
+  // highlights added by the hook, drawn under the screen masks; the GUI, then the
+  // console.
   VisWorldRenderer_cl& world = VisWorldRenderer_cl::GetInstance();
   world.BuildFrame(VisRenderContext_cl::GetMainRenderContext());
   VisRenderHookDataObject_cl scene(&Vision::Callbacks.OnRenderHook, VRH_PRE_SCREENMASKS);
@@ -234,6 +236,8 @@ void VisionApp_cl::RenderScene() {
   VisScreenMask_cl::RenderAll();
   VisRenderHookDataObject_cl gui(&Vision::Callbacks.OnRenderHook, VRH_GUI);
   Vision::Callbacks.OnRenderHook.TriggerCallbacks(&gui);
+  // The developer console over everything.
+  VisConsoleRenderer::Render();
 }
 
 // Headless nothing is kept after a frame.

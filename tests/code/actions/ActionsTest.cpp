@@ -1,0 +1,415 @@
+// The developer console's commands, typed as lines into an action manager of their
+// own: at sea over the test sloops, and on land over two units.
+#include "actions/Actions.h"
+
+#include "support/LandBattleWorld.h"
+#include "support/LogCapture.h"
+#include "support/ShipTestWorld.h"
+
+#include "Managers/FogOfWarManager.h"
+#include "Managers/GameSessionManager.h"
+#include "components/InfantryMovementComponent.h"
+#include "components/ShipBattleComponent.h"
+#include "components/ShipMovementComponent.h"
+#include "core/ComponentMessages.h"
+#include "core/Player.h"
+#include "core/RtsManager.h"
+#include "entities/CollectableEntityTemplate.h"
+#include "entities/PlayerStats.h"
+#include "entities/ShipStats.h"
+#include "entities/SoldierEntity.h"
+#include "entities/SoldierStats.h"
+#include "entities/UnitEntity.h"
+
+#include "engine/Vision.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The console's manager with the game's commands, as the plug-in start registers them.
+class Console {
+ public:
+  Console() {
+    static char module;
+    RegisterConsoleActions(&module);
+    m_manager.RegisterModule(&module);
+  }
+  // The output of one typed line.
+  Lines Run(const std::string& line, bool* handled = nullptr) {
+    m_manager.ClearOutput();
+    const bool ok = m_manager.Execute(line.c_str());
+    if (handled) *handled = ok;
+    return m_manager.GetOutput();
+  }
+  int Count() const { return m_manager.GetActionCount(); }
+
+ private:
+  VActionManager m_manager;
+};
+
+ShipBattleComponent* Battle(ShipEntity* ship) { return ship->Components<ShipBattleComponent>(); }
+ShipMovementComponent* Movement(ShipEntity* ship) { return ship->Components<ShipMovementComponent>(); }
+
+const Lines kMoneyUsage = {"Usage : Money Add [amount] -- add money", "Usage : Money Dec [amount] -- take money away"};
+
+class ConsoleAtSea : public ShipTestWorld {
+ protected:
+  void SetUp() override {
+    ShipTestWorld::SetUp();
+    GameManager::GetInstance()->SetLocation(2);
+    VScriptResourceManager* scripts = Vision::GetScriptManager();
+    scripts->SetGameScript(scripts->CreateScriptInstanceFromFile("scripts\\GameScript.lua"));
+    player = GameSessionManager::GetInstance()->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    player->AddMoney(1000 - player->GetMoney());
+  }
+  void TearDown() override {
+    FogOfWarManager::CleanInstance();
+    Vision::Game.GetDictionary().DeleteAll();
+    ShipTestWorld::TearDown();
+  }
+
+  Console console;
+  PlayerStats* player = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConsoleAtSea, EighteenCommandsAnswerTheirLinesWithTheirTextsAndUsage) {
+  EXPECT_EQ(console.Count(), 18);
+  const struct {
+    const char* line;
+    Lines output;
+  } cases[] = {
+      {"Money", {"Money now : 1000", kMoneyUsage[0], kMoneyUsage[1]}},
+      {"money add 100", {"Money now : 1100"}},
+      {"MONEY Dec 100", {"Money now : 1000"}},
+      {"Money Add lots", {"Money now : 1000", kMoneyUsage[0], kMoneyUsage[1]}},
+      {"Reputation Add Pirate 0.25", {"Pirate reputation now : 0.250000"}},
+      {"Reputation dec pirate 0.5", {"Pirate reputation now : 0.000000"}},
+      {"Reputation Add Atlantis 1", {"Unknown nation"}},
+      {"Upgrade list",
+       {" 0 = Increases cannon damage", " 1 = Increases cannon range", " 2 = Increases ship speed",
+        " 3 = Increases maneuverability", " 4 = Increases hull durability", " 5 = Increases cannon loading time"}},
+      {"Upgrade 6", {"Incorrect id"}},
+      {"Upgrade cannons", {"Incorrect id"}},
+      {"Kill 987654321", {"Error: Unique ID [%D] not found"}},
+      {"Kill", {"Usage : Kill uniqueId -- Kill entity with unique ID", "        Kill all      -- Kill all entities"}},
+      {"Heal", {"Usage : Heal uniqueId -- Heal entity with unique ID", "        Heal all      -- Heal all entities"}},
+      {"Hitpoints 5", {"Usage : Hitpoints uniqueId hitpoints -- set the hit points of an entity"}},
+      {"Hitpoints 0 50", {}},
+      {"Hitpoints -3 50", {}},
+      {"Teleport list",
+       {"Usage : Teleport list towns -- get list of towns", "Usage : Teleport town #n    -- teleport to town number",
+        "Usage : Teleport town name  -- teleport to town name"}},
+      {"Teleport list towns", {"List of towns:"}},
+      {"Dump",
+       {"Usage : Dump [command] ([modifier]) to dump various statistics", std::string(62, '='), "Dump commands: ",
+        "ships == Dumps all ships, their nation and unique id", "shipentities == Dumps all ship entities"}},
+      {"Experience", {"Usage : Experience Add [n] "}},
+      {"Activeskill", {"Usage: Activeskill heroID", "HeroID list: ", "Player Hero: 0"}},
+      {"Mission frobnicate", {"Unrecognized command, try \"Mission list\""}},
+      {"ToggleDebug List", {"ToggleDebug List", "================", "Physx", "ViewRange", "Collectables"}},
+      {"Speed", {"Usage : Speed Add -- increase speed", "Usage : Speed Normal -- Return speed to normal",
+                 "Usage : Speed Dec -- decrease speed"}},
+      {"GodMode maybe", {"Usage : GodMode [true|false] -- toggle or set god mode"}},
+      {"Skill list", {"0 = sharp_blades", "1 = steady_aim", "2 = quick_hands", "3 = thick_skin", "4 = sea_legs"}},
+      {"Skill add 5", {"No skill number 5: the list has 5 skills (Skill list)"}},
+      {"Skill add -1", {"No skill number -1: the list has 5 skills (Skill list)"}},
+      {"Skill add first", {"No skill number first: the list has 5 skills (Skill list)"}},
+      {"Add 9999", {"Incorrect id"}},
+      {"Add 0 1", {"Usage : Add list -- list the collectables", "Usage : Add [id] -- put a collectable into the inventory"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(console.Run(c.line), c.output) << c.line;
+
+  const Lines mission = console.Run("Mission add");
+  ASSERT_EQ(mission.size(), 6u);
+  EXPECT_EQ(mission.front(), "Usage : Mission list to list missions");
+  EXPECT_EQ(mission.back(), "Usage : Mission open [id] to open the mission to mansion");
+  EXPECT_EQ(console.Run("Mission"), mission);
+  EXPECT_EQ(player->GetMoney(), 1000);
+}
+
+TEST_F(ConsoleAtSea, GodModeTogglesEachShipsOwnFlagAndABooleanSetsThemAll) {
+  ShipEntity* a = MakeSloop("a", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  ShipEntity* b = MakeSloop("b", 1, VisVector_cl(60, 0, 0));
+  ShipEntity* enemy = MakeSloop("enemy", 2, VisVector_cl(0, 80, 0));
+  ASSERT_TRUE(a && b && enemy);
+  Battle(b)->SetGodMode(true);
+
+  EXPECT_EQ(console.Run("GodMode"), Lines{"GodMode toggled"});
+  EXPECT_EQ(Battle(a)->GetGodMode(), 1);
+  EXPECT_EQ(Battle(b)->GetGodMode(), 0);
+  console.Run("godmode");
+  EXPECT_EQ(Battle(a)->GetGodMode(), 0);
+  EXPECT_EQ(Battle(b)->GetGodMode(), 1);
+
+  EXPECT_EQ(console.Run("GodMode true"), Lines{"GodMode enabled"});
+  EXPECT_EQ(Battle(a)->GetGodMode() + Battle(b)->GetGodMode(), 2);
+  EXPECT_EQ(console.Run("GodMode 0"), Lines{"GodMode disabled"});
+  EXPECT_EQ(Battle(a)->GetGodMode() + Battle(b)->GetGodMode(), 0);
+  EXPECT_EQ(Battle(enemy)->GetGodMode(), 0) << "not a ship of the player's nation";
+}
+
+TEST_F(ConsoleAtSea, SpeedChangesThePlayerShipsFactorsAndNeedsThePlayerShip) {
+  bool handled = true;
+  EXPECT_TRUE(console.Run("Speed Add", &handled).empty());
+  EXPECT_FALSE(handled) << "without the player's ship";
+
+  ShipEntity* ship = MakeSloop("player", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), ship);
+  EXPECT_EQ(console.Run("Speed Add"), Lines{"Speed increased! Speed factor now : 1.500000"});
+  EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), 1.5f);
+  console.Run("Speed Add");
+  EXPECT_EQ(console.Run("speed dec"), Lines{"Speed decreased! Speed factor now : 1.500000"});
+  EXPECT_EQ(console.Run("Speed Normal"), Lines{"Speed normalized, factor 1.0"});
+  EXPECT_FLOAT_EQ(Movement(ship)->GetSpeedFactor(), 1.0f);
+  EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), 1.0f);
+}
+
+TEST_F(ConsoleAtSea, ShipsAreFoundByTheirWhole64BitIdsAndPrintedWithThem) {
+  ShipEntity* own = MakeSloop("own", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  ShipEntity* enemy = MakeSloop("enemy", 2, VisVector_cl(0, 80, 0));
+  ASSERT_TRUE(own && enemy && enemy->GetStats());
+  // Above 32 bits: its low half alone names another (or no) entity.
+  const int64_t id = (int64_t(1) << 32) + 5;
+  enemy->SetUniqueID(id);
+  const std::string idText = std::to_string(id);
+  Hitpoints& hull = enemy->GetStats()->GetHull();
+  const int maximum = hull.GetMaximum();
+  ASSERT_GT(maximum, 60);
+  MessageRecorder* messages = Listen(enemy);
+
+  EXPECT_TRUE(console.Run("Hitpoints " + idText + " 50").empty());
+  EXPECT_EQ(hull.GetCurrent(), 50);
+  EXPECT_EQ(messages->Count(VIS_MSG_USER_SHIP_UNDER_50_HULL), 1);
+  console.Run("Hitpoints " + idText + " 999999");
+  EXPECT_EQ(hull.GetCurrent(), maximum);
+  console.Run("Hitpoints " + idText + " -20");
+  EXPECT_EQ(hull.GetCurrent(), 0);
+  console.Run("Heal " + idText);
+  EXPECT_EQ(hull.GetCurrent(), maximum);
+
+  const Lines dump = console.Run("Dump ships");
+  ASSERT_FALSE(dump.empty());
+  EXPECT_EQ(dump[0], "===================Dumping ships===================");
+  bool listed = false, detailed = false;
+  for (const std::string& line : dump) {
+    listed = listed || line == "[0] Ship: enemy : UniqueID: " + idText + "\n";
+    detailed = detailed || line.find("\nUniqueID: " + idText + "\nHull hitpoints: " + std::to_string(maximum) + " / " +
+                                     std::to_string(maximum) + "\n") != std::string::npos;
+  }
+  EXPECT_TRUE(listed && detailed) << ::testing::PrintToString(dump);
+  const Lines entities = console.Run("Dump shipentities");
+  ASSERT_GE(entities.size(), 2u);
+  EXPECT_EQ(entities.back(), std::string(62, '='));
+
+  console.Run("Kill " + idText);
+  EXPECT_EQ(hull.GetCurrent(), 0);
+  EXPECT_EQ(enemy->GetStats()->GetSails().GetCurrent(), 0);
+  EXPECT_TRUE(Battle(enemy)->IsSinking());
+  EXPECT_FALSE(Battle(own)->IsSinking());
+
+  // Anything else with an id is named by its class.
+  VisBaseEntity_cl* rock = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  rock->SetUniqueID(id + 1);
+  EXPECT_EQ(console.Run("Hitpoints " + std::to_string(id + 1) + " 5"),
+            (Lines{"Error: No valid entity found with unique id " + std::to_string(id + 1),
+                   "Error: Found class type is VisBaseEntity_cl"}));
+}
+
+TEST_F(ConsoleAtSea, KillAllSinksTheEnemiesAndHealAllRepairsTheFriends) {
+  ShipEntity* own = MakeSloop("own", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  ShipEntity* enemy = MakeSloop("enemy", 2, VisVector_cl(0, 80, 0));
+  ShipEntity* neutral = MakeSloop("neutral", 0, VisVector_cl(90, 0, 0));
+  ASSERT_TRUE(own && enemy && neutral);
+  MessageRecorder* ownMessages = Listen(own);
+  MessageRecorder* enemyMessages = Listen(enemy);
+
+  console.Run("Kill all");
+  EXPECT_TRUE(Battle(enemy)->IsSinking());
+  EXPECT_FALSE(Battle(own)->IsSinking());
+  EXPECT_FALSE(Battle(neutral)->IsSinking());
+
+  console.Run("Heal all");
+  EXPECT_EQ(ownMessages->Count(29), 1);
+  EXPECT_EQ(enemyMessages->Count(29), 0);
+}
+
+TEST_F(ConsoleAtSea, UpgradeAddUseSkillAndExperienceChangeThePlayersRecords) {
+  ShipEntity* ship = MakeSloop("own", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  ShipStats* record = GameSessionManager::GetInstance()->GetPlayerControlledShip();
+  ASSERT_TRUE(ship && record);
+  const float speed = record->GetSpeedMultiplier();
+  EXPECT_TRUE(console.Run("Upgrade 2").empty());
+  EXPECT_EQ(record->GetPlayerUpgradeCount(), 1);
+  EXPECT_FLOAT_EQ(record->GetSpeedMultiplier(), speed + 0.1f);
+  console.Run("Upgrade 0");
+  EXPECT_EQ(record->GetPlayerUpgradeCount(), 2) << "a second, different upgrade";
+
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  const Lines list = console.Run("Add list");
+  ASSERT_GT(list.size(), 2u);
+  EXPECT_EQ(list[0], " 0 = RumPotion");
+  EXPECT_EQ(list[1], " 1 = Toolbox");
+  const int items = session->GetPlayerCollectableCount();
+  console.Run("Add 1");
+  ASSERT_EQ(session->GetPlayerCollectableCount(), items + 1);
+  const CollectableEntityTemplate* toolbox = session->GetCollectable((unsigned)items);
+  const Lines inventory = console.Run("Use list");
+  ASSERT_EQ((int)inventory.size(), items + 1);
+  EXPECT_EQ(inventory.back(), std::to_string(items) + " = " + toolbox->m_sKey.AsChar() + " (1)");
+  EXPECT_EQ(console.Run("Use " + std::to_string(items + 1)), Lines{"Incorrect id"});
+
+  EXPECT_FALSE(player->HasSkill("steady_aim"));
+  EXPECT_EQ(console.Run("Skill add 1"), Lines{"Skill steady_aim added"});
+  EXPECT_TRUE(player->HasSkill("steady_aim"));
+  EXPECT_EQ(console.Run("Skill add 1"), Lines{"The hero has the skill steady_aim already"});
+
+  const int xp = player->GetExperience();
+  bool handled = false;
+  console.Run("Experience add 40", &handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(player->GetExperience(), xp + 40);
+  console.Run("Experience take 40", &handled);
+  EXPECT_FALSE(handled);
+}
+
+TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {
+  VStrDictionary& settings = Vision::Game.GetDictionary();
+  settings.DeleteAll();
+  settings.Set("VSync", "1");
+  settings.Set("Empty", "");
+  EXPECT_EQ(console.Run("Set"), (Lines{"Settings:", "VSync = 1", "Empty = NULL"}));
+  EXPECT_EQ(console.Run("Set Adapter 2"), Lines{"Setting key 'Adapter' to value 2"});
+  EXPECT_STREQ(settings.Get("Adapter"), "2");
+
+  EXPECT_EQ(console.Run("Set FOW 1"), (Lines{"Setting key 'FOW' to value 1", "Created FOW postprocessor"}));
+  FogOfWarManager* fog = FogOfWarManager::GetInstance();
+  EXPECT_TRUE(fog->HasPostProcessor());
+  EXPECT_FLOAT_EQ(fog->GetPostProcessorFalloffPower(), 16.0f);
+  EXPECT_FLOAT_EQ(fog->GetPostProcessorVisibility(), 1.0f);
+  EXPECT_TRUE(fog->IsEnabled());
+  EXPECT_FLOAT_EQ(fog->GetFalloffPower(), 4.0f) << "the manager's own look stays";
+  EXPECT_EQ(console.Run("Set FOW 0"), Lines{"Setting key 'FOW' to value 0"});
+  EXPECT_FALSE(fog->IsEnabled());
+  EXPECT_EQ(console.Run("Set FOW 1"), Lines{"Setting key 'FOW' to value 1"}) << "made once";
+  EXPECT_TRUE(fog->IsEnabled());
+
+  Vision::Renderer.SetHasSSAOPostProcessor(false);
+  EXPECT_EQ(console.Run("Set SSAO 1"), (Lines{"Setting key 'SSAO' to value 1", "Created SSAO postprocessor"}));
+  const VPostProcessSSAO* ssao = Vision::Renderer.GetSSAOPostProcessor();
+  ASSERT_NE(ssao, nullptr);
+  EXPECT_TRUE(ssao->m_bEnabled);
+  EXPECT_FLOAT_EQ(ssao->m_params[0].m_fPower, 1.0f);
+  EXPECT_EQ(ssao->m_iSampleSetting, 1);
+  EXPECT_EQ(ssao->m_iBlurPasses, 1);
+  EXPECT_FALSE(ssao->m_bHalfResolutionBlur);
+  EXPECT_EQ(ssao->m_iFilterTechnique, 3);
+  Vision::Renderer.SetHasSSAOPostProcessor(true);
+}
+
+TEST_F(ConsoleAtSea, ToggleDebugFlipsThePhysicsDrawingAndTheViewRange) {
+  vPhysXModule physics;
+  vPhysXModule::SetInstance(&physics);
+  console.Run("ToggleDebug Physx");
+  EXPECT_TRUE(physics.GetDebugRendering());
+  console.Run("toggledebug physx");
+  EXPECT_FALSE(physics.GetDebugRendering());
+  vPhysXModule::SetInstance(nullptr);
+
+  RtsManager& rts = RtsManager::GlobalManager();
+  const bool before = rts.IsViewRangeEnabled();
+  console.Run("ToggleDebug ViewRange");
+  EXPECT_NE(rts.IsViewRangeEnabled(), before);
+  rts.SetViewRangeEnabled(before);
+  EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 0"});
+}
+
+namespace {
+
+class ConsoleOnLand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(world.Start(1.0f / 60.0f));
+    GameManager* game = GameManager::GetInstance();
+    game->SetLocation(1);
+    character = MakeUnit(1, 0.0f, "PlayerCharacter");
+    enemy = MakeUnit(2, 40.0f, "Enemy");
+    Player* player = RtsManager::GlobalManager().GetPlayer();
+    player->UnitRemoved(character);
+    player->AddPlayerUnit(character);
+    world.Frame();
+    ASSERT_EQ(game->GetPlayerEntity(), character);
+    ASSERT_GE(character->GetNumSoldiers(), 2);
+    ASSERT_GE(enemy->GetNumSoldiers(), 2);
+    // What a soldier's script gives it: a pace (and so its movement) and hit points.
+    for (UnitEntity* unit : {character, enemy})
+      for (SoldierEntity* s : unit->GetSoldiers()) {
+        s->SetSpeed(5.0f);
+        if (SoldierStats* stats = s->GetStats()) stats->m_Hitpoints.SetMaximum(80);
+      }
+  }
+  void TearDown() override { world.Stop(); }
+
+  static UnitEntity* MakeUnit(int nation, float x, const char* key) {
+    const std::string params = "m_iNation=\"" + std::to_string(nation) + "\",m_iNumSoldiers=\"2\"";
+    auto* unit = static_cast<UnitEntity*>(
+        Vision::Game.CreateEntity("UnitEntity", VisVector_cl(x, 0, 0), nullptr, params.c_str()));
+    unit->SetEntityKey(key);
+    return unit;
+  }
+
+  LandBattleWorld world;
+  Console console;
+  UnitEntity* character = nullptr;
+  UnitEntity* enemy = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConsoleOnLand, GodModeGivenTwiceRestoresEverySoldiersFlag) {
+  SoldierEntity* first = character->GetSoldierAtIndex(0);
+  SoldierEntity* second = character->GetSoldierAtIndex(1);
+  first->SetGodMode(true);
+  console.Run("GodMode");
+  EXPECT_FALSE(first->GetGodMode());
+  EXPECT_TRUE(second->GetGodMode());
+  console.Run("GodMode");
+  EXPECT_TRUE(first->GetGodMode());
+  EXPECT_FALSE(second->GetGodMode());
+  EXPECT_FALSE(enemy->GetSoldierAtIndex(0)->GetGodMode());
+}
+
+TEST_F(ConsoleOnLand, SpeedAddRaisesByATenthAndDecLowersByAHalf) {
+  InfantryMovementComponent* movement = character->GetSoldierAtIndex(0)->Components<InfantryMovementComponent>();
+  ASSERT_NE(movement, nullptr);
+  EXPECT_EQ(console.Run("Speed Add"), Lines{"Speed increased! Speed factor now : 1.100000"});
+  EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 1.1f);
+  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.600000"});
+  EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 0.6f);
+  console.Run("Speed Normal");
+  EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 1.0f);
+}
+
+TEST_F(ConsoleOnLand, KillAllKillsEverySoldierNotOfThePlayersNationAndHealsById) {
+  SoldierEntity* own = character->GetSoldierAtIndex(0);
+  SoldierStats* stats = own->GetStats();
+  ASSERT_NE(stats, nullptr);
+  const int maximum = stats->m_Hitpoints.GetMaximum();
+  console.Run("Hitpoints " + std::to_string(own->GetUniqueID()) + " 1");
+  EXPECT_EQ(stats->m_Hitpoints.GetCurrent(), 1);
+  console.Run("Heal " + std::to_string(own->GetUniqueID()));
+  EXPECT_EQ(stats->m_Hitpoints.GetCurrent(), maximum);
+
+  std::vector<SoldierEntity*> enemies = enemy->GetSoldiers();
+  console.Run("Kill all");
+  for (SoldierEntity* s : enemies) EXPECT_FALSE(s->IsAlive());
+  for (SoldierEntity* s : character->GetSoldiers()) EXPECT_TRUE(s->IsAlive());
+}
