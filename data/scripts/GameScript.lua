@@ -436,18 +436,6 @@ function GetAllCollectableName(id)
   return COLLECTABLE_SCRIPTS[id] or ""
 end
 
--- Ship upgrades by number (0 cannon damage, 1 cannon range, 2 speed, 3
--- maneuverability, 4 durability, 5 cannon loading time), for the console's
--- "Upgrade": GetUpgradeScript(id) -> the upgrade's script, "" for another number.
-local UPGRADE_SCRIPTS = {
-  [0] = "CannonDamageUpgrade", "CannonRangeUpgrade", "SpeedUpgrade", "ManeuverabilityUpgrade", "DurabilityUpgrade",
-  "LoadingTimeUpgrade",
-}
-
-function GetUpgradeScript(id)
-  local name = UPGRADE_SCRIPTS[id]
-  return name and ("scripts\\Upgrades\\" .. name .. ".lua") or ""
-end
 
 -- GetCollectableCooldown(collectable 1 rum, 2 toolbox) -> the seconds one waits
 -- before the next (as their scripts reset it); the HUD draws its dial over them.

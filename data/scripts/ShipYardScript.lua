@@ -2,6 +2,8 @@
 -- toolbox's price, the special weapons and ship upgrades each pirate faction sells
 -- (faction 2 pirates, 3 corsairs, 4 buccaneers), the upgrades' scripts and the
 -- colour schemes (0 the plain colours, 1 buccaneer, 2 corsair, 3 pirate).
+-- Upgrade ids follow the console's list: 0 damage, 1 range, 2 speed, 3 turning,
+-- 4 hull, 5 loading time.
 -- A catalogue row is { name key, description key, image, id, unlock cost in
 -- blueprints, price in gold }; weapons go by their projectile type.
 
@@ -25,27 +27,27 @@ local SHIPYARD_WEAPONS = {
 
 local SHIPYARD_UPGRADES = {
   [2] = {
-    {"str_UPGRADE_COPPER_HULL", "str_UPGRADE_COPPER_HULL_DESCRIPTION", "set:ShipImages_01 image:UpgradeCopperHull", 0, 0, 200},
-    {"str_UPGRADE_LONG_BARRELS", "str_UPGRADE_LONG_BARRELS_DESCRIPTION", "set:ShipImages_01 image:UpgradeLongBarrels", 4, 2, 300},
+    {"str_UPGRADE_COPPER_HULL", "str_UPGRADE_COPPER_HULL_DESCRIPTION", "set:ShipImages_01 image:UpgradeCopperHull", 2, 0, 200},
+    {"str_UPGRADE_LONG_BARRELS", "str_UPGRADE_LONG_BARRELS_DESCRIPTION", "set:ShipImages_01 image:UpgradeLongBarrels", 1, 2, 300},
     {"str_UPGRADE_QUICK_LOADERS", "str_UPGRADE_QUICK_LOADERS_DESCRIPTION", "set:ShipImages_01 image:UpgradeQuickLoaders", 5, 1, 350},
   },
   [3] = {
-    {"str_UPGRADE_COPPER_HULL", "str_UPGRADE_COPPER_HULL_DESCRIPTION", "set:ShipImages_01 image:UpgradeCopperHull", 0, 0, 200},
-    {"str_UPGRADE_HEAVY_SHOT", "str_UPGRADE_HEAVY_SHOT_DESCRIPTION", "set:ShipImages_01 image:UpgradeHeavyShot", 1, 2, 300},
-    {"str_UPGRADE_SWIFT_RUDDER", "str_UPGRADE_SWIFT_RUDDER_DESCRIPTION", "set:ShipImages_01 image:UpgradeSwiftRudder", 2, 0, 250},
+    {"str_UPGRADE_COPPER_HULL", "str_UPGRADE_COPPER_HULL_DESCRIPTION", "set:ShipImages_01 image:UpgradeCopperHull", 2, 0, 200},
+    {"str_UPGRADE_HEAVY_SHOT", "str_UPGRADE_HEAVY_SHOT_DESCRIPTION", "set:ShipImages_01 image:UpgradeHeavyShot", 0, 2, 300},
+    {"str_UPGRADE_SWIFT_RUDDER", "str_UPGRADE_SWIFT_RUDDER_DESCRIPTION", "set:ShipImages_01 image:UpgradeSwiftRudder", 3, 0, 250},
   },
   [4] = {
-    {"str_UPGRADE_OAK_PLANKING", "str_UPGRADE_OAK_PLANKING_DESCRIPTION", "set:ShipImages_01 image:UpgradeOakPlanking", 3, 0, 400},
-    {"str_UPGRADE_SWIFT_RUDDER", "str_UPGRADE_SWIFT_RUDDER_DESCRIPTION", "set:ShipImages_01 image:UpgradeSwiftRudder", 2, 0, 250},
+    {"str_UPGRADE_OAK_PLANKING", "str_UPGRADE_OAK_PLANKING_DESCRIPTION", "set:ShipImages_01 image:UpgradeOakPlanking", 4, 0, 400},
+    {"str_UPGRADE_SWIFT_RUDDER", "str_UPGRADE_SWIFT_RUDDER_DESCRIPTION", "set:ShipImages_01 image:UpgradeSwiftRudder", 3, 0, 250},
   },
 }
 
 local UPGRADE_SCRIPTS = {
-  [0] = "scripts\\Upgrades\\CopperHull.lua",
-  [1] = "scripts\\Upgrades\\HeavyShot.lua",
-  [2] = "scripts\\Upgrades\\SwiftRudder.lua",
-  [3] = "scripts\\Upgrades\\OakPlanking.lua",
-  [4] = "scripts\\Upgrades\\LongBarrels.lua",
+  [0] = "scripts\\Upgrades\\HeavyShot.lua",
+  [1] = "scripts\\Upgrades\\LongBarrels.lua",
+  [2] = "scripts\\Upgrades\\CopperHull.lua",
+  [3] = "scripts\\Upgrades\\SwiftRudder.lua",
+  [4] = "scripts\\Upgrades\\OakPlanking.lua",
   [5] = "scripts\\Upgrades\\QuickLoaders.lua",
 }
 

@@ -1,4 +1,4 @@
--- Ship upgrade 0 from the ship yard: bought, it charges its price and makes the ship faster.
+-- Ship upgrade 2 from the ship yard: bought, it charges its price and makes the ship faster.
 
 local PRICE = 200
 

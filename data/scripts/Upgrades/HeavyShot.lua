@@ -1,4 +1,4 @@
--- Ship upgrade 1 from the ship yard: bought, it charges its price and makes the ship's balls hit harder.
+-- Ship upgrade 0 from the ship yard: bought, it charges its price and makes the ship's balls hit harder.
 
 local PRICE = 300
 

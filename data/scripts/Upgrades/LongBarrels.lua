@@ -1,4 +1,4 @@
--- Ship upgrade 4 from the ship yard: bought, it charges its price and carries the ship's balls farther.
+-- Ship upgrade 1 from the ship yard: bought, it charges its price and carries the ship's balls farther.
 
 local PRICE = 300
 

@@ -1,4 +1,4 @@
--- Ship upgrade 3 from the ship yard: bought, it charges its price and gives the hull and sails more hit points.
+-- Ship upgrade 4 from the ship yard: bought, it charges its price and gives the hull and sails more hit points.
 
 local PRICE = 400
 

@@ -1,4 +1,4 @@
--- Ship upgrade 2 from the ship yard: bought, it charges its price and makes the ship turn faster.
+-- Ship upgrade 3 from the ship yard: bought, it charges its price and makes the ship turn faster.
 
 local PRICE = 250
 
