@@ -199,4 +199,98 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
   EXPECT_LT(bubble.y, ship.y - 50.0f) << names[3];
 }
 
+// The town: the right click to the left of the ship sails it east into Saltmarsh,
+// whose land scene takes input by frame 1399 (see CampaignTownEndToEndTest). The
+// hero stands in the middle; his portrait on the land HUD's panel is the button of
+// his unit. D held moves the land camera to the right until he is off screen, to
+// the left.
+constexpr Point kEastOfTheShip{100, 360};
+constexpr int kSailEastFrame = 700;
+constexpr int kInTownFrame = 1399;
+constexpr Point kHeroButton{80, 620};
+constexpr int kSelectFrame = 1405;
+constexpr int kSelectedFrame = 1412;
+constexpr int kCameraFrom = 1420, kCameraTo = 1450;
+constexpr int kCameraMovedFrame = 1460;
+constexpr int kTownLastFrame = 1465;
+
+// The land HUD: the portrait's blue ground, the selection's light frame round it;
+// the radar indicator's small face of the hero.
+constexpr float kPortraitGround[3] = {30 / 255.0f, 62 / 255.0f, 93 / 255.0f};
+constexpr float kSelectionFrame[3] = {250 / 255.0f, 240 / 255.0f, 200 / 255.0f};
+constexpr float kFaceSkin[3] = {230 / 255.0f, 190 / 255.0f, 150 / 255.0f};
+
+std::string TownInput(bool shots) {
+  std::string input =
+      NewGameClicks() + RightClick(kSailEastFrame, kEastOfTheShip) + Click(kSelectFrame, kHeroButton) +
+      Hold("D", kCameraFrom, kCameraTo);
+  if (shots)
+    for (int frame : {kInTownFrame, kSelectedFrame, kCameraMovedFrame}) input += Press("F8", frame);
+  return input;
+}
+
+// The click selects the hero's unit; the camera's move puts its indicator on the
+// left border, once, and only then.
+void ExpectTownLog(const std::vector<std::string>& log) {
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  const int ashore = Find(log, "Lua: Saltmarsh: ashore, visit 1");
+  ASSERT_GE(ashore, 0);
+  const int selected = Find(log, "LandBattleHud: unit button 0: unit of type 3 selected", ashore);
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(Count(log, "RadarManager: kind 3", 0, selected), 0);
+  const int border = Find(log, "RadarManager: kind 3 indicator on the screen border at (", selected);
+  ASSERT_GE(border, 0);
+  int x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(log[border].c_str() + log[border].find("RadarManager:"),
+                        "RadarManager: kind 3 indicator on the screen border at (%d, %d)", &x, &y),
+            2)
+      << log[border];
+  EXPECT_EQ(x, 31) << "the left border, inset by 31 pixels";
+  EXPECT_GT(y, 31);
+  EXPECT_LT(y, 720 - 31);
+  EXPECT_EQ(Count(log, "RadarManager: kind 3"), 1);
+}
+
+TEST(CampaignHudEndToEnd, HeadlessInTownTheHeroButtonSelectsHimAndHisIndicatorGoesToTheBorder) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, TownInput(false), kTownLastFrame);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  ExpectTownLog(program.ReadLog());
+}
+
+TEST(CampaignHudEndToEnd, InAWindowTheLandHudSelectsTheHeroAndHisIndicatorShowsOnTheBorder) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program, TownInput(true), kTownLastFrame,
+           {{"DISPLAY", display.Name()}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  ExpectTownLog(log);
+
+  const char* names[] = {"in the town", "the hero selected", "the camera moved"};
+  std::vector<VImage> shots(3);
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
+    ASSERT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
+  }
+  // The hero's panel at the bottom left, his portrait framed once he is selected.
+  const Region button{28, 568, 132, 672};
+  const Region middle{540, 260, 740, 460};
+  EXPECT_GT(FindColour(shots[0], kPortraitGround, button, 0.04f).count, 1500) << names[0];
+  EXPECT_LT(FindColour(shots[0], kSelectionFrame, button, 0.02f, 240).count, 50) << names[0];
+  EXPECT_GT(FindColour(shots[0], kPlayerColour, middle).count, 10) << names[0] << ": the hero";
+  EXPECT_GT(FindColour(shots[1], kSelectionFrame, button, 0.02f, 240).count, 300) << names[1];
+  // The camera has left him: not in the middle, and his small face on the left border.
+  const Region leftBorder{0, 330, 80, 480};
+  EXPECT_EQ(FindColour(shots[0], kFaceSkin, leftBorder, 0.03f).count, 0) << names[0];
+  EXPECT_EQ(FindColour(shots[2], kPlayerColour, middle).count, 0) << names[2];
+  EXPECT_GT(FindColour(shots[2], kFaceSkin, leftBorder, 0.03f).count, 100) << names[2];
+  EXPECT_GT(FindColour(shots[2], kSelectionFrame, button, 0.02f, 240).count, 300) << names[2] << ": still selected";
+}
+
 }  // namespace
