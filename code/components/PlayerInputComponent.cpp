@@ -90,9 +90,10 @@ void PlayerInputComponent::Update() {
 }
 
 void PlayerInputComponent::LogConversationRefusal() {
-  const bool refused = InConversation() && m_pOwner && m_bDoUpdate && m_pOwner->IsExactType(ShipEntity::GetClassTypeId()) &&
-                       (AnyHeld(kTurnLeftKeys) || AnyHeld(kTurnRightKeys) || AnyHeld(kMoreSailKeys) ||
-                        AnyHeld(kLessSailKeys));
+  const bool steering = AnyHeld(kTurnLeftKeys) || AnyHeld(kTurnRightKeys) || AnyHeld(kMoreSailKeys) ||
+                        AnyHeld(kLessSailKeys);
+  const bool refused =
+      steering && InConversation() && m_pOwner && m_bDoUpdate && m_pOwner->IsExactType(ShipEntity::GetClassTypeId());
   if (refused && !m_bRefusalLogged) Vision::Error.SystemMessage("PlayerInput: ship keys refused during a conversation");
   m_bRefusalLogged = refused;
 }
