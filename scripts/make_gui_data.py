@@ -406,8 +406,9 @@ def radar_imagesets():
         return (0, 0, 0, 0)
 
     def arrow_up(x, y):
-        # A notch on the ring's top edge, pointing out of it.
-        if y < 14 and abs(x - 31.5) < (14 - y) * 0.8:
+        # A notch on the ring's top edge, pointing out of it: broad at the ring,
+        # its tip at the picture's edge.
+        if y < 14 and abs(x - 31.5) < y * 0.8:
             return (250, 230, 180, 255)
         return (0, 0, 0, 0)
 

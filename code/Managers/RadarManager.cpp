@@ -276,7 +276,8 @@ void RadarManager::Update() {
     float x = 0.0f, y = 0.0f;
     ProjectToScreen(marker.position, x, y);
     float hitX = 0.0f, hitY = 0.0f;
-    if (m_border.FindHit(x, y, hitX, hitY)) {
+    const bool pinned = m_border.FindHit(x, y, hitX, hitY);
+    if (pinned) {
       indicator->SetType(marker.kind);
       if (marker.kind == TRACK_TARGET) indicator->SetAlpha(pulse);
       if (marker.kind == TRACK_SELECTED_UNIT || marker.kind == TRACK_UNIT_UNDER_ATTACK) {
@@ -285,6 +286,10 @@ void RadarManager::Update() {
       }
       x = hitX;
       y = hitY;
+      // Written when a target leaves the screen, not on every frame it stays off.
+      if (!marker.onBorder)
+        Vision::Error.SystemMessage("RadarManager: kind %d indicator on the screen border at (%.0f, %.0f)", marker.kind,
+                                    x, y);
     } else if (marker.kind == TRACK_BLUEPRINT) {
       indicator->ShowCompassCrossOnly();
     } else if (marker.kind == TRACK_SELECTED_UNIT) {
@@ -297,6 +302,7 @@ void RadarManager::Update() {
       indicator->SetAlpha(1.0f);
       indicator->SetType(TRACK_TARGET_ON_SCREEN);
     }
+    marker.onBorder = pinned;
     indicator->SetPosition(x, y, marker.arrowRotation, marker.imageName.AsChar(), marker.imageSet.AsChar());
     ++it;
   }

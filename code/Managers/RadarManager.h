@@ -33,6 +33,8 @@ struct RadarMarker {
   // A unit's face (the image name gets "Mini" appended); empty for others.
   VString imageName;
   VString imageSet;
+  // Pinned to the screen border at the last update.
+  bool onBorder = false;
 };
 
 // The screen border both radars pin their markers to: the screen centre and the

@@ -7,6 +7,7 @@
 #include "Managers/SpeechManager.h"
 
 #include "engine/base/VAction.h"
+#include "engine/base/VisError.h"
 #include "engine/base/VisInput.h"
 #include "engine/core/VisCallbacks.h"
 #include "engine/core/VisGame.h"
@@ -39,10 +40,14 @@ bool RowHeld(const MoveRow& row) {
   return false;
 }
 
-bool MovementAllowed() {
-  if (Vision::Actions.IsConsoleOpen()) return false;
-  if (SpeechManager::HasInstance() && SpeechManager::GetInstance()->IsInConversation()) return false;
-  return !(GUIManager::HasInstance() && GUIManager::GetInstance()->WaitAfterConversation());
+// Why the movement keys are held off now; none when they are not.
+enum Refusal { REFUSED_NONE, REFUSED_CONSOLE, REFUSED_CONVERSATION, REFUSED_AFTER_CONVERSATION };
+
+Refusal MovementRefusal() {
+  if (Vision::Actions.IsConsoleOpen()) return REFUSED_CONSOLE;
+  if (SpeechManager::HasInstance() && SpeechManager::GetInstance()->IsInConversation()) return REFUSED_CONVERSATION;
+  if (GUIManager::HasInstance() && GUIManager::GetInstance()->WaitAfterConversation()) return REFUSED_AFTER_CONVERSATION;
+  return REFUSED_NONE;
 }
 
 }  // namespace
@@ -118,8 +123,22 @@ void CameraInputComponent::Update() {
   const int heldTriggers[] = {10, 11, 27, 28};
   for (int i = 0; i < 4; ++i) send(107 + i, trigger(heldTriggers[i]) != 0.0f ? 1 : 0);
 
-  const bool allowed = MovementAllowed();
-  for (const MoveRow& row : kMoveRows) send(row.message, allowed && RowHeld(row) ? 1 : 0);
+  const Refusal refusal = MovementRefusal();
+  bool held = false;
+  for (const MoveRow& row : kMoveRows) {
+    const bool rowHeld = RowHeld(row);
+    held = held || rowHeld;
+    send(row.message, refusal == REFUSED_NONE && rowHeld ? 1 : 0);
+  }
+  // Once per reason while keys stay held: a player (or a replay) can tell a dead
+  // key from a refused one.
+  if (!held || refusal == REFUSED_NONE) {
+    m_iLoggedRefusal = REFUSED_NONE;
+  } else if (refusal != m_iLoggedRefusal && refusal != REFUSED_CONSOLE) {
+    Vision::Error.SystemMessage("CameraInput: movement keys refused %s",
+                                refusal == REFUSED_CONVERSATION ? "during a conversation" : "after a conversation");
+    m_iLoggedRefusal = refusal;
+  }
 
   send(133, trigger(26) != 0.0f ? 1 : 0);
 

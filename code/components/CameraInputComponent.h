@@ -24,4 +24,6 @@ class CameraInputComponent : public IVObjectComponent, public IVisCallbackHandle
 
  private:
   VInputMap* m_pInputMap = nullptr;
+  // The refusal of held movement keys last written to the log.
+  int m_iLoggedRefusal = 0;
 };

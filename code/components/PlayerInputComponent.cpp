@@ -11,6 +11,7 @@
 
 #include "engine/base/VAction.h"
 #include "engine/base/VarTable.h"
+#include "engine/base/VisError.h"
 #include "engine/base/VisInput.h"
 #include "engine/core/VisCallbacks.h"
 
@@ -82,9 +83,19 @@ void PlayerInputComponent::MessageFunction(int id, INT_PTR, INT_PTR) {
 }
 
 void PlayerInputComponent::Update() {
+  LogConversationRefusal();
   if (InConversation() || !m_pOwner || !m_bDoUpdate || Paused()) return;
   if (!m_pOwner->IsExactType(ShipEntity::GetClassTypeId())) return;
   UpdateShip();
+}
+
+void PlayerInputComponent::LogConversationRefusal() {
+  const bool steering = AnyHeld(kTurnLeftKeys) || AnyHeld(kTurnRightKeys) || AnyHeld(kMoreSailKeys) ||
+                        AnyHeld(kLessSailKeys);
+  const bool refused =
+      steering && InConversation() && m_pOwner && m_bDoUpdate && m_pOwner->IsExactType(ShipEntity::GetClassTypeId());
+  if (refused && !m_bRefusalLogged) Vision::Error.SystemMessage("PlayerInput: ship keys refused during a conversation");
+  m_bRefusalLogged = refused;
 }
 
 void PlayerInputComponent::UpdateShip() {

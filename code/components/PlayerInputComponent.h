@@ -31,7 +31,10 @@ class PlayerInputComponent : public BaseComponent, public IVisCallbackHandler_cl
   static void BuildVarList(VARTABLE& t);
   // Message 53 with the selected special weapon, when firing is allowed.
   void FireSpecial();
+  // Held steering or sail keys refused by a conversation, written once per hold.
+  void LogConversationRefusal();
 
   int m_bDoUpdate = 1;
   bool m_bCharging = false;
+  bool m_bRefusalLogged = false;
 };

@@ -252,10 +252,18 @@ void FrameBattleHud::UpdateSpecialWeaponLoad() {
 
 void FrameBattleHud::UpdateMoneyAndTools() {
   const int toolboxes = CollectableCount("Toolbox");
-  SetNumber(m_pRumCount, CollectableCount("RumPotion"));
+  const int rum = CollectableCount("RumPotion");
+  SetNumber(m_pRumCount, rum);
   SetNumber(m_pToolboxCount, toolboxes);
   GameSessionManager* session = Session();
-  if (const PlayerStats* player = session ? session->GetPlayer() : nullptr) SetNumber(m_pMoneyText, player->GetMoney());
+  const PlayerStats* player = session ? session->GetPlayer() : nullptr;
+  if (player) SetNumber(m_pMoneyText, player->GetMoney());
+  // These change seldom; the log keeps what the player was shown.
+  const int shown[3] = {player ? player->GetMoney() : -1, rum, toolboxes};
+  if (!std::equal(shown, shown + 3, m_loggedValues)) {
+    std::copy(shown, shown + 3, m_loggedValues);
+    Vision::Error.SystemMessage("BattleHud: money %d, rum %d, toolbox %d", shown[0], shown[1], shown[2]);
+  }
   SetEnabled(m_pToolboxButton, toolboxes > 0);
   UpdateToolboxCooldown();
   UpdateToolboxGlow();

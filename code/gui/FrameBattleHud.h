@@ -86,4 +86,6 @@ class FrameBattleHud : public BaseWindow, public IVisCallbackHandler_cl {
   CEGUI::Window* m_pPrevButton = nullptr;
   CEGUI::Window* m_pNextButton = nullptr;
   bool m_bReactivateRequested = false;
+  // Money, rum and toolboxes as last written to the log.
+  int m_loggedValues[3] = {-2, -2, -2};
 };

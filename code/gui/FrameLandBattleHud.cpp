@@ -512,6 +512,8 @@ bool FrameLandBattleHud::OnUnitButtonClicked(const CEGUI::EventArgs& args) {
     player->DoSelection(soldier, !m_bLeftControlHeld, !m_bLeftControlHeld);
   }
   rts.SetCurrentSellectionToFollowedUnit();
+  Vision::Error.SystemMessage("LandBattleHud: unit button %u: unit of type %d %s", (unsigned)window.window->getID(),
+                              (int)unit->GetUnitType(), player->IsSelected(unit) ? "selected" : "not selected");
   return true;
 }
 

@@ -109,6 +109,13 @@ void FrameMap::ToggleMap() {
     }
     RequestPause(true);
     Update();
+    CEGUI::Window* dot = GetComponent(kPlayerDot);
+    if (dot && dot->isVisible()) {
+      const CEGUI::UVector2 at = dot->getPosition();
+      Vision::Error.SystemMessage("FrameMap: opened, player dot at (%.0f, %.0f)", at.d_x.d_offset, at.d_y.d_offset);
+    } else {
+      Vision::Error.SystemMessage("FrameMap: opened, no player dot");
+    }
     return;
   }
   if (gui->IsWindowVisible(WT_CAPTAINS_LOG))

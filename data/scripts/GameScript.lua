@@ -134,10 +134,17 @@ local WRECK_LINES = {
   {"str_WRECK_BOSUN", "str_WRECK_TALK_3", "", "SpeechPortraits_01/Bosun", 2.5, true},
 }
 
+-- The heroes' name keys by their pictures: the player's name comes as its shown
+-- text, which is no key (and gives no voice).
+local HERO_NAME_KEYS = {
+  Walker = "str_MAIN_CHARACTER_PIRATE",
+  Jolie = "str_MAIN_CHARACTER_CORSAIR",
+  Jack = "str_MAIN_CHARACTER_BUCCANEER",
+}
+
 local function TalkWreckLine(i)
   local line = WRECK_LINES[i]
-  local hero = GameManager.GetPlayerName() or "MAIN_CHARACTER_PIRATE"
-  local speaker = line[1] or ("str_" .. hero)
+  local speaker = line[1] or HERO_NAME_KEYS[GameManager.GetPlayerImage() or ""] or "str_MAIN_CHARACTER_PIRATE"
   local portrait = line[4] or ((GameManager.GetPlayerImageSet() or "CharacterImages_01") .. "/" ..
                                (GameManager.GetPlayerImage() or "Walker"))
   return SpeechManager.Talk(speaker, line[2], line[3], portrait, line[5], line[6], i == #WRECK_LINES)
@@ -160,6 +167,7 @@ local function UpdateWreckTalk(ship)
       return
     end
     wreckTalkDone = true
+    print("Wreck: the talk begins")
     SpeechManager.StartConversation(ship, Vector(0, 0, 0), Vector(0, 0, 0), false)
   elseif wreckWindow ~= nil and SpeechManager.IsSpeechWindowVisible(wreckWindow) then
     return
@@ -168,10 +176,12 @@ local function UpdateWreckTalk(ship)
   if wreckLine <= #WRECK_LINES then
     wreckWindow = TalkWreckLine(wreckLine)
     if wreckWindow ~= nil then
+      print("Wreck: line " .. wreckLine)
       return
     end
   end
   SpeechManager.EndConversation()
+  print("Wreck: the talk ends")
   wreckLine = 0
   wreckWindow = nil
   SpeechManager.Say(ship, "str_WRECK_BUBBLE", 3.0)
