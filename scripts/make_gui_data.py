@@ -244,6 +244,19 @@ def with_skill_states(images):
     return out
 
 
+def buttons_01_images():
+    return [("Skill0Normal", 32, 32, icon((200, 200, 220, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 10)),
+            ("Skill1Normal", 32, 32, icon((220, 120, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 100)),
+            ("Skill2Normal", 32, 32, icon((160, 60, 160, 255), lambda x, y: 8 <= x <= 24 and 8 <= y <= 24)),
+            # The tutorial window's icon: a question mark.
+            ("Skill3Normal", 32, 32, icon((90, 190, 230, 255), lambda x, y: 9 <= y <= 12 and 11 <= x <= 21
+                                          or 12 <= y <= 16 and 18 <= x <= 21 or 16 <= y <= 19 and 14 <= x <= 21
+                                          or 19 <= y <= 21 and 14 <= x <= 17 or 24 <= y <= 26 and 14 <= x <= 17)),
+            # The potion HUD's first slot starts with this picture.
+            ("Potion1", 32, 32, icon((70, 110, 220, 255), lambda x, y: (x - 16) ** 2 + (y - 19) ** 2 < 64
+                                     or (12 <= x <= 20 and 5 <= y <= 12)))]
+
+
 def hero_and_weapon_imagesets():
     gold = (240, 200, 90, 255)
     heroes = [("Walker", (150, 40, 30, 255)), ("Jolie", (40, 110, 60, 255)), ("Jack", (60, 60, 140, 255))]
@@ -260,17 +273,7 @@ def hero_and_weapon_imagesets():
     for name, coat in heroes:
         images.append((name + "Mini", 36, 36, lambda x, y, d=portrait(coat): d(28 + 2 * x, 14 + 2 * y)))
     imageset("CharacterImages_01", "The three heroes, plain and framed as chosen", images)
-    imageset("Buttons_01", "Skill buttons: the heroes' perks", with_skill_states(
-             [("Skill0Normal", 32, 32, icon((200, 200, 220, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 10)),
-              ("Skill1Normal", 32, 32, icon((220, 120, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 100)),
-              ("Skill2Normal", 32, 32, icon((160, 60, 160, 255), lambda x, y: 8 <= x <= 24 and 8 <= y <= 24)),
-              # The tutorial window's icon: a question mark.
-              ("Skill3Normal", 32, 32, icon((90, 190, 230, 255), lambda x, y: 9 <= y <= 12 and 11 <= x <= 21
-                                            or 12 <= y <= 16 and 18 <= x <= 21 or 16 <= y <= 19 and 14 <= x <= 21
-                                            or 19 <= y <= 21 and 14 <= x <= 17 or 24 <= y <= 26 and 14 <= x <= 17)),
-              # The potion HUD's first slot starts with this picture.
-              ("Potion1", 32, 32, icon((70, 110, 220, 255), lambda x, y: (x - 16) ** 2 + (y - 19) ** 2 < 64
-                                       or (12 <= x <= 20 and 5 <= y <= 12)))]))
+    imageset("Buttons_01", "Skill buttons: the heroes' perks", with_skill_states(buttons_01_images()))
     imageset("SpecialWeapons_01", "The special weapons offered at the start of a new game",
              [("Mine", 64, 64, weapon((70, 70, 75, 255), lambda x, y: (x - 32) ** 2 + (y - 34) ** 2 < 22 ** 2
                                       or (abs(x - 32) < 3 and 4 < y < 14))),
@@ -600,3 +603,89 @@ def speech_imagesets():
 
 if __name__ == "__main__":
     speech_imagesets()
+
+
+# Character screen and inventory ------------------------------------------------------
+# GUI_Window_01 again with the level badges and the power bars; Buttons_01 again with
+# the skill slots' frames, the skill icons ("<icon>Normal" and the hover look
+# "<icon>Disabled" for every icon the game script's skills name) and the inventory's
+# item slots; the portraits of the character screen (PlayerInfo_01, by the unit
+# templates' type image) and the inventory's large item pictures (Items_01).
+
+def badge(colour):
+    def draw(x, y):
+        d = ((x - 17.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+        if d < 13:
+            return colour if d < 10.5 else (60, 40, 20, 255)
+        if 10 <= x <= 25 and 26 <= y <= 35 and abs(x - 17.5) >= (y - 26) * 0.8:
+            return (150, 30, 30, 255)
+        return (0, 0, 0, 0)
+    return draw
+
+
+def character_window_images():
+    return [("BadgeFull", 36, 36, badge((240, 200, 70, 255))), ("BadgeEmpty", 36, 36, badge((70, 65, 60, 255))),
+            ("PowerBar", 32, 16, bar_fill((70, 150, 230, 255))),
+            ("PowerBarBG", 32, 16, lambda x, y: (60, 40, 20, 255) if x in (0, 31) or y in (0, 15) else (20, 15, 10, 220))]
+
+
+def greyed(draw):
+    return lambda x, y: (sum(draw(x, y)[:3]) // 3,) * 3 + (255,)
+
+
+# The skills the heroes learn, by the icon names of the game script.
+LEARNED_SKILL_ICONS = [
+    ("SkillSharpBlades", (200, 200, 210, 255), lambda x, y: abs(x - y) < 3 and 6 < x < 26),
+    ("SkillSteadyAim", (220, 60, 50, 255), lambda x, y: 6 < ((x - 16) ** 2 + (y - 16) ** 2) ** 0.5 < 10
+     or abs(x - 16) < 2 or abs(y - 16) < 2),
+    ("SkillQuickHands", (230, 190, 60, 255), lambda x, y: abs(x - 16) + abs(y - 10) < 7 or abs(x - 16) + abs(y - 22) < 7),
+    ("SkillThickSkin", (120, 90, 60, 255), lambda x, y: 8 <= x <= 24 and 6 <= y <= 18 or abs(x - 16) < 24 - y),
+    ("SkillSeaLegs", (60, 140, 200, 255), lambda x, y: abs(y - 16 - 4 * ((x // 4) % 2)) < 3),
+]
+
+
+def skill_and_item_button_images():
+    images = [("SkillBackground", 32, 32, lambda x, y: (240, 200, 90, 255) if x < 3 or x > 28 or y < 3 or y > 28
+               else (50, 40, 25, 200)),
+              ("SkillEmpty", 32, 32, icon((40, 35, 30, 255), lambda x, y: False))]
+    # The active skills keep their pictures; their hover look is the grey one.
+    for name, _, _, draw in buttons_01_images()[:3]:
+        images.append((name[:-len("Normal")] + "Disabled", 32, 32, greyed(draw)))
+    for name, colour, shape in LEARNED_SKILL_ICONS:
+        images.append((name + "Normal", 32, 32, icon(colour, shape)))
+        images.append((name + "Disabled", 32, 32, greyed(icon(colour, shape))))
+    images.append(("ItemEmpty", 48, 48, lambda x, y: (60, 40, 20, 255) if x in (0, 47) or y in (0, 47)
+                   else (30, 25, 20, 160)))
+    images.append(("ItemSelection", 48, 48, lambda x, y: (240, 200, 90, 255) if x < 3 or x > 44 or y < 3 or y > 44
+                   else (0, 0, 0, 0)))
+    return images
+
+
+def player_info_images():
+    coats = [("Walker", (150, 40, 30, 255)), ("Jolie", (40, 110, 60, 255)), ("Jack", (60, 60, 140, 255)),
+             ("HeroPirate", (120, 30, 30, 255)), ("HeroCorsair", (30, 90, 120, 255)),
+             ("HeroBuccaneer", (110, 80, 30, 255)), ("Castaway", (150, 140, 110, 255)),
+             ("Quickdraw", (70, 70, 70, 255))]
+    return [(name, 128, 192, portrait(coat, frame=(60, 40, 20, 255))) for name, coat in coats]
+
+
+def items_01_images():
+    def empty(x, y):
+        return (60, 40, 20, 255) if x < 2 or x > 125 or y < 2 or y > 125 else (25, 20, 15, 120)
+
+    def eyepatch(x, y):
+        if (x - 64) ** 2 / 40 ** 2 + (y - 70) ** 2 / 28 ** 2 < 1:
+            return (20, 20, 20, 255)
+        if abs(y - 40 - (x - 64) * 0.3) < 3:
+            return (60, 50, 40, 255)
+        return empty(x, y)
+    return [("ItemEmpty", 128, 128, empty), ("Item18", 128, 128, eyepatch)]
+
+
+if __name__ == "__main__":
+    imageset("GUI_Window_01", "Window pieces: the power balls of the hero rows, the empty save preview, the health "
+             "bars, the level badges and power bars", window_01_images() + health_bar_images() + character_window_images())
+    imageset("Buttons_01", "Skill and item buttons: the heroes' perks, the skill slots and the inventory's slots",
+             with_skill_states(buttons_01_images()) + skill_and_item_button_images())
+    imageset("PlayerInfo_01", "Portraits of the character screen, by the heroes' type image", player_info_images())
+    imageset("Items_01", "Large item pictures of the inventory", items_01_images())

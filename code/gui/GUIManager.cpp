@@ -45,6 +45,8 @@
 #include "gui/FrameEnemyShipInfo.h"
 #include "gui/FramePlayerShipInfo.h"
 #include "gui/FrameTownInfo.h"
+#include "gui/FrameCharacterScreen.h"
+#include "gui/FrameInventory.h"
 #include "gui/VideoPlayer.h"
 
 #include <CEGUI/CEGUI.h>
@@ -624,6 +626,8 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_PLAYER_SHIP_INFO, MakeFrame<FramePlayerShipInfo>},
     {WT_PLAYER_INFO, MakeFrame<FramePlayerInfo>},
     {WT_SPEECH_FRAME, MakeFrame<FrameSpeechFrame>},
+    {WT_CHARACTER_SCREEN, MakeFrame<FrameCharacterScreen>},
+    {WT_INVENTORY, MakeFrame<FrameInventory>},
 };
 
 }  // namespace

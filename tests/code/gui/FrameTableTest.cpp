@@ -31,6 +31,8 @@ const BuiltKind kBuiltKinds[] = {
     {WT_CONSTRUCT, "Construct"},
     {WT_PLAYER_INFO, "PlayerInformation"},
     {WT_SPEECH_FRAME, "SpeechFrame"},
+    {WT_CHARACTER_SCREEN, "CharacterScreen"},
+    {WT_INVENTORY, "Inventory"},
 };
 
 // Kinds whose frames are numbered copies of their layout (the table still makes
