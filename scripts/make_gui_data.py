@@ -762,7 +762,92 @@ if __name__ == "__main__":
     imageset("BuildingCharacters_01", "The ship yard's clerk of each faction", clerk_images())
 
 
+
+# Character screen and inventory ------------------------------------------------------
+# GUI_Window_01 again with the level badges and the power bars; Buttons_01 again with
+# the skill slots' frames, the skill icons ("<icon>Normal" and the hover look
+# "<icon>Disabled" for every icon the game script's skills name) and the inventory's
+# item slots; the portraits of the character screen (PlayerInfo_01, by the unit
+# templates' type image) and the inventory's large item pictures (Items_01).
+
+def badge(colour):
+    def draw(x, y):
+        d = ((x - 17.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+        if d < 13:
+            return colour if d < 10.5 else (60, 40, 20, 255)
+        if 10 <= x <= 25 and 26 <= y <= 35 and abs(x - 17.5) >= (y - 26) * 0.8:
+            return (150, 30, 30, 255)
+        return (0, 0, 0, 0)
+    return draw
+
+
+def character_window_images():
+    return [("BadgeFull", 36, 36, badge((240, 200, 70, 255))), ("BadgeEmpty", 36, 36, badge((70, 65, 60, 255))),
+            ("PowerBar", 32, 16, bar_fill((70, 150, 230, 255))),
+            ("PowerBarBG", 32, 16, lambda x, y: (60, 40, 20, 255) if x in (0, 31) or y in (0, 15) else (20, 15, 10, 220))]
+
+
+def greyed(draw):
+    return lambda x, y: (sum(draw(x, y)[:3]) // 3,) * 3 + (255,)
+
+
+# The skills the heroes learn, by the icon names of the game script.
+LEARNED_SKILL_ICONS = [
+    ("SkillSharpBlades", (200, 200, 210, 255), lambda x, y: abs(x - y) < 3 and 6 < x < 26),
+    ("SkillSteadyAim", (220, 60, 50, 255), lambda x, y: 6 < ((x - 16) ** 2 + (y - 16) ** 2) ** 0.5 < 10
+     or abs(x - 16) < 2 or abs(y - 16) < 2),
+    ("SkillQuickHands", (230, 190, 60, 255), lambda x, y: abs(x - 16) + abs(y - 10) < 7 or abs(x - 16) + abs(y - 22) < 7),
+    ("SkillThickSkin", (120, 90, 60, 255), lambda x, y: 8 <= x <= 24 and 6 <= y <= 18 or abs(x - 16) < 24 - y),
+    ("SkillSeaLegs", (60, 140, 200, 255), lambda x, y: abs(y - 16 - 4 * ((x // 4) % 2)) < 3),
+]
+
+
+def skill_and_item_button_images():
+    images = [("SkillBackground", 32, 32, lambda x, y: (240, 200, 90, 255) if x < 3 or x > 28 or y < 3 or y > 28
+               else (50, 40, 25, 200)),
+              ("SkillEmpty", 32, 32, icon((40, 35, 30, 255), lambda x, y: False))]
+    # The active skills keep their pictures; their hover look is the grey one.
+    for name, _, _, draw in skill_button_images()[:3]:
+        images.append((name[:-len("Normal")] + "Disabled", 32, 32, greyed(draw)))
+    for name, colour, shape in LEARNED_SKILL_ICONS:
+        images.append((name + "Normal", 32, 32, icon(colour, shape)))
+        images.append((name + "Disabled", 32, 32, greyed(icon(colour, shape))))
+    images.append(("ItemEmpty", 48, 48, lambda x, y: (60, 40, 20, 255) if x in (0, 47) or y in (0, 47)
+                   else (30, 25, 20, 160)))
+    images.append(("ItemSelection", 48, 48, lambda x, y: (240, 200, 90, 255) if x < 3 or x > 44 or y < 3 or y > 44
+                   else (0, 0, 0, 0)))
+    return images
+
+
+def player_info_images():
+    coats = [("Walker", (150, 40, 30, 255)), ("Jolie", (40, 110, 60, 255)), ("Jack", (60, 60, 140, 255)),
+             ("HeroPirate", (120, 30, 30, 255)), ("HeroCorsair", (30, 90, 120, 255)),
+             ("HeroBuccaneer", (110, 80, 30, 255)), ("Castaway", (150, 140, 110, 255)),
+             ("Quickdraw", (70, 70, 70, 255))]
+    return [(name, 128, 192, portrait(coat, frame=(60, 40, 20, 255))) for name, coat in coats]
+
+
+def items_01_images():
+    def empty(x, y):
+        return (60, 40, 20, 255) if x < 2 or x > 125 or y < 2 or y > 125 else (25, 20, 15, 120)
+
+    def eyepatch(x, y):
+        if (x - 64) ** 2 / 40 ** 2 + (y - 70) ** 2 / 28 ** 2 < 1:
+            return (20, 20, 20, 255)
+        if abs(y - 40 - (x - 64) * 0.3) < 3:
+            return (60, 50, 40, 255)
+        return empty(x, y)
+    return [("ItemEmpty", 128, 128, empty), ("Item18", 128, 128, eyepatch)]
+
+
+if __name__ == "__main__":
+    imageset("GUI_Window_01", "Window pieces: the power balls of the hero rows, the empty save preview, the health "
+             "bars, the level badges and power bars", window_01_images() + health_bar_images() + character_window_images())
+    imageset("PlayerInfo_01", "Portraits of the character screen, by the heroes' type image", player_info_images())
+    imageset("Items_01", "Large item pictures of the inventory", items_01_images())
+
+
 # Buttons_01 whole, once every screen's buttons are known.
 if __name__ == "__main__":
     imageset("Buttons_01", "Buttons: the heroes' perks, the marks of the barracks' slots, the toolbox's large button",
-             buttons_01_images() + barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])
+             buttons_01_images() + skill_and_item_button_images() + barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])

@@ -440,8 +440,12 @@ int GameSessionManager::GetUnitToughness(UnitEntityTemplate* t) const {
 
 float GameSessionManager::GetPlayerCharacterToughness(UnitEntityTemplate* t) const {
   if (!t) return 0.0f;
+  // A unit type the script has no statistics for keeps untracked hit points: no
+  // toughness to show, whatever the level-ups added.
+  const int hitpoints = MaximumHitpoints(*this, t);
+  if (hitpoints < 0) return 0.0f;
   const StatsIncrease* increase = LevelUpIncrease(m_pPlayer);
-  return (float)(MaximumHitpoints(*this, t) + (increase ? increase->m_iHitPoints : 0)) * 0.01f;
+  return (float)(hitpoints + (increase ? increase->m_iHitPoints : 0)) * 0.01f;
 }
 
 void GameSessionManager::GetAvailableSkills(std::vector<VString>& out, HeroStats* hero) const {

@@ -1,5 +1,5 @@
-// The close handler that several frames share (the player information, the
-// inventory, the building screens): it always closes the frame it is bound to.
+// Binding the shared close handler (FrameInventory::CloseFrame) to a frame that is
+// known when the handler is bound: the player information and the building screens.
 #pragma once
 
 #include <CEGUI/SubscriberSlot.h>
@@ -8,8 +8,7 @@ class BaseWindow;
 
 namespace FrameCloser {
 
-// Forgets the frame as the current frame and asks the open frame of its kind to
-// go. Nothing before the GUI has started; always true, so the click is taken.
+// FrameInventory::CloseFrame for that frame.
 bool CloseClicked(BaseWindow* frame);
 // A subscriber that calls CloseClicked for that frame, for BaseWindow::Bind.
 CEGUI::SubscriberSlot Subscriber(BaseWindow* frame);

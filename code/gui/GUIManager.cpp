@@ -47,6 +47,8 @@
 #include "gui/FramePlayerShipInfo.h"
 #include "gui/FrameTownInfo.h"
 #include "gui/FrameShipYard.h"
+#include "gui/FrameCharacterScreen.h"
+#include "gui/FrameInventory.h"
 #include "gui/VideoPlayer.h"
 
 #include <CEGUI/CEGUI.h>
@@ -636,6 +638,8 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_ADVANCED_UNIT_BUILDING, MakeBarracks<WT_ADVANCED_UNIT_BUILDING>},
     {WT_SPECIAL_UNIT_BUILDING, MakeBarracks<WT_SPECIAL_UNIT_BUILDING>},
     {WT_SHIPYARD, MakeFrame<FrameShipYard>},
+    {WT_CHARACTER_SCREEN, MakeFrame<FrameCharacterScreen>},
+    {WT_INVENTORY, MakeFrame<FrameInventory>},
 };
 
 }  // namespace

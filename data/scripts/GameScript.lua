@@ -446,6 +446,22 @@ function GetAllCollectableName(id)
   return COLLECTABLE_SCRIPTS[id] or ""
 end
 
+-- The screen name key of a collectable: "str_ITEM_" and its key in capitals, words
+-- split by "_" ("RumPotion" is "str_ITEM_RUM_POTION", "Eyepatch" "str_ITEM_EYEPATCH").
+local function ScreenNameKey(name)
+  local words = string.gsub(name, "(%l)(%u)", "%1_%2")
+  return "str_ITEM_" .. string.upper(words)
+end
+
+-- GetCollectableIdByScreenName(key) -> the collectable id of that screen name key; 0 for none.
+function GetCollectableIdByScreenName(screenName)
+  for id, name in ipairs(COLLECTABLE_SCRIPTS) do
+    if ScreenNameKey(name) == screenName then
+      return id
+    end
+  end
+  return 0
+end
 
 -- GetCollectableCooldown(collectable 1 rum, 2 toolbox) -> the seconds one waits
 -- before the next (as their scripts reset it); the HUD draws its dial over them.
@@ -543,24 +559,24 @@ end
 -- of his own and shares the others.
 
 local ACTIVE_SKILLS = {
-  [1] = {"str_SKILL_DRUNKEN_FRENZY", "Skill2Normal", 0.5},
-  [2] = {"str_SKILL_BLADE_TORNADO", "Skill1Normal", 0.4},
-  [3] = {"str_SKILL_RABBIT_FINGER", "Skill0Normal", 0.3},
+  [1] = {"str_SKILL_DRUNKEN_FRENZY", "Skill2", 0.5},
+  [2] = {"str_SKILL_BLADE_TORNADO", "Skill1", 0.4},
+  [3] = {"str_SKILL_RABBIT_FINGER", "Skill0", 0.3},
 }
 
 local SHARED_SKILLS = {
-  {"sharp_blades", "str_SKILL_SHARP_BLADES", 0, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-  {"steady_aim", "str_SKILL_STEADY_AIM", 0, {0, 2, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0}},
-  {"quick_hands", "str_SKILL_QUICK_HANDS", 0, {0, 0, 0.3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-  {"thick_skin", "str_SKILL_THICK_SKIN", 1, {0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0}},
-  {"sea_legs", "str_SKILL_SEA_LEGS", 1, {0, 0, 0, 2, 0, 0.1, 0, 0, 0, 0, 0, 0, 0}},
+  {"sharp_blades", "str_SKILL_SHARP_BLADES", 0, {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "SkillSharpBlades"},
+  {"steady_aim", "str_SKILL_STEADY_AIM", 0, {0, 2, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0}, "SkillSteadyAim"},
+  {"quick_hands", "str_SKILL_QUICK_HANDS", 0, {0, 0, 0.3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "SkillQuickHands"},
+  {"thick_skin", "str_SKILL_THICK_SKIN", 1, {0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0}, "SkillThickSkin"},
+  {"sea_legs", "str_SKILL_SEA_LEGS", 1, {0, 0, 0, 2, 0, 0.1, 0, 0, 0, 0, 0, 0, 0}, "SkillSeaLegs"},
 }
 
 local function SkillList(group)
   local active = ACTIVE_SKILLS[group] or ACTIVE_SKILLS[1]
   local list = {{"active_skill", active[1], 1, {0, 0, 0, 0, 0, 0, 0, active[3], 0, 10, 60, 0, 0}, active[2], 1}}
   for _, s in ipairs(SHARED_SKILLS) do
-    list[#list + 1] = {s[1], s[2], s[3], s[4], "SkillEmpty", 0}
+    list[#list + 1] = {s[1], s[2], s[3], s[4], s[5], 0}
   end
   return list
 end

@@ -32,6 +32,8 @@ const BuiltKind kBuiltKinds[] = {
     {WT_PLAYER_INFO, "PlayerInformation"},
     {WT_SPEECH_FRAME, "SpeechFrame"},
     {WT_SHIPYARD, "ShipYard"},
+    {WT_CHARACTER_SCREEN, "CharacterScreen"},
+    {WT_INVENTORY, "Inventory"},
 };
 
 // Kinds whose frames are numbered copies of their layout (the table still makes

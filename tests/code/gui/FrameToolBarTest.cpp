@@ -187,8 +187,8 @@ struct ButtonCase {
 
 TEST_F(FrameToolBarTest, EachButtonFoldsTheListInAndOpensItsScreen) {
   gui->ShowFrame(WT_FADE_OUT);
-  const ButtonCase cases[] = {{FrameToolBar::kPlayer, WT_CHARACTER_SCREEN, false},
-                              {FrameToolBar::kTreasure, WT_INVENTORY, false},
+  const ButtonCase cases[] = {{FrameToolBar::kPlayer, WT_CHARACTER_SCREEN, true},
+                              {FrameToolBar::kTreasure, WT_INVENTORY, true},
                               {FrameToolBar::kMap, WT_MAP, true},
                               {FrameToolBar::kLog, WT_CAPTAINS_LOG, true},
                               {FrameToolBar::kSkull, WT_INGAME_MENU, true}};
@@ -207,8 +207,10 @@ TEST_F(FrameToolBarTest, EachButtonFoldsTheListInAndOpensItsScreen) {
     for (int i = 0; i < 15; ++i) SceneFrame();
     EXPECT_FALSE(ListShown());
   }
-  // The in-game menu is not among the closables; the map and the log were closed
-  // by the buttons after them.
+  // The in-game menu is not among the closables; the other screens were closed by
+  // the buttons after them.
+  EXPECT_EQ(gui->FindWindowA(WT_CHARACTER_SCREEN), nullptr);
+  EXPECT_EQ(gui->FindWindowA(WT_INVENTORY), nullptr);
   EXPECT_EQ(gui->FindWindowA(WT_MAP), nullptr);
   EXPECT_EQ(gui->FindWindowA(WT_CAPTAINS_LOG), nullptr);
   gui->CloseWindow(WT_INGAME_MENU, true);
