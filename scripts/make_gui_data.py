@@ -244,6 +244,20 @@ def with_skill_states(images):
     return out
 
 
+def buttons_01_images():
+    return with_skill_states(
+             [("Skill0Normal", 32, 32, icon((200, 200, 220, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 10)),
+              ("Skill1Normal", 32, 32, icon((220, 120, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 100)),
+              ("Skill2Normal", 32, 32, icon((160, 60, 160, 255), lambda x, y: 8 <= x <= 24 and 8 <= y <= 24)),
+              # The tutorial window's icon: a question mark.
+              ("Skill3Normal", 32, 32, icon((90, 190, 230, 255), lambda x, y: 9 <= y <= 12 and 11 <= x <= 21
+                                            or 12 <= y <= 16 and 18 <= x <= 21 or 16 <= y <= 19 and 14 <= x <= 21
+                                            or 19 <= y <= 21 and 14 <= x <= 17 or 24 <= y <= 26 and 14 <= x <= 17)),
+              # The potion HUD's first slot starts with this picture.
+              ("Potion1", 32, 32, icon((70, 110, 220, 255), lambda x, y: (x - 16) ** 2 + (y - 19) ** 2 < 64
+                                       or (12 <= x <= 20 and 5 <= y <= 12)))])
+
+
 def hero_and_weapon_imagesets():
     gold = (240, 200, 90, 255)
     heroes = [("Walker", (150, 40, 30, 255)), ("Jolie", (40, 110, 60, 255)), ("Jack", (60, 60, 140, 255))]
@@ -260,17 +274,7 @@ def hero_and_weapon_imagesets():
     for name, coat in heroes:
         images.append((name + "Mini", 36, 36, lambda x, y, d=portrait(coat): d(28 + 2 * x, 14 + 2 * y)))
     imageset("CharacterImages_01", "The three heroes, plain and framed as chosen", images)
-    imageset("Buttons_01", "Skill buttons: the heroes' perks", with_skill_states(
-             [("Skill0Normal", 32, 32, icon((200, 200, 220, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 10)),
-              ("Skill1Normal", 32, 32, icon((220, 120, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 16) ** 2 < 100)),
-              ("Skill2Normal", 32, 32, icon((160, 60, 160, 255), lambda x, y: 8 <= x <= 24 and 8 <= y <= 24)),
-              # The tutorial window's icon: a question mark.
-              ("Skill3Normal", 32, 32, icon((90, 190, 230, 255), lambda x, y: 9 <= y <= 12 and 11 <= x <= 21
-                                            or 12 <= y <= 16 and 18 <= x <= 21 or 16 <= y <= 19 and 14 <= x <= 21
-                                            or 19 <= y <= 21 and 14 <= x <= 17 or 24 <= y <= 26 and 14 <= x <= 17)),
-              # The potion HUD's first slot starts with this picture.
-              ("Potion1", 32, 32, icon((70, 110, 220, 255), lambda x, y: (x - 16) ** 2 + (y - 19) ** 2 < 64
-                                       or (12 <= x <= 20 and 5 <= y <= 12)))]))
+    imageset("Buttons_01", "Skill buttons: the heroes' perks", buttons_01_images())
     imageset("SpecialWeapons_01", "The special weapons offered at the start of a new game",
              [("Mine", 64, 64, weapon((70, 70, 75, 255), lambda x, y: (x - 32) ** 2 + (y - 34) ** 2 < 22 ** 2
                                       or (abs(x - 32) < 3 and 4 < y < 14))),
@@ -600,3 +604,93 @@ def speech_imagesets():
 
 if __name__ == "__main__":
     speech_imagesets()
+
+
+# Town screens: the alchemist and the faction mansions ------------------------------
+# The ingredient and potion buttons (each also greyed as "Disabled") and the marks
+# of held and missing ingredients join Buttons_01; the alchemist's potion list and
+# pictures are Potions_01; the mansions show their leaders (BuildingCharacters_01)
+# and, at full reputation, their faction's flag (FactionImages).
+
+def greyed(draw):
+    return lambda x, y: (sum(draw(x, y)[:3]) // 3,) * 3 + (draw(x, y)[3],)
+
+
+def ingredient_shapes():
+    return [("WaterLily", (230, 170, 200, 255), lambda x, y: (x - 16) ** 2 + (y - 18) ** 2 < 90),
+            ("Duckweed", (90, 170, 60, 255), lambda x, y: (x % 10 - 5) ** 2 + (y % 10 - 5) ** 2 < 12),
+            ("Dandelion", (240, 210, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 12) ** 2 < 50 or (x == 16 and y > 12)),
+            ("Orchid", (170, 90, 200, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 11),
+            ("Sulfur", (230, 220, 60, 255), lambda x, y: 8 <= x <= 24 and 10 <= y <= 24 and x + y > 22),
+            ("Azurite", (40, 90, 210, 255), lambda x, y: abs(x - 16) * 2 + abs(y - 16) < 16),
+            ("RedHerring", (200, 50, 40, 255), lambda x, y: ((x - 14) / 10.0) ** 2 + ((y - 16) / 5.0) ** 2 < 1
+             or (22 <= x <= 27 and abs(y - 16) < x - 21)),
+            ("SilverTrout", (190, 200, 210, 255), lambda x, y: ((x - 14) / 10.0) ** 2 + ((y - 16) / 4.0) ** 2 < 1
+             or (22 <= x <= 27 and abs(y - 16) < x - 21))]
+
+
+def potion_colours():
+    return [("Ghost", (200, 230, 230, 255)), ("Invisibility", (150, 150, 220, 255)), ("Wind", (120, 200, 240, 255)),
+            ("Fix", (200, 120, 50, 255)), ("Mist", (160, 170, 180, 255))]
+
+
+def bottle(colour, size):
+    s = size / 32.0
+    return lambda x, y: colour if ((x / s - 16) ** 2 + (y / s - 20) ** 2 < 64
+                                   or (13 <= x / s <= 19 and 5 <= y / s <= 13)) else (25, 20, 15, 255)
+
+
+def alchemist_button_images():
+    images = []
+    for name, colour, shape in ingredient_shapes():
+        draw = icon(colour, shape)
+        images.append(("Ingredient" + name, 32, 32, draw))
+        images.append(("Ingredient" + name + "Disabled", 32, 32, greyed(draw)))
+    for name, colour in potion_colours():
+        draw = bottle(colour, 32)
+        images.append(("Potion" + name, 32, 32, draw))
+        images.append(("Potion" + name + "Disabled", 32, 32, greyed(draw)))
+    tick = lambda x, y: (x + y == 26 or x + y == 27) and x >= 11 or (y - x == 6 or y - x == 7) and 6 <= x <= 12
+    cross_mark = lambda x, y: abs(x - y) <= 1 or abs(x + y - 31) <= 1
+    images.append(("AvailableMark", 32, 32, weapon((60, 190, 60, 255), tick)))
+    images.append(("AvailableNotMark", 32, 32, weapon((200, 50, 40, 255), lambda x, y: 6 <= x <= 25 and 6 <= y <= 25
+                                                       and cross_mark(x, y))))
+    return images
+
+
+def potions_01_images():
+    images = []
+    for name, colour in potion_colours():
+        images.append((name, 32, 32, bottle(colour, 32)))
+        images.append((name + "Large", 128, 128, bottle(colour, 128)))
+    return images
+
+
+def leader_images():
+    return [("LeaderPirate", 128, 192, portrait((30, 30, 30, 255), frame=(150, 40, 30, 255))),
+            ("LeaderCorsair", 128, 192, portrait((140, 30, 40, 255), frame=(200, 170, 60, 255))),
+            ("LeaderBuccaneer", 128, 192, portrait((90, 60, 30, 255), frame=(40, 110, 60, 255)))]
+
+
+def faction_flag(cloth, mark):
+    def draw(x, y):
+        if 10 <= x <= 14 and 8 <= y <= 184:
+            return (90, 60, 30, 255)
+        if 15 <= x <= 180 and 12 <= y <= 110:
+            return mark if (x - 97) ** 2 + (y - 61) ** 2 < 28 ** 2 else cloth
+        return (0, 0, 0, 0)
+    return draw
+
+
+def faction_images():
+    return [("Pirate", 192, 192, faction_flag((20, 20, 20, 255), (235, 235, 225, 255))),
+            ("Corsair", 192, 192, faction_flag((150, 25, 30, 255), (230, 200, 80, 255))),
+            ("Buccaneer", 192, 192, faction_flag((30, 90, 50, 255), (220, 200, 150, 255)))]
+
+
+if __name__ == "__main__":
+    imageset("Buttons_01", "Skill buttons: the heroes' perks; the alchemist's ingredients and potions",
+             buttons_01_images() + alchemist_button_images())
+    imageset("Potions_01", "The alchemist's potions: list icons and large pictures", potions_01_images())
+    imageset("BuildingCharacters_01", "The people of the town buildings: the faction leaders", leader_images())
+    imageset("FactionImages", "The flags of the pirate factions", faction_images())

@@ -47,6 +47,9 @@ FILES = [
     ("sounds/FX", "fx_use_grog_woman.wav", 0.25, "tone", 392),
     ("sounds/voice", "wreck_bosun_1.wav", 1.5, "tone", 165),
     ("sounds/voice", "wreck_captain_2.wav", 1.25, "tone", 247),
+    ("sounds/FX", "fx_activate_alchemist.wav", 0.25, "tone", 587),
+    ("sounds/FX", "fx_activate_mansion.wav", 0.25, "tone", 349),
+    ("sounds/FX", "fx_mission_accepted.wav", 0.125, "tone", 784),
 ]
 
 

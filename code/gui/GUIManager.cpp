@@ -45,6 +45,10 @@
 #include "gui/FrameEnemyShipInfo.h"
 #include "gui/FramePlayerShipInfo.h"
 #include "gui/FrameTownInfo.h"
+#include "gui/FrameAlchemist.h"
+#include "gui/FramePirateMansion.h"
+#include "gui/FrameTavern.h"
+#include "gui/FrameTradingPost.h"
 #include "gui/VideoPlayer.h"
 
 #include <CEGUI/CEGUI.h>
@@ -624,6 +628,10 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_PLAYER_SHIP_INFO, MakeFrame<FramePlayerShipInfo>},
     {WT_PLAYER_INFO, MakeFrame<FramePlayerInfo>},
     {WT_SPEECH_FRAME, MakeFrame<FrameSpeechFrame>},
+    {WT_ALCHEMIST, MakeFrame<FrameAlchemist>},
+    {WT_PIRATE_MANSION, MakeFrame<FramePirateMansion>},
+    {WT_TAVERN, MakeFrame<FrameTavern>},
+    {WT_TRADING_POST, MakeFrame<FrameTradingPost>},
 };
 
 }  // namespace

@@ -60,3 +60,7 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_HIT_ROCKET, "Sounds\\FX\\rocket_grenade_e
 -- A swig of rum from the land HUD: the captain's gulp, a woman's for Jolie.
 SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG, "Sounds\\FX\\fx_use_grog.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_USE_GROG_WOMAN, "Sounds\\FX\\fx_use_grog_woman.wav")
+-- Town screens: the alchemist's and the mansion's doors, and a faction mission taken.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_TAVERN, "Sounds\\FX\\fx_activate_alchemist.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_MANSION, "Sounds\\FX\\fx_activate_mansion.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_MISSION_ACCEPTED, "Sounds\\FX\\fx_mission_accepted.wav")

@@ -31,6 +31,8 @@ const BuiltKind kBuiltKinds[] = {
     {WT_CONSTRUCT, "Construct"},
     {WT_PLAYER_INFO, "PlayerInformation"},
     {WT_SPEECH_FRAME, "SpeechFrame"},
+    {WT_ALCHEMIST, "MadAlchemist"},         {WT_PIRATE_MANSION, "PirateMansion"},
+    {WT_TAVERN, "Tavern"},                  {WT_TRADING_POST, "TradingPost"},
 };
 
 // Kinds whose frames are numbered copies of their layout (the table still makes
