@@ -5,6 +5,7 @@
 
 #include "gui/CeguiCompat.h"
 
+#include <fstream>
 #include <set>
 
 namespace {
@@ -239,7 +240,14 @@ TEST(FrameTableLayoutTest, InitLayoutsSkipsLayoutsThatDoNotExistQuietly) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::string(copy->getName().c_str()), "YesNoPopUp");
     CeguiCompat::DestroyWindow(copy);
-    EXPECT_EQ(gui->GetLayout(WT_PIRATE_MANSION, nullptr), nullptr);
+    // Kinds whose layout file the data lacks have no preloaded copy.
+    for (int type = WT_PIRATE_MANSION; type <= WT_LOW_HP_OVERLAY; ++type) {
+      const char* file = gui->GetLayoutName((WINDOW_TYPES)type);
+      if (!file || !*file) continue;
+      const std::string path = std::string(BRINEMARK_SOURCE_DIR "/data/gui/layouts/") + file;
+      if (std::ifstream(path).good()) continue;
+      EXPECT_EQ(gui->GetLayout((WINDOW_TYPES)type, nullptr), nullptr) << file;
+    }
     GUIManager::CleanInstance();
   }
   env.Stop();

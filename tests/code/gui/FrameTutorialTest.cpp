@@ -26,7 +26,7 @@ class FrameTutorialTest : public GuiFrameTest {
     GuiFrameTest::SetUp();
     VSoundManager::GlobalManager().SetInitialized(true);
     tutorials = TutorialManager::GetInstance();
-    ASSERT_EQ(tutorials->GetTutorialCount(), 15) << "the bundled pages";
+    ASSERT_EQ(tutorials->GetTutorialCount(), 18) << "the bundled pages";
   }
   void TearDown() override {
     GuiFrameTest::TearDown();
