@@ -180,7 +180,7 @@ TEST_F(FrameTutorialTest, ClosingMarksThePagesSeenAndAnUntickedBoxSwitchesTutori
   // The seen pages all come back on request.
   tutorials->ShowAllSeenTutorials();
   ASSERT_NE(Window(), nullptr);
-  EXPECT_EQ(tutorials->GetQueue().size(), 15u);
+  EXPECT_EQ(tutorials->GetQueue().size(), 18u);
   EXPECT_EQ(Window()->GetCurrentIdentifier(), "str_TUTORIAL_ACTION_MENU_PART1") << "the first in id order";
 }
 
