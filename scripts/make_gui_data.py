@@ -759,7 +759,6 @@ if __name__ == "__main__":
              "yard's ship buttons, list icons, blueprint mark and upgrade icons",
              ship_icons_01_images() + sea_hud_images() + shipyard_icon_images())
     imageset("ShipImages_01", "The ship yard's large ship pictures, upgrade pictures and colour schemes", ship_images())
-    imageset("BuildingCharacters_01", "The ship yard's clerk of each faction", clerk_images())
 
 
 
@@ -847,7 +846,94 @@ if __name__ == "__main__":
     imageset("Items_01", "Large item pictures of the inventory", items_01_images())
 
 
-# Buttons_01 whole, once every screen's buttons are known.
+# Town screens: the alchemist and the faction mansions ------------------------------
+# The ingredient and potion buttons (each also greyed as "Disabled") and the marks
+# of held and missing ingredients join Buttons_01; the alchemist's potion list and
+# pictures are Potions_01; the mansions show their leaders (BuildingCharacters_01)
+# and, at full reputation, their faction's flag (FactionImages).
+
+def ingredient_shapes():
+    return [("WaterLily", (230, 170, 200, 255), lambda x, y: (x - 16) ** 2 + (y - 18) ** 2 < 90),
+            ("Duckweed", (90, 170, 60, 255), lambda x, y: (x % 10 - 5) ** 2 + (y % 10 - 5) ** 2 < 12),
+            ("Dandelion", (240, 210, 40, 255), lambda x, y: (x - 16) ** 2 + (y - 12) ** 2 < 50 or (x == 16 and y > 12)),
+            ("Orchid", (170, 90, 200, 255), lambda x, y: abs(x - 16) + abs(y - 16) < 11),
+            ("Sulfur", (230, 220, 60, 255), lambda x, y: 8 <= x <= 24 and 10 <= y <= 24 and x + y > 22),
+            ("Azurite", (40, 90, 210, 255), lambda x, y: abs(x - 16) * 2 + abs(y - 16) < 16),
+            ("RedHerring", (200, 50, 40, 255), lambda x, y: ((x - 14) / 10.0) ** 2 + ((y - 16) / 5.0) ** 2 < 1
+             or (22 <= x <= 27 and abs(y - 16) < x - 21)),
+            ("SilverTrout", (190, 200, 210, 255), lambda x, y: ((x - 14) / 10.0) ** 2 + ((y - 16) / 4.0) ** 2 < 1
+             or (22 <= x <= 27 and abs(y - 16) < x - 21))]
+
+
+def potion_colours():
+    return [("Ghost", (200, 230, 230, 255)), ("Invisibility", (150, 150, 220, 255)), ("Wind", (120, 200, 240, 255)),
+            ("Fix", (200, 120, 50, 255)), ("Mist", (160, 170, 180, 255))]
+
+
+def bottle(colour, size):
+    s = size / 32.0
+    return lambda x, y: colour if ((x / s - 16) ** 2 + (y / s - 20) ** 2 < 64
+                                   or (13 <= x / s <= 19 and 5 <= y / s <= 13)) else (25, 20, 15, 255)
+
+
+def alchemist_button_images():
+    images = []
+    for name, colour, shape in ingredient_shapes():
+        draw = icon(colour, shape)
+        images.append(("Ingredient" + name, 32, 32, draw))
+        images.append(("Ingredient" + name + "Disabled", 32, 32, greyed(draw)))
+    for name, colour in potion_colours():
+        draw = bottle(colour, 32)
+        images.append(("Potion" + name, 32, 32, draw))
+        images.append(("Potion" + name + "Disabled", 32, 32, greyed(draw)))
+    tick = lambda x, y: (x + y == 26 or x + y == 27) and x >= 11 or (y - x == 6 or y - x == 7) and 6 <= x <= 12
+    cross_mark = lambda x, y: abs(x - y) <= 1 or abs(x + y - 31) <= 1
+    images.append(("AvailableMark", 32, 32, weapon((60, 190, 60, 255), tick)))
+    images.append(("AvailableNotMark", 32, 32, weapon((200, 50, 40, 255), lambda x, y: 6 <= x <= 25 and 6 <= y <= 25
+                                                       and cross_mark(x, y))))
+    return images
+
+
+def potions_01_images():
+    images = []
+    for name, colour in potion_colours():
+        images.append((name, 32, 32, bottle(colour, 32)))
+        images.append((name + "Large", 128, 128, bottle(colour, 128)))
+    return images
+
+
+def leader_images():
+    return [("LeaderPirate", 128, 192, portrait((30, 30, 30, 255), frame=(150, 40, 30, 255))),
+            ("LeaderCorsair", 128, 192, portrait((140, 30, 40, 255), frame=(200, 170, 60, 255))),
+            ("LeaderBuccaneer", 128, 192, portrait((90, 60, 30, 255), frame=(40, 110, 60, 255)))]
+
+
+def faction_flag(cloth, mark):
+    def draw(x, y):
+        if 10 <= x <= 14 and 8 <= y <= 184:
+            return (90, 60, 30, 255)
+        if 15 <= x <= 180 and 12 <= y <= 110:
+            return mark if (x - 97) ** 2 + (y - 61) ** 2 < 28 ** 2 else cloth
+        return (0, 0, 0, 0)
+    return draw
+
+
+def faction_images():
+    return [("Pirate", 192, 192, faction_flag((20, 20, 20, 255), (235, 235, 225, 255))),
+            ("Corsair", 192, 192, faction_flag((150, 25, 30, 255), (230, 200, 80, 255))),
+            ("Buccaneer", 192, 192, faction_flag((30, 90, 50, 255), (220, 200, 150, 255)))]
+
+
 if __name__ == "__main__":
-    imageset("Buttons_01", "Buttons: the heroes' perks, the marks of the barracks' slots, the toolbox's large button",
-             buttons_01_images() + skill_and_item_button_images() + barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])
+    imageset("Potions_01", "The alchemist's potions: list icons and large pictures", potions_01_images())
+    imageset("FactionImages", "The flags of the pirate factions", faction_images())
+
+
+# Buttons_01 and BuildingCharacters_01 whole, once every screen's pictures are known.
+if __name__ == "__main__":
+    imageset("Buttons_01", "Buttons: the heroes' perks, skill and item slots, the alchemist's ingredients and "
+             "potions, the marks of the barracks' slots, the toolbox's large button",
+             buttons_01_images() + skill_and_item_button_images() + alchemist_button_images() +
+             barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])
+    imageset("BuildingCharacters_01", "The people of the town buildings: the ship yard's clerks, the faction leaders",
+             clerk_images() + leader_images())

@@ -52,6 +52,9 @@ FILES = [
     ("sounds/FX", "fx_barracks_advanced.wav", 0.25, "tone", 233),
     ("sounds/FX", "fx_barracks_special.wav", 0.25, "tone", 277),
     ("sounds/voice", "unit_ready.wav", 0.25, "tone", 370),
+    ("sounds/FX", "fx_activate_alchemist.wav", 0.25, "tone", 587),
+    ("sounds/FX", "fx_activate_mansion.wav", 0.25, "tone", 349),
+    ("sounds/FX", "fx_mission_accepted.wav", 0.125, "tone", 784),
 ]
 
 

@@ -49,6 +49,10 @@
 #include "gui/FrameShipYard.h"
 #include "gui/FrameCharacterScreen.h"
 #include "gui/FrameInventory.h"
+#include "gui/FrameAlchemist.h"
+#include "gui/FramePirateMansion.h"
+#include "gui/FrameTavern.h"
+#include "gui/FrameTradingPost.h"
 #include "gui/VideoPlayer.h"
 
 #include <CEGUI/CEGUI.h>
@@ -640,6 +644,10 @@ const std::pair<WINDOW_TYPES, BaseWindow* (*)()> kFrameClasses[] = {
     {WT_SHIPYARD, MakeFrame<FrameShipYard>},
     {WT_CHARACTER_SCREEN, MakeFrame<FrameCharacterScreen>},
     {WT_INVENTORY, MakeFrame<FrameInventory>},
+    {WT_ALCHEMIST, MakeFrame<FrameAlchemist>},
+    {WT_PIRATE_MANSION, MakeFrame<FramePirateMansion>},
+    {WT_TAVERN, MakeFrame<FrameTavern>},
+    {WT_TRADING_POST, MakeFrame<FrameTradingPost>},
 };
 
 }  // namespace

@@ -509,12 +509,12 @@ end
 -- key, large and button images, and the collectable ids of its ingredients.
 
 local POTIONS = {
-  {32, "str_POTION_GHOST", "set:Potions_01 image:GhostLarge", "set:Potions_01 image:Ghost", {24, 28}},
-  {33, "str_POTION_INVISIBILITY", "set:Potions_01 image:InvisibilityLarge", "set:Potions_01 image:Invisibility",
+  {32, "str_POTION_GHOST_CAPTION", "set:Potions_01 image:GhostLarge", "set:Potions_01 image:Ghost", {24, 28}},
+  {33, "str_POTION_INVISIBILITY_CAPTION", "set:Potions_01 image:InvisibilityLarge", "set:Potions_01 image:Invisibility",
    {25, 27}},
-  {34, "str_POTION_WIND_IN_A_BOTTLE", "set:Potions_01 image:WindLarge", "set:Potions_01 image:Wind", {26, 29}},
-  {35, "str_POTION_GET_A_FIX", "set:Potions_01 image:FixLarge", "set:Potions_01 image:Fix", {30, 28, 27}},
-  {36, "str_POTION_MIST_SHIP", "set:Potions_01 image:MistLarge", "set:Potions_01 image:Mist", {31, 24}},
+  {34, "str_POTION_WIND_IN_A_BOTTLE_CAPTION", "set:Potions_01 image:WindLarge", "set:Potions_01 image:Wind", {26, 29}},
+  {35, "str_POTION_GET_A_FIX_CAPTION", "set:Potions_01 image:FixLarge", "set:Potions_01 image:Fix", {30, 28, 27}},
+  {36, "str_POTION_MIST_SHIP_CAPTION", "set:Potions_01 image:MistLarge", "set:Potions_01 image:Mist", {31, 24}},
 }
 
 local function Potion(i)

@@ -68,3 +68,7 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_BARRACKS_SPECIAL, "Sounds\\FX\\f
 -- The ship yard: its doors when entered, and the carpenters at work on a repair.
 SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_SHIPYARD, "Sounds\\curtains.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_REPAIR_SHIP, "Sounds\\cannon_02.wav")
+-- Town screens: the alchemist's and the mansion's doors, and a faction mission taken.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_TAVERN, "Sounds\\FX\\fx_activate_alchemist.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_MANSION, "Sounds\\FX\\fx_activate_mansion.wav")
+SoundManager.AddSFXSound(sfx.SOUND_SFX_MISSION_ACCEPTED, "Sounds\\FX\\fx_mission_accepted.wav")

@@ -181,6 +181,24 @@ int EntitySetKey(lua_State* L) {
   return 0;
 }
 
+// SetProperty(name, value): sets an engine variable of the entity from a text, a
+// number or a boolean; false for an unknown name or a value it does not take.
+bool SetEntityVariable(VisBaseEntity_cl* e, const char* name, const char* value) { return e->SetVariable(name, value); }
+
+int EntitySetProperty(lua_State* L) {
+  VisBaseEntity_cl* e = CheckEntity(L);
+  const char* name = CheckText(L, 2);
+  const char* value = nullptr;
+  if (lua_isboolean(L, 3))
+    value = lua_toboolean(L, 3) ? "TRUE" : "FALSE";
+  else if (lua_isstring(L, 3))
+    value = lua_tostring(L, 3);
+  else
+    return luaL_argerror(L, 3, kExpectText);
+  lua_pushboolean(L, SetEntityVariable(e, name, value) ? 1 : 0);
+  return 1;
+}
+
 int EntityGetPosition(lua_State* L) {
   VisBaseEntity_cl* e = CheckEntity(L);
   LUA_CreateVector3(L, e->GetPosition());
@@ -258,6 +276,7 @@ const luaL_Reg kNoMethods[] = {{nullptr, nullptr}};
 const luaL_Reg kEntityMethods[] = {
     {"GetKey", EntityGetKey},
     {"SetKey", EntitySetKey},
+    {"SetProperty", EntitySetProperty},
     {"GetPosition", EntityGetPosition},
     {"SetPosition", EntitySetPosition},
     {"GetOrientation", EntityGetOrientation},

@@ -194,7 +194,9 @@ TEST_F(CampaignDataTest, TheTownsZoneHoldsTheWorldMapsTownsAtTheirShores) {
     bool stronghold;
     int sceneType;
   };
-  const TownCase towns[] = {{"town_saltmarsh", false, 3}, {"colony_fort_amber", false, 5}, {"stronghold_pirate", true, 2}};
+  const TownCase towns[] = {{"town_saltmarsh", false, 3},   {"colony_fort_amber", false, 5},
+                            {"stronghold_pirate", true, 2}, {"town_blackwater", false, 2},
+                            {"town_driftwood", false, 4}};
   for (const TownCase& c : towns) {
     SCOPED_TRACE(c.key);
     VisBaseEntity_cl* entity = Vision::Game.SearchEntity(c.key);
@@ -266,7 +268,8 @@ TEST_F(CampaignDataTest, TheSeaBattlesEnemyIsDroppedFromTheCampaignWithItsScene)
 TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
   // Towns: the values the game reads, the town's entry and its discovery.
   const char* towns[] = {"scripts\\towns\\saltmarsh.lua", "scripts\\towns\\fort_amber.lua",
-                         "scripts/towns/stronghold_pirate.lua"};
+                         "scripts/towns/stronghold_pirate.lua", "scripts/towns/blackwater.lua",
+                         "scripts/towns/driftwood.lua"};
   const std::set<std::string> keys = StringKeys();
   for (const char* file : towns) {
     SCOPED_TRACE(file);

@@ -21,11 +21,12 @@ TEST(TutorialData, EveryPageAskedForHasItsTextsAndItsVoiceWhereOneIsNamed) {
   const LocalizationTable::TextMap& strings = texts->GetTexts();
   const LocalizationTable::NarrowMap& voices = texts->GetDefines(LocalizationTable::DEFINES_VOICES);
 
-  // Entering a colony, a hero joining, and entering a unit building.
+  // Entering a colony, a hero joining, a unit building, the alchemist's and the mansion's screens.
   const char* asked[] = {"str_TUTORIAL_COLONY_PART1", "str_TUTORIAL_COLONY_PART2", "str_TUTORIAL_COLONY_PART3",
                          "str_TUTORIAL_COLONY_PART4", "str_TUTORIAL_COLONY_PART5", "str_TUTORIAL_HERO_PART1",
                          "str_TUTORIAL_HERO_PART2", "str_TUTORIAL_UNIT_BUILDING_PART2",
-                         "str_TUTORIAL_UNIT_BUILDING_PART3"};
+                         "str_TUTORIAL_UNIT_BUILDING_PART3", "str_TUTORIAL_MAD_ALCHEMIST_PART1",
+                         "str_TUTORIAL_MANSION_PART1", "str_TUTORIAL_MANSION_PART2"};
   int voiced = 0;
   for (const char* id : asked) {
     SCOPED_TRACE(id);

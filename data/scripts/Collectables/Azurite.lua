@@ -3,4 +3,10 @@
 
 function OnCreate(self)
   self:SetKey("Azurite")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "Azurite")
+  self:SetProperty("m_sScreenName", "str_ITEM_INGREDIENT_AZURITE")
+  self:SetProperty("m_sDescription", "str_ITEM_INGREDIENT_DESCRIPTION")
+  self:SetProperty("m_sImage", "IngredientAzurite")
+  self:SetProperty("m_iItemType", 3)
 end

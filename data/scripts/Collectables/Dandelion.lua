@@ -3,4 +3,10 @@
 
 function OnCreate(self)
   self:SetKey("Dandelion")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "Dandelion")
+  self:SetProperty("m_sScreenName", "str_ITEM_INGREDIENT_DANDELION")
+  self:SetProperty("m_sDescription", "str_ITEM_INGREDIENT_DESCRIPTION")
+  self:SetProperty("m_sImage", "IngredientDandelion")
+  self:SetProperty("m_iItemType", 3)
 end

@@ -4,6 +4,12 @@
 
 function OnCreate(self)
   self:SetKey("GetAFix")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "GetAFix")
+  self:SetProperty("m_sScreenName", "str_ITEM_GET_A_FIX")
+  self:SetProperty("m_sDescription", "str_ITEM_GET_A_FIX_DESCRIPTION")
+  self:SetProperty("m_sImage", "PotionFix")
+  self:SetProperty("m_iItemType", 1)
 end
 
 function UseCollectable(self)

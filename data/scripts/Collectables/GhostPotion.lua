@@ -4,6 +4,12 @@
 
 function OnCreate(self)
   self:SetKey("GhostPotion")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "GhostPotion")
+  self:SetProperty("m_sScreenName", "str_ITEM_GHOST_POTION")
+  self:SetProperty("m_sDescription", "str_ITEM_GHOST_POTION_DESCRIPTION")
+  self:SetProperty("m_sImage", "PotionGhost")
+  self:SetProperty("m_iItemType", 1)
 end
 
 function UseCollectable(self)

@@ -4,6 +4,12 @@
 
 function OnCreate(self)
   self:SetKey("InvisibilityPotion")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "InvisibilityPotion")
+  self:SetProperty("m_sScreenName", "str_ITEM_INVISIBILITY_POTION")
+  self:SetProperty("m_sDescription", "str_ITEM_INVISIBILITY_POTION_DESCRIPTION")
+  self:SetProperty("m_sImage", "PotionInvisibility")
+  self:SetProperty("m_iItemType", 1)
 end
 
 function UseCollectable(self)

@@ -6,6 +6,12 @@
 
 function OnCreate(self)
   self:SetKey("MistShip")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "MistShip")
+  self:SetProperty("m_sScreenName", "str_ITEM_MIST_SHIP")
+  self:SetProperty("m_sDescription", "str_ITEM_MIST_SHIP_DESCRIPTION")
+  self:SetProperty("m_sImage", "PotionMist")
+  self:SetProperty("m_iItemType", 1)
 end
 
 function UseCollectable(self)

@@ -3,4 +3,10 @@
 
 function OnCreate(self)
   self:SetKey("RedHerring")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "RedHerring")
+  self:SetProperty("m_sScreenName", "str_ITEM_INGREDIENT_RED_HERRING")
+  self:SetProperty("m_sDescription", "str_ITEM_INGREDIENT_DESCRIPTION")
+  self:SetProperty("m_sImage", "IngredientRedHerring")
+  self:SetProperty("m_iItemType", 3)
 end

@@ -3,4 +3,10 @@
 
 function OnCreate(self)
   self:SetKey("Sulfur")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "Sulfur")
+  self:SetProperty("m_sScreenName", "str_ITEM_INGREDIENT_SULFUR")
+  self:SetProperty("m_sDescription", "str_ITEM_INGREDIENT_DESCRIPTION")
+  self:SetProperty("m_sImage", "IngredientSulfur")
+  self:SetProperty("m_iItemType", 3)
 end

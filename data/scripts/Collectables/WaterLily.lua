@@ -3,4 +3,10 @@
 
 function OnCreate(self)
   self:SetKey("WaterLily")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "WaterLily")
+  self:SetProperty("m_sScreenName", "str_ITEM_INGREDIENT_WATER_LILY")
+  self:SetProperty("m_sDescription", "str_ITEM_INGREDIENT_DESCRIPTION")
+  self:SetProperty("m_sImage", "IngredientWaterLily")
+  self:SetProperty("m_iItemType", 3)
 end

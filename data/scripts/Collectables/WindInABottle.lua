@@ -4,6 +4,12 @@
 
 function OnCreate(self)
   self:SetKey("WindInABottle")
+  -- What the inventory and the alchemist show of it.
+  self:SetProperty("m_sType", "WindInABottle")
+  self:SetProperty("m_sScreenName", "str_ITEM_WIND_IN_A_BOTTLE")
+  self:SetProperty("m_sDescription", "str_ITEM_WIND_IN_A_BOTTLE_DESCRIPTION")
+  self:SetProperty("m_sImage", "PotionWind")
+  self:SetProperty("m_iItemType", 1)
 end
 
 function UseCollectable(self)

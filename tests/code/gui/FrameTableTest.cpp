@@ -5,6 +5,7 @@
 
 #include "gui/CeguiCompat.h"
 
+#include <fstream>
 #include <set>
 
 namespace {
@@ -34,6 +35,8 @@ const BuiltKind kBuiltKinds[] = {
     {WT_SHIPYARD, "ShipYard"},
     {WT_CHARACTER_SCREEN, "CharacterScreen"},
     {WT_INVENTORY, "Inventory"},
+    {WT_ALCHEMIST, "MadAlchemist"},         {WT_PIRATE_MANSION, "PirateMansion"},
+    {WT_TAVERN, "Tavern"},                  {WT_TRADING_POST, "TradingPost"},
 };
 
 // Kinds whose frames are numbered copies of their layout (the table still makes
@@ -244,7 +247,14 @@ TEST(FrameTableLayoutTest, InitLayoutsSkipsLayoutsThatDoNotExistQuietly) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::string(copy->getName().c_str()), "YesNoPopUp");
     CeguiCompat::DestroyWindow(copy);
-    EXPECT_EQ(gui->GetLayout(WT_PIRATE_MANSION, nullptr), nullptr);
+    // Kinds whose layout file the data lacks have no preloaded copy.
+    for (int type = WT_PIRATE_MANSION; type <= WT_LOW_HP_OVERLAY; ++type) {
+      const char* file = gui->GetLayoutName((WINDOW_TYPES)type);
+      if (!file || !*file) continue;
+      const std::string path = std::string(BRINEMARK_SOURCE_DIR "/data/gui/layouts/") + file;
+      if (std::ifstream(path).good()) continue;
+      EXPECT_EQ(gui->GetLayout((WINDOW_TYPES)type, nullptr), nullptr) << file;
+    }
     GUIManager::CleanInstance();
   }
   env.Stop();

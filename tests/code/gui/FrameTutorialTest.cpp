@@ -26,7 +26,7 @@ class FrameTutorialTest : public GuiFrameTest {
     GuiFrameTest::SetUp();
     VSoundManager::GlobalManager().SetInitialized(true);
     tutorials = TutorialManager::GetInstance();
-    ASSERT_EQ(tutorials->GetTutorialCount(), 23) << "the bundled pages";
+    ASSERT_EQ(tutorials->GetTutorialCount(), 26) << "the bundled pages";
   }
   void TearDown() override {
     GuiFrameTest::TearDown();
@@ -180,7 +180,7 @@ TEST_F(FrameTutorialTest, ClosingMarksThePagesSeenAndAnUntickedBoxSwitchesTutori
   // The seen pages all come back on request.
   tutorials->ShowAllSeenTutorials();
   ASSERT_NE(Window(), nullptr);
-  EXPECT_EQ(tutorials->GetQueue().size(), 23u);
+  EXPECT_EQ(tutorials->GetQueue().size(), 26u);
   EXPECT_EQ(Window()->GetCurrentIdentifier(), "str_TUTORIAL_ACTION_MENU_PART1") << "the first in id order";
 }
 

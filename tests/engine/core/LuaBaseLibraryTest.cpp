@@ -93,6 +93,7 @@ TEST_F(LuaBaseLibraryTest, EntityMethodArgumentErrorsChangeNothing) {
        "bad argument #2 to 'AddComponentOfType' (Expected const char *)"},
       {"ship:RemoveComponent(ship)",
        "bad argument #1 to 'RemoveComponent' (Expected native object of type IVObjectComponent*)"},
+      {"ship:SetProperty('m_sKey', {})", "bad argument #2 to 'SetProperty' (Expected const char *)"},
   };
   ship->SetPosition(VisVector_cl(7, 8, 9));
   for (const Case& c : cases) {

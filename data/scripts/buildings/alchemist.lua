@@ -1,0 +1,2 @@
+-- A town's alchemist: its name tag.
+sName = "str_ALCHEMIST"

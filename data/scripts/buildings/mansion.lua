@@ -1,0 +1,2 @@
+-- The mansion of the town's faction: its name tag.
+sName = "str_MANSION"

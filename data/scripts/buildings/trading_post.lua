@@ -1,0 +1,2 @@
+-- A town's trading post: its name tag.
+sName = "str_TRADING_POST"

@@ -1,0 +1,35 @@
+-- Driftwood, a buccaneer harbour town on the world map (scene type 4: the buccaneers' own town,
+-- with their mansion). It shares the harbour scene with the other towns.
+
+sSceneFile = "scenes\\town_harbour\\town_harbour.vscene"
+iSceneType = 4
+sNameKey = "str_TOWN_DRIFTWOOD"
+bIsAccessible = true
+bFound = false
+iMaxCollectables = 2
+bFogOfWar = true
+fMoneyBarrelBornInterval = 120.0
+iMaxItemsInBuilding = 4
+iCurrentItemsInBuilding = -1
+-- Compared with the squared distance of the player's ship: within 30 units.
+fEnteringDistance = 900.0
+local ACHIEVEMENT_TOWNS_FOUND = 16
+
+-- Soldiers of the town that stand in its scene now (lowered as they fall).
+iCurrentSoldiers = 0
+-- How often the player went ashore here.
+iVisits = 0
+
+-- Each time the town's scene is entered.
+function InitTown(self)
+  iVisits = iVisits + 1
+  iCurrentSoldiers = 0
+end
+
+-- The first time the player's ship comes near; it counts towards the towns
+-- found (progress value 16, nine towns).
+function OnFound(self)
+  bFound = true
+  AchievementManager.IncValue(ACHIEVEMENT_TOWNS_FOUND, 1, true)
+  GameManager.ShowMessageArgLocalize("str_TOWN_DISCOVERED", sNameKey, 5.0, 2.0)
+end
