@@ -3,6 +3,9 @@
 // here; it is registered from the moment its binding file provides one.
 #include "core/ScriptBindings.h"
 
+// The creatures' classes, kept out of the shared header that every binding includes.
+extern NativeClassInfo KrakenEntity_info;
+
 namespace {
 
 struct ScriptTable {
@@ -49,7 +52,7 @@ const WrapperClass kClasses[] = {
     {"HeroStats", &HeroStats_info},
     {"ShipBattleComponent", &ShipBattleComponent_info},
     {"BuildingBaseEntity", &BuildingBaseEntity_info},
-    {"KrakenEntity", nullptr},
+    {"KrakenEntity", &KrakenEntity_info},
     {"WhaleEntity", &WhaleEntity_info},
 };
 
