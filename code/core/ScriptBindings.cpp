@@ -5,6 +5,7 @@
 
 // The creatures' classes, kept out of the shared header that every binding includes.
 extern NativeClassInfo KrakenEntity_info;
+extern NativeClassInfo AnimalEntity_info;
 
 namespace {
 
@@ -44,7 +45,7 @@ const WrapperClass kClasses[] = {
     {"SoldierEntity", &SoldierEntity_info},
     {"StorageComponentProto", &StorageComponentProto_info},
     {"BaseEntity", &BaseEntity_info},
-    {"AnimalEntity", nullptr},
+    {"AnimalEntity", &AnimalEntity_info},
     {"BasePathComponent", nullptr},
     {"ShipPathComponent", &ShipPathComponent_info},
     {"AIShipComponent", &AIShipComponent_info},
