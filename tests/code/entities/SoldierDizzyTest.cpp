@@ -24,6 +24,8 @@ class SoldierDizzyTest : public SoldierFixture {
  protected:
   void SetUp() override {
     SoldierFixture::SetUp();
+    // Another test may have read the bundled prefab, whose effect is not here.
+    VPrefab_cl::PurgeUnused();
     std::filesystem::create_directories(m_dir / "Prefabs");
     std::filesystem::create_directories(m_dir / "Particles");
     Write("Prefabs/Dizzy.vprefab", "<prefab><particles file=\"Particles\\stars.xml\" position=\"0/0/0.25\"/></prefab>");
