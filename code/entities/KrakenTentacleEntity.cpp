@@ -125,3 +125,8 @@ void KrakenTentacleEntity::FinishSplash() {
   m_spSplash->SetFinished();
   m_spSplash = nullptr;
 }
+
+void KrakenTentacleEntity::OnDeserializationCallback(void* context) {
+  BaseEntity::OnDeserializationCallback(context);
+  SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
+}

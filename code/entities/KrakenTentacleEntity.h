@@ -25,6 +25,8 @@ class KrakenTentacleEntity : public BaseEntity {
   void InitFunction() override;
   // Paused with the game; otherwise the states run and it turns towards the player.
   void ThinkFunction() override;
+  // A loaded one traces by polygons again.
+  void OnDeserializationCallback(void* context) override;
 
   // Outside the editor's non-play mode and with a model: its animation configuration,
   // the table, and a VTransitionStateMachine playing from it.

@@ -120,3 +120,8 @@ bool QueenDoruzuzaArmyEntity::FollowRandomPath() {
   if (!path) return false;
   return path->FollowPath(kPaths[MathTools::RandomInt(3)]);
 }
+
+void QueenDoruzuzaArmyEntity::OnDeserializationCallback(void* context) {
+  BaseEntity::OnDeserializationCallback(context);
+  SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
+}

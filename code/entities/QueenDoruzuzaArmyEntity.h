@@ -25,6 +25,8 @@ class QueenDoruzuzaArmyEntity : public BaseEntity {
   void InitFunction() override;
   // States, the rush sound, the march, and the end at the monkey cannon.
   void ThinkFunction() override;
+  // A loaded one traces by polygons again.
+  void OnDeserializationCallback(void* context) override;
 
   // As the kraken tentacle's: animation configuration, table, state machine component.
   void LoadTransitionTable(const VString& file);
