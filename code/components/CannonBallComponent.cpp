@@ -2,6 +2,7 @@
 // a little homing toward the target, a swept trace per frame, and what each kind of
 // struck thing receives; below the water line the ball splashes.
 #include "components/CannonBallComponent.h"
+#include "entities/KrakenTentacleEntity.h"
 #include "entities/ProjectileOwner.h"
 
 #include "core/ComponentMessages.h"
@@ -32,6 +33,8 @@ const float kMinAimDistance = 30.0f;
 const float kMaxAimDistance = 55.0f;
 const float kAimSpeedFactor = 0.02f;
 const int kDefaultDamage = 10;
+// What one ball takes from a kraken tentacle, whoever fired it.
+const int kTentacleHitDamage = 10;
 const unsigned kTraceSettings = 0x480;
 const unsigned kTraceSettingsRestored = 0x80;
 // Message to a building a ball strikes.
@@ -213,8 +216,13 @@ bool CannonBallComponent::HandleHit(ProjectileEntity* projectile, const VisTrace
     projectile->RemoveAll();
     return true;
   }
-  // A kraken tentacle takes its hit and bleeds once the kraken exists; like any
-  // other entity it ends the ball's flight.
+  if (struck->IsOfType(KrakenTentacleEntity::GetClassTypeId())) {
+    static_cast<KrakenTentacleEntity*>(struck)->TakeHit(kTentacleHitDamage);
+    const VisVector_cl o = projectile->GetOrientation();
+    if (VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\kraken_bleed.xml"))
+      if (VisParticleEffect_cl* bleed = file->CreateParticleEffectInstance(hit.touchPoint, VisVector_cl(-o.x, -o.y, -o.z)))
+        bleed->SetHandleWhenVisible(false);
+  }
   projectile->RemoveAll();
   return false;
 }

@@ -2,6 +2,7 @@
 // the record's hull and sails; a hull below 1 sinks the ship, which goes down to
 // the sinking depth, dies (17) and is removed.
 #include "components/ShipBattleComponent.h"
+#include "entities/KrakenEntity.h"
 
 #include "components/AIShipComponent.h"
 #include "components/CannonComponent.h"
@@ -225,9 +226,13 @@ void ShipBattleComponent::MessageFunction(int id, INT_PTR p1, INT_PTR p2) {
       if (siren) TakeHit(siren->GetDamage(), 0, 0.0f, 0.0f, 1.0f, false, 0, p2);
       return;
     }
-    case kMsgKrakenHit:
-      // The kraken's hit damage comes with the kraken.
+    case kMsgKrakenHit: {
+      // p1 is the striking tentacle's kraken; the hit passes no record.
+      auto* sender = reinterpret_cast<VisObject3D_cl*>(p1);
+      if (!sender || !sender->IsOfType(KrakenEntity::GetClassTypeId())) return;
+      TakeHit(static_cast<KrakenEntity*>(sender)->GetHitDamage(), 0, 0.0f, 0.0f, 1.0f, false, 0, p2);
       return;
+    }
     default:
       return;
   }

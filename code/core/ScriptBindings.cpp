@@ -3,6 +3,10 @@
 // here; it is registered from the moment its binding file provides one.
 #include "core/ScriptBindings.h"
 
+// The creatures' classes, kept out of the shared header that every binding includes.
+extern NativeClassInfo KrakenEntity_info;
+extern NativeClassInfo AnimalEntity_info;
+
 namespace {
 
 struct ScriptTable {
@@ -41,7 +45,7 @@ const WrapperClass kClasses[] = {
     {"SoldierEntity", &SoldierEntity_info},
     {"StorageComponentProto", &StorageComponentProto_info},
     {"BaseEntity", &BaseEntity_info},
-    {"AnimalEntity", nullptr},
+    {"AnimalEntity", &AnimalEntity_info},
     {"BasePathComponent", nullptr},
     {"ShipPathComponent", &ShipPathComponent_info},
     {"AIShipComponent", &AIShipComponent_info},
@@ -49,7 +53,7 @@ const WrapperClass kClasses[] = {
     {"HeroStats", &HeroStats_info},
     {"ShipBattleComponent", &ShipBattleComponent_info},
     {"BuildingBaseEntity", &BuildingBaseEntity_info},
-    {"KrakenEntity", nullptr},
+    {"KrakenEntity", &KrakenEntity_info},
     {"WhaleEntity", &WhaleEntity_info},
 };
 

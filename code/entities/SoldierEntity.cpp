@@ -1,6 +1,7 @@
 // Soldiers: life cycle, think, messages, hit points and death, attacks, effects,
 // animations, directions, allegiance and the saved block.
 #include "entities/SoldierEntity.h"
+#include "engine/core/VTransitionStateMachine.h"
 
 #include "components/AttackComponent.h"
 #include "components/CarryComponent.h"
@@ -675,6 +676,21 @@ void SoldierEntity::LoadAnimation(const VString& file) {
     VisAnimSequenceSetCollection_cl* sets = mesh->GetSequenceSetCollection();
     sets->Clear();
     if (set) sets->Add(set);
+    std::string table = file.AsChar();
+    for (size_t at = table.find("anim"); at != std::string::npos; at = table.find("anim", at + 11))
+      table.replace(at, 4, "vTransition");
+    // The table goes with the model's animations: a state machine component plays it.
+    VTransitionTable_cl* transitions =
+        Vision::File.Exists(table.c_str()) ? VTransitionTable_cl::LoadFromFile(table.c_str()) : nullptr;
+    VTransitionStateMachine* machine = Components<VTransitionStateMachine>();
+    if (transitions && !machine) {
+      machine = new VTransitionStateMachine();
+      if (!AddComponent(machine)) {
+        delete machine;
+        machine = nullptr;
+      }
+    }
+    if (machine) machine->Init(transitions);
   }
   for (const char* name : kEventNames) Vision::Animations.RegisterEvent(name);
 }

@@ -18,6 +18,11 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_EXPLOSION, "Sounds\\cannon_01.wav", false
 
 -- The kraken's idle growl loops until its fight ends.
 SoundManager.AddSFXSound(sfx.SOUND_SFX_KRAKEN_IDLE, "Sounds\\kraken_idle.wav", false, true)
+-- A tentacle struck by a ball, and a tentacle's strike hitting the sea.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_KRAKEN_TAKEHIT, "Sounds\\cannon_02.wav", false)
+SoundManager.AddSFXSound(sfx.SOUND_SFX_HIT_KRAKEN, "Sounds\\cannon_01.wav", false)
+-- The queen's monkeys rushing at the hero.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_MONKEY, "Sounds\\click.wav", false)
 
 -- Hand weapons (the game script's weapons name these effects).
 SoundManager.AddSFXSound(sfx.SOUND_SFX_HIT_SWORD, "Sounds\\click.wav", false)

@@ -285,6 +285,8 @@ std::vector<BlockRow> Rows() {
       EntityRow("BaseEntity", 10.0f),
       EntityRow("StaticEntity", 20.0f),
       EntityRow("AnimalEntity", 30.0f),
+      EntityRow("KrakenTentacleEntity", 35.0f),
+      EntityRow("QueenDoruzuzaArmyEntity", 37.0f),
       // An item lying in the world, with its script.
       {"CollectableEntity", "CollectableEntity",
        [] {

@@ -175,7 +175,10 @@ TEST_F(AreaEffectProjectileTest, TheMonkeyBallHurtsOnlyThePlayersFirstSoldierNea
     AreaEffectProjectileEntity* monkey = Shell(at, at, PROJECTILE_MONKEYCANNONBALL, nullptr, 7);
     Think(monkey);
     EXPECT_TRUE(monkey->IsMarkedRemoved());
-    EXPECT_FALSE(log.Matching("QueenDoruzuzaArmyEntity").empty()) << "the monkey cannot join the army yet: said so";
+    EXPECT_TRUE(log.Matching("QueenDoruzuzaArmyEntity").empty()) << "the monkey joins the queen's army";
+    VisBaseEntity_cl* army = Vision::Game.SearchEntity("QueenArmy");
+    EXPECT_TRUE(army && army->IsOfType("QueenDoruzuzaArmyEntity"));
+    if (army) army->Remove();
   };
   SoldierEntity* queen = Soldier(2, VisVector_cl(50, 0, 0));
   queen->SetEntityKey("script_doruzuza");

@@ -1,0 +1,91 @@
+// The bundled kraken scene played to its end with the physics running: the scripted
+// frigate fires its broadsides at the tentacles rising beside it, which strike back,
+// until every tentacle is dead or the frigate has sunk.
+#include "entities/KrakenEntity.h"
+#include "entities/KrakenTentacleEntity.h"
+#include "entities/ShipStats.h"
+#include "support/LogCapture.h"
+#include "support/ShipTestWorld.h"
+
+#include "engine/Vision.h"
+#include "engine/core/VisParticleGroupManager.h"
+#include "engine/physics/vPhysXModule.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const float kStep = 1.0f / 60.0f;
+// Ten simulated minutes at most.
+const int kMaxFrames = 36000;
+
+class KrakenSceneDataTest : public ShipTestWorld {
+ protected:
+  void TearDown() override {
+    Vision::World.UnloadWorld();
+    Vision::Game.RemoveAllEntities();
+    VisParticleGroupManager_cl::GlobalManager().RemoveAllEffects();
+    module.reset();
+    vPhysXModule::SetInstance(nullptr);
+    ShipTestWorld::TearDown();
+  }
+
+  // An engine frame as the program runs it, without drawing.
+  void Frame() {
+    Vision::Timer.Update();
+    Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+    Vision::Game.RunThinkFunctions();
+    Vision::Callbacks.OnScriptThink.TriggerCallbacks();
+    Vision::GetScriptManager()->Think();
+    module->OnRunPhysics(kStep);
+    module->FetchPhysicsResults();
+    Vision::Callbacks.OnPhysicsSimulationFinished.TriggerCallbacks();
+    Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
+    Vision::Callbacks.OnFrameUpdateLate.TriggerCallbacks();
+    Vision::Game.FreeRemovedEntities();
+  }
+
+  std::unique_ptr<vPhysXModule> module;
+};
+
+TEST_F(KrakenSceneDataTest, TheShipAndTheTentaclesFightUntilOneSideIsDone) {
+  LogCapture log;
+  naval_scenario::StartFixedStep(20241211u, kStep);
+  module = std::make_unique<vPhysXModule>();
+  vPhysXModule::SetInstance(module.get());
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\kraken\\Kraken.vscene"));
+  auto* kraken = static_cast<KrakenEntity*>(Vision::Game.SearchEntity("Kraken"));
+  ASSERT_NE(kraken, nullptr);
+  Frame();  // the script raises the tentacles
+  ASSERT_EQ(kraken->GetTentacles().size(), 4u) << [&] {
+    std::string all;
+    for (const std::string& line : log.Lines()) all += line + "\n";
+    return all;
+  }();
+  ASSERT_NE(GameManager::GetInstance()->GetPlayerEntity(), nullptr);
+  const int hull = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity())->GetStats()->GetHull().GetCurrent();
+
+  int frames = 0;
+  int wounded = 0;  // tentacles that took a ball
+  for (; frames < kMaxFrames && !log.Contains("KrakenScene:"); ++frames) {
+    for (KrakenTentacleEntity* t : kraken->GetTentacles())
+      if (t->GetHitPoints() < KrakenTentacleEntity::kStartHitPoints) ++wounded;
+    Frame();
+  }
+  ASSERT_TRUE(log.Contains("KrakenScene:")) << "no end after " << frames << " frames";
+  EXPECT_GT(wounded, 0) << "the broadsides reach the tentacles";
+  if (log.Contains("KrakenScene: every tentacle is dead")) {
+    EXPECT_TRUE(kraken->GetTentacles().empty());
+  } else {
+    EXPECT_TRUE(log.Contains("KrakenScene: the ship has sunk"));
+  }
+  VisBaseEntity_cl* player = Vision::Game.SearchEntity("PlayerShip");
+  if (player && !player->IsMarkedRemoved()) {
+    EXPECT_LT(static_cast<ShipEntity*>(player)->GetStats()->GetHull().GetCurrent(), hull) << "the tentacles struck";
+  }
+}
+
+}  // namespace
