@@ -149,6 +149,9 @@ void GameSessionManager::ClearSession() {
 void GameSessionManager::InitShipsForSale() {
   IVScriptInstance* script = GameScript();
   if (!HasScriptFunction(script, "GetShipsForSaleAmount")) return;
+  // The offers' ships live only for their scripts: the game's random sequence goes on
+  // as if they had never been built.
+  const unsigned randomSeed = VGetRandomSeed();
   for (int shipClass : kShipClassesForSale) {
     int count = 0;
     script->ExecuteFunctionArg("GetShipsForSaleAmount", "i>i", shipClass, &count);
@@ -158,8 +161,10 @@ void GameSessionManager::InitShipsForSale() {
       script->ExecuteFunctionArg("GetShipForSaleAt", "ii>ss", shipClass, j, &town, &shipScript);
       if (town.IsEmpty() || shipScript.IsEmpty()) continue;
 
-      // The ship's script fills its record through a ship that exists only for that.
-      VisBaseEntity_cl* entity = Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0));
+      // The ship's script fills its record through a ship that exists only for that,
+      // built far below the world: its bodies live until the frame ends and must
+      // push nothing meanwhile.
+      VisBaseEntity_cl* entity = Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, -100000.0f));
       if (!entity) continue;
       if (!entity->IsOfType(ShipEntity::GetClassTypeId())) {
         entity->Remove();
@@ -193,6 +198,7 @@ void GameSessionManager::InitShipsForSale() {
       ship->Remove();
     }
   }
+  VSeedRandom(randomSeed);
 }
 
 void GameSessionManager::InitPotions() {

@@ -127,6 +127,8 @@ VBASE_IMPEXP long long _atoi64(const char* s);
 #define V_RAND_MAX 32767
 VBASE_IMPEXP int VRandomInt();
 VBASE_IMPEXP void VSeedRandom(unsigned seed);
+// The generator's state, for VSeedRandom to continue the same sequence later.
+VBASE_IMPEXP unsigned VGetRandomSeed();
 VBASE_IMPEXP int VGetProcessorCount();
 
 // Windows-style file helpers for the game's own files.

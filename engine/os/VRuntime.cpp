@@ -70,6 +70,12 @@ void VSeedRandom(unsigned seed) {
   r.seed = seed;
 }
 
+unsigned VGetRandomSeed() {
+  RandomState& r = Random();
+  std::lock_guard<std::mutex> guard(r.lock);
+  return r.seed;
+}
+
 int VGetProcessorCount() {
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   if (n < 1) n = (long)std::thread::hardware_concurrency();

@@ -19,6 +19,8 @@ class GuiTestEnvironment {
   void Start(float timeStep = 0.1f) {
     Vision::File.RemoveAllDataDirectories();
     Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data");
+    // As the program: the ship scripts' OnCreate loads the ships' configurations from here.
+    Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data/models");
     m_app.m_videoConfig.m_iXRes = 1280;
     m_app.m_videoConfig.m_iYRes = 720;
     m_app.InitEngine();

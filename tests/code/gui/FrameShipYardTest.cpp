@@ -578,7 +578,7 @@ TEST_F(ShipYardTest, UnlockingACatalogueItemSpendsItsBlueprintsAndIsRefusedWhenS
   ASSERT_TRUE(Enabled(yard, "ShipYard/Window/ShipUpgradesContent/BtnUnlock"));
   Click(Widget(yard, "ShipYard/Window/ShipUpgradesContent/BtnUnlock"));
   EXPECT_FALSE(yard->GetUpgradeCatalogue()[2].locked);
-  EXPECT_TRUE(player->IsUpgradeUnlocked(1));
+  EXPECT_TRUE(player->IsUpgradeUnlocked(0));
   EXPECT_EQ(session->GetCollectableByName("Blueprint"), nullptr) << "exactly enough: none left";
   EXPECT_TRUE(Visible(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy"));
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipUpgradesContent/BuyText"), Localized("str_BUY_FOR", 300));
@@ -666,7 +666,7 @@ TEST_F(ShipYardTest, AnUpgradeWithoutItsScriptIsRefusedAndCostsNothing) {
   EXPECT_FALSE(yard->BuyCurrentItem());
   EXPECT_EQ(active->GetPlayerUpgradeCount(), 0);
   EXPECT_EQ(player->GetMoney(), 1000);
-  EXPECT_FALSE(log.Matching("upgrade 0 not found").empty());
+  EXPECT_FALSE(log.Matching("upgrade 2 not found").empty());
 }
 
 TEST_F(ShipYardTest, ASpecialWeaponIsChargedAndAwardedOnlyWhenTheShipTakesIt) {
