@@ -10,6 +10,7 @@
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "gui/CeguiCompat.h"
+#include "gui/HudWidgets.h"
 #include "gui/FrameCloser.h"
 
 #include <CEGUI/CEGUI.h>
@@ -22,6 +23,9 @@
 using CeguiCompat::Try;
 
 namespace {
+
+using HudWidgets::SetVisible;
+void SetText(CEGUI::Window* window, const CEGUI::String& text) { HudWidgets::SetGuiText(window, text); }
 
 const char kDisabledText[] = "tl:FF000000 tr:FF000000 bl:FF000000 br:FF000000";
 const char kDisabledShadow[] = "tl:FFCCCCCC tr:FFCCCCCC bl:FFCCCCCC br:FFCCCCCC";
@@ -49,14 +53,6 @@ TemplatePtr Item(int collectableId) {
 }
 
 CEGUI::String Text(const VString& key) { return LocalizationTable::GetInstance()->GetText(key.AsChar()); }
-
-void SetText(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getText() != text) Try("alchemist text", [&] { window->setText(text); });
-}
-
-void SetVisible(CEGUI::Window* window, bool visible) {
-  if (window && window->isVisible() != visible) Try("alchemist visibility", [&] { window->setVisible(visible); });
-}
 
 }  // namespace
 

@@ -32,6 +32,9 @@ using CeguiCompat::Try;
 
 namespace {
 
+using HudWidgets::IsSelected;
+void SetText(CEGUI::Window* window, const CEGUI::String& text) { HudWidgets::SetGuiText(window, text); }
+
 const char kDisabledColours[] = "tl:FF000000 tr:FF000000 bl:FF000000 br:FF000000";
 const char kDisabledColours1[] = "tl:FFCCCCCC tr:FFCCCCCC bl:FFCCCCCC br:FFCCCCCC";
 const char kEnabledColours[] = "tl:FF3C1A16 tr:FF3C1A16 bl:FF3C1A16 br:FF3C1A16";
@@ -61,10 +64,6 @@ CEGUI::String Text(const char* key, const A&... args) {
   return LocalizationTable::GetInstance()->GetText(key, args...);
 }
 
-void SetText(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getText() != text) Try("barracks text", [&] { window->setText(text); });
-}
-
 // Writes a property only when its value changes.
 void SetProperty(CEGUI::Window* window, const char* name, const std::string& value) {
   if (!window) return;
@@ -78,11 +77,6 @@ void SetSelectImages(CEGUI::Window* select, const SelectImages& images) {
   SetProperty(select, "NormalImage", images.normal);
   SetProperty(select, "DisabledImage", images.disabled);
   SetProperty(select, "SelectedImage", images.selected);
-}
-
-bool IsSelected(const CEGUI::Window* window) {
-  const auto* toggle = dynamic_cast<const CEGUI::ToggleButton*>(window);
-  return toggle && toggle->isSelected();
 }
 
 PlayerStats* PlayerRecord() {

@@ -9,6 +9,7 @@
 #include "entities/Skill.h"
 #include "entities/UnitEntityTemplate.h"
 #include "gui/CeguiCompat.h"
+#include "gui/HudWidgets.h"
 #include "gui/FrameInventory.h"
 #include "gui/GUIManager.h"
 
@@ -24,6 +25,12 @@
 using CeguiCompat::Try;
 
 namespace {
+
+using HudWidgets::IsSelected;
+using HudWidgets::SetEnabled;
+using HudWidgets::SetSelected;
+using HudWidgets::SetVisible;
+void SetText(CEGUI::Window* window, const CEGUI::String& text) { HudWidgets::SetGuiText(window, text); }
 
 // The tool bar's exclamation mark of the player button.
 const int kCharacterExclamation = 0;
@@ -43,28 +50,6 @@ std::string ButtonImage(const VString& icon, const char* state) {
 
 CEGUI::String Text(const VString& key) {
   return key.IsEmpty() ? CEGUI::String() : LocalizationTable::GetInstance()->GetText(key.AsChar());
-}
-
-void SetText(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getText() != text) Try("character text", [&] { window->setText(text); });
-}
-
-void SetVisible(CEGUI::Window* window, bool visible) {
-  if (window && window->isVisible() != visible) Try("character visibility", [&] { window->setVisible(visible); });
-}
-
-void SetEnabled(CEGUI::Window* window, bool enabled) {
-  if (window && window->isDisabled() == enabled) Try("character enable", [&] { window->setEnabled(enabled); });
-}
-
-void SetSelected(CEGUI::Window* window, bool selected) {
-  auto* radio = dynamic_cast<CEGUI::ToggleButton*>(window);
-  if (radio && radio->isSelected() != selected) Try("character selection", [&] { radio->setSelected(selected); });
-}
-
-bool IsSelected(const CEGUI::Window* window) {
-  auto* radio = dynamic_cast<const CEGUI::ToggleButton*>(window);
-  return radio && radio->isSelected();
 }
 
 void SetRelativeWidth(CEGUI::Window* window, float width) {

@@ -6,6 +6,7 @@
 #include "Managers/LocalizationTable.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "gui/CeguiCompat.h"
+#include "gui/HudWidgets.h"
 #include "gui/GUIManager.h"
 
 #include "engine/Vision.h"
@@ -20,6 +21,13 @@
 using CeguiCompat::Try;
 
 namespace {
+
+using HudWidgets::IsSelected;
+using HudWidgets::SetEnabled;
+using HudWidgets::SetSelected;
+using HudWidgets::SetTooltip;
+using HudWidgets::SetVisible;
+void SetText(CEGUI::Window* window, const CEGUI::String& text) { HudWidgets::SetGuiText(window, text); }
 
 // The tool bar's exclamation mark of the treasure button.
 const int kInventoryExclamation = 1;
@@ -53,38 +61,12 @@ std::string Name(const char* pattern, int i) {
   return name;
 }
 
-void SetText(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getText() != text) Try("inventory text", [&] { window->setText(text); });
-}
-
-void SetVisible(CEGUI::Window* window, bool visible) {
-  if (window && window->isVisible() != visible) Try("inventory visibility", [&] { window->setVisible(visible); });
-}
-
-void SetEnabled(CEGUI::Window* window, bool enabled) {
-  if (window && window->isDisabled() == enabled) Try("inventory enable", [&] { window->setEnabled(enabled); });
-}
-
-void SetSelected(CEGUI::Window* window, bool selected) {
-  auto* radio = dynamic_cast<CEGUI::ToggleButton*>(window);
-  if (radio && radio->isSelected() != selected) Try("inventory selection", [&] { radio->setSelected(selected); });
-}
-
-bool IsSelected(CEGUI::Window* window) {
-  auto* radio = dynamic_cast<CEGUI::ToggleButton*>(window);
-  return radio && radio->isSelected();
-}
-
 void SetUserString(CEGUI::Window* window, const CEGUI::String& value) {
   if (window) Try("inventory item type", [&] { window->setUserString(kItemType, value); });
 }
 
 CEGUI::String UserString(const CEGUI::Window* window) {
   return window && window->isUserStringDefined(kItemType) ? window->getUserString(kItemType) : CEGUI::String();
-}
-
-void SetTooltip(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getTooltipText() != text) Try("inventory tooltip", [&] { window->setTooltipText(text); });
 }
 
 void SetSlotImages(CEGUI::Window* slot, const std::string& image, const std::string& selected) {

@@ -9,6 +9,7 @@
 #include "core/GameManager.h"
 #include "entities/Nation.h"
 #include "gui/CeguiCompat.h"
+#include "gui/HudWidgets.h"
 #include "gui/FrameCloser.h"
 
 #include <CEGUI/CEGUI.h>
@@ -20,6 +21,10 @@
 using CeguiCompat::Try;
 
 namespace {
+
+using HudWidgets::SetEnabled;
+using HudWidgets::SetVisible;
+void SetText(CEGUI::Window* window, const CEGUI::String& text) { HudWidgets::SetGuiText(window, text); }
 
 const char kAcceptText[] = "PirateMansion/Window/Default/AcceptButton/Text";
 const char kAcceptText1[] = "PirateMansion/Window/Default/AcceptButton/Text1";
@@ -44,18 +49,6 @@ const FactionPage kFactionPages[] = {
 };
 
 CEGUI::String Text(const char* key) { return LocalizationTable::GetInstance()->GetText(key); }
-
-void SetText(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getText() != text) Try("mansion text", [&] { window->setText(text); });
-}
-
-void SetVisible(CEGUI::Window* window, bool visible) {
-  if (window && window->isVisible() != visible) Try("mansion visibility", [&] { window->setVisible(visible); });
-}
-
-void SetEnabled(CEGUI::Window* window, bool enabled) {
-  if (window && window->isDisabled() == enabled) Try("mansion button", [&] { window->setEnabled(enabled); });
-}
 
 void SetWidth(CEGUI::Window* bar, float relative) {
   const CEGUI::UDim width(std::clamp(relative, 0.0f, 1.0f), 0.0f);

@@ -7,6 +7,7 @@
 #include "Managers/TownManager.h"
 #include "entities/PlayerStats.h"
 #include "gui/CeguiCompat.h"
+#include "gui/HudWidgets.h"
 
 #include "engine/Vision.h"
 
@@ -29,17 +30,9 @@ inline CEGUI::String Markup(const std::string& text) {
   return CeguiCompat::ToGui(CeguiCompat::ConvertImageText(text));
 }
 
-inline void SetText(CEGUI::Window* window, const CEGUI::String& text) {
-  if (window && window->getText() != text) CeguiCompat::Try("ship yard text", [&] { window->setText(text); });
-}
-
-inline void SetVisible(CEGUI::Window* window, bool visible) {
-  if (window && window->isVisible() != visible) CeguiCompat::Try("ship yard show", [&] { window->setVisible(visible); });
-}
-
-inline void SetEnabled(CEGUI::Window* window, bool enabled) {
-  if (window && window->isDisabled() == enabled) CeguiCompat::Try("ship yard enable", [&] { window->setEnabled(enabled); });
-}
+inline void SetText(CEGUI::Window* window, const CEGUI::String& text) { HudWidgets::SetGuiText(window, text); }
+using HudWidgets::SetEnabled;
+using HudWidgets::SetVisible;
 
 inline PlayerStats* PlayerRecord() {
   return GameSessionManager::HasInstance() ? GameSessionManager::GetInstance()->GetPlayer() : nullptr;

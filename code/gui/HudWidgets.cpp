@@ -18,6 +18,10 @@ void SetText(CEGUI::Window* window, const std::string& utf8) {
   if (window->getText() != text) Try("hud text", [&] { window->setText(text); });
 }
 
+void SetGuiText(CEGUI::Window* window, const CEGUI::String& text) {
+  if (window && window->getText() != text) Try("hud text", [&] { window->setText(text); });
+}
+
 void SetNumber(CEGUI::Window* window, int value) {
   char text[16];
   std::snprintf(text, sizeof(text), "%d", value);
@@ -47,6 +51,11 @@ void SetAlpha(CEGUI::Window* window, float alpha) {
 void SetSelected(CEGUI::Window* window, bool selected) {
   auto* toggle = dynamic_cast<CEGUI::ToggleButton*>(window);
   if (toggle && toggle->isSelected() != selected) Try("hud selection", [&] { toggle->setSelected(selected); });
+}
+
+bool IsSelected(const CEGUI::Window* window) {
+  const auto* toggle = dynamic_cast<const CEGUI::ToggleButton*>(window);
+  return toggle && toggle->isSelected();
 }
 
 void SetTooltip(CEGUI::Window* window, const CEGUI::String& text) {
