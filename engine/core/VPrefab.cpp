@@ -18,9 +18,11 @@
 #include <unordered_map>
 
 namespace {
+// One reference each; the prefabs live until purged or the program ends. The map is
+// never destroyed, so what it holds at exit is still held, not lost.
 std::unordered_map<std::string, VPrefab_cl*>& SharedPrefabs() {
-  static std::unordered_map<std::string, VPrefab_cl*> prefabs;
-  return prefabs;
+  static auto* prefabs = new std::unordered_map<std::string, VPrefab_cl*>();
+  return *prefabs;
 }
 }  // namespace
 

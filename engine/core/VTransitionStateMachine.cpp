@@ -16,10 +16,11 @@
 #include <unordered_map>
 
 namespace {
-// One reference each; the tables live until purged or the program ends.
+// One reference each; the tables live until purged or the program ends. The map is
+// never destroyed, so what it holds at exit is still held, not lost.
 std::unordered_map<std::string, VTransitionTable_cl*>& SharedTables() {
-  static std::unordered_map<std::string, VTransitionTable_cl*> tables;
-  return tables;
+  static auto* tables = new std::unordered_map<std::string, VTransitionTable_cl*>();
+  return *tables;
 }
 }  // namespace
 

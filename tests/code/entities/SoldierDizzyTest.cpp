@@ -117,13 +117,14 @@ TEST_F(SoldierDizzyTest, ASoldierThatLeavesWhileDizzyTakesItsStarsAlong) {
   SoldierEntity* soldier = MakeSoldier();
   soldier->SetVariable("m_sHeadBoneName", "Bip01 Head");
   soldier->CreateStateMachine(STATE_IDLE);
+  const int withoutStars = Vision::Game.GetEntityCount();
   soldier->GetStateMachine()->ChangeState(DizzyState::GetInstance(), 5.0f);
-  BoneAttachedEntity* carrier = DizzyState::GetInstance()->GetPrefabCarrier(soldier);
-  ASSERT_NE(carrier, nullptr);
+  ASSERT_NE(DizzyState::GetInstance()->GetPrefabCarrier(soldier), nullptr);
   soldier->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(DizzyState::GetInstance()->GetPrefabInstance(soldier), nullptr);
-  EXPECT_TRUE(carrier->IsMarkedRemoved());
+  // Soldier and carrier both freed: the carrier's pointer is not touched again.
+  EXPECT_EQ(Vision::Game.GetEntityCount(), withoutStars - 1);
 }
 
 // The table's name is the animation file's with every "anim" replaced, folders too.
