@@ -20,8 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kBinaries[] = {"Brinemark", "libengine.so", "libTidework.so", "libVisionEnginePlugin.so",
                                  "libvPhysX.so", "libSoundEnginePlugin.so"};
-// Only a hung program hits this; normal runs take well under a second.
+// Only a hung program hits this. A windowed campaign run takes tens of seconds, and
+// several times that under the sanitizers on a busy machine.
+#if defined(__SANITIZE_ADDRESS__)
+const auto kGuardTime = std::chrono::seconds(240);
+#else
 const auto kGuardTime = std::chrono::seconds(60);
+#endif
 }  // namespace
 
 ScratchProgram::ScratchProgram(const std::string& builtProgramDir, const std::string& sourceDir) {
