@@ -184,7 +184,8 @@ void FrameAlchemist::SelectPotion(int index) {
   const size_t shown = std::min(potion->ingredients.size(), m_ingredients.size());
   for (size_t k = 0; k < shown; ++k) {
     TemplatePtr ingredient = Item(potion->ingredients[k]);
-    auto [slot, mark] = m_ingredients[k];
+    CEGUI::Window* slot = m_ingredients[k].first;
+    CEGUI::Window* mark = m_ingredients[k].second;
     if (!ingredient || !slot) continue;
     const bool has = session->GetPlayerCollectableCountByName(ingredient->m_sKey.AsChar()) > 0;
     SetVisible(slot, true);
