@@ -28,15 +28,6 @@ using namespace new_game;
 using scene_play::FindColour;
 using scene_play::Region;
 
-// A right click as the player gives it: the pointer at rest, the button down for
-// two frames.
-std::string RightClick(int frame, Point p) {
-  return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
-         std::to_string(frame) + " button right down\n" + std::to_string(frame + 2) + " button right up\n";
-}
-
-std::string Press(const char* key, int frame) { return std::to_string(frame) + " press " + key + "\n"; }
-
 // The console opened at the frame, the lines typed two frames a key (Shift for
 // capitals and "_") with Enter after each, and closed; returns the next free frame.
 int Console(std::string& input, int frame, const std::vector<std::string>& lines) {
@@ -169,11 +160,8 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   ExpectTownLog(log);
 
   const char* names[] = {"the yard", "the ships for sale", "bought"};
-  std::vector<VImage> shots(3);
-  for (int i = 0; i < 3; ++i) {
-    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
-    ASSERT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
-  }
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
   // The yard's dark panel over the middle of the screen; the selected list tab
   // yellow, the other blue; the trade button grey (Sell of the ship he sails) or
   // brown (Buy).

@@ -3,9 +3,13 @@
 // offer and Accept, clicked at their places on the 1280x720 screen.
 #pragma once
 
+#include "engine/render/VImageFile.h"
 #include "support/ScratchProgram.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <string>
@@ -67,6 +71,25 @@ inline ScratchProgram::Result Play(ScratchProgram& program, const std::string& i
 inline std::string Click(int frame, Point p, const char* button = "left") {
   return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
          std::to_string(frame) + " click " + button + "\n";
+}
+
+// A right click as the player gives it: the pointer at rest, the button down for
+// two frames.
+inline std::string RightClick(int frame, Point p) {
+  return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
+         std::to_string(frame) + " button right down\n" + std::to_string(frame + 2) + " button right up\n";
+}
+
+inline std::string Press(const char* key, int frame) { return std::to_string(frame) + " press " + key + "\n"; }
+
+// The screenshots the run saved (F8), in order; a failure names the missing one.
+inline std::vector<VImage> ReadShots(const ScratchProgram& program, const std::vector<const char*>& names) {
+  std::vector<VImage> shots(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
+    EXPECT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
+  }
+  return shots;
 }
 
 // Escape at frame 1, then Start, Jack, Forward, the second offer, Accept.
