@@ -1,6 +1,8 @@
 // SDL2 window, OpenGL context through GLEW, and the off-screen framebuffer.
 #include "engine/render/VGLDevice.h"
 
+#include "engine/base/VSanitizer.h"
+
 #include "engine/base/VisError.h"
 #include "engine/core/VisionApp.h"
 #include "engine/os/VOs.h"
@@ -11,7 +13,7 @@
 
 #include <algorithm>
 #include <tuple>
-#if defined(__SANITIZE_ADDRESS__)
+#if V_ADDRESS_SANITIZER
 #include <dlfcn.h>
 #include <link.h>
 
@@ -26,7 +28,7 @@ namespace {
 // the driver still holds then looks leaked to LeakSanitizer. Sanitizer builds keep
 // the loaded driver modules mapped so that their memory stays reachable.
 void KeepGLDriversLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if V_ADDRESS_SANITIZER
   std::vector<std::string> drivers;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) {
