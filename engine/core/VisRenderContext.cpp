@@ -92,3 +92,8 @@ VisVector_cl VisRenderContext_cl::GetViewRayDirection(float x, float y) const {
   const VisVector_cl local(1.0f, (halfW - x) / halfW * tanX, (halfH - y) / halfH * tanY);
   return (m_camRot * local).GetNormalized();
 }
+
+void VisRenderContext_cl::SetCustomProjectionMatrix(const VisMatrix4x4_cl* projection) {
+  m_bCustomProjection = projection != nullptr;
+  m_customProjection = projection ? *projection : VisMatrix4x4_cl();
+}

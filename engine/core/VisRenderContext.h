@@ -40,6 +40,11 @@ class VBASE_IMPEXP VisRenderContext_cl {
   // Tangents of the half fields of view across and down the screen, for the
   // context's size (square when it has none).
   void GetHalfFovTangents(float& tanX, float& tanY) const;
+  // A projection that replaces the one of the field of view and clip planes (a
+  // screen pass sets identity); null clears it.
+  void SetCustomProjectionMatrix(const VisMatrix4x4_cl* projection);
+  bool HasCustomProjection() const { return m_bCustomProjection; }
+  const VisMatrix4x4_cl& GetCustomProjectionMatrix() const { return m_customProjection; }
 
  private:
   void GetHalfFovTangents(int w, int h, float& tanX, float& tanY) const;
@@ -47,6 +52,8 @@ class VBASE_IMPEXP VisRenderContext_cl {
   float m_near = 5.0f, m_far = 32000.0f;
   VisVector_cl m_camPos{0, 0, 0};
   VisMatrix3x3_cl m_camRot;
+  bool m_bCustomProjection = false;
+  VisMatrix4x4_cl m_customProjection;
 };
 
 // The camera the main context renders from; it can follow an entity (position plus

@@ -6,9 +6,12 @@
 #include "engine/render/VPostProcessSSAO.h"
 #include "engine/render/VShadowMapSettings.h"
 #include "engine/render/VisDrawList.h"
+#include "engine/render/VisShaderDrawList.h"
 
 #include <string>
 #include <vector>
+
+class VisBaseEntity_cl;
 
 class VBASE_IMPEXP VisRenderer_cl {
  public:
@@ -73,6 +76,9 @@ class VBASE_IMPEXP VisRenderer_cl {
   // What the world pass drew in the last frame.
   const VisDrawList_cl& GetDrawList() const { return m_drawList; }
   VisDrawList_cl& GetDrawList() { return m_drawList; }
+  // What was drawn with shader techniques in the last frame.
+  const VisShaderDrawList_cl& GetShaderDraws() const { return m_shaderDraws; }
+  VisShaderDrawList_cl& GetShaderDraws() { return m_shaderDraws; }
 
   void SetShadowMapCount(int count) { m_shadowMaps.assign(count > 0 ? count : 0, VShadowMapSettings()); }
 
@@ -86,6 +92,7 @@ class VBASE_IMPEXP VisRenderer_cl {
   bool m_bHasSSAO = true;
   VPostProcessSSAO m_ssao;
   VisDrawList_cl m_drawList;
+  VisShaderDrawList_cl m_shaderDraws;
   std::vector<VShadowMapSettings> m_shadowMaps = std::vector<VShadowMapSettings>(1);
 };
 
@@ -98,6 +105,21 @@ class VBASE_IMPEXP VisRenderLoopHelper_cl {
   // Draws each entity of the collection with the technique: an outline in the
   // colour of its pass's "HighlightColor" joins the frame's draw list.
   static void RenderEntityWithShaders(const class VisEntityCollection_cl& entities, class VCompiledTechnique* technique);
+
+  // Shader draws, recorded in the renderer's shader draw list with the context
+  // current at the time. A sampler bound here holds for the next screen pass only.
+  static void BindSampler(int sampler, VTextureObject* texture, int stateGroup);
+  // Clears the current context's targets.
+  static void ClearCurrentContext(VColorRef colour, float depth, int stencil);
+  // Draws a pass of the technique over the full-screen quad (two triangles, six
+  // vertices, identity transform) with the bound samplers; nothing for a missing
+  // technique or pass.
+  static void RenderScreenQuad(VCompiledTechnique* technique, int pass);
+  // Entity drawing with surface-shader lists happens between these brackets.
+  static void BeginEntityRendering();
+  static void EndEntityRendering();
+  // Draws the entity's surfaces with the list's techniques (count entries).
+  static void RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* entity, int count, const VisDrawCallInfo_t* list);
 };
 
 namespace Vision {

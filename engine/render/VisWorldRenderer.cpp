@@ -188,6 +188,7 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
   VisDrawList_cl& list = Vision::Renderer.GetDrawList();
   VisVisibilityCollector_cl& seen = *context->GetVisibilityCollector();
   list.Clear();
+  Vision::Renderer.GetShaderDraws().Clear();
   seen.Clear();
   const VisFrustum_cl frustum(*context);
   const VisVector_cl& camera = context->GetCameraPosition();
