@@ -11,10 +11,21 @@
 #include <string>
 #include <vector>
 
+class IVRendererNode;
 class VisBaseEntity_cl;
 
 class VBASE_IMPEXP VisRenderer_cl {
  public:
+  static constexpr int kMaxRendererNodes = 4;
+  ~VisRenderer_cl();
+  // Renderer nodes; the engine start makes node 0, the main one, and its end
+  // deletes them all. Setting a node deletes the one it replaces (null: none).
+  IVRendererNode* GetRendererNode(int i) const {
+    return i >= 0 && i < kMaxRendererNodes ? m_pNodes[i] : nullptr;
+  }
+  void SetRendererNode(int i, IVRendererNode* node);
+  void DeleteRendererNodes();
+
   void SetLensFlares(bool on) { m_lensFlares = on; }
   bool GetLensFlares() const { return m_lensFlares; }
   void SetCoronas(bool on) { m_coronas = on; }
@@ -93,6 +104,7 @@ class VBASE_IMPEXP VisRenderer_cl {
   VPostProcessSSAO m_ssao;
   VisDrawList_cl m_drawList;
   VisShaderDrawList_cl m_shaderDraws;
+  IVRendererNode* m_pNodes[kMaxRendererNodes] = {};
   std::vector<VShadowMapSettings> m_shadowMaps = std::vector<VShadowMapSettings>(1);
 };
 
