@@ -13,6 +13,7 @@
 #include "engine/render/VGLDevice.h"
 #include "engine/render/VisRenderer.h"
 #include "engine/render/VisScreenMask.h"
+#include "engine/render/VisScreenPasses.h"
 
 #include <GL/glew.h>
 
@@ -532,4 +533,6 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glPopAttrib();
+  // Post-processing drawn over the world (the fog of war).
+  VisScreenPasses_cl::DrawRecorded(context);
 }
