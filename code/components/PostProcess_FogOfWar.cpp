@@ -73,25 +73,11 @@ void PostProcess_FogOfWar::SetActive(bool active) {
 
 void PostProcess_FogOfWar::CreateContext() {
   IVRendererNode* node = GetOwnerNode();
-  VisRenderContext_cl* reference = node->GetReferenceContext();
-  VSmartPtr<VisRenderContext_cl> context = new VisRenderContext_cl();
-  context->SetRenderFlags(0);
-  context->ShareCameraWith(reference);
-  context->SetVisibilityCollector(reference->GetVisibilityCollector());
-  context->SetRenderTarget(0, node->GetFinalColorTarget());
-  context->SetDepthStencilTarget(node->GetDepthStencilTarget());
-  context->SetUserData(this);
-  context->SetPriority(kContextPriority);
-  float fovX = 0, fovY = 0, nearClip = 0, farClip = 0;
-  reference->GetFOV(fovX, fovY);
-  reference->GetClipPlanes(nearClip, farClip);
-  context->SetFOV(fovX, fovY);
-  context->SetClipPlanes(nearClip, farClip);
-  node->GetContextContainer().AddContext(context);
-  context->SetRenderLoop(new PostProcessRenderLoop_cl(this));
-  context->SetVisibilityCollector(nullptr);
-  node->SetRenderContextEnabled(context, true);
-  m_spTargetContext = context;
+  CreateTargetContext();
+  m_spTargetContext->SetRenderFlags(0);
+  // It draws over what the reference context saw; it collects nothing itself.
+  m_spTargetContext->SetVisibilityCollector(nullptr);
+  node->SetRenderContextEnabled(m_spTargetContext, true);
 
   m_spSourceTextures[0] = node->GetPostProcessColorTarget();
   m_spSourceTextures[1] = node->GetGBuffer(2);
@@ -131,11 +117,7 @@ void PostProcess_FogOfWar::DeInitializePostProcessor() {
   m_spTechnique = nullptr;
   m_spMaskContext = nullptr;
   m_spMaskTexture = nullptr;
-  if (m_spTargetContext) {
-    if (IVRendererNode* node = GetOwnerNode()) node->GetContextContainer().RemoveContext(m_spTargetContext);
-    m_spTargetContext->SetRenderLoop(nullptr);
-    m_spTargetContext = nullptr;
-  }
+  ReleaseTargetContext();
   for (VSmartPtr<VTextureObject>& t : m_spSourceTextures) t = nullptr;
   m_iNumSourceTextures = 0;
   m_bIsInitialized = false;

@@ -31,28 +31,9 @@ VolumetricFogEffect::~VolumetricFogEffect() { DeInitializePostProcessor(); }
 
 void VolumetricFogEffect::SetOwner(VisTypedEngineObject_cl* owner) { VPostProcessingBaseComponent::SetOwner(owner); }
 
-void VolumetricFogEffect::CreateContext() {
-  IVRendererNode* node = GetOwnerNode();
-  VisRenderContext_cl* reference = node->GetReferenceContext();
-  VSmartPtr<VisRenderContext_cl> context = new VisRenderContext_cl();
-  float fovX = 0, fovY = 0, nearClip = 0, farClip = 0;
-  reference->GetFOV(fovX, fovY);
-  reference->GetClipPlanes(nearClip, farClip);
-  context->SetFOV(fovX, fovY);
-  context->SetClipPlanes(nearClip, farClip);
-  context->ShareCameraWith(reference);
-  context->SetRenderTarget(0, node->GetFinalColorTarget());
-  context->SetDepthStencilTarget(node->GetDepthStencilTarget());
-  context->SetUserData(this);
-  context->SetPriority(kContextPriority);
-  node->GetContextContainer().AddContext(context);
-  context->SetRenderLoop(new PostProcessRenderLoop_cl(this));
-  m_spTargetContext = context;
-}
-
 void VolumetricFogEffect::InitializePostProcessor() {
   if (m_bIsInitialized || !GetOwnerNode()) return;
-  if (!m_spTargetContext) CreateContext();
+  if (!m_spTargetContext) CreateTargetContext();
   if (!IsActive()) {
     SetActive(false);
     return;
@@ -60,12 +41,7 @@ void VolumetricFogEffect::InitializePostProcessor() {
   m_bIsInitialized = true;
 }
 
-void VolumetricFogEffect::RemoveContext() {
-  if (!m_spTargetContext) return;
-  if (IVRendererNode* node = GetOwnerNode()) node->GetContextContainer().RemoveContext(m_spTargetContext);
-  m_spTargetContext->SetRenderLoop(nullptr);
-  m_spTargetContext = nullptr;
-}
+void VolumetricFogEffect::RemoveContext() { ReleaseTargetContext(); }
 
 void VolumetricFogEffect::DeInitializePostProcessor() {
   RemoveContext();

@@ -25,7 +25,4 @@ class VolumetricFogEffect : public VPostProcessingBaseComponent {
   // Saved form: the base component's (active flag, owning node); loading
   // initialises the effect.
   void Serialize(VArchive& ar) override;
-
- protected:
-  void CreateContext();
 };

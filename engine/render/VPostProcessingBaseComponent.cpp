@@ -46,6 +46,33 @@ void VPostProcessingBaseComponent::Serialize(VArchive& ar) {
   }
 }
 
+void VPostProcessingBaseComponent::CreateTargetContext() {
+  IVRendererNode* node = GetOwnerNode();
+  VisRenderContext_cl* reference = node->GetReferenceContext();
+  VSmartPtr<VisRenderContext_cl> context = new VisRenderContext_cl();
+  context->ShareCameraWith(reference);
+  float fovX = 0, fovY = 0, nearClip = 0, farClip = 0;
+  reference->GetFOV(fovX, fovY);
+  reference->GetClipPlanes(nearClip, farClip);
+  context->SetFOV(fovX, fovY);
+  context->SetClipPlanes(nearClip, farClip);
+  context->SetRenderTarget(0, node->GetFinalColorTarget());
+  context->SetDepthStencilTarget(node->GetDepthStencilTarget());
+  context->SetUserData(this);
+  context->SetPriority(m_fPriority);
+  node->GetContextContainer().AddContext(context);
+  context->SetRenderLoop(new PostProcessRenderLoop_cl(this));
+  m_spTargetContext = context;
+}
+
+void VPostProcessingBaseComponent::ReleaseTargetContext() {
+  if (!m_spTargetContext) return;
+  if (IVRendererNode* node = GetOwnerNode()) node->GetContextContainer().RemoveContext(m_spTargetContext);
+  // The loop points back at this component.
+  m_spTargetContext->SetRenderLoop(nullptr);
+  m_spTargetContext = nullptr;
+}
+
 void PostProcessRenderLoop_cl::OnDoRenderLoop(void* userData) {
   if (m_pPostProcess && m_pPostProcess->IsActive()) m_pPostProcess->Execute();
 }

@@ -52,6 +52,13 @@ class VBASE_IMPEXP VPostProcessingBaseComponent : public IVObjectComponent {
  protected:
   // Writes or reads the owning node's index; on loading, the node (null for none).
   static void SerializeNode(VArchive& ar, IVRendererNode*& node);
+  // Makes the target context: drawing into the owning node's final colour and
+  // depth-stencil targets with its reference context's camera, field of view and
+  // clip planes, this component as user data, the component's priority, listed in
+  // the node's container with a render loop that calls Execute. Needs an owner.
+  void CreateTargetContext();
+  // Takes the target context out of the node's container and releases it.
+  void ReleaseTargetContext();
 
   bool m_bActive = true;
   bool m_bIsInitialized = false;
