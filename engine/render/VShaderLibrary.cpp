@@ -18,6 +18,12 @@ VisShaders_cl Shaders;
 
 // ---- constant tables ---------------------------------------------------------------
 
+namespace {
+unsigned g_constantFrame = 0;
+}  // namespace
+
+void VShaderConstantTable::BeginFrame() { ++g_constantFrame; }
+
 void VShaderConstantTable::Declare(const char* name, int registers, const float* defaults) {
   if (!name || !*name || Find(name)) return;
   Entry entry;
@@ -46,6 +52,10 @@ int VShaderConstantTable::SetRegisters(const char* name, const float* values, in
   if (!e || !values || registers <= 0) return 0;
   const int n = std::min(registers, e->registerCount);
   std::copy(values, values + 4 * n, m_registers.begin() + 4 * e->firstRegister);
+  if (m_iWritesFrame != g_constantFrame) {
+    m_writes.clear();
+    m_iWritesFrame = g_constantFrame;
+  }
   Write write;
   write.name = e->name;
   write.registerCount = n;

@@ -50,11 +50,14 @@ class VBASE_IMPEXP VShaderConstantTable {
   const float* GetRegisterData() const { return m_registers.data(); }
   const std::vector<Write>& GetWrites() const { return m_writes; }
   void ClearWrites() { m_writes.clear(); }
+  // A new frame begins (the world pass calls it): records of earlier frames go.
+  static void BeginFrame();
 
  private:
   std::vector<Entry> m_entries;
   std::vector<float> m_registers;
   std::vector<Write> m_writes;
+  unsigned m_iWritesFrame = 0;
 };
 
 // One pass of a technique: its constant tables and the GL program that draws it

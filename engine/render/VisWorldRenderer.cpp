@@ -11,6 +11,7 @@
 #include "engine/core/VisVisibilityCollector.h"
 #include "engine/core/VisWorld.h"
 #include "engine/render/VGLDevice.h"
+#include "engine/render/VShaderLibrary.h"
 #include "engine/render/VisRenderer.h"
 #include "engine/render/VisScreenMask.h"
 #include "engine/render/VisScreenPasses.h"
@@ -190,6 +191,7 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
   VisVisibilityCollector_cl& seen = *context->GetVisibilityCollector();
   list.Clear();
   Vision::Renderer.GetShaderDraws().Clear();
+  VShaderConstantTable::BeginFrame();
   seen.Clear();
   const VisFrustum_cl frustum(*context);
   const VisVector_cl& camera = context->GetCameraPosition();

@@ -145,6 +145,12 @@ TEST_F(ShaderLibraryTest, ConstantTablesHoldTheirRegistersAndRecordEveryWrite) {
   EXPECT_FLOAT_EQ(back[13], 13.0f);
   ASSERT_EQ(vs->GetWrites().size(), 1u);
   EXPECT_FLOAT_EQ(vs->GetWrites()[0].values[1], 1.0f / 360);
+  // A new frame's first write drops the record of the frames before.
+  EXPECT_TRUE(vs->SetSingleParameterF("InvTexSize", inv));
+  EXPECT_EQ(vs->GetWrites().size(), 2u);
+  VShaderConstantTable::BeginFrame();
+  EXPECT_TRUE(vs->SetSingleParameterF("InvTexSize", inv));
+  EXPECT_EQ(vs->GetWrites().size(), 1u);
 
   // The colour constant of the older form: pixel stage, numbers left out are 1.
   VCompiledTechniquePtr colour = Vision::Shaders.CreateTechnique("Colour");
