@@ -419,6 +419,30 @@ void DrawParticles(const VisDrawItem_t& item) {
   glEnd();
 }
 
+// Entities drawn with surface-shader lists this frame (fog volumes) show as
+// translucent boxes in the "FogColor" of their first technique that has one (red,
+// green, blue, density; a light grey half density without), behind what is nearer.
+void DrawFogVolumes() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const VisShaderDraw_t& d : Vision::Renderer.GetShaderDraws().GetDraws()) {
+    VisDrawItem_t item;
+    if (d.kind != VIS_SHADER_ENTITY || !d.entity ||
+        !VisWorldRenderer_cl::MakeEntityBoxItem(d.entity, VIS_DRAW_ENTITY_BOX, item))
+      continue;
+    SetColour(item.colour, 0.7f, 0.7f, 0.7f, 0.5f);
+    const VisShaderSet_cl* set = d.entity->GetActiveShaderSet();
+    for (const std::pair<int, std::string>& s : d.surfaceShaders) {
+      const VCompiledTechnique* t = set ? set->GetTechnique(s.first) : nullptr;
+      if (t && t->GetShader(0) && t->GetShader(0)->GetConstant("FogColor", item.colour)) break;
+    }
+    DrawSolidBox(item);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
@@ -529,6 +553,8 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
       if (throughWalls) glEnable(GL_DEPTH_TEST);
     }
   }
+
+  DrawFogVolumes();
 
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
