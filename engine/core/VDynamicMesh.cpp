@@ -7,6 +7,7 @@
 
 #include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
+#include "engine/render/VShaderLibrary.h"
 
 #include <tinyxml.h>
 
@@ -22,6 +23,9 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
   m_spSkeleton = new VisSkeleton_cl();
   m_surfaces.clear();
   m_surfaceTextures.clear();
+  m_surfaceEffects.clear();
+  m_spDefaultShaders = nullptr;
+  m_bDefaultShadersMade = false;
   m_sequenceSets.Clear();
   TiXmlDocument doc;
   std::string error;
@@ -72,6 +76,16 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
       if (name && *name) {
         m_surfaces.push_back(name);
         m_surfaceTextures.push_back(texture ? texture : "");
+        SurfaceEffect effect;
+        auto text = [el](const char* attribute) {
+          const char* v = el->Attribute(attribute);
+          return v ? v : "";
+        };
+        effect.library = text("shaderlib");
+        effect.effect = text("effect");
+        effect.params = text("params");
+        effect.inclusion = text("inclusion");
+        m_surfaceEffects.push_back(effect);
       }
     }
     // <sequence> elements are read below; others are left to their readers.
@@ -137,4 +151,25 @@ bool VDynamicMesh::ReloadSurfaceTextures() {
   if (fresh.m_surfaceTextures == m_surfaceTextures) return false;
   m_surfaceTextures = fresh.m_surfaceTextures;
   return true;
+}
+
+VisShaderSet_cl* VDynamicMesh::GetDefaultShaderSet() {
+  if (m_bDefaultShadersMade) return m_spDefaultShaders.GetPtr();
+  m_bDefaultShadersMade = true;
+  VSmartPtr<VisShaderSet_cl> set = new VisShaderSet_cl();
+  for (int i = 0; i < (int)m_surfaceEffects.size(); ++i) {
+    const SurfaceEffect& s = m_surfaceEffects[i];
+    if (s.effect.IsEmpty()) continue;
+    if (!s.library.IsEmpty()) Vision::Shaders.LoadShaderLibrary(s.library.AsChar());
+    VCompiledEffectPtr effect = Vision::Shaders.CreateEffect(s.effect.AsChar(), s.params.AsChar());
+    if (!effect) continue;
+    const VTechniqueConfig config(s.inclusion.AsChar());
+    VCompiledTechnique* technique = effect->FindCompatibleTechnique(&config);
+    if (!technique)
+      Vision::Error.Warning("Model %s: effect %s has no technique for surface %s", GetFilename(), s.effect.AsChar(),
+                            m_surfaces[i].AsChar());
+    set->SetTechnique(i, technique);
+  }
+  if (set->GetAssignmentCount() > 0) m_spDefaultShaders = set;
+  return m_spDefaultShaders.GetPtr();
 }

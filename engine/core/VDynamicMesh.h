@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class VisShaderSet_cl;
+
 class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
  public:
   using Bone = VisSkeleton_cl::Bone;
@@ -52,11 +54,25 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   // True when a texture changed; false, logged, when the surfaces no longer match.
   bool ReloadSurfaceTextures();
 
+  // The surface's material effect: library file, effect name, parameter string and
+  // inclusion tags ("" each when the model names none).
+  struct SurfaceEffect {
+    VString library, effect, params, inclusion;
+  };
+  const SurfaceEffect& GetSurfaceEffect(int i) const { return m_surfaceEffects[i]; }
+  // The shader set of the surfaces that name an effect (each the effect's technique
+  // compatible with the surface's inclusion tags), made on first use; null when no
+  // surface names one or none of them can be created (logged by the shader manager).
+  VisShaderSet_cl* GetDefaultShaderSet();
+
  private:
   VString m_sFile;
   VisBoundingBox_cl m_bbox;
   VSmartPtr<VisSkeleton_cl> m_spSkeleton;
   std::vector<VString> m_surfaces;
   std::vector<VString> m_surfaceTextures;
+  std::vector<SurfaceEffect> m_surfaceEffects;
+  VSmartPtr<VisShaderSet_cl> m_spDefaultShaders;
+  bool m_bDefaultShadersMade = false;
   VisAnimSequenceSetCollection_cl m_sequenceSets;
 };

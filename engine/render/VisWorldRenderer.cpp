@@ -11,8 +11,10 @@
 #include "engine/core/VisVisibilityCollector.h"
 #include "engine/core/VisWorld.h"
 #include "engine/render/VGLDevice.h"
+#include "engine/render/VShaderLibrary.h"
 #include "engine/render/VisRenderer.h"
 #include "engine/render/VisScreenMask.h"
+#include "engine/render/VisScreenPasses.h"
 
 #include <GL/glew.h>
 
@@ -188,6 +190,8 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
   VisDrawList_cl& list = Vision::Renderer.GetDrawList();
   VisVisibilityCollector_cl& seen = *context->GetVisibilityCollector();
   list.Clear();
+  Vision::Renderer.GetShaderDraws().Clear();
+  VShaderConstantTable::BeginFrame();
   seen.Clear();
   const VisFrustum_cl frustum(*context);
   const VisVector_cl& camera = context->GetCameraPosition();
@@ -415,6 +419,30 @@ void DrawParticles(const VisDrawItem_t& item) {
   glEnd();
 }
 
+// Entities drawn with surface-shader lists this frame (fog volumes) show as
+// translucent boxes in the "FogColor" of their first technique that has one (red,
+// green, blue, density; a light grey half density without), behind what is nearer.
+void DrawFogVolumes() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const VisShaderDraw_t& d : Vision::Renderer.GetShaderDraws().GetDraws()) {
+    VisDrawItem_t item;
+    if (d.kind != VIS_SHADER_ENTITY || !d.entity ||
+        !VisWorldRenderer_cl::MakeEntityBoxItem(d.entity, VIS_DRAW_ENTITY_BOX, item))
+      continue;
+    SetColour(item.colour, 0.7f, 0.7f, 0.7f, 0.5f);
+    const VisShaderSet_cl* set = d.entity->GetActiveShaderSet();
+    for (const std::pair<int, std::string>& s : d.surfaceShaders) {
+      const VCompiledTechnique* t = set ? set->GetTechnique(s.first) : nullptr;
+      if (t && t->GetShader(0) && t->GetShader(0)->GetConstant("FogColor", item.colour)) break;
+    }
+    DrawSolidBox(item);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
 }  // namespace
 
 void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
@@ -526,9 +554,13 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
     }
   }
 
+  DrawFogVolumes();
+
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glPopAttrib();
+  // Post-processing drawn over the world (the fog of war).
+  VisScreenPasses_cl::DrawRecorded(context);
 }

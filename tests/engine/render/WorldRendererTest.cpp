@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 // An entity class with a nation, as the game's entities have one.
 class NationProbeEntity : public VisBaseEntity_cl {
@@ -374,29 +375,45 @@ TEST_F(WorldPassTest, EngineFrameRunsThePassBeforeTheHighlightHook) {
 
 // With a window the list is drawn under the GUI: the sea below the horizon, the
 // entity's box in its nation's colour (shaded), the sky left clear.
-TEST_F(WorldPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
-  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
-  XvfbDisplay display(400, 300);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
-  VisionApp_cl app;
-  app.m_videoConfig.m_iXRes = 320;
-  app.m_videoConfig.m_iYRes = 240;
-  {
-    ScopedEnv name("DISPLAY", display.Name().c_str());
+// The engine started with a 320 x 240 window on a private display.
+class WindowPassTest : public WorldPassTest {
+ protected:
+  void SetUp() override {
+    WorldPassTest::SetUp();
+    if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+    display = std::make_unique<XvfbDisplay>(400, 300);
+    ASSERT_TRUE(display->IsRunning()) << display->Error();
+    app.m_videoConfig.m_iXRes = 320;
+    app.m_videoConfig.m_iYRes = 240;
+    ScopedEnv name("DISPLAY", display->Name().c_str());
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnv video("ENGINE_VIDEO", "gl");
     ASSERT_TRUE(app.InitEngine());
   }
+  void TearDown() override {
+    app.DeInitEngine();
+    WorldPassTest::TearDown();
+  }
+  // One frame drawn and read back.
+  VImage Render() {
+    app.BeginRendering();
+    app.RenderScene();
+    app.EndRendering();
+    app.UpdateScreen();
+    VImage frame;
+    EXPECT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
+    return frame;
+  }
+  std::unique_ptr<XvfbDisplay> display;
+  VisionApp_cl app;
+};
+
+TEST_F(WindowPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   auto* ship = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
   ship->m_iNation = 2;
   LookFrom(VisVector_cl(0, 0, 10), 0, 10);
-  app.BeginRendering();
-  app.RenderScene();
-  app.EndRendering();
-  app.UpdateScreen();
-  VImage frame;
-  ASSERT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
-  app.DeInitEngine();
+  const VImage frame = Render();
+  ASSERT_FALSE(frame.rgba.empty());
   auto rgb = [&](int x, int y) {
     const uint8_t* p = &frame.rgba[((size_t)y * frame.width + x) * 4];
     return std::vector<int>{p[0], p[1], p[2]};
@@ -406,6 +423,42 @@ TEST_F(WorldPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   EXPECT_GT(centre[0], 2 * centre[2]);
   EXPECT_GT(sea[2], sea[0]) << "blue sea below";
   EXPECT_EQ(sky, (std::vector<int>{0, 0, 0})) << "nothing drawn above the horizon";
+}
+
+TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsATranslucentBoxInItsFogColour) {
+  // A fog volume: its own box hidden, drawn only through its surface shaders.
+  VCompiledTechniquePtr fog = new VCompiledTechnique();
+  fog->m_sName = "Fog";
+  fog->m_passes.resize(1);
+  const float red[4] = {1.0f, 0.0f, 0.0f, 0.8f};
+  fog->m_passes[0].m_tables[VSS_PixelShader].Declare("FogColor", 1, red);
+  fog->m_passes[0].m_bHasTable[VSS_PixelShader] = true;
+  VisShaderSetPtr shaders = new VisShaderSet_cl();
+  shaders->SetTechnique(0, fog);
+  struct Hook : IVisCallbackHandler_cl {
+    VisBaseEntity_cl* volume = nullptr;
+    void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+      if (static_cast<VisRenderHookDataObject_cl*>(data)->m_iEntry != VRH_PRE_SCREENMASKS) return;
+      VisDrawCallInfo_t list[1];
+      const int n = volume->GetActiveShaderSet()->GetShaderAssignmentList(list, 1);
+      VisRenderLoopHelper_cl::BeginEntityRendering();
+      VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(volume, n, list);
+      VisRenderLoopHelper_cl::EndEntityRendering();
+    }
+  } hook;
+  hook.volume = Boxed(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
+  hook.volume->SetShaderSet(shaders);
+  hook.volume->SetVisibleBitmask(0);
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  Vision::Callbacks.OnRenderHook.RegisterCallback(&hook);
+  const VImage frame = Render();
+  Vision::Callbacks.OnRenderHook.DeregisterCallback(&hook);
+  ASSERT_FALSE(frame.rgba.empty());
+  EXPECT_EQ(Vision::Renderer.GetShaderDraws().Count(VIS_SHADER_ENTITY), 1);
+  const uint8_t* centre = &frame.rgba[((size_t)120 * frame.width + 160) * 4];
+  EXPECT_GT(centre[0], 60) << "the fog's red";
+  EXPECT_GT(centre[0], 2 * centre[1]);
+  EXPECT_GT(centre[0], 2 * centre[2]);
 }
 
 class ShaderTest : public WorldPassTest {
