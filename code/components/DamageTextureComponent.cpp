@@ -161,7 +161,6 @@ void DamageTextureComponent::Init() {
         data.bitmap = new VisBitmap_cl("<DamageSysMemBitmap>", m_iWidth, m_iHeight);
         data.bitmap->Clear(kClearColour);
         known = m_damage.emplace(key, data).first;
-        m_records[key];
       }
       owner->GetCustomTextureSet()->SetAuxiliaryTexture(i, known->second.texture);
     }
@@ -296,9 +295,14 @@ float DamageTextureComponent::GetDamageLevel(VisBaseEntity_cl* entity) {
 
 bool DamageTextureComponent::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
+    // Surfaces without marks have nothing to stamp again: their records are left out,
+    // so that a game loaded and saved again writes the same block.
+    int used = 0;
+    for (const auto& [texture, marks] : m_records) used += marks.empty() ? 0 : 1;
     SaveGameManagerProto::BeginBlock(ar, kBlockVersion);
-    ar << (int)m_records.size();
+    ar << used;
     for (const auto& [texture, marks] : m_records) {
+      if (marks.empty()) continue;
       ar << texture.c_str() << (int)marks.size();
       for (const VisVector_cl& mark : marks) ar << mark;
     }

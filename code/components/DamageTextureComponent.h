@@ -32,7 +32,8 @@ class DamageTextureComponent : public BaseComponent {
   // 29: ResetDamages(true).
   void MessageFunction(int id, INT_PTR p1, INT_PTR p2) override;
   // "ARCH", version 2, record count, per record the surface texture name and its
-  // marks, "EOA". Reading stamps the marks again on the owner's surfaces.
+  // marks (textures with marks only), "EOA". Reading stamps the marks again on the
+  // owner's surfaces.
   virtual bool SerializeX(VArchive& ar);
 
   // Builds the damage data of the owner's surfaces; DeInit releases it (the marks stay).
