@@ -138,7 +138,7 @@ void DamageTextureComponent::Init() {
     VShaderEffectLib* library = nullptr;
     for (int i = 0; i < mesh->GetSurfaceCount(); ++i) {
       const VDynamicMesh::Surface& surface = mesh->GetSurface(i);
-      if (surface.texture.IsEmpty() || !surface.effect.IsEmpty()) continue;
+      if (surface.texture.IsEmpty() || !surface.shader.effect.IsEmpty()) continue;
       const std::string key = surface.texture.AsChar();
       auto known = m_damage.find(key);
       if (known == m_damage.end()) {

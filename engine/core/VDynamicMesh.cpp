@@ -7,6 +7,7 @@
 
 #include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
+#include "engine/render/VShaderLibrary.h"
 
 #include <tinyxml.h>
 
@@ -50,7 +51,10 @@ bool ReadSurface(const TiXmlElement* el, VDynamicMesh::Surface& s, std::string& 
   text("texture", s.texture);
   text("normalmap", s.normalMap);
   text("specularmap", s.specularMap);
-  text("effect", s.effect);
+  text("shaderlib", s.shader.library);
+  text("effect", s.shader.effect);
+  text("params", s.shader.params);
+  text("inclusion", s.shader.inclusion);
   auto bad = [&](const char* attribute) {
     error = std::string("bad ") + attribute + " \"" + el->Attribute(attribute) + "\"";
     return false;
@@ -110,6 +114,8 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
   m_spSkeleton = new VisSkeleton_cl();
   m_surfaces.clear();
   m_triangleBox.SetInvalid();
+  m_spDefaultShaders = nullptr;
+  m_bDefaultShadersMade = false;
   m_sequenceSets.Clear();
   TiXmlDocument doc;
   std::string error;
@@ -241,4 +247,25 @@ bool VDynamicMesh::ReloadSurfaceTextures() {
     changed = true;
   }
   return changed;
+}
+
+VisShaderSet_cl* VDynamicMesh::GetDefaultShaderSet() {
+  if (m_bDefaultShadersMade) return m_spDefaultShaders.GetPtr();
+  m_bDefaultShadersMade = true;
+  VSmartPtr<VisShaderSet_cl> set = new VisShaderSet_cl();
+  for (int i = 0; i < (int)m_surfaces.size(); ++i) {
+    const SurfaceEffect& s = m_surfaces[i].shader;
+    if (s.effect.IsEmpty()) continue;
+    if (!s.library.IsEmpty()) Vision::Shaders.LoadShaderLibrary(s.library.AsChar());
+    VCompiledEffectPtr effect = Vision::Shaders.CreateEffect(s.effect.AsChar(), s.params.AsChar());
+    if (!effect) continue;
+    const VTechniqueConfig config(s.inclusion.AsChar());
+    VCompiledTechnique* technique = effect->FindCompatibleTechnique(&config);
+    if (!technique)
+      Vision::Error.Warning("Model %s: effect %s has no technique for surface %s", GetFilename(), s.effect.AsChar(),
+                            m_surfaces[i].name.AsChar());
+    set->SetTechnique(i, technique);
+  }
+  if (set->GetAssignmentCount() > 0) m_spDefaultShaders = set;
+  return m_spDefaultShaders.GetPtr();
 }

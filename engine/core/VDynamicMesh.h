@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class VisShaderSet_cl;
+
 class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
  public:
   using Bone = VisSkeleton_cl::Bone;
@@ -49,12 +51,17 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
     VisVector_cl corner[3];
     float u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
   };
+  // The surface's material effect: library file, effect name, parameter string and
+  // inclusion tags ("" each when the model names none).
+  struct SurfaceEffect {
+    VString library, effect, params, inclusion;
+  };
   struct Surface {
     VString name;
     VString texture;       // base (diffuse) texture file, "" for none
     VString normalMap;     // "" for none
     VString specularMap;   // "" for none
-    VString effect;        // an effect of the surface's own, "" for the default one
+    SurfaceEffect shader;  // an effect of the surface's own (its name "" for the default one)
     bool normalMapHasAlpha = false;  // a height in the normal map's alpha (parallax)
     SurfaceLighting lighting = LIGHTING_DYNAMIC;
     // Specular multiplier and exponent, parallax scale and bias.
@@ -84,11 +91,20 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   // True when a texture changed; false, logged, when the surfaces no longer match.
   bool ReloadSurfaceTextures();
 
+  // The surface's effect of its own (see Surface::shader).
+  const SurfaceEffect& GetSurfaceEffect(int i) const { return m_surfaces[i].shader; }
+  // The shader set of the surfaces that name an effect (each the effect's technique
+  // compatible with the surface's inclusion tags), made on first use; null when no
+  // surface names one or none of them can be created (logged by the shader manager).
+  VisShaderSet_cl* GetDefaultShaderSet();
+
  private:
   VString m_sFile;
   VisBoundingBox_cl m_bbox;
   VSmartPtr<VisSkeleton_cl> m_spSkeleton;
   std::vector<Surface> m_surfaces;
   VisBoundingBox_cl m_triangleBox;
+  VSmartPtr<VisShaderSet_cl> m_spDefaultShaders;
+  bool m_bDefaultShadersMade = false;
   VisAnimSequenceSetCollection_cl m_sequenceSets;
 };

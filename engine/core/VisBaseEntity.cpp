@@ -11,6 +11,7 @@
 #include "engine/core/TriggerBoxEntity.h"
 #include "engine/core/VisAnimManager.h"
 #include "engine/core/VisGame.h"
+#include "engine/render/VShaderLibrary.h"
 #include "engine/core/VisZone.h"
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl)
@@ -202,3 +203,10 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
     m_pPhysics->SetPosition(position);
   }
 }
+
+VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() const {
+  if (m_spShaderSet) return m_spShaderSet.GetPtr();
+  return m_pMesh ? m_pMesh->GetDefaultShaderSet() : nullptr;
+}
+
+void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* set) { m_spShaderSet = set; }

@@ -18,6 +18,8 @@ enum VisTraceAccuracy_e {
   VIS_TRACEACC_POLYGONS = 7,
 };
 
+class VisShaderSet_cl;
+
 // An entity joins Vision::Game when constructed. Remove() marks it; the engine calls
 // DeInitFunction and deletes it in VisGame_cl::FreeRemovedEntities at the frame end.
 class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
@@ -123,6 +125,11 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   // Textures by surface that replace the model's own; null until the game makes one.
   VisSurfaceTextureSet_cl* GetCustomTextureSet() const { return m_spCustomTextures.GetPtr(); }
   void SetCustomTextureSet(VisSurfaceTextureSet_cl* set) { m_spCustomTextures = set; }
+  // The entity's own shader set (null until the game gives it one) and the one it is
+  // drawn with: its own, else its model's default set (null when neither exists).
+  VisShaderSet_cl* GetShaderSet() const { return m_spShaderSet.GetPtr(); }
+  void SetShaderSet(VisShaderSet_cl* set);
+  VisShaderSet_cl* GetActiveShaderSet() const;
 
   // Removal: Remove marks the entity (twice is harmless); the engine frees it at the
   // end of the frame. A removed entity is no longer found by key or id.
@@ -164,6 +171,7 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   VisAnimConfig_cl* m_pAnimConfig = nullptr;
   IVisPhysicsObject_cl* m_pPhysics = nullptr;
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextures;
+  VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   bool m_bThink = true;
   bool m_bPreThink = true;
   bool m_bRemoved = false;

@@ -1,5 +1,6 @@
 // SDL2 window, OpenGL context through GLEW, and the off-screen framebuffer.
 #include "engine/render/VGLDevice.h"
+#include "engine/render/VisScreenPasses.h"
 
 #include "engine/base/VisError.h"
 #include "engine/core/VisionApp.h"
@@ -159,6 +160,7 @@ void VGLDevice::Close() {
   if (m_pContext) {
     SDL_GL_MakeCurrent((SDL_Window*)m_pWindow, (SDL_GLContext)m_pContext);
     DestroyFramebuffer();
+    VisScreenPasses_cl::ForgetDeviceObjects();
     SDL_GL_DeleteContext((SDL_GLContext)m_pContext);
   }
   if (m_pWindow) {
@@ -223,6 +225,7 @@ bool VGLDevice::RebuildContext() {
     return false;
   }
   SDL_GL_DeleteContext((SDL_GLContext)m_pContext);
+  VisScreenPasses_cl::ForgetDeviceObjects();
   m_pContext = context;
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(VVideo::GetCurrentConfig().m_bWaitVRetrace ? 1 : 0);

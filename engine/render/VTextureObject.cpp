@@ -73,3 +73,10 @@ void VTextureObject::EnsureUnloaded() {
   m_pixels.clear();
   m_pixels.shrink_to_fit();
 }
+
+void VTextureObject::SetRenderTargetSize(int width, int height, int format) {
+  m_iWidth = width;
+  m_iHeight = height;
+  m_iFormat = format;
+  m_bRenderTarget = true;
+}

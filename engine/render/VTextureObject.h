@@ -36,6 +36,11 @@ class VBASE_IMPEXP VTextureObject : public VRefCounter {
   const std::vector<uint8_t>& GetPixels() const { return m_pixels; }
   bool IsLoaded() const { return !m_pixels.empty(); }
 
+  // Makes the texture a render target of that size and format: it holds no pixels
+  // (what is drawn into it lives on the device, when there is one).
+  void SetRenderTargetSize(int width, int height, int format);
+  bool IsRenderTarget() const { return m_bRenderTarget; }
+
   // The GL texture name (0 headless or after ReleaseDeviceHandle).
   unsigned GetGLHandle() const { return m_iGLHandle; }
   // Frees the device copy; the pixels stay.
@@ -53,4 +58,5 @@ class VBASE_IMPEXP VTextureObject : public VRefCounter {
   int m_iFormat = 0, m_iCreationFlags = 0, m_iResourceFlags = 0;
   std::vector<uint8_t> m_pixels;
   unsigned m_iGLHandle = 0;
+  bool m_bRenderTarget = false;
 };

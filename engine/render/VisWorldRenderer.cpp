@@ -13,6 +13,7 @@
 #include "engine/render/VGLDevice.h"
 #include "engine/render/VisRenderer.h"
 #include "engine/render/VisScreenMask.h"
+#include "engine/render/VisScreenPasses.h"
 
 #include <GL/glew.h>
 
@@ -209,6 +210,7 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
   VisDrawList_cl& list = Vision::Renderer.GetDrawList();
   VisVisibilityCollector_cl& seen = *context->GetVisibilityCollector();
   list.Clear();
+  Vision::Renderer.GetShaderDraws().Clear();
   seen.Clear();
   const VisFrustum_cl frustum(*context);
   const VisVector_cl& camera = context->GetCameraPosition();
@@ -555,4 +557,6 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glPopAttrib();
+  // Post-processing drawn over the world (the fog of war).
+  VisScreenPasses_cl::DrawRecorded(context);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,6 +57,24 @@ inline Blob FindColour(const VImage& image, const float colour[3], Region r = {}
     blob.y = (float)(sy / blob.count);
   }
   return blob;
+}
+
+// Replayed key presses that type the text from the frame on, two frames a key;
+// capitals with Shift held. Returns the frame after the last key.
+inline int Type(std::string& input, int frame, const std::string& text) {
+  for (char c : text) {
+    std::string key;
+    if (c == ' ')
+      key = "Space";
+    else
+      key = std::string(1, (char)std::toupper((unsigned char)c));
+    const bool shift = std::isupper((unsigned char)c) != 0;
+    if (shift) input += std::to_string(frame) + " key LeftShift down\n";
+    input += std::to_string(frame) + " press " + key + "\n";
+    if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
+    frame += 2;
+  }
+  return frame;
 }
 
 inline int FindLine(const std::vector<std::string>& lines, const std::string& text) {

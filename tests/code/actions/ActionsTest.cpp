@@ -8,6 +8,7 @@
 
 #include "Managers/FogOfWarManager.h"
 #include "Managers/GameSessionManager.h"
+#include "components/PostProcess_FogOfWar.h"
 #include "components/InfantryMovementComponent.h"
 #include "components/ShipBattleComponent.h"
 #include "components/ShipMovementComponent.h"
@@ -22,6 +23,7 @@
 #include "entities/UnitEntity.h"
 
 #include "engine/Vision.h"
+#include "engine/render/IVRendererNode.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,7 @@ class ConsoleAtSea : public ShipTestWorld {
     player->AddMoney(1000 - player->GetMoney());
   }
   void TearDown() override {
+    Vision::Renderer.DeleteRendererNodes();
     FogOfWarManager::CleanInstance();
     Vision::Game.GetDictionary().DeleteAll();
     ShipTestWorld::TearDown();
@@ -290,17 +293,22 @@ TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {
   EXPECT_EQ(console.Run("Set Adapter 2"), Lines{"Setting key 'Adapter' to value 2"});
   EXPECT_STREQ(settings.Get("Adapter"), "2");
 
+  // The fog's post-process goes on the main renderer node.
+  Vision::Renderer.SetRendererNode(0, new IVRendererNode());
   EXPECT_EQ(console.Run("Set FOW 1"), (Lines{"Setting key 'FOW' to value 1", "Created FOW postprocessor"}));
   FogOfWarManager* fog = FogOfWarManager::GetInstance();
-  EXPECT_TRUE(fog->HasPostProcessor());
-  EXPECT_FLOAT_EQ(fog->GetPostProcessorFalloffPower(), 16.0f);
-  EXPECT_FLOAT_EQ(fog->GetPostProcessorVisibility(), 1.0f);
+  PostProcess_FogOfWar* fow = FogOfWarManager::GetPostProcessor();
+  ASSERT_NE(fow, nullptr);
+  EXPECT_FLOAT_EQ(fow->GetPower(), 16.0f);
+  EXPECT_FLOAT_EQ(fow->GetVisibility(), 1.0f);
   EXPECT_TRUE(fog->IsEnabled());
   EXPECT_FLOAT_EQ(fog->GetFalloffPower(), 4.0f) << "the manager's own look stays";
   EXPECT_EQ(console.Run("Set FOW 0"), Lines{"Setting key 'FOW' to value 0"});
   EXPECT_FALSE(fog->IsEnabled());
   EXPECT_EQ(console.Run("Set FOW 1"), Lines{"Setting key 'FOW' to value 1"}) << "made once";
   EXPECT_TRUE(fog->IsEnabled());
+  EXPECT_EQ(FogOfWarManager::GetPostProcessor(), fow);
+  Vision::Renderer.DeleteRendererNodes();
 
   Vision::Renderer.SetHasSSAOPostProcessor(false);
   EXPECT_EQ(console.Run("Set SSAO 1"), (Lines{"Setting key 'SSAO' to value 1", "Created SSAO postprocessor"}));

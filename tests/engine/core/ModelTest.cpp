@@ -140,7 +140,7 @@ TEST_F(ModelTest, SurfacesCarryTheirMaterialAndTriangles) {
   EXPECT_EQ(rich.normalMap, "rich_n.dds");
   EXPECT_TRUE(rich.normalMapHasAlpha);
   EXPECT_EQ(rich.specularMap, "rich_s.dds");
-  EXPECT_EQ(rich.effect, "Water");
+  EXPECT_EQ(rich.shader.effect, "Water");
   EXPECT_EQ(rich.lighting, VDynamicMesh::LIGHTING_LIGHTGRID);
   EXPECT_EQ(std::vector<float>(rich.materialParams, rich.materialParams + 4), (std::vector<float>{2, 16, 0.04f, -0.02f}));
   EXPECT_EQ(rich.ambient[0], 255);
