@@ -123,6 +123,15 @@ VString EffectParameters(const VDynamicMesh::Surface& s) {
   return text;
 }
 
+// The tags the surface's lighting and alpha test ask of a technique, and its own.
+VTechniqueConfig SurfaceTags(const VDynamicMesh::Surface& s) {
+  VTechniqueConfig config(s.shader.inclusion.AsChar());
+  if (s.lighting == VDynamicMesh::LIGHTING_LIGHTMAP) config.AddInclusionTag(s.normalMap.IsEmpty() ? "Lightmap" : "LightmapDot3");
+  if (s.lighting == VDynamicMesh::LIGHTING_LIGHTGRID) config.AddInclusionTag("Lightgrid");
+  if (s.alphaTest) config.AddInclusionTag("AlphaTest");
+  return config;
+}
+
 }  // namespace
 
 void DamageTextureComponent::Init() {
@@ -133,36 +142,46 @@ void DamageTextureComponent::Init() {
   if (mesh) {
     m_iWidth = m_iHeight = kDamageMapSize;
     if (!owner->GetCustomTextureSet()) owner->SetCustomTextureSet(new VisSurfaceTextureSet_cl(mesh->GetSurfaceCount()));
+    // The entity's own copy of what it is drawn with, taking the damage techniques.
+    VisShaderSet_cl* drawn = owner->GetActiveShaderSet();
+    owner->SetShaderSet(drawn ? drawn->Clone() : new VisShaderSet_cl());
+    VisShaderSet_cl* shaders = owner->GetShaderSet();
     m_damage.clear();
     bool libraryTried = false;
     VShaderEffectLib* library = nullptr;
     for (int i = 0; i < mesh->GetSurfaceCount(); ++i) {
       const VDynamicMesh::Surface& surface = mesh->GetSurface(i);
       if (surface.texture.IsEmpty() || !surface.shader.effect.IsEmpty()) continue;
+      if (!libraryTried) {
+        libraryTried = true;
+        library = Vision::Shaders.LoadShaderLibrary(ShaderLibrary);
+        if (!library) Vision::Error.Warning("Failed to load shader library DeferredShadingDamage.ShaderLib");
+      }
+      if (!library) break;
+      const VString name = TechniqueName(surface, Vision::Renderer.IsDeferredRendering());
+      VCompiledEffectPtr effect = Vision::Shaders.CreateEffect(name.AsChar(), EffectParameters(surface).AsChar());
+      if (!effect) {
+        Vision::Error.Warning("Failed to create effect '%s'", name.AsChar());
+        continue;
+      }
+      const VTechniqueConfig tags = SurfaceTags(surface);
+      VCompiledTechnique* technique = effect->FindCompatibleTechnique(&tags);
+      if (!technique) {
+        Vision::Error.Warning("failed to assign surface effect or create default effect. Missing material shader libs?");
+        continue;
+      }
       const std::string key = surface.texture.AsChar();
       auto known = m_damage.find(key);
       if (known == m_damage.end()) {
-        const VString technique = TechniqueName(surface, Vision::Renderer.IsDeferredRendering());
-        if (!libraryTried) {
-          libraryTried = true;
-          library = Vision::Shaders.LoadShaderLibrary(ShaderLibrary);
-          if (!library) Vision::Error.Warning("Failed to load shader library DeferredShadingDamage.ShaderLib");
-        }
-        if (!library) continue;
-        VSmartPtr<VCompiledTechnique> compiled = Vision::Shaders.CreateTechnique(technique.AsChar());
-        if (!compiled) {
-          Vision::Error.Warning("Failed to create effect '%s'", technique.AsChar());
-          continue;
-        }
-        (void)EffectParameters(surface);
         DamageData data;
-        data.technique = technique;
+        data.technique = name;
         data.texture = Vision::TextureManager.Create2DTextureObject("<DamageTexture>", m_iWidth, m_iHeight, 0, 0, 0);
         data.bitmap = new VisBitmap_cl("<DamageSysMemBitmap>", m_iWidth, m_iHeight);
         data.bitmap->Clear(kClearColour);
         known = m_damage.emplace(key, data).first;
       }
       owner->GetCustomTextureSet()->SetAuxiliaryTexture(i, known->second.texture);
+      shaders->SetTechnique(i, technique);
     }
   }
   if (!m_spStamp) m_spStamp = VisBitmap_cl::LoadFromFile(StampFile);
@@ -172,10 +191,13 @@ void DamageTextureComponent::Init() {
 }
 
 void DamageTextureComponent::DeInit() {
-  if (VisBaseEntity_cl* owner = GetOwnerEntity()) {
+  VisBaseEntity_cl* owner = GetOwnerEntity();
+  if (owner && m_bInitialised) {
     if (VisSurfaceTextureSet_cl* set = owner->GetCustomTextureSet())
       for (int i = 0; owner->GetMesh() && i < owner->GetMesh()->GetSurfaceCount(); ++i)
         set->SetAuxiliaryTexture(i, nullptr);
+    // Back to what its model draws it with.
+    owner->SetShaderSet(nullptr);
   }
   m_damage.clear();
   m_spStamp = nullptr;

@@ -58,7 +58,7 @@ class DamageTextureComponent : public BaseComponent {
   // The damage map of a surface texture, or null.
   VTextureObject* GetDamageTexture(const char* texture) const;
   VisBitmap_cl* GetDamageBitmap(const char* texture) const;
-  // The technique chosen for the surfaces of that texture ("" when none).
+  // The damage effect chosen for the surfaces of that texture ("" when none).
   const char* GetTechniqueName(const char* texture) const;
   int GetDamageMapWidth() const { return m_iWidth; }
   int GetDamageMapHeight() const { return m_iHeight; }

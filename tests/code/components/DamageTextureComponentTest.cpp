@@ -15,6 +15,7 @@
 
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDataFolder.h"
 #include "support/ShipTestWorld.h"
 
 #include "engine/render/VShaderLibrary.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -273,6 +275,132 @@ TEST_F(DamageTextureComponentTest, DamageLevelOfEachKindOfOwner) {
   soldier->SetStats(nullptr);
   soldier->Remove();
   plain->Remove();
+}
+
+// Damage data on a plain entity of a model made here, over a scratch data folder.
+class DamageTechniqueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Vision::Shaders.UnloadAll(); }
+  void TearDown() override {
+    Vision::Shaders.UnloadAll();
+    Vision::Renderer.SetDeferredRendering(true);
+    Vision::Game.RemoveAllEntities();
+  }
+  // An entity of a model with the given <surface> elements, initialised.
+  DamageTextureComponent* Damaged(const std::string& surfaces) {
+    m_mesh = new VDynamicMesh("kinds.model");
+    EXPECT_TRUE(m_mesh->LoadFromXml(("<model><bbox min=\"-1/-1/-1\" max=\"1/1/1\"/>" + surfaces + "</model>").c_str()));
+    m_entity = new VisBaseEntity_cl();
+    m_entity->SetMesh(m_mesh);
+    auto* damage = new DamageTextureComponent();
+    EXPECT_TRUE(m_entity->AddComponent(damage));
+    damage->Init();
+    return damage;
+  }
+  const char* TechniqueOf(int surface) const {
+    VisShaderSet_cl* set = m_entity->GetShaderSet();
+    VCompiledTechnique* t = set ? set->GetTechnique(surface) : nullptr;
+    return t ? t->GetName() : "";
+  }
+
+  ScratchDataFolder m_data;
+  VSmartPtr<VDynamicMesh> m_mesh;
+  VisBaseEntity_cl* m_entity = nullptr;
+};
+
+TEST_F(DamageTechniqueTest, EachKindOfSurfaceGetsItsTechnique) {
+  Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data");
+  struct Case {
+    const char* attributes;
+    const char* effect;     // "" for no damage map
+    const char* technique;  // within the effect
+  };
+  const Case cases[] = {
+      {R"(lighting="fullbright")", "InitialPassDamage_Fullbright", "InitialPassDamage_Fullbright"},
+      {"", "InitialPassDamage_Diff", "InitialPassDamage_Diff"},
+      {R"(specularmap="s.dds")", "InitialPassDamage_Diff", "InitialPassDamage_Diff"},
+      {R"(normalmap="n.dds")", "InitialPassDamage_Diff_Nrm", "InitialPassDamage_Diff_Nrm"},
+      {R"(normalmap="n.dds" normalalpha="true")", "InitialPassDamage_Diff_Nrm_Par", "InitialPassDamage_Diff_Nrm_Par"},
+      {R"(normalmap="n.dds" specularmap="s.dds")", "InitialPassDamage_Diff_Nrm_Spec", "InitialPassDamage_Diff_Nrm_Spec"},
+      {R"(normalmap="n.dds" normalalpha="true" specularmap="s.dds")", "InitialPassDamage_Diff_Nrm_Spec_Par",
+       "InitialPassDamage_Diff_Nrm_Spec_Par"},
+      {R"(lighting="lightmap")", "InitialPassDamage_Diff_StaticLight", "InitialPassDamage_Diff_StaticLight_Lightmap"},
+      {R"(lighting="lightmap" normalmap="n.dds")", "InitialPassDamage_Diff_Nrm_StaticLight",
+       "InitialPassDamage_Diff_Nrm_StaticLight_LightmapDot3"},
+      {R"(lighting="lightgrid")", "InitialPassDamage_Diff_StaticLight", "InitialPassDamage_Diff_StaticLight_Lightgrid"},
+      {R"(alphatest="0.5")", "InitialPassDamage_Diff", "InitialPassDamage_Diff_AlphaTest"},
+      {R"(effect="Water")", "", ""},
+  };
+  std::string surfaces;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    surfaces += "<surface name=\"s" + std::to_string(i) + "\" texture=\"t" + std::to_string(i) + ".dds\" " +
+                cases[i].attributes + "/>";
+  surfaces += R"(<surface name="bare"/>)";
+  DamageTextureComponent* damage = Damaged(surfaces);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].attributes);
+    const std::string texture = "t" + std::to_string(i) + ".dds";
+    EXPECT_STREQ(damage->GetTechniqueName(texture.c_str()), cases[i].effect);
+    EXPECT_STREQ(TechniqueOf((int)i), cases[i].technique);
+    EXPECT_EQ(damage->GetDamageTexture(texture.c_str()) != nullptr, *cases[i].effect != 0);
+    EXPECT_EQ(m_entity->GetCustomTextureSet()->GetAuxiliaryTexture((int)i), damage->GetDamageTexture(texture.c_str()));
+  }
+  EXPECT_STREQ(TechniqueOf((int)std::size(cases)), "");
+
+  // Under a forward renderer static light asks for nothing more.
+  Vision::Renderer.SetDeferredRendering(false);
+  DamageTextureComponent* forward = Damaged(R"(<surface name="lit" texture="lit.dds" lighting="lightmap"/>)");
+  EXPECT_STREQ(forward->GetTechniqueName("lit.dds"), "InitialPassDamage_Diff");
+}
+
+TEST_F(DamageTechniqueTest, TheEffectTakesTheSurfaceMaterial) {
+  Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data");
+  Damaged(R"(<surface name="hull" texture="hull.dds" specular="2/0" parallax="0.04/-0.02" ambient="255/51/0"
+                       alphatest="0.25" materialindex="3" depthbias="0.001"/>)");
+  VCompiledTechnique* technique = m_entity->GetShaderSet()->GetTechnique(0);
+  ASSERT_NE(technique, nullptr);
+  EXPECT_STREQ(technique->GetParamString(),
+               "MaterialParams=2.0000,0.0001,0.0400,-0.0200; MaterialAmbient=1.0000,0.2000,0.0000,1.0; "
+               "fAlphaTestThreshold=0.250,0.0,0.0,0.0; gMaterialIndex=3; DepthBias=0.001000;");
+  const VShaderConstantTable* pixel = technique->GetShader(0)->GetConstantTable(VSS_PixelShader);
+  ASSERT_NE(pixel, nullptr);
+  float params[4];
+  ASSERT_TRUE(pixel->GetRegisters("MaterialParams", params));
+  EXPECT_FLOAT_EQ(params[1], 0.0001f);  // a specular exponent of 0 would divide by nothing
+  ASSERT_TRUE(pixel->GetRegisters("gMaterialIndex", params));
+  EXPECT_FLOAT_EQ(params[0], 3.0f);
+
+  // Leaving the entity gives it back its model's shaders.
+  DamageTextureComponent* damage = m_entity->Components<DamageTextureComponent>();
+  m_entity->RemoveComponent(damage);
+  EXPECT_EQ(m_entity->GetShaderSet(), nullptr);
+  EXPECT_EQ(m_entity->GetCustomTextureSet()->GetAuxiliaryTexture(0), nullptr);
+  EXPECT_FALSE(damage->IsInitialised());
+  delete damage;
+}
+
+TEST_F(DamageTechniqueTest, MissingShaderDataIsReportedAndTheSurfaceGetsNoDamageMap) {
+  {
+    LogCapture log;
+    DamageTextureComponent* damage = Damaged(R"(<surface name="hull" texture="hull.dds"/>)");
+    EXPECT_TRUE(log.Contains("Failed to load shader library DeferredShadingDamage.ShaderLib"));
+    EXPECT_TRUE(damage->IsInitialised());
+    EXPECT_EQ(damage->GetDamageTexture("hull.dds"), nullptr);
+  }
+  // A library with a plain technique only for plain surfaces, and one for light grids only.
+  m_data.Write("shaders/DeferredShadingDamage.ShaderLib", R"(<shaderlib>
+    <technique name="InitialPassDamage_Diff" inclusion="Lightgrid"><pass/></technique>
+    <technique name="InitialPassDamage_Fullbright"><pass/></technique>
+  </shaderlib>)");
+  Vision::Shaders.UnloadAll();
+  LogCapture log;
+  DamageTextureComponent* damage = Damaged(R"(<surface name="a" texture="a.dds" normalmap="n.dds"/>
+      <surface name="b" texture="b.dds"/><surface name="c" texture="c.dds" lighting="fullbright"/>)");
+  EXPECT_TRUE(log.Contains("Failed to create effect 'InitialPassDamage_Diff_Nrm'"));
+  EXPECT_TRUE(log.Contains("failed to assign surface effect or create default effect. Missing material shader libs?"));
+  EXPECT_EQ(damage->GetDamageTexture("a.dds"), nullptr);
+  EXPECT_EQ(damage->GetDamageTexture("b.dds"), nullptr);
+  EXPECT_NE(damage->GetDamageTexture("c.dds"), nullptr);
 }
 
 TEST_F(DamageTextureComponentTest, OnlyEntitiesTakeTheComponent) {
