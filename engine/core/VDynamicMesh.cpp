@@ -11,7 +11,98 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
 #include <string>
+
+namespace {
+
+// "a/b/..." with exactly n whole numbers.
+bool ParseFloats(const char* text, float* out, int n) {
+  if (!text) return false;
+  std::string part;
+  int i = 0;
+  for (const char* p = text;; ++p) {
+    if (*p == '/' || *p == '\0') {
+      if (i >= n || !VParseFloat(part.c_str(), out[i++])) return false;
+      part.clear();
+      if (*p == '\0') break;
+    } else {
+      part += *p;
+    }
+  }
+  return i == n;
+}
+
+bool ParseLighting(const char* text, VDynamicMesh::SurfaceLighting& out) {
+  static const char* const kNames[] = {"dynamic", "fullbright", "lightmap", "lightgrid"};
+  for (int i = 0; i < 4; ++i)
+    if (strcasecmp(text, kNames[i]) == 0) {
+      out = (VDynamicMesh::SurfaceLighting)i;
+      return true;
+    }
+  return false;
+}
+
+// The surface's material attributes and triangles; false with the reason for a bad value.
+bool ReadSurface(const TiXmlElement* el, VDynamicMesh::Surface& s, std::string& error) {
+  auto text = [&](const char* attribute, VString& out) {
+    if (const char* value = el->Attribute(attribute)) out = value;
+  };
+  text("texture", s.texture);
+  text("normalmap", s.normalMap);
+  text("specularmap", s.specularMap);
+  text("shaderlib", s.shader.library);
+  text("effect", s.shader.effect);
+  text("params", s.shader.params);
+  text("inclusion", s.shader.inclusion);
+  auto bad = [&](const char* attribute) {
+    error = std::string("bad ") + attribute + " \"" + el->Attribute(attribute) + "\"";
+    return false;
+  };
+  if (const char* v = el->Attribute("normalalpha")) {
+    if (strcmp(v, "true") && strcmp(v, "false")) return bad("normalalpha");
+    s.normalMapHasAlpha = strcmp(v, "true") == 0;
+  }
+  if (const char* v = el->Attribute("lighting"); v && !ParseLighting(v, s.lighting)) return bad("lighting");
+  if (const char* v = el->Attribute("specular"); v && !ParseFloats(v, s.materialParams, 2)) return bad("specular");
+  if (const char* v = el->Attribute("parallax"); v && !ParseFloats(v, s.materialParams + 2, 2)) return bad("parallax");
+  if (const char* v = el->Attribute("ambient")) {
+    float rgb[3];
+    if (!ParseFloats(v, rgb, 3)) return bad("ambient");
+    for (int i = 0; i < 3; ++i) {
+      if (rgb[i] < 0.0f || rgb[i] > 255.0f) return bad("ambient");
+      s.ambient[i] = (unsigned char)rgb[i];
+    }
+  }
+  if (const char* v = el->Attribute("alphatest")) {
+    if (!VParseFloat(v, s.alphaTestThreshold)) return bad("alphatest");
+    s.alphaTest = true;
+  }
+  if (const char* v = el->Attribute("materialindex")) {
+    float index;
+    if (!VParseFloat(v, index) || index != (float)(int)index) return bad("materialindex");
+    s.materialIndex = (int)index;
+  }
+  if (const char* v = el->Attribute("depthbias"); v && !VParseFloat(v, s.depthBias)) return bad("depthbias");
+  for (const TiXmlElement* t = el->FirstChildElement("triangle"); t; t = t->NextSiblingElement("triangle")) {
+    VDynamicMesh::Triangle tri;
+    static const char* const kCorners[] = {"a", "b", "c"};
+    for (int c = 0; c < 3; ++c) {
+      float f[5];
+      if (!ParseFloats(t->Attribute(kCorners[c]), f, 5)) {
+        error = std::string("a <triangle> needs a, b and c as x/y/z/u/v");
+        return false;
+      }
+      tri.corner[c] = VisVector_cl(f[0], f[1], f[2]);
+      tri.u[c] = f[3];
+      tri.v[c] = f[4];
+    }
+    s.triangles.push_back(tri);
+  }
+  return true;
+}
+
+}  // namespace
 
 VDynamicMesh::VDynamicMesh(const char* file) : m_sFile(file), m_spSkeleton(new VisSkeleton_cl()) {}
 
@@ -22,8 +113,7 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
   // Controls already playing keep the skeleton they were made for.
   m_spSkeleton = new VisSkeleton_cl();
   m_surfaces.clear();
-  m_surfaceTextures.clear();
-  m_surfaceEffects.clear();
+  m_triangleBox.SetInvalid();
   m_spDefaultShaders = nullptr;
   m_bDefaultShadersMade = false;
   m_sequenceSets.Clear();
@@ -72,21 +162,15 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
       m_spSkeleton->AddBone(bone);
     } else if (tag == "surface") {
       const char* name = el->Attribute("name");
-      const char* texture = el->Attribute("texture");
-      if (name && *name) {
-        m_surfaces.push_back(name);
-        m_surfaceTextures.push_back(texture ? texture : "");
-        SurfaceEffect effect;
-        auto text = [el](const char* attribute) {
-          const char* v = el->Attribute(attribute);
-          return v ? v : "";
-        };
-        effect.library = text("shaderlib");
-        effect.effect = text("effect");
-        effect.params = text("params");
-        effect.inclusion = text("inclusion");
-        m_surfaceEffects.push_back(effect);
+      if (!name || !*name) continue;
+      Surface surface;
+      surface.name = name;
+      std::string why;
+      if (!ReadSurface(el, surface, why)) {
+        Vision::Error.Warning("Model %s: surface %s: %s", GetFilename(), name, why.c_str());
+        return false;
       }
+      AddSurface(surface);
     }
     // <sequence> elements are read below; others are left to their readers.
   }
@@ -137,28 +221,40 @@ bool VDynamicMesh::LoadFromFile(const char* file) {
 int VDynamicMesh::GetSurfaceIndexByName(const char* name) const {
   if (!name) return -1;
   for (size_t i = 0; i < m_surfaces.size(); ++i)
-    if (m_surfaces[i] == name) return (int)i;
+    if (m_surfaces[i].name == name) return (int)i;
   return -1;
+}
+
+void VDynamicMesh::AddSurface(const Surface& surface) {
+  for (const Triangle& t : surface.triangles)
+    for (const VisVector_cl& corner : t.corner) m_triangleBox.ExpandToInclude(corner);
+  m_surfaces.push_back(surface);
 }
 
 bool VDynamicMesh::ReloadSurfaceTextures() {
   VDynamicMesh fresh(GetFilename());
   if (!fresh.LoadFromFile(GetFilename())) return false;
-  if (fresh.m_surfaces != m_surfaces) {
+  bool same = fresh.m_surfaces.size() == m_surfaces.size();
+  for (size_t i = 0; same && i < m_surfaces.size(); ++i) same = fresh.m_surfaces[i].name == m_surfaces[i].name;
+  if (!same) {
     Vision::Error.Warning("Model %s: surfaces changed; reload the scene to take them", GetFilename());
     return false;
   }
-  if (fresh.m_surfaceTextures == m_surfaceTextures) return false;
-  m_surfaceTextures = fresh.m_surfaceTextures;
-  return true;
+  bool changed = false;
+  for (size_t i = 0; i < m_surfaces.size(); ++i) {
+    if (fresh.m_surfaces[i].texture == m_surfaces[i].texture) continue;
+    m_surfaces[i].texture = fresh.m_surfaces[i].texture;
+    changed = true;
+  }
+  return changed;
 }
 
 VisShaderSet_cl* VDynamicMesh::GetDefaultShaderSet() {
   if (m_bDefaultShadersMade) return m_spDefaultShaders.GetPtr();
   m_bDefaultShadersMade = true;
   VSmartPtr<VisShaderSet_cl> set = new VisShaderSet_cl();
-  for (int i = 0; i < (int)m_surfaceEffects.size(); ++i) {
-    const SurfaceEffect& s = m_surfaceEffects[i];
+  for (int i = 0; i < (int)m_surfaces.size(); ++i) {
+    const SurfaceEffect& s = m_surfaces[i].shader;
     if (s.effect.IsEmpty()) continue;
     if (!s.library.IsEmpty()) Vision::Shaders.LoadShaderLibrary(s.library.AsChar());
     VCompiledEffectPtr effect = Vision::Shaders.CreateEffect(s.effect.AsChar(), s.params.AsChar());
@@ -167,7 +263,7 @@ VisShaderSet_cl* VDynamicMesh::GetDefaultShaderSet() {
     VCompiledTechnique* technique = effect->FindCompatibleTechnique(&config);
     if (!technique)
       Vision::Error.Warning("Model %s: effect %s has no technique for surface %s", GetFilename(), s.effect.AsChar(),
-                            m_surfaces[i].AsChar());
+                            m_surfaces[i].name.AsChar());
     set->SetTechnique(i, technique);
   }
   if (set->GetAssignmentCount() > 0) m_spDefaultShaders = set;

@@ -1,6 +1,7 @@
 // A model of the engine: its file name, local bounding box, skeleton (bones with
-// their rest pose), surface names and animation sequences, read from our XML model
-// format (data/README.md "Models").
+// their rest pose), surfaces (textures, material values and the triangles traces
+// meet) and animation sequences, read from our XML model format (data/README.md
+// "Models").
 #pragma once
 
 #include "engine/base/VRefCounter.h"
@@ -43,10 +44,46 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   VisAnimSequenceSetCollection_cl* GetSequenceSetCollection() { return &m_sequenceSets; }
   const VisAnimSequenceSetCollection_cl* GetSequenceSetCollection() const { return &m_sequenceSets; }
 
+  // How a surface takes its light.
+  enum SurfaceLighting { LIGHTING_DYNAMIC = 0, LIGHTING_FULLBRIGHT, LIGHTING_LIGHTMAP, LIGHTING_LIGHTGRID };
+  // A triangle of a surface in model space, with the texture coordinates of its corners.
+  struct Triangle {
+    VisVector_cl corner[3];
+    float u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+  };
+  // The surface's material effect: library file, effect name, parameter string and
+  // inclusion tags ("" each when the model names none).
+  struct SurfaceEffect {
+    VString library, effect, params, inclusion;
+  };
+  struct Surface {
+    VString name;
+    VString texture;       // base (diffuse) texture file, "" for none
+    VString normalMap;     // "" for none
+    VString specularMap;   // "" for none
+    SurfaceEffect shader;  // an effect of the surface's own (its name "" for the default one)
+    bool normalMapHasAlpha = false;  // a height in the normal map's alpha (parallax)
+    SurfaceLighting lighting = LIGHTING_DYNAMIC;
+    // Specular multiplier and exponent, parallax scale and bias.
+    float materialParams[4] = {0, 0, 0, 0};
+    unsigned char ambient[3] = {0, 0, 0};  // ambient colour, 8 bits a channel
+    bool alphaTest = false;
+    float alphaTestThreshold = 0.0f;
+    int materialIndex = 0;
+    float depthBias = 0.0f;
+    std::vector<Triangle> triangles;
+  };
+
   int GetSurfaceCount() const { return (int)m_surfaces.size(); }
-  const char* GetSurfaceName(int i) const { return m_surfaces[i].AsChar(); }
+  const Surface& GetSurface(int i) const { return m_surfaces[i]; }
+  const char* GetSurfaceName(int i) const { return m_surfaces[i].name.AsChar(); }
   // The surface's own (diffuse) texture file, "" when the model names none.
-  const char* GetSurfaceTexture(int i) const { return m_surfaceTextures[i].AsChar(); }
+  const char* GetSurfaceTexture(int i) const { return m_surfaces[i].texture.AsChar(); }
+  // Appends a surface (models made at run time).
+  void AddSurface(const Surface& surface);
+  // Whether any surface has triangles, and the box around them (invalid without).
+  bool HasTriangles() const { return m_triangleBox.IsValid(); }
+  const VisBoundingBox_cl& GetTriangleBoundingBox() const { return m_triangleBox; }
   // Index of the surface (exact name), or -1.
   int GetSurfaceIndexByName(const char* name) const;
   // Reads the model file again and takes its surface textures when it still has the
@@ -54,12 +91,8 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   // True when a texture changed; false, logged, when the surfaces no longer match.
   bool ReloadSurfaceTextures();
 
-  // The surface's material effect: library file, effect name, parameter string and
-  // inclusion tags ("" each when the model names none).
-  struct SurfaceEffect {
-    VString library, effect, params, inclusion;
-  };
-  const SurfaceEffect& GetSurfaceEffect(int i) const { return m_surfaceEffects[i]; }
+  // The surface's effect of its own (see Surface::shader).
+  const SurfaceEffect& GetSurfaceEffect(int i) const { return m_surfaces[i].shader; }
   // The shader set of the surfaces that name an effect (each the effect's technique
   // compatible with the surface's inclusion tags), made on first use; null when no
   // surface names one or none of them can be created (logged by the shader manager).
@@ -69,9 +102,8 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   VString m_sFile;
   VisBoundingBox_cl m_bbox;
   VSmartPtr<VisSkeleton_cl> m_spSkeleton;
-  std::vector<VString> m_surfaces;
-  std::vector<VString> m_surfaceTextures;
-  std::vector<SurfaceEffect> m_surfaceEffects;
+  std::vector<Surface> m_surfaces;
+  VisBoundingBox_cl m_triangleBox;
   VSmartPtr<VisShaderSet_cl> m_spDefaultShaders;
   bool m_bDefaultShadersMade = false;
   VisAnimSequenceSetCollection_cl m_sequenceSets;

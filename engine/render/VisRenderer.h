@@ -77,6 +77,10 @@ class VBASE_IMPEXP VisRenderer_cl {
     m_bHasSSAO = has;
     m_ssao = VPostProcessSSAO();
   }
+  // Whether the main renderer node shades deferred (it does, as its SSAO says,
+  // unless a test says otherwise); surfaces pick their techniques by it.
+  bool IsDeferredRendering() const { return m_bDeferred; }
+  void SetDeferredRendering(bool on) { m_bDeferred = on; }
   // The shadow maps of the scene's shadow-casting lights. The stand-in's scenes
   // have one such light (the sun) unless a test sets another count; setting the
   // count resets every shadow map.
@@ -101,6 +105,7 @@ class VBASE_IMPEXP VisRenderer_cl {
   unsigned m_debugFlags = 0;
   bool m_deviceLost = false, m_running = false;
   bool m_bHasSSAO = true;
+  bool m_bDeferred = true;
   VPostProcessSSAO m_ssao;
   VisDrawList_cl m_drawList;
   VisShaderDrawList_cl m_shaderDraws;

@@ -159,6 +159,27 @@ void VisWorldRenderer_cl::GetNationColour(int nation, float out[4]) {
   SetColour(out, c[0], c[1], c[2]);
 }
 
+float VisWorldRenderer_cl::GetScorchedShare(const VisBaseEntity_cl* entity) {
+  const VisSurfaceTextureSet_cl* set = entity->GetCustomTextureSet();
+  const VDynamicMesh* mesh = entity->GetMesh();
+  if (!set || !mesh) return 0.0f;
+  float sum = 0.0f;
+  int maps = 0;
+  for (int i = 0; i < mesh->GetSurfaceCount(); ++i) {
+    const VTextureObject* map = set->GetAuxiliaryTexture(i);
+    if (!map || !map->IsLoaded()) continue;
+    // Every fourth pixel of every fourth row is plenty for a shade.
+    const std::vector<uint8_t>& p = map->GetPixels();
+    const int w = map->GetTextureWidth(), h = map->GetTextureHeight();
+    unsigned long red = 0, samples = 0;
+    for (int y = 0; y < h; y += 4)
+      for (int x = 0; x < w; x += 4, ++samples) red += p[((size_t)y * w + x) * 4 + 2];
+    sum += samples ? red / (255.0f * samples) : 0.0f;
+    ++maps;
+  }
+  return maps ? sum / maps : 0.0f;
+}
+
 int VisWorldRenderer_cl::GetEntityNation(const VisBaseEntity_cl* entity) {
   const VType* type = entity->GetTypeId();
   auto it = m_nationVars.find(type);
@@ -264,6 +285,9 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
     VisDrawItem_t item;
     if (e->IsNoMesh() || !MakeEntityBoxItem(e, VIS_DRAW_ENTITY_BOX, item)) continue;
     GetNationColour(GetEntityNation(e), item.colour);
+    // A stamp covers a few hundredths of a map: a handful of hits shows plainly.
+    const float darker = 1.0f - std::min(0.7f, 4.0f * GetScorchedShare(e));
+    for (int c = 0; c < 3; ++c) item.colour[c] *= darker;
     list.Add(item);
     const VDynamicMesh* mesh = e->GetMesh();
     for (int b = 0; mesh && b < mesh->GetBoneCount(); ++b) {

@@ -1,5 +1,6 @@
 // Trace lines: entity trace accuracies, hit types and order, ignores and masks,
-// entity collections, and the terrain surface.
+// entity collections, polygon traces with their surfaces and texture coordinates,
+// and the terrain surface.
 #include "engine/Vision.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,58 @@ TEST_F(TraceTest, EachAccuracyTracesItsOwnShapeOfTheModelBox) {
     e->Remove();
     Vision::Game.FreeRemovedEntities();
   }
+}
+
+// Two facing quads of a model: surface "front" at x = -1 (u along y, v along z), and
+// "back" at x = 1 (the whole quad at u 0.5 .. 1); each quad two triangles.
+const char* const kQuads = R"(<model><bbox min="-1/-1/-1" max="1/1/1"/>
+  <surface name="front" texture="front.dds">
+    <triangle a="-1/-1/-1/0/0" b="-1/1/-1/1/0" c="-1/1/1/1/1"/>
+    <triangle a="-1/-1/-1/0/0" b="-1/1/1/1/1" c="-1/-1/1/0/1"/>
+  </surface>
+  <surface name="back" texture="back.dds">
+    <triangle a="1/-1/-1/0.5/0" b="1/1/-1/1/0" c="1/1/1/1/1"/>
+  </surface>
+</model>)";
+
+TEST_F(TraceTest, PolygonTracesMeetTrianglesWithTheirSurfaceAndTextureCoordinates) {
+  auto* e = new VisBaseEntity_cl();
+  VDynamicMesh* mesh = new VDynamicMesh("quads.model");
+  ASSERT_TRUE(mesh->LoadFromXml(kQuads));
+  e->SetMesh(mesh);
+  e->SetPosition(VisVector_cl(10, 0, 0));
+  e->SetScaling(2.0f);
+  e->SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
+
+  // Along +x at model (y 0.5, z -0.5): the front quad at world x 8, u 0.75, v 0.25.
+  VisTraceLineInfo_t info;
+  ASSERT_TRUE(Vision::CollisionToolkit.TraceLine(VisVector_cl(0, 1, -1), VisVector_cl(20, 1, -1), 0xffffffff,
+                                                 VIS_TRACE_ALL, nullptr, nullptr, &info));
+  EXPECT_EQ(info.colliderEntity, e);
+  EXPECT_EQ(info.surfaceIndex, 0);
+  EXPECT_NEAR(info.touchPoint.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(info.texCoordU, 0.75f, 1e-5f);
+  EXPECT_NEAR(info.texCoordV, 0.25f, 1e-5f);
+
+  // Every crossing of the one entity, nearest first; the back quad's one triangle
+  // covers only its upper half (model y above z).
+  VisTraceLineInfo_t all[4];
+  EXPECT_EQ(Vision::CollisionToolkit.TraceLineEntity(VisVector_cl(20, 1, -1), VisVector_cl(0, 1, -1), e, all, 4), 2);
+  EXPECT_EQ(all[0].surfaceIndex, 1);
+  EXPECT_NEAR(all[0].touchPoint.x, 12.0f, 1e-4f);
+  EXPECT_EQ(all[1].surfaceIndex, 0);
+  EXPECT_FALSE(all[2].detected);
+  EXPECT_EQ(Vision::CollisionToolkit.TraceLineEntity(VisVector_cl(20, -1, 1), VisVector_cl(0, -1, 1), e, all, 4), 1);
+  EXPECT_EQ(all[0].surfaceIndex, 0);
+
+  // Between the quads' edges nothing is met, though the box would be.
+  EXPECT_FALSE(Vision::CollisionToolkit.TraceLine(VisVector_cl(10, -10, 0), VisVector_cl(10, 10, 0), 0xffffffff,
+                                                  VIS_TRACE_ALL, nullptr, nullptr, &info));
+  // A box trace of the same entity knows no surface.
+  e->SetTraceAccuracy(VIS_TRACEACC_OBOX);
+  ASSERT_TRUE(Vision::CollisionToolkit.TraceLine(VisVector_cl(0, 1, -1), VisVector_cl(20, 1, -1), 0xffffffff,
+                                                 VIS_TRACE_ALL, nullptr, nullptr, &info));
+  EXPECT_EQ(info.surfaceIndex, -1);
 }
 
 TEST_F(TraceTest, HitsComeNearestFirstWithTheirTypes) {

@@ -20,7 +20,8 @@ TEST(MeshManagerTest, AMergedModelHoldsItsPartsTheirBoxAndTheirSurfaces) {
   VSmartPtr<VDynamicMesh> ground = Model("ground.model", R"(<model><bbox min="-6/-5/0" max="6/5/1"/>
     <surface name="ground" texture="textures\dirt.dds"/></model>)");
   VSmartPtr<VDynamicMesh> frame = Model("frame.model", R"(<model><bbox min="-4/-7/0" max="4/3/5"/>
-    <surface name="beams"/><surface name="ropes"/></model>)");
+    <surface name="beams" lighting="lightmap"><triangle a="0/0/0/0/0" b="1/0/0/1/0" c="0/0/1/0/1"/></surface>
+    <surface name="ropes"/></model>)");
   VSmartPtr<VDynamicMesh> boxless = Model("boxless.model", "<model><surface name=\"flag\"/></model>");
   VDynamicMesh* parts[] = {ground.GetPtr(), nullptr, frame.GetPtr(), boxless.GetPtr()};
 
@@ -38,6 +39,10 @@ TEST(MeshManagerTest, AMergedModelHoldsItsPartsTheirBoxAndTheirSurfaces) {
   EXPECT_STREQ(merged->GetSurfaceName(0), "ground");
   EXPECT_STREQ(merged->GetSurfaceTexture(0), "textures\\dirt.dds");
   EXPECT_STREQ(merged->GetSurfaceName(3), "flag");
+  // Surfaces keep their material and triangles.
+  EXPECT_EQ(merged->GetSurface(1).lighting, VDynamicMesh::LIGHTING_LIGHTMAP);
+  EXPECT_EQ(merged->GetSurface(1).triangles.size(), 1u);
+  EXPECT_TRUE(merged->HasTriangles());
 
   // Plain models have no parts; nothing to merge gives no model.
   EXPECT_EQ(VMeshManager::GetMergedPartCount(ground), 0);

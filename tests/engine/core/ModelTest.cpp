@@ -97,6 +97,11 @@ TEST_F(ModelTest, FaultyModelTextIsRefusedOrRepairedWithAWarning) {
       {R"(<model><bone name="a" parent="b"/><bone name="b" parent="a"/></model>)", true, "parent loop"},
       {R"(<model><bone name="a" parent="a"/></model>)", true, "unknown parent"},
       {R"(<model><bone position="0/0/1"/></model>)", true, "without a name"},
+      {R"(<model><surface name="s" lighting="moonlight"/></model>)", false, "bad lighting"},
+      {R"(<model><surface name="s" ambient="300/0/0"/></model>)", false, "bad ambient"},
+      {R"(<model><surface name="s" specular="1"/></model>)", false, "bad specular"},
+      {R"(<model><surface name="s" materialindex="1.5"/></model>)", false, "bad materialindex"},
+      {R"(<model><surface name="s"><triangle a="0/0/0/0/0" b="1/0/0/1"/></surface></model>)", false, "<triangle>"},
   };
   for (const Case& c : cases) {
     m_log.clear();
@@ -113,6 +118,42 @@ TEST_F(ModelTest, FaultyModelTextIsRefusedOrRepairedWithAWarning) {
   VDynamicMesh noBox;
   ASSERT_TRUE(noBox.LoadFromXml("<model/>"));
   EXPECT_FALSE(noBox.GetBoundingBox().IsValid());
+}
+
+TEST_F(ModelTest, SurfacesCarryTheirMaterialAndTriangles) {
+  VDynamicMesh mesh("material.model");
+  ASSERT_TRUE(mesh.LoadFromXml(R"(<model>
+    <surface name="plain" texture="plain.dds"/>
+    <surface name="rich" texture="rich.dds" normalmap="rich_n.dds" normalalpha="true" specularmap="rich_s.dds"
+             lighting="lightgrid" specular="2/16" parallax="0.04/-0.02" ambient="255/51/0" alphatest="0.5"
+             materialindex="3" depthbias="0.001" effect="Water">
+      <triangle a="0/0/0/0/0" b="1/0/0/1/0" c="0/1/2/0/1"/>
+    </surface>
+  </model>)"));
+  ASSERT_EQ(mesh.GetSurfaceCount(), 2);
+  const VDynamicMesh::Surface& plain = mesh.GetSurface(0);
+  EXPECT_EQ(plain.lighting, VDynamicMesh::LIGHTING_DYNAMIC);
+  EXPECT_FALSE(plain.alphaTest);
+  EXPECT_TRUE(plain.normalMap.IsEmpty());
+  EXPECT_TRUE(plain.triangles.empty());
+  const VDynamicMesh::Surface& rich = mesh.GetSurface(1);
+  EXPECT_EQ(rich.normalMap, "rich_n.dds");
+  EXPECT_TRUE(rich.normalMapHasAlpha);
+  EXPECT_EQ(rich.specularMap, "rich_s.dds");
+  EXPECT_EQ(rich.shader.effect, "Water");
+  EXPECT_EQ(rich.lighting, VDynamicMesh::LIGHTING_LIGHTGRID);
+  EXPECT_EQ(std::vector<float>(rich.materialParams, rich.materialParams + 4), (std::vector<float>{2, 16, 0.04f, -0.02f}));
+  EXPECT_EQ(rich.ambient[0], 255);
+  EXPECT_EQ(rich.ambient[1], 51);
+  EXPECT_TRUE(rich.alphaTest);
+  EXPECT_FLOAT_EQ(rich.alphaTestThreshold, 0.5f);
+  EXPECT_EQ(rich.materialIndex, 3);
+  EXPECT_FLOAT_EQ(rich.depthBias, 0.001f);
+  ASSERT_EQ(rich.triangles.size(), 1u);
+  EXPECT_EQ(rich.triangles[0].corner[2], VisVector_cl(0, 1, 2));
+  EXPECT_FLOAT_EQ(rich.triangles[0].v[2], 1.0f);
+  EXPECT_TRUE(mesh.HasTriangles());
+  EXPECT_EQ(mesh.GetTriangleBoundingBox().m_vMax, VisVector_cl(1, 1, 2));
 }
 
 TEST_F(ModelTest, ModelsAreLoadedOnceAndSharedWhateverTheSpelling) {

@@ -161,6 +161,29 @@ TEST_F(WorldPassTest, DrawListHoldsTheSeenWorldWithItsPlacesAndColours) {
   EXPECT_EQ(list.Count(VIS_DRAW_ENTITY_BOX), 3);
 }
 
+TEST_F(WorldPassTest, ScorchedDamageMapsDrawTheBoxDarker) {
+  auto* ship = Boxed<NationProbeEntity>(VisVector_cl(50, 0, 0), R"(<model><bbox min="-1/-2/0" max="1/2/3"/>
+      <surface name="hull"/><surface name="deck"/></model>)");
+  ship->m_iNation = 2;
+  VSmartPtr<VTextureObject> map = Vision::TextureManager.Create2DTextureObject("<DamageTexture>", 8, 8, 0, 0);
+  ship->SetCustomTextureSet(new VisSurfaceTextureSet_cl(2));
+  ship->GetCustomTextureSet()->SetAuxiliaryTexture(0, map);
+  float nation[4];
+  VisWorldRenderer_cl::GetNationColour(2, nation);
+
+  // An untouched (black) map leaves the colour; half the map scorched darkens it to 0.3.
+  Frame();
+  ExpectColour(Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_ENTITY_BOX)->colour, nation);
+  std::vector<uint8_t> half(8 * 8 * 4, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) half[((size_t)y * 8 + x) * 4 + 2] = 255;
+  ASSERT_TRUE(map->UpdateRect(0, 0, 0, 8, 8, 32, half.data()));
+  EXPECT_FLOAT_EQ(VisWorldRenderer_cl::GetScorchedShare(ship), 0.5f);
+  Frame();
+  const float want[4] = {nation[0] * 0.3f, nation[1] * 0.3f, nation[2] * 0.3f, nation[3]};
+  ExpectColour(Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_ENTITY_BOX)->colour, want);
+}
+
 TEST_F(WorldPassTest, VisibilityFollowsTheCameraAndNeedsAVisibleMask) {
   VisBaseEntity_cl* ahead = Boxed(VisVector_cl(100, 0, 0));
   auto* noModel = new VisBaseEntity_cl();
