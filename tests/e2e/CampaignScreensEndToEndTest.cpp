@@ -4,7 +4,10 @@
 // the hero walks round the alchemist's house to the ship yard's west wall and goes
 // in; the tutorial is switched off and shut, "For sale" lists the town's offers and
 // Buy takes the first, a sloop of 300; Enter closes the yard, C and I open and close
-// the character screen and the inventory. In the stronghold (reached by the
+// the character screen and the inventory; headless the hero then walks on into the
+// alchemist's house next door, across town into the trading post and on into the
+// corsairs' mansion, and each screen opens and is closed (Enter; the trading post
+// only by its close button). In the stronghold (reached by the
 // console's Teleport) the hero walks into the war lodge and hires its rocketeers,
 // then walks onto the shipyard's plot and answers Yes. Headless, the log holds each
 // screen's opening and closing, the pause it holds meanwhile and what was paid; in a
@@ -79,8 +82,21 @@ constexpr int kCloseYardFrame = 2150;
 constexpr int kCharacterFrames[2] = {2160, 2175};
 constexpr int kInventoryFrames[2] = {2190, 2205};
 constexpr int kTownLastFrame = 2215;
+// The shops, headless: the alchemist's house left of the yard; A held pans the
+// camera left over the trading post and the mansion; the trading post's window
+// closes by its close button only.
+constexpr Point kAlchemist{670, 330};
+constexpr int kToTheAlchemistFrame = 2230, kCloseAlchemistFrame = 2460;
+constexpr int kPanLeftFrom = 2470, kPanLeftTo = 2500;
+constexpr Point kTradingPost{890, 370};
+constexpr int kToTheTradingPostFrame = 2510;
+constexpr Point kTradingPostClose{946, 173};
+constexpr int kCloseTradingPostFrame = 3350;
+constexpr Point kMansion{470, 300};
+constexpr int kToTheMansionFrame = 3360, kCloseMansionFrame = 3700;
+constexpr int kShopsLastFrame = 3710;
 
-std::string TownInput(bool shots) {
+std::string TownInput(bool shots, bool shops = false) {
   std::string input = NewGameClicks();
   Console(input, 690, {"Money Add 5000"});
   input += RightClick(kSailFrame, kEastOfTheShip);
@@ -92,6 +108,11 @@ std::string TownInput(bool shots) {
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)
     for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame}) input += Press("F8", frame);
+  if (shops)
+    input += RightClick(kToTheAlchemistFrame, kAlchemist) + Press("Enter", kCloseAlchemistFrame) +
+             std::to_string(kPanLeftFrom) + " key A down\n" + std::to_string(kPanLeftTo) + " key A up\n" +
+             RightClick(kToTheTradingPostFrame, kTradingPost) + Click(kCloseTradingPostFrame, kTradingPostClose) +
+             RightClick(kToTheMansionFrame, kMansion) + Press("Enter", kCloseMansionFrame);
   return input;
 }
 
@@ -118,7 +139,7 @@ int ExpectScreen(const std::vector<std::string>& log, int from, int kind, int ho
   return close;
 }
 
-void ExpectTownLog(const std::vector<std::string>& log) {
+void ExpectTownLog(const std::vector<std::string>& log, bool shops = false) {
   EXPECT_LT(Find(log, "Lua error"), 0);
   EXPECT_GE(Find(log, "Money now : 5000"), 0);
   const int ashore = Find(log, "Lua: Saltmarsh: ashore, visit 1");
@@ -134,15 +155,23 @@ void ExpectTownLog(const std::vector<std::string>& log) {
   EXPECT_GT(yardClosed, bought);
   // C and I, each pressed twice: open, then closed again.
   const int character = ExpectScreen(log, yardClosed, 24);
-  EXPECT_GE(ExpectScreen(log, character, 28), 0);
+  const int inventory = ExpectScreen(log, character, 28);
+  EXPECT_GE(inventory, 0);
   EXPECT_GE(Find(log, "ENGINE_FRAMES reached", character), 0);
+  if (!shops) return;
+  // The alchemist (8), the trading post (2) and the mansion (1), one after the other.
+  int from = inventory;
+  for (int kind : {8, 2, 1}) {
+    from = ExpectScreen(log, from, kind);
+    if (from < 0) return;
+  }
 }
 
-TEST(CampaignScreensEndToEnd, HeadlessInSaltmarshTheHeroBuysAShipAtTheYardAndCAndIToggleTheirScreens) {
+TEST(CampaignScreensEndToEnd, HeadlessInSaltmarshTheHeroBuysAShipCAndIToggleAndEachShopOpens) {
   ScratchProgram program = MakeScratchProgram();
-  const ScratchProgram::Result r = Play(program, TownInput(false), kTownLastFrame);
+  const ScratchProgram::Result r = Play(program, TownInput(false, true), kShopsLastFrame);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  ExpectTownLog(program.ReadLog());
+  ExpectTownLog(program.ReadLog(), true);
 }
 
 TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
