@@ -310,6 +310,27 @@ TEST_F(ShipYardTest, TheOffersTakeTheirValuesFromTheirShipScriptsAndLeaveNoParts
   // The ships that read the offers went with their sails and cannons.
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+
+  // The yard lists them in the order they were made (the game script's), whatever
+  // the records' places in memory: the sloop, then the frigate; with their ids
+  // swapped, the other way round.
+  auto listed = [this] {
+    FrameShipYard* yard = Open();
+    std::vector<std::string> icons;
+    if (yard)
+      for (ShipStats* offer : yard->GetShipsForSaleHere()) icons.push_back(offer->GetShipIcon().AsChar());
+    gui->CloseWindow(WT_SHIPYARD, true);
+    return icons;
+  };
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Sloop", "Frigate"}));
+  ShipStats* sloop = nullptr;
+  ShipStats* frigate = nullptr;
+  for (ShipStats* offer : session->GetShipsForSale()) (offer->GetShipIcon() == "Sloop" ? sloop : frigate) = offer;
+  ASSERT_TRUE(sloop && frigate);
+  const int64_t first = sloop->GetUniqueID();
+  sloop->SetUniqueID(frigate->GetUniqueID());
+  frigate->SetUniqueID(first);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Frigate", "Sloop"}));
 }
 
 TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShips) {
