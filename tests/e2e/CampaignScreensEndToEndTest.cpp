@@ -28,6 +28,7 @@
 namespace {
 
 using namespace new_game;
+using scene_play::FindBox;
 using scene_play::FindColour;
 using scene_play::Region;
 
@@ -79,9 +80,11 @@ constexpr Point kBuy{794, 600};
 constexpr int kBuyFrame = 2135;
 constexpr int kBoughtShotFrame = 2145;
 constexpr int kCloseYardFrame = 2150;
-constexpr int kCharacterFrames[2] = {2160, 2175};
-constexpr int kInventoryFrames[2] = {2190, 2205};
-constexpr int kTownLastFrame = 2215;
+// C's screen has slid in by the shot.
+constexpr int kCharacterFrames[2] = {2160, 2185};
+constexpr int kCharacterShotFrame = 2182;
+constexpr int kInventoryFrames[2] = {2195, 2210};
+constexpr int kTownLastFrame = 2220;
 // The shops, headless: the alchemist's house left of the yard; A held pans the
 // camera left over the trading post and the mansion; the trading post's window
 // closes by its close button only.
@@ -107,7 +110,8 @@ std::string TownInput(bool shots, bool shops = false) {
   for (int frame : kCharacterFrames) input += Press("C", frame);
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)
-    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame}) input += Press("F8", frame);
+    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame, kCharacterShotFrame})
+      input += Press("F8", frame);
   if (shops)
     input += RightClick(kToTheAlchemistFrame, kAlchemist) + Press("Enter", kCloseAlchemistFrame) +
              std::to_string(kPanLeftFrom) + " key A down\n" + std::to_string(kPanLeftTo) + " key A up\n" +
@@ -174,6 +178,33 @@ TEST(CampaignScreensEndToEnd, HeadlessInSaltmarshTheHeroBuysAShipCAndIToggleAndE
   ExpectTownLog(program.ReadLog(), true);
 }
 
+// The character screen in a shot of a screen of that size: its gold frame lies
+// wholly inside the screen, and inside it the Close button, the portrait and the
+// hero's name and skill texts drawn in white.
+void ExpectCharacterScreenInside(const VImage& shot, int width, int height) {
+  SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+  ASSERT_EQ(shot.width, width);
+  ASSERT_EQ(shot.height, height);
+  constexpr float kFrameGold[3] = {245 / 255.0f, 200 / 255.0f, 40 / 255.0f};
+  constexpr float kCloseButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
+  constexpr float kPortraitCoat[3] = {60 / 255.0f, 60 / 255.0f, 140 / 255.0f};
+  constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+  const Region screen{0, 0, width, height};
+  const Region frame = FindBox(shot, kFrameGold, screen, 0.03f);
+  ASSERT_LT(frame.x0, frame.x1) << "the frame is drawn";
+  EXPECT_GT(frame.x0, 0);
+  EXPECT_GT(frame.y0, 0);
+  EXPECT_LT(frame.x1, width);
+  EXPECT_LT(frame.y1, height);
+  // A frame, not a speck: more than a third of the screen across.
+  EXPECT_GT((frame.x1 - frame.x0) * 3, width);
+  const Region bottomRight{(frame.x0 + frame.x1) / 2, frame.y1 - (frame.y1 - frame.y0) / 6, frame.x1, frame.y1};
+  EXPECT_GT(FindColour(shot, kCloseButton, bottomRight, 0.05f).count, width * 2) << "the Close button";
+  EXPECT_GT(FindColour(shot, kPortraitCoat, frame, 0.05f).count, width) << "the portrait";
+  const Region left{frame.x0, frame.y0, (frame.x0 + frame.x1) / 2, frame.y1};
+  EXPECT_GT(FindColour(shot, kWhite, left, 0.02f, 240).count, width) << "the name and the skill's texts";
+}
+
 TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(1280, 720);
@@ -188,7 +219,7 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
   ExpectTownLog(log);
 
-  const char* names[] = {"the yard", "the ships for sale", "bought"};
+  const char* names[] = {"the yard", "the ships for sale", "bought", "the character screen"};
   const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
   if (HasFailure()) return;
   // The yard's dark panel over the middle of the screen; the selected list tab
@@ -214,6 +245,27 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   // Bought: back to own ships.
   EXPECT_GT(FindColour(shots[2], kSelectedTab, yourShips, 0.05f).count, 2000) << names[2];
   EXPECT_LT(FindColour(shots[2], kBuyButton, trade, 0.05f).count, 100) << names[2];
+  ExpectCharacterScreenInside(shots[3], 1280, 720);
+}
+
+TEST(CampaignScreensEndToEnd, InAWindowOf1920x1080TheCharacterScreenLiesInsideTheScreen) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1920, 1080);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  // The new game's clicks where the larger screen shows the menus; C on the world
+  // map; the shot once the screen has slid in.
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program, NewGameClicks(1.5f) + Press("C", 700) + Press("F8", 725), 730,
+           {{"DISPLAY", display.Name()}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}},
+           {"-ResolutionX", "1920", "-ResolutionY", "1080"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1920x1080"), 0) << r.err;
+  EXPECT_GE(Find(log, "GUIManager: frame 24 opened", Find(log, "MissionManager::StartCampaign() DONE")), 0);
+  const std::vector<VImage> shots = ReadShots(program, {"the character screen"});
+  if (HasFailure()) return;
+  ExpectCharacterScreenInside(shots[0], 1920, 1080);
 }
 
 // ---- The stronghold ------------------------------------------------------------

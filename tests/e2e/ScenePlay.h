@@ -58,6 +58,28 @@ inline Blob FindColour(const VImage& image, const float colour[3], Region r = {}
   return blob;
 }
 
+// The smallest region holding every pixel of the colour (as FindColour matches
+// them); empty (x0 >= x1) when there is none.
+inline Region FindBox(const VImage& image, const float colour[3], Region r, float tolerance = 0.04f,
+                      int minBright = 50) {
+  const float top = std::max({colour[0], colour[1], colour[2]});
+  Region box{r.x1, r.y1, r.x0, r.y0};
+  for (int y = std::max(r.y0, 0); y < std::min(r.y1, image.height); ++y)
+    for (int x = std::max(r.x0, 0); x < std::min(r.x1, image.width); ++x) {
+      const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
+      const int bright = std::max({p[0], p[1], p[2]});
+      if (bright < minBright) continue;
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same &= std::fabs(p[c] / (float)bright - colour[c] / top) < tolerance;
+      if (!same) continue;
+      box.x0 = std::min(box.x0, x);
+      box.y0 = std::min(box.y0, y);
+      box.x1 = std::max(box.x1, x + 1);
+      box.y1 = std::max(box.y1, y + 1);
+    }
+  return box;
+}
+
 inline int FindLine(const std::vector<std::string>& lines, const std::string& text) {
   for (int i = 0; i < (int)lines.size(); ++i)
     if (lines[i].find(text) != std::string::npos) return i;
