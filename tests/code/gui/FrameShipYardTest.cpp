@@ -25,6 +25,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UpgradeEntityTemplate.h"
 #include "gui/CeguiCompat.h"
+#include "gui/FrameInGameMessages.h"
 #include "gui/FrameShipYard.h"
 #include "support/NavalScenario.h"
 #include "support/StringKeys.h"
@@ -367,6 +368,11 @@ TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShi
   EXPECT_FALSE(yard->IsForSaleMode()) << "the list shows own ships again";
   EXPECT_EQ(yard->GetSelectedShip(), active);
   EXPECT_TRUE(PlayedEffect("click.wav"));
+  // The message names the ship's type.
+  auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+  ASSERT_NE(messages, nullptr);
+  ASSERT_FALSE(messages->GetUpperQueue().empty());
+  EXPECT_NE(CeguiCompat::ToUtf8(messages->GetUpperQueue().back().text).find(Localized("str_SLOOP")), std::string::npos);
   // The new ship is the second of the own list.
   yard->SelectRow(1);
   EXPECT_EQ(yard->GetSelectedShip(), bought);
