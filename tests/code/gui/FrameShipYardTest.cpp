@@ -512,6 +512,17 @@ TEST_F(ShipYardTest, TheListScrollsOnlyWhileMoreThanSixShipsAreOwned) {
   yard = Open();
   ASSERT_NE(yard, nullptr);
   EXPECT_FALSE(Enabled(yard, "ShipYard/SubMenu/ButtonDown"));
+  // Rows outside the list, or without a ship, keep the selection.
+  gui->CloseWindow(WT_SHIPYARD, true);
+  while (player->GetPlayerShips().size() > 2) player->SellShip(player->GetPlayerShips().back());
+  yard = Open();
+  ASSERT_NE(yard, nullptr);
+  yard->SelectRow(1);
+  for (int row : {-1, 2, 5, 6, 1000}) {
+    yard->SelectRow(row);
+    EXPECT_EQ(yard->GetSelectedIndex(), 1) << row;
+  }
+  EXPECT_EQ(yard->GetSelectedShip(), player->GetPlayerShips().back());
 }
 
 // ---- the catalogues ---------------------------------------------------------------------------
