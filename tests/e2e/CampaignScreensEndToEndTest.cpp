@@ -212,8 +212,7 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
 
   ScratchProgram program = MakeScratchProgram();
   const ScratchProgram::Result r =
-      Play(program, TownInput(true), kTownLastFrame,
-           {{"DISPLAY", display.Name()}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}});
+      Play(program, TownInput(true), kTownLastFrame, WindowEnv(display.Name()));
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
@@ -256,8 +255,7 @@ TEST(CampaignScreensEndToEnd, InAWindowOf1920x1080TheCharacterScreenLiesInsideTh
   // map; the shot once the screen has slid in.
   ScratchProgram program = MakeScratchProgram();
   const ScratchProgram::Result r =
-      Play(program, NewGameClicks(1.5f) + Press("C", 700) + Press("F8", 725), 730,
-           {{"DISPLAY", display.Name()}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}},
+      Play(program, NewGameClicks(1.5f) + Press("C", 700) + Press("F8", 725), 730, WindowEnv(display.Name()),
            {"-ResolutionX", "1920", "-ResolutionY", "1080"});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();

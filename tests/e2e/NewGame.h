@@ -67,6 +67,11 @@ inline ScratchProgram::Result Play(ScratchProgram& program, const std::string& i
   return program.Run(args, env);
 }
 
+// The environment of a run in a window on that X display, message boxes answered.
+inline std::map<std::string, std::string> WindowEnv(const std::string& display) {
+  return {{"DISPLAY", display}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}};
+}
+
 // The GUI takes the cursor's place when it draws: the pointer comes to rest a few
 // frames before the click, as a player's does.
 inline std::string Click(int frame, Point p, const char* button = "left") {
