@@ -315,19 +315,18 @@ TEST_F(ShipYardTest, TheOffersTakeTheirValuesFromTheirShipScriptsAndLeaveNoParts
   // The yard lists them in the order they were made (the game script's), whatever
   // the records' places in memory: the sloop, then the frigate; with their ids
   // swapped, the other way round.
-  auto listed = [this] {
+  std::vector<ShipStats*> here;
+  auto listed = [this, &here] {
     FrameShipYard* yard = Open();
     std::vector<std::string> icons;
-    if (yard)
-      for (ShipStats* offer : yard->GetShipsForSaleHere()) icons.push_back(offer->GetShipIcon().AsChar());
+    if (yard) here = yard->GetShipsForSaleHere();
+    for (ShipStats* offer : here) icons.push_back(offer->GetShipIcon().AsChar());
     gui->CloseWindow(WT_SHIPYARD, true);
     return icons;
   };
-  EXPECT_EQ(listed(), (std::vector<std::string>{"Sloop", "Frigate"}));
-  ShipStats* sloop = nullptr;
-  ShipStats* frigate = nullptr;
-  for (ShipStats* offer : session->GetShipsForSale()) (offer->GetShipIcon() == "Sloop" ? sloop : frigate) = offer;
-  ASSERT_TRUE(sloop && frigate);
+  ASSERT_EQ(listed(), (std::vector<std::string>{"Sloop", "Frigate"}));
+  ShipStats* sloop = here[0];
+  ShipStats* frigate = here[1];
   const int64_t first = sloop->GetUniqueID();
   sloop->SetUniqueID(frigate->GetUniqueID());
   frigate->SetUniqueID(first);
