@@ -4,7 +4,10 @@
 // the hero walks round the alchemist's house to the ship yard's west wall and goes
 // in; the tutorial is switched off and shut, "For sale" lists the town's offers and
 // Buy takes the first, a sloop of 300; Enter closes the yard, C and I open and close
-// the character screen and the inventory. In the stronghold (reached by the
+// the character screen and the inventory; headless the hero then walks on into the
+// alchemist's house next door, across town into the trading post and on into the
+// corsairs' mansion, and each screen opens and is closed (Enter; the trading post
+// only by its close button). In the stronghold (reached by the
 // console's Teleport) the hero walks into the war lodge and hires its rocketeers,
 // then walks onto the shipyard's plot and answers Yes. Headless, the log holds each
 // screen's opening and closing, the pause it holds meanwhile and what was paid; in a
@@ -25,6 +28,7 @@
 namespace {
 
 using namespace new_game;
+using scene_play::FindBox;
 using scene_play::FindColour;
 using scene_play::Region;
 
@@ -76,11 +80,26 @@ constexpr Point kBuy{794, 600};
 constexpr int kBuyFrame = 2135;
 constexpr int kBoughtShotFrame = 2145;
 constexpr int kCloseYardFrame = 2150;
-constexpr int kCharacterFrames[2] = {2160, 2175};
-constexpr int kInventoryFrames[2] = {2190, 2205};
-constexpr int kTownLastFrame = 2215;
+// C's screen has slid in by the shot.
+constexpr int kCharacterFrames[2] = {2160, 2185};
+constexpr int kCharacterShotFrame = 2182;
+constexpr int kInventoryFrames[2] = {2195, 2210};
+constexpr int kTownLastFrame = 2220;
+// The shops, headless: the alchemist's house left of the yard; A held pans the
+// camera left over the trading post and the mansion; the trading post's window
+// closes by its close button only.
+constexpr Point kAlchemist{670, 330};
+constexpr int kToTheAlchemistFrame = 2230, kCloseAlchemistFrame = 2460;
+constexpr int kPanLeftFrom = 2470, kPanLeftTo = 2500;
+constexpr Point kTradingPost{890, 370};
+constexpr int kToTheTradingPostFrame = 2510;
+constexpr Point kTradingPostClose{946, 173};
+constexpr int kCloseTradingPostFrame = 3350;
+constexpr Point kMansion{470, 300};
+constexpr int kToTheMansionFrame = 3360, kCloseMansionFrame = 3700;
+constexpr int kShopsLastFrame = 3710;
 
-std::string TownInput(bool shots) {
+std::string TownInput(bool shots, bool shops = false) {
   std::string input = NewGameClicks();
   Console(input, 690, {"Money Add 5000"});
   input += RightClick(kSailFrame, kEastOfTheShip);
@@ -91,7 +110,13 @@ std::string TownInput(bool shots) {
   for (int frame : kCharacterFrames) input += Press("C", frame);
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)
-    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame}) input += Press("F8", frame);
+    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame, kCharacterShotFrame})
+      input += Press("F8", frame);
+  if (shops)
+    input += RightClick(kToTheAlchemistFrame, kAlchemist) + Press("Enter", kCloseAlchemistFrame) +
+             std::to_string(kPanLeftFrom) + " key A down\n" + std::to_string(kPanLeftTo) + " key A up\n" +
+             RightClick(kToTheTradingPostFrame, kTradingPost) + Click(kCloseTradingPostFrame, kTradingPostClose) +
+             RightClick(kToTheMansionFrame, kMansion) + Press("Enter", kCloseMansionFrame);
   return input;
 }
 
@@ -118,7 +143,7 @@ int ExpectScreen(const std::vector<std::string>& log, int from, int kind, int ho
   return close;
 }
 
-void ExpectTownLog(const std::vector<std::string>& log) {
+void ExpectTownLog(const std::vector<std::string>& log, bool shops = false) {
   EXPECT_LT(Find(log, "Lua error"), 0);
   EXPECT_GE(Find(log, "Money now : 5000"), 0);
   const int ashore = Find(log, "Lua: Saltmarsh: ashore, visit 1");
@@ -134,15 +159,50 @@ void ExpectTownLog(const std::vector<std::string>& log) {
   EXPECT_GT(yardClosed, bought);
   // C and I, each pressed twice: open, then closed again.
   const int character = ExpectScreen(log, yardClosed, 24);
-  EXPECT_GE(ExpectScreen(log, character, 28), 0);
+  const int inventory = ExpectScreen(log, character, 28);
+  EXPECT_GE(inventory, 0);
   EXPECT_GE(Find(log, "ENGINE_FRAMES reached", character), 0);
+  if (!shops) return;
+  // The alchemist (8), the trading post (2) and the mansion (1), one after the other.
+  int from = inventory;
+  for (int kind : {8, 2, 1}) {
+    from = ExpectScreen(log, from, kind);
+    if (from < 0) return;
+  }
 }
 
-TEST(CampaignScreensEndToEnd, HeadlessInSaltmarshTheHeroBuysAShipAtTheYardAndCAndIToggleTheirScreens) {
+TEST(CampaignScreensEndToEnd, HeadlessInSaltmarshTheHeroBuysAShipCAndIToggleAndEachShopOpens) {
   ScratchProgram program = MakeScratchProgram();
-  const ScratchProgram::Result r = Play(program, TownInput(false), kTownLastFrame);
+  const ScratchProgram::Result r = Play(program, TownInput(false, true), kShopsLastFrame);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
-  ExpectTownLog(program.ReadLog());
+  ExpectTownLog(program.ReadLog(), true);
+}
+
+// The character screen in a shot of a screen of that size: its gold frame lies
+// wholly inside the screen, and inside it the Close button, the portrait and the
+// hero's name and skill texts drawn in white.
+void ExpectCharacterScreenInside(const VImage& shot, int width, int height) {
+  SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+  ASSERT_EQ(shot.width, width);
+  ASSERT_EQ(shot.height, height);
+  constexpr float kFrameGold[3] = {245 / 255.0f, 200 / 255.0f, 40 / 255.0f};
+  constexpr float kCloseButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
+  constexpr float kPortraitCoat[3] = {60 / 255.0f, 60 / 255.0f, 140 / 255.0f};
+  constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+  const Region screen{0, 0, width, height};
+  const Region frame = FindBox(shot, kFrameGold, screen, 0.03f);
+  ASSERT_LT(frame.x0, frame.x1) << "the frame is drawn";
+  EXPECT_GT(frame.x0, 0);
+  EXPECT_GT(frame.y0, 0);
+  EXPECT_LT(frame.x1, width);
+  EXPECT_LT(frame.y1, height);
+  // A frame, not a speck: more than a third of the screen across.
+  EXPECT_GT((frame.x1 - frame.x0) * 3, width);
+  const Region bottomRight{(frame.x0 + frame.x1) / 2, frame.y1 - (frame.y1 - frame.y0) / 6, frame.x1, frame.y1};
+  EXPECT_GT(FindColour(shot, kCloseButton, bottomRight, 0.05f).count, width * 2) << "the Close button";
+  EXPECT_GT(FindColour(shot, kPortraitCoat, frame, 0.05f).count, width) << "the portrait";
+  const Region left{frame.x0, frame.y0, (frame.x0 + frame.x1) / 2, frame.y1};
+  EXPECT_GT(FindColour(shot, kWhite, left, 0.02f, 240).count, width) << "the name and the skill's texts";
 }
 
 TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
@@ -152,14 +212,13 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
 
   ScratchProgram program = MakeScratchProgram();
   const ScratchProgram::Result r =
-      Play(program, TownInput(true), kTownLastFrame,
-           {{"DISPLAY", display.Name()}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}});
+      Play(program, TownInput(true), kTownLastFrame, WindowEnv(display.Name()));
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
   ExpectTownLog(log);
 
-  const char* names[] = {"the yard", "the ships for sale", "bought"};
+  const char* names[] = {"the yard", "the ships for sale", "bought", "the character screen"};
   const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
   if (HasFailure()) return;
   // The yard's dark panel over the middle of the screen; the selected list tab
@@ -185,6 +244,26 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   // Bought: back to own ships.
   EXPECT_GT(FindColour(shots[2], kSelectedTab, yourShips, 0.05f).count, 2000) << names[2];
   EXPECT_LT(FindColour(shots[2], kBuyButton, trade, 0.05f).count, 100) << names[2];
+  ExpectCharacterScreenInside(shots[3], 1280, 720);
+}
+
+TEST(CampaignScreensEndToEnd, InAWindowOf1920x1080TheCharacterScreenLiesInsideTheScreen) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1920, 1080);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  // The new game's clicks where the larger screen shows the menus; C on the world
+  // map; the shot once the screen has slid in.
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program, NewGameClicks(1.5f) + Press("C", 700) + Press("F8", 725), 730, WindowEnv(display.Name()),
+           {"-ResolutionX", "1920", "-ResolutionY", "1080"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1920x1080"), 0) << r.err;
+  EXPECT_GE(Find(log, "GUIManager: frame 24 opened", Find(log, "MissionManager::StartCampaign() DONE")), 0);
+  const std::vector<VImage> shots = ReadShots(program, {"the character screen"});
+  if (HasFailure()) return;
+  ExpectCharacterScreenInside(shots[0], 1920, 1080);
 }
 
 // ---- The stronghold ------------------------------------------------------------

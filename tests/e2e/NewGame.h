@@ -58,12 +58,18 @@ inline int Count(const std::vector<std::string>& lines, const std::string& text,
 
 // Runs the program on the replayed input for that many frames of kTimeStep, silent.
 inline ScratchProgram::Result Play(ScratchProgram& program, const std::string& input, int frames,
-                                   std::map<std::string, std::string> env = {}) {
+                                   std::map<std::string, std::string> env = {},
+                                   const std::vector<std::string>& args = {}) {
   const std::string file = program.Root() + "/input.txt";
   std::ofstream(file) << input;
   env.insert({{"ENGINE_INPUT", file}, {"ENGINE_FRAMES", std::to_string(frames)}, {"ENGINE_TIMESTEP", kTimeStep},
               {"ENGINE_AUDIO", "null"}});
-  return program.Run({}, env);
+  return program.Run(args, env);
+}
+
+// The environment of a run in a window on that X display, message boxes answered.
+inline std::map<std::string, std::string> WindowEnv(const std::string& display) {
+  return {{"DISPLAY", display}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}};
 }
 
 // The GUI takes the cursor's place when it draws: the pointer comes to rest a few
@@ -92,10 +98,13 @@ inline std::vector<VImage> ReadShots(const ScratchProgram& program, const std::v
   return shots;
 }
 
-// Escape at frame 1, then Start, Jack, Forward, the second offer, Accept.
-inline std::string NewGameClicks() {
-  return "1 press Escape\n" + Click(150, kStart) + Click(260, kJack) + Click(300, kForward) +
-         Click(400, kSecondOffer) + Click(420, kAccept);
+// Escape at frame 1, then Start, Jack, Forward, the second offer, Accept; on a
+// larger screen (scale: its width / 1280) the menus stand where they stand on the
+// small one, scaled.
+inline std::string NewGameClicks(float scale = 1.0f) {
+  auto at = [scale](Point p) { return Point{(int)(p.x * scale), (int)(p.y * scale)}; };
+  return "1 press Escape\n" + Click(150, at(kStart)) + Click(260, at(kJack)) + Click(300, at(kForward)) +
+         Click(400, at(kSecondOffer)) + Click(420, at(kAccept));
 }
 
 }  // namespace new_game
