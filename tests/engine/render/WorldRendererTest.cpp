@@ -408,6 +408,56 @@ TEST_F(WorldPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   EXPECT_EQ(sky, (std::vector<int>{0, 0, 0})) << "nothing drawn above the horizon";
 }
 
+// A model with triangles (a sail) is drawn as them, where its deformers put them.
+TEST_F(WorldPassTest, AWindowShowsAModelsTrianglesWhereItsDeformersPutThem) {
+  const char* sail = R"(<model><bbox min="-5/-5/0" max="5/5/10"/>
+      <vertex position="0/-5/0"/><vertex position="0/5/0"/><vertex position="0/-5/10"/><vertex position="0/5/10"/>
+      <triangle indices="0/1/2"/><triangle indices="1/3/2"/></model>)";
+  auto* cloth = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), sail);
+  cloth->m_iNation = 2;
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  Frame();
+  const VisDrawList_cl& list = Vision::Renderer.GetDrawList();
+  ASSERT_NE(list.Find(cloth, VIS_DRAW_MESH), nullptr);
+  EXPECT_EQ(list.Find(cloth, VIS_DRAW_ENTITY_BOX), nullptr);
+
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+  XvfbDisplay display(400, 300);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  VisionApp_cl app;
+  app.m_videoConfig.m_iXRes = 320;
+  app.m_videoConfig.m_iYRes = 240;
+  {
+    ScopedEnv name("DISPLAY", display.Name().c_str());
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv video("ENGINE_VIDEO", "gl");
+    ASSERT_TRUE(app.InitEngine());
+  }
+  auto centre = [&app]() {
+    app.BeginRendering();
+    app.RenderScene();
+    app.EndRendering();
+    app.UpdateScreen();
+    VImage frame;
+    EXPECT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
+    const uint8_t* p = &frame.rgba[((size_t)120 * frame.width + 160) * 4];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> upright = centre();
+  EXPECT_GT(upright[0], 2 * upright[1]) << "the red sail in the middle";
+  // Its deformer lays the sail down flat under the sea: the middle shows the sea.
+  VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(cloth->GetMesh(), VANIMCFG_FLAG_CLOTH);
+  VSmartPtr<VisVertexAnimResult_cl> folded = new VisVertexAnimResult_cl(4);
+  const float flat[] = {0, -5, 0, 0, 5, 0, 10, -5, 0, 10, 5, 0};
+  std::copy(std::begin(flat), std::end(flat), folded->GetDestinationPositions());
+  folded->CountUpdate();
+  config->SetVertexAnimResult(folded);
+  cloth->SetAnimConfig(config);
+  const std::vector<int> down = centre();
+  app.DeInitEngine();
+  EXPECT_GT(down[2], down[0]);
+}
+
 class ShaderTest : public WorldPassTest {
  protected:
   void SetUp() override {
