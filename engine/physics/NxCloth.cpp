@@ -137,8 +137,6 @@ void NxClothImpl::ApplySettings() {
   sb.m_materials[0]->m_kLST = desc.stretchingStiffness;
   if (bending) bending->m_kLST = desc.bendingStiffness;
   sb.m_cfg.piterations = (int)std::clamp(desc.solverIterations, 1u, 255u);
-  // Attachments hold hard; the response coefficient is kept for the caller.
-  sb.m_cfg.kAHR = 1.0f;
   sb.m_cfg.kDF = std::clamp(desc.friction, 0.0f, 1.0f);
   sb.updateConstants();
 }
@@ -152,14 +150,23 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
   btSoftBody& sb = *body;
   const btScalar idt = 1 / dt;
   // Particles held by an actor reach its pose at the end of the tick.
+  int twoWay = 0;
+  const NxActor* posed = nullptr;
+  btTransform pose = btTransform::getIdentity();
   for (const Attachment& a : attachments) {
-    if (a.anchored) continue;
+    // Attachments come by shape: an actor's pose is taken once for its run.
+    if (a.actor != posed) {
+      posed = a.actor;
+      pose = ActorPose(*a.actor);
+    }
     btSoftBody::Node& n = sb.m_nodes[a.node];
-    n.m_v = (ActorPose(*a.actor) * a.local - n.m_x) * idt;
+    n.m_v = (pose * a.local - n.m_x) * idt;
+    if (a.twoWay) ++twoWay;
   }
   worldInfo.m_gravity = (desc.flags & NX_CLF_GRAVITY) ? gravity : btVector3(0, 0, 0);
   const btVector3 wind = ToBt(desc.windAcceleration), external = ToBt(desc.externalAcceleration);
   const bool blown = !wind.fuzzyZero();
+  btVector3 load(0, 0, 0);  // the force on the free particles
   for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
     btSoftBody::Node& node = sb.m_nodes[i];
     if (node.m_im <= 0) continue;
@@ -169,15 +176,44 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
       a += normal * wind.dot(normal);
     }
     node.m_v += a * dt;
+    load += (a + worldInfo.m_gravity) / node.m_im;
     pendingForces[(size_t)i].setZero();
+  }
+  // Actors holding the cloth two way carry its load, shared by their particles.
+  if (twoWay > 0 && desc.attachmentResponseCoefficient > 0.0f) {
+    const btVector3 share = load * (dt * desc.attachmentResponseCoefficient / (btScalar)twoWay);
+    for (const Attachment& a : attachments) {
+      if (!a.twoWay) continue;
+      btRigidBody* rigid = vPhysXScene::RigidBodyOf(*a.actor);
+      rigid->activate(true);
+      rigid->applyImpulse(share, sb.m_nodes[a.node].m_x - rigid->getCenterOfMassPosition());
+    }
   }
   const bool damping = (desc.flags & NX_CLF_DAMPING) != 0;
   const bool comDamping = (desc.flags & NX_CLF_COMDAMPING) != 0;
   const btScalar loss = std::clamp(btScalar(desc.dampingCoefficient) * dt, btScalar(0), btScalar(1));
   sb.m_cfg.kDP = damping && !comDamping ? loss : 0;
-  sb.predictMotion(dt);
+  // Bullet's own prediction step also keeps the trees it finds collisions with; with
+  // none to find, the particles are moved here and Bullet's solver takes over.
+  if (sb.m_bUpdateRtCst) {
+    sb.m_bUpdateRtCst = false;
+    sb.updateConstants();
+  }
+  sb.m_sst.sdt = dt * sb.m_cfg.timescale;
+  sb.m_sst.isdt = 1 / sb.m_sst.sdt;
+  sb.m_sst.velmrg = sb.m_sst.sdt * 3;
+  sb.m_sst.radmrg = sb.getCollisionShape()->getMargin();
+  sb.m_sst.updmrg = sb.m_sst.radmrg * btScalar(0.25);
+  const btVector3 fall = worldInfo.m_gravity * sb.m_sst.sdt;
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    btSoftBody::Node& node = sb.m_nodes[i];
+    node.m_q = node.m_x;
+    if (node.m_im > 0) node.m_v += fall;
+    node.m_x += node.m_v * sb.m_sst.sdt;
+    node.m_f.setZero();
+  }
   sb.solveConstraints();
-  sb.integrateMotion();
+  sb.updateNormals();
   if (comDamping) {
     btVector3 momentum(0, 0, 0);
     btScalar total = 0;
@@ -257,15 +293,9 @@ void NxClothImpl::WriteMeshData() {
 void NxClothImpl::DetachActor(const NxActor* actor) {
   if (!body) return;
   btSoftBody& sb = *body;
-  const btRigidBody* rigid = vPhysXScene::RigidBodyOf(*actor);
-  for (int i = sb.m_anchors.size() - 1; i >= 0; --i)
-    if (sb.m_anchors[i].m_body == rigid) {
-      sb.m_anchors[i] = sb.m_anchors[sb.m_anchors.size() - 1];
-      sb.m_anchors.pop_back();
-    }
   for (size_t i = attachments.size(); i-- > 0;) {
     if (attachments[i].actor != actor) continue;
-    if (!attachments[i].anchored) sb.setMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
+    sb.setMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
     attachments.erase(attachments.begin() + (std::ptrdiff_t)i);
   }
 }
@@ -335,21 +365,16 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
     if (d < best) best = d, nearest = i;
   }
   if (inside.empty() && nearest >= 0) inside.push_back(nearest);
-  btRigidBody* rigid = vPhysXScene::RigidBodyOf(actor);
-  const bool anchor = (attachmentFlags & NX_CLOTH_ATTACHMENT_TWOWAY) && actor.isDynamic();
+  const bool twoWay = (attachmentFlags & NX_CLOTH_ATTACHMENT_TWOWAY) && actor.isDynamic();
   const btTransform actorInverse = ActorPose(actor).inverse();
   for (int node : inside) {
     NxClothImpl::Attachment a;
     a.node = node;
     a.actor = &actor;
     a.shape = shape;
-    a.anchored = anchor;
-    if (anchor) {
-      sb.appendAnchor(node, rigid, true, 1.0f);
-    } else {
-      a.local = actorInverse * sb.m_nodes[node].m_x;
-      sb.setMass(node, 0);
-    }
+    a.twoWay = twoWay;
+    a.local = actorInverse * sb.m_nodes[node].m_x;
+    sb.setMass(node, 0);
     c.attachments.push_back(a);
   }
 }
@@ -361,15 +386,7 @@ void NxCloth::detachFromShape(const NxShape* shape) {
   for (size_t i = c.attachments.size(); i-- > 0;) {
     const NxClothImpl::Attachment a = c.attachments[i];
     if (a.shape != shape) continue;
-    if (a.anchored) {
-      for (int k = sb.m_anchors.size() - 1; k >= 0; --k)
-        if (sb.m_anchors[k].m_node == &sb.m_nodes[a.node]) {
-          sb.m_anchors[k] = sb.m_anchors[sb.m_anchors.size() - 1];
-          sb.m_anchors.pop_back();
-        }
-    } else {
-      sb.setMass(a.node, c.nodeMass[(size_t)a.node]);
-    }
+    sb.setMass(a.node, c.nodeMass[(size_t)a.node]);
     c.attachments.erase(c.attachments.begin() + (std::ptrdiff_t)i);
   }
 }

@@ -14,10 +14,11 @@
 //   cloth's mean velocity is damped so;
 // - mass: density per unit of area;
 // - attachments to shapes (attachToShape): every particle inside the shape (grown
-//   by the thickness), or, when none is, the particle nearest to it, where it is.
-//   Two-way on a dynamic actor: a Bullet anchor whose pull moves the actor too, as
-//   hard as the attachment response coefficient; otherwise the particle follows the
-//   actor and does not pull it. An actor that goes takes its attachments along;
+//   by the thickness), or, when none is, the free particle nearest to it, where it
+//   is. An attached particle follows the actor. Two-way on a dynamic actor, the actor
+//   also carries the cloth's load (the weight and the forces on its free particles),
+//   shared by all particles attached two way, times the attachment response
+//   coefficient. An actor that goes takes its attachments along;
 // - pushes at a point (addDirectedForceAtPos) within a radius, falling off with the
 //   square of the distance;
 // - constrain coefficients and positions: a particle with a coefficient stays within

@@ -7,6 +7,8 @@
 #include "engine/physics/NxActor.h"
 #include "engine/physics/vPhysXRigidBody.h"
 
+#include <cmath>
+
 V_IMPLEMENT_DYNCREATE_VARS(vPhysXEntity, VisBaseEntity_cl, &vPhysXEntity::BuildVarList)
 
 namespace {
@@ -41,14 +43,18 @@ void vPhysXEntity::OnDeserializationCallback(void* context) {
 }
 
 vPhysXRigidBody* vPhysXEntity::ApplySettingsToBody() {
+  // The box is scaled with the entity.
+  const VisVector_cl& s = GetScaling();
+  const VisVector_cl box(m_vBoxSize.x * std::fabs(s.x), m_vBoxSize.y * std::fabs(s.y), m_vBoxSize.z * std::fabs(s.z));
+  const VisVector_cl offset(m_vLocalOffset.x * s.x, m_vLocalOffset.y * s.y, m_vLocalOffset.z * s.z);
   vPhysXRigidBody* body = GetRigidBody();
   if (!body) {
     body = new vPhysXRigidBody();
     // The settings first, so that the actor is made once.
     body->SetMass(m_fMass);
     body->SetShapeType(m_iShapeType);
-    body->SetBoxSize(m_vBoxSize);
-    body->SetLocalOffset(m_vLocalOffset);
+    body->SetBoxSize(box);
+    body->SetLocalOffset(offset);
     body->SetPhysicsMode(m_iPhysicsMode);
     if (!AddComponent(body)) {
       body->DisposeObject();
@@ -57,8 +63,8 @@ vPhysXRigidBody* vPhysXEntity::ApplySettingsToBody() {
   }
   if (body->GetMass() != m_fMass) body->SetMass(m_fMass);
   if (body->GetShapeType() != m_iShapeType) body->SetShapeType(m_iShapeType);
-  if (body->GetBoxSize() != m_vBoxSize) body->SetBoxSize(m_vBoxSize);
-  if (body->GetLocalOffset() != m_vLocalOffset) body->SetLocalOffset(m_vLocalOffset);
+  if (body->GetBoxSize() != box) body->SetBoxSize(box);
+  if (body->GetLocalOffset() != offset) body->SetLocalOffset(offset);
   if (body->GetPhysicsMode() != m_iPhysicsMode) body->SetPhysicsMode(m_iPhysicsMode);
   if (body->GetCollisionBitmask() != GetCollisionBitmask()) body->SetCollisionBitmask(GetCollisionBitmask());
   body->SetContactReport(m_iContactReport);

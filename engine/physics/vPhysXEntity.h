@@ -1,8 +1,9 @@
 // The physics plug-in's physics entity: an entity whose rigid body (vPhysXRigidBody)
 // it makes from its own settings when it initialises or has been loaded. The
 // settings are engine variables: mass, box size (full extents) and local offset of
-// the box, shape type, physics mode, collision bitmask, contact report and the
-// actor's name. Changing them later goes to the body through ApplySettingsToBody.
+// the box (both scaled with the entity), shape type, physics mode, collision
+// bitmask, contact report and the actor's name. Changing them (or the scaling)
+// later goes to the body through ApplySettingsToBody.
 #pragma once
 
 #include "engine/base/VString.h"

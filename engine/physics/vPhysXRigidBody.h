@@ -52,6 +52,8 @@ class VBASE_IMPEXP vPhysXRigidBody : public vPhysXObject {
   // its velocity). Kinematic: it moves there over the next tick(s); until then the
   // frame's pose write-back leaves the owner alone.
   void IncMotionDelta(const VisVector_cl& delta) override;
+  // Motion asked for since the last tick, not yet made.
+  const VisVector_cl& GetPendingMotionDelta() const { return m_vMotionDelta; }
   void SetVelocity(const VisVector_cl& velocity) override;
   VisVector_cl GetVelocity() const override;
   void SetAngularVelocity(const VisVector_cl& velocity) override;

@@ -9,6 +9,8 @@ NxCloth* vPhysXScene::CreateCloth(const NxClothDesc& desc) {
   auto* cloth = new NxCloth();
   cloth->m_pImpl->scene = this;
   cloth->m_pImpl->Build(desc);
+  // The receive buffers hold the cloth's vertices from the start.
+  cloth->m_pImpl->WriteMeshData();
   cloth->userData = desc.userData;
   cloth->AddRef();
   m_cloths.push_back(cloth);

@@ -19,9 +19,9 @@ struct NxClothImpl {
     int node = 0;
     NxActor* actor = nullptr;
     const NxShape* shape = nullptr;
-    // A Bullet anchor (two-way, dynamic actor); else the particle follows the actor
-    // from this place in the actor's frame.
-    bool anchored = false;
+    // The particle follows the actor from this place in the actor's frame; two way
+    // (on a dynamic actor) the actor carries its share of the cloth's load too.
+    bool twoWay = false;
     btVector3 local{0, 0, 0};
   };
 

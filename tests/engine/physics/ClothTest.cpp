@@ -380,10 +380,11 @@ TEST_F(ClothTest, TheReceiveBuffersGetEverySourceVertexItsNormalAndTheTriangles)
   NxCloth* cloth = MakeCloth(grid, 0, &d);
   ASSERT_EQ(mesh->GetWeldedVertexCount(), 6u);
   EXPECT_EQ(cloth->getNumberOfParticles(), 8u);
-  Step();
+  // Written as the cloth is made, and with every frame's results.
   EXPECT_EQ(received, 8u);
   EXPECT_EQ(receivedIndices, 12u);
   EXPECT_EQ(dirty, (unsigned)(NX_MDF_VERTICES_POS_DIRTY | NX_MDF_VERTICES_NORMAL_DIRTY | NX_MDF_INDICES_DIRTY));
+  Step();
   EXPECT_FLOAT_EQ(positions[6 * 3], 11.0f);
   EXPECT_FLOAT_EQ(positions[6 * 3 + 2], 2.0f);
   EXPECT_EQ(std::vector<float>(positions.begin() + 18, positions.begin() + 21),
@@ -391,7 +392,6 @@ TEST_F(ClothTest, TheReceiveBuffersGetEverySourceVertexItsNormalAndTheTriangles)
       << "a welded vertex is written for each of its source vertices";
   EXPECT_NEAR(std::fabs(normals[2]), 1.0f, 1e-5f);
   EXPECT_EQ(indices[1], 6);
-  Step();
   EXPECT_EQ(dirty, (unsigned)(NX_MDF_VERTICES_POS_DIRTY | NX_MDF_VERTICES_NORMAL_DIRTY)) << "the triangles once";
 }
 
