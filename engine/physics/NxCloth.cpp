@@ -314,22 +314,24 @@ unsigned NxCloth::getNumberOfParticles() const {
   return m_pImpl->mesh ? m_pImpl->mesh->GetSourceVertexCount() : 0;
 }
 
-void NxCloth::getPositions(void* buffer, unsigned byteStride) const {
-  if (!isAlive() || !buffer || byteStride < 12) return;
-  for (unsigned v = 0, n = getNumberOfParticles(); v < n; ++v) {
-    const btVector3& x = m_pImpl->body->m_nodes[m_pImpl->NodeOf(v)].m_x;
+namespace {
+// One vector of every vertex's particle (its position or velocity), stride bytes apart.
+void CopyParticles(const NxClothImpl& c, btVector3 btSoftBody::Node::*field, void* buffer, unsigned byteStride) {
+  if (!c.scene || !c.body || !buffer || byteStride < 12) return;
+  for (unsigned v = 0, n = c.mesh->GetSourceVertexCount(); v < n; ++v) {
+    const btVector3& x = c.body->m_nodes[c.NodeOf(v)].*field;
     const float p[3] = {(float)x.x(), (float)x.y(), (float)x.z()};
     std::memcpy(static_cast<uint8_t*>(buffer) + (size_t)v * byteStride, p, sizeof(p));
   }
 }
+}  // namespace
+
+void NxCloth::getPositions(void* buffer, unsigned byteStride) const {
+  CopyParticles(*m_pImpl, &btSoftBody::Node::m_x, buffer, byteStride);
+}
 
 void NxCloth::getVelocities(void* buffer, unsigned byteStride) const {
-  if (!isAlive() || !buffer || byteStride < 12) return;
-  for (unsigned v = 0, n = getNumberOfParticles(); v < n; ++v) {
-    const btVector3& x = m_pImpl->body->m_nodes[m_pImpl->NodeOf(v)].m_v;
-    const float p[3] = {(float)x.x(), (float)x.y(), (float)x.z()};
-    std::memcpy(static_cast<uint8_t*>(buffer) + (size_t)v * byteStride, p, sizeof(p));
-  }
+  CopyParticles(*m_pImpl, &btSoftBody::Node::m_v, buffer, byteStride);
 }
 
 VisVector_cl NxCloth::getPosition(unsigned vertex) const {
@@ -465,24 +467,23 @@ void NxCloth::setExternalAcceleration(const VisVector_cl& a) {
 }
 VisVector_cl NxCloth::getExternalAcceleration() const { return m_pImpl->desc.externalAcceleration; }
 
-void NxCloth::setStretchingStiffness(float s) {
-  if (!InUnit(s)) return;
-  m_pImpl->desc.stretchingStiffness = s;
-  m_pImpl->ApplySettings();
+namespace {
+// A setting of 0..1 (others are refused); the soft body takes it when it must.
+void SetUnitSetting(NxClothImpl& c, float NxClothDesc::*setting, float value, bool toBody) {
+  if (!InUnit(value)) return;
+  c.desc.*setting = value;
+  if (toBody) c.ApplySettings();
 }
+}  // namespace
+
+void NxCloth::setStretchingStiffness(float s) { SetUnitSetting(*m_pImpl, &NxClothDesc::stretchingStiffness, s, true); }
 float NxCloth::getStretchingStiffness() const { return m_pImpl->desc.stretchingStiffness; }
-void NxCloth::setBendingStiffness(float s) {
-  if (!InUnit(s)) return;
-  m_pImpl->desc.bendingStiffness = s;
-  m_pImpl->ApplySettings();
-}
+void NxCloth::setBendingStiffness(float s) { SetUnitSetting(*m_pImpl, &NxClothDesc::bendingStiffness, s, true); }
 float NxCloth::getBendingStiffness() const { return m_pImpl->desc.bendingStiffness; }
-void NxCloth::setDampingCoefficient(float d) {
-  if (InUnit(d)) m_pImpl->desc.dampingCoefficient = d;
-}
+void NxCloth::setDampingCoefficient(float d) { SetUnitSetting(*m_pImpl, &NxClothDesc::dampingCoefficient, d, false); }
 float NxCloth::getDampingCoefficient() const { return m_pImpl->desc.dampingCoefficient; }
 void NxCloth::setAttachmentResponseCoefficient(float c) {
-  if (InUnit(c)) m_pImpl->desc.attachmentResponseCoefficient = c;
+  SetUnitSetting(*m_pImpl, &NxClothDesc::attachmentResponseCoefficient, c, false);
 }
 float NxCloth::getAttachmentResponseCoefficient() const { return m_pImpl->desc.attachmentResponseCoefficient; }
 void NxCloth::setSolverIterations(unsigned n) {
@@ -497,11 +498,7 @@ void NxCloth::setGroup(int group) { m_pImpl->desc.collisionGroup = group; }
 int NxCloth::getGroup() const { return m_pImpl->desc.collisionGroup; }
 void NxCloth::setGroupsMask(const NxGroupsMask& mask) { m_pImpl->desc.groupsMask = mask; }
 NxGroupsMask NxCloth::getGroupsMask() const { return m_pImpl->desc.groupsMask; }
-void NxCloth::setFriction(float f) {
-  if (!InUnit(f)) return;
-  m_pImpl->desc.friction = f;
-  m_pImpl->ApplySettings();
-}
+void NxCloth::setFriction(float f) { SetUnitSetting(*m_pImpl, &NxClothDesc::friction, f, true); }
 float NxCloth::getFriction() const { return m_pImpl->desc.friction; }
 void NxCloth::setThickness(float t) {
   if (std::isfinite(t) && t >= 0.0f) m_pImpl->desc.thickness = t;

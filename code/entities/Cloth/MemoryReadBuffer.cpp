@@ -19,32 +19,8 @@ void MemoryReadBuffer::readBuffer(void* buffer, uint32_t size) const {
   m_iPos += size;
 }
 
-uint8_t MemoryReadBuffer::readByte() const {
-  uint8_t v = 0;
-  readBuffer(&v, 1);
-  return v;
-}
-
-uint16_t MemoryReadBuffer::readWord() const {
-  uint16_t v = 0;
-  readBuffer(&v, 2);
-  return v;
-}
-
-uint32_t MemoryReadBuffer::readDword() const {
-  uint32_t v = 0;
-  readBuffer(&v, 4);
-  return v;
-}
-
-float MemoryReadBuffer::readFloat() const {
-  float v = 0;
-  readBuffer(&v, 4);
-  return v;
-}
-
-double MemoryReadBuffer::readDouble() const {
-  double v = 0;
-  readBuffer(&v, 8);
-  return v;
-}
+uint8_t MemoryReadBuffer::readByte() const { return ReadValue<uint8_t>(); }
+uint16_t MemoryReadBuffer::readWord() const { return ReadValue<uint16_t>(); }
+uint32_t MemoryReadBuffer::readDword() const { return ReadValue<uint32_t>(); }
+float MemoryReadBuffer::readFloat() const { return ReadValue<float>(); }
+double MemoryReadBuffer::readDouble() const { return ReadValue<double>(); }

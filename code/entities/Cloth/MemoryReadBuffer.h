@@ -34,6 +34,13 @@ class MemoryReadBuffer : public NxStream {
   size_t GetRemaining() const { return m_iSize - m_iPos; }
 
  private:
+  template <class T>
+  T ReadValue() const {
+    T value{};
+    readBuffer(&value, sizeof(T));
+    return value;
+  }
+
   const uint8_t* m_pData;
   size_t m_iSize;
   mutable size_t m_iPos = 0;

@@ -51,6 +51,17 @@ class ClothEntityTest : public SeaPhysicsTestWorld {
     made->SetConfigFile(config);
     return made;
   }
+  // A panel with its configuration (written into the scratch folder) and a yard
+  // 2 above its middle holding its top row, made cloth.
+  ClothEntity* PinnedPanel(ScratchDataFolder& data, const char* properties, const VisVector_cl& at,
+                           PhysXCollisionEntity*& yard) {
+    data.Write("cloths/panel.xml", std::string("<Cloth><ClothProperties ") + properties + "/></Cloth>");
+    ClothEntity* panel = Panel(at);
+    yard = Pin(at + VisVector_cl(0, 0, 2), VisVector_cl(1, 5, 0.5f));
+    Link(panel, yard);
+    panel->CommonInit();
+    return panel;
+  }
   static PhysXCollisionEntity* Pin(const VisVector_cl& at, const VisVector_cl& box) {
     auto* pin = static_cast<PhysXCollisionEntity*>(Vision::Game.CreateEntity("PhysXCollisionEntity", at));
     pin->SetBoxSize(box);
@@ -169,12 +180,9 @@ TEST_F(ClothEntityTest, LinksAreOfferedAcceptedFromCollisionEntitiesOnlyAndDropp
 // deformer hands its vertices to the model and the visibility box is the cloth's.
 TEST_F(ClothEntityTest, ACommonInitClothHangsFromItsPinsAndItsModelFollowsIt) {
   ScratchDataFolder data;
-  data.Write("cloths/panel.xml", "<Cloth><ClothProperties flags=\"NX_CLF_GRAVITY|NX_CLF_DAMPING\" "
-                                 "DampingCoefficient=\"1\"/></Cloth>");
-  ClothEntity* panel = Panel(VisVector_cl(10, 0, 5));
-  PhysXCollisionEntity* yard = Pin(VisVector_cl(10, 0, 7), VisVector_cl(1, 5, 0.5f));
-  Link(panel, yard);
-  panel->CommonInit();
+  PhysXCollisionEntity* yard = nullptr;
+  ClothEntity* panel = PinnedPanel(data, "flags=\"NX_CLF_GRAVITY|NX_CLF_DAMPING\" DampingCoefficient=\"1\"",
+                                   VisVector_cl(10, 0, 5), yard);
   NxCloth* c = panel->GetCloth();
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->userData, panel);
@@ -214,12 +222,9 @@ TEST_F(ClothEntityTest, ACommonInitClothHangsFromItsPinsAndItsModelFollowsIt) {
 // shapes, and the linked entity leaves.
 TEST_F(ClothEntityTest, WithTheConstraintCoefficientTheClothStaysNearItsStartAsTheEntityMoves) {
   ScratchDataFolder data;
-  data.Write("cloths/panel.xml", "<Cloth><ClothProperties UseConstaintCoefficient=\"true\" ConstraintDistance=\"0.5\" "
-                                 "flags=\"NX_CLF_GRAVITY\"/></Cloth>");
-  ClothEntity* panel = Panel(VisVector_cl(0, 0, 5));
-  PhysXCollisionEntity* yard = Pin(VisVector_cl(0, 0, 7), VisVector_cl(1, 5, 0.5f));
-  Link(panel, yard);
-  panel->CommonInit();
+  PhysXCollisionEntity* yard = nullptr;
+  ClothEntity* panel = PinnedPanel(
+      data, "UseConstaintCoefficient=\"true\" ConstraintDistance=\"0.5\" flags=\"NX_CLF_GRAVITY\"", VisVector_cl(0, 0, 5), yard);
   NxCloth* c = panel->GetCloth();
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(panel->GetPreThinkFunctionStatus());
@@ -420,6 +425,8 @@ TEST_F(ClothEntityTest, TheTestSloopsSailAndFlagAreClothThatFollowsTheShip) {
   EXPECT_STREQ(sail->GetCloth()->getName(), "Sloop");
   EXPECT_TRUE(sail->GetCloth()->getFlags() & NX_CLF_COLLISION_TWOWAY);
   EXPECT_EQ(flag->GetCloth()->getGroup(), 0);
+  ship->SetPlayerControllable(true);
+  EXPECT_EQ(sail->GetCloth()->getGroup(), (int)ShipEntity::COLLISION_GROUP_PLAYER);
   // The sail's top and bottom rows are pinned, the flag's mast edge.
   EXPECT_EQ(sail->GetCloth()->getAttachedParticleCount(), 8u);
   EXPECT_EQ(flag->GetCloth()->getAttachedParticleCount(), 3u);

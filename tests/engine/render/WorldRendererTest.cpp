@@ -70,6 +70,17 @@ class WorldPassTest : public ::testing::Test {
 
   static void Frame() { VisWorldRenderer_cl::GetInstance().BuildFrame(); }
 
+  // The engine in a 320 x 240 window on the virtual display.
+  static void OpenWindow(XvfbDisplay& display, VisionApp_cl& app) {
+    ASSERT_TRUE(display.IsRunning()) << display.Error();
+    app.m_videoConfig.m_iXRes = 320;
+    app.m_videoConfig.m_iYRes = 240;
+    ScopedEnv name("DISPLAY", display.Name().c_str());
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv video("ENGINE_VIDEO", "gl");
+    ASSERT_TRUE(app.InitEngine());
+  }
+
   static VDynamicMesh* Model(const char* xml) {
     auto* mesh = new VDynamicMesh("probe.model");
     EXPECT_TRUE(mesh->LoadFromXml(xml));
@@ -377,16 +388,8 @@ TEST_F(WorldPassTest, EngineFrameRunsThePassBeforeTheHighlightHook) {
 TEST_F(WorldPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
   XvfbDisplay display(400, 300);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
   VisionApp_cl app;
-  app.m_videoConfig.m_iXRes = 320;
-  app.m_videoConfig.m_iYRes = 240;
-  {
-    ScopedEnv name("DISPLAY", display.Name().c_str());
-    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    ScopedEnv video("ENGINE_VIDEO", "gl");
-    ASSERT_TRUE(app.InitEngine());
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(display, app));
   auto* ship = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
   ship->m_iNation = 2;
   LookFrom(VisVector_cl(0, 0, 10), 0, 10);
@@ -423,16 +426,8 @@ TEST_F(WorldPassTest, AWindowShowsAModelsTrianglesWhereItsDeformersPutThem) {
 
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
   XvfbDisplay display(400, 300);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
   VisionApp_cl app;
-  app.m_videoConfig.m_iXRes = 320;
-  app.m_videoConfig.m_iYRes = 240;
-  {
-    ScopedEnv name("DISPLAY", display.Name().c_str());
-    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-    ScopedEnv video("ENGINE_VIDEO", "gl");
-    ASSERT_TRUE(app.InitEngine());
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(display, app));
   auto centre = [&app]() {
     app.BeginRendering();
     app.RenderScene();
