@@ -134,8 +134,11 @@ std::string vPhysXModule::GetCachePath(const char* model, const char* name) {
 bool vPhysXModule::CacheBuffer(const char* model, const char* name, const void* data, size_t size) {
   if (!model || !*model || !name || !*name || (!data && size > 0)) return false;
   const std::string relative = GetCachePath(model, name);
+  // Without an output folder there is no cache on disk (the current folder may be
+  // anything, a source tree say).
   const char* output = Vision::File.GetOutputDirectory();
-  const std::string folder = (output && *output) ? output : ".";
+  if (!output || !*output) return false;
+  const std::string folder = output;
   const std::string dir = VFileHelper::GetDirectory(VFileHelper::NormalizePath(relative.c_str()).c_str());
   if (!VFileHelper::MkDirRecursive(VPathHelper::CombineDirAndFile(folder.c_str(), dir.c_str()).c_str())) {
     Vision::Error.Warning("Physics: cannot make the folder of %s", relative.c_str());

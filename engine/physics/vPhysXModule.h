@@ -136,10 +136,10 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
   void AddShape(VPhysXShapeProxy* shape);
   int GetShapeCount() const { return (int)m_shapes.size(); }
   // Writes cooked data as "<model>_data\<name>.physx" below the engine's output
-  // folder (the current folder while none is set), making the folders; the file
-  // manager finds it there when the output folder is a data folder, as the
-  // program's folder is. A leading "\" or "/" of the model name is dropped unless
-  // a second "\" follows. False when nothing could be written.
+  // folder, making the folders; the file manager finds it there when the output
+  // folder is a data folder, as the program's folder is. A leading "\" or "/" of
+  // the model name is dropped unless a second "\" follows. False when nothing could
+  // be written (also while no output folder is set: nothing is cached on disk).
   bool CacheBuffer(const char* model, const char* name, const void* data, size_t size);
   // The path CacheBuffer writes, relative to the output folder.
   static std::string GetCachePath(const char* model, const char* name);
