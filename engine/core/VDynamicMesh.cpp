@@ -11,6 +11,7 @@
 
 #include <tinyxml.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -117,6 +118,9 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
   m_spDefaultShaders = nullptr;
   m_bDefaultShadersMade = false;
   m_sequenceSets.Clear();
+  m_vertices.clear();
+  m_indices.clear();
+  m_b32BitIndices = false;
   TiXmlDocument doc;
   std::string error;
   const TiXmlElement* root = VParseXmlRoot(doc, text, "model", error);
@@ -172,8 +176,10 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
       }
       AddSurface(surface);
     }
-    // <sequence> elements are read below; others are left to their readers.
+    // <sequence>, <vertex> and <triangle> elements are read below; others are left
+    // to their readers.
   }
+  ReadGeometry(root);
 
   // Parents may be listed after their children.
   VisSkeleton_cl& sk = *m_spSkeleton;
@@ -204,6 +210,83 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
     VSmartPtr<VisAnimSequenceSet_cl> set = new VisAnimSequenceSet_cl(GetFilename());
     if (set->LoadFromXml(text) && set->GetSequenceCount() > 0) m_sequenceSets.Add(set);
   }
+  return true;
+}
+
+namespace {
+const uint32_t k16BitVertexLimit = 65536;
+
+// Area-weighted normals of the triangles at each vertex; (0, 0, 1) for a vertex
+// without a triangle of any size.
+std::vector<VisVector_cl> TriangleNormals(const std::vector<VDynamicMesh::Vertex>& vertices,
+                                          const std::vector<uint32_t>& indices) {
+  std::vector<VisVector_cl> sums(vertices.size(), VisVector_cl(0, 0, 0));
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const VisVector_cl& a = vertices[indices[t]].position;
+    const VisVector_cl& b = vertices[indices[t + 1]].position;
+    const VisVector_cl& c = vertices[indices[t + 2]].position;
+    const VisVector_cl n = (b - a).Cross(c - a);
+    for (int k = 0; k < 3; ++k) sums[indices[t + k]] += n;
+  }
+  for (VisVector_cl& n : sums)
+    if (n.Normalize() <= 0.0f || !std::isfinite(n.x + n.y + n.z)) n = VisVector_cl(0, 0, 1);
+  return sums;
+}
+}  // namespace
+
+// <vertex position="x/y/z" normal="x/y/z"/> and <triangle indices="a/b/c"/>: a bad
+// element leaves the model without triangles (logged); vertices without a normal
+// take the mean of their triangles' normals.
+bool VDynamicMesh::ReadGeometry(const TiXmlElement* root) {
+  std::vector<Vertex> vertices;
+  std::vector<uint32_t> indices;
+  std::vector<bool> hasNormal;
+  for (const TiXmlElement* el = root->FirstChildElement(); el; el = el->NextSiblingElement()) {
+    const std::string& tag = el->ValueStr();
+    if (tag == "vertex") {
+      Vertex v;
+      const char* normal = el->Attribute("normal");
+      if (!VParseVector3(el->Attribute("position"), v.position) || (normal && !VParseVector3(normal, v.normal))) {
+        Vision::Error.Warning("Model %s: vertex %d needs a position (and a normal) as x/y/z; the model has no triangles",
+                              GetFilename(), (int)vertices.size());
+        return false;
+      }
+      if (normal) v.normal.Normalize();
+      vertices.push_back(v);
+      hasNormal.push_back(normal != nullptr);
+    } else if (tag == "triangle") {
+      uint32_t t[3];
+      if (!VParseIndex3(el->Attribute("indices"), t)) {
+        Vision::Error.Warning("Model %s: a triangle needs indices as a/b/c; the model has no triangles", GetFilename());
+        return false;
+      }
+      indices.insert(indices.end(), t, t + 3);
+    }
+  }
+  if (indices.empty()) return true;
+  for (uint32_t i : indices)
+    if (i >= vertices.size()) {
+      Vision::Error.Warning("Model %s: a triangle names vertex %u of %d; the model has no triangles", GetFilename(), i,
+                            (int)vertices.size());
+      return false;
+    }
+  const std::vector<VisVector_cl> normals = TriangleNormals(vertices, indices);
+  for (size_t i = 0; i < vertices.size(); ++i)
+    if (!hasNormal[i] || !(std::fabs(vertices[i].normal.GetLength() - 1.0f) < 1e-3f)) vertices[i].normal = normals[i];
+  m_vertices = std::move(vertices);
+  m_indices = std::move(indices);
+  m_b32BitIndices = m_vertices.size() > k16BitVertexLimit;
+  return true;
+}
+
+bool VDynamicMesh::SetGeometry(std::vector<Vertex> vertices, std::vector<uint32_t> indices, bool use32BitIndices) {
+  if (indices.size() % 3 != 0) return false;
+  for (uint32_t i : indices)
+    if (i >= vertices.size()) return false;
+  if (!use32BitIndices && vertices.size() > k16BitVertexLimit) return false;
+  m_vertices = std::move(vertices);
+  m_indices = std::move(indices);
+  m_b32BitIndices = use32BitIndices;
   return true;
 }
 

@@ -1,6 +1,7 @@
 // A model of the engine: its file name, local bounding box, skeleton (bones with
 // their rest pose), surfaces (textures, material values and the triangles traces
-// meet) and animation sequences, read from our XML model format (data/README.md
+// meet), animation sequences and, for models that are drawn or simulated as cloth,
+// their indexed triangles, read from our XML model format (data/README.md
 // "Models").
 #pragma once
 
@@ -10,13 +11,20 @@
 #include "engine/core/VisAnimSequenceSetCollection.h"
 #include "engine/core/VisSkeleton.h"
 
+#include <cstdint>
 #include <vector>
 
 class VisShaderSet_cl;
+class TiXmlElement;
 
 class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
  public:
   using Bone = VisSkeleton_cl::Bone;
+  // A vertex of the model's triangles, in model space.
+  struct Vertex {
+    VisVector_cl position{0, 0, 0};
+    VisVector_cl normal{0, 0, 1};
+  };
 
   explicit VDynamicMesh(const char* file = nullptr);
   ~VDynamicMesh() override;
@@ -97,8 +105,21 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   // compatible with the surface's inclusion tags), made on first use; null when no
   // surface names one or none of them can be created (logged by the shader manager).
   VisShaderSet_cl* GetDefaultShaderSet();
+  // Triangles (none for most models): vertices and three vertex indices per
+  // triangle. The index buffer holds 16-bit indices unless the vertices are more
+  // than those reach, or the maker of the geometry asked for 32-bit ones.
+  int GetVertexCount() const { return (int)m_vertices.size(); }
+  const std::vector<Vertex>& GetVertices() const { return m_vertices; }
+  int GetIndexCount() const { return (int)m_indices.size(); }
+  const std::vector<uint32_t>& GetIndices() const { return m_indices; }
+  bool Has32BitIndices() const { return m_b32BitIndices; }
+  // Geometry made by code; false (nothing changed) when the indices are not whole
+  // triangles of the given vertices.
+  bool SetGeometry(std::vector<Vertex> vertices, std::vector<uint32_t> indices, bool use32BitIndices = false);
 
  private:
+  bool ReadGeometry(const TiXmlElement* root);
+
   VString m_sFile;
   VisBoundingBox_cl m_bbox;
   VSmartPtr<VisSkeleton_cl> m_spSkeleton;
@@ -107,4 +128,7 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   VSmartPtr<VisShaderSet_cl> m_spDefaultShaders;
   bool m_bDefaultShadersMade = false;
   VisAnimSequenceSetCollection_cl m_sequenceSets;
+  std::vector<Vertex> m_vertices;
+  std::vector<uint32_t> m_indices;
+  bool m_b32BitIndices = false;
 };

@@ -187,6 +187,8 @@ bool VisionApp_cl::Run() {
     physics->OnRunPhysics(dt);
     FetchPhysicsResults();
   }
+  // Vertex deformers (cloth) take the frame's simulated vertices.
+  Vision::Animations.UpdateVertexDeformers();
   // Fires every frame, with or without a physics module, so listeners see one tick.
   Vision::Callbacks.OnPhysicsSimulationFinished.TriggerCallbacks();
   // The scene update is over (the GUI reads the frame's results).

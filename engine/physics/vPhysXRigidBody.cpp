@@ -237,6 +237,9 @@ void vPhysXRigidBody::BeginFrame(int ticks, float) {
 
 void vPhysXRigidBody::WriteBackPose() {
   if (!m_pActor) return;
+  // A kinematic body told to move since its ticks ran (a child following its moving
+  // parent) leaves its owner where the owner already is.
+  if (!m_pActor->isDynamic() && !m_vMotionDelta.IsZero()) return;
   const VisMatrix3x3_cl r = m_pActor->getGlobalOrientation();
   WritePoseToOwner(m_pActor->getGlobalPosition() - r * ActorOffset(), r);
 }

@@ -4,6 +4,7 @@
 #include "engine/base/VarTable.h"
 #include "engine/base/VisError.h"
 #include "engine/core/VDynamicMesh.h"
+#include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisGame.h"
 #include "engine/core/VisParticleGroupManager.h"
 #include "engine/core/VisRenderContext.h"
@@ -284,12 +285,13 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
     if (!hidden) seen.m_entities.push_back(e);
     VisDrawItem_t item;
     if (e->IsNoMesh() || !MakeEntityBoxItem(e, VIS_DRAW_ENTITY_BOX, item)) continue;
+    const VDynamicMesh* mesh = e->GetMesh();
+    if (mesh && mesh->GetIndexCount() > 0) item.kind = VIS_DRAW_MESH;
     GetNationColour(GetEntityNation(e), item.colour);
     // A stamp covers a few hundredths of a map: a handful of hits shows plainly.
     const float darker = 1.0f - std::min(0.7f, 4.0f * GetScorchedShare(e));
     for (int c = 0; c < 3; ++c) item.colour[c] *= darker;
     list.Add(item);
-    const VDynamicMesh* mesh = e->GetMesh();
     for (int b = 0; mesh && b < mesh->GetBoneCount(); ++b) {
       const int parent = mesh->GetBone(b).parent;
       VisDrawItem_t bone;
@@ -387,6 +389,39 @@ void DrawBoxEdges(const VisDrawItem_t& item) {
         Vertex(c[i]);
         Vertex(c[i | bit]);
       }
+  glEnd();
+}
+
+// The model's triangles, at the vertices its deformers wrote this frame (model
+// space) or else at its own, scaled, turned and moved with the entity.
+void DrawMesh(const VisDrawItem_t& item) {
+  const auto* e = static_cast<const VisBaseEntity_cl*>(item.object);
+  const VDynamicMesh* mesh = e->GetMesh();
+  const std::vector<VDynamicMesh::Vertex>& vertices = mesh->GetVertices();
+  const VisAnimConfig_cl* config = e->GetAnimConfig();
+  const VisVertexAnimResult_cl* result = config ? config->GetVertexAnimResult() : nullptr;
+  const bool deformed = result && result->GetUpdateCount() > 0 && result->GetVertexCount() == (int)vertices.size();
+  const VisVector_cl& s = e->GetScaling();
+  auto world = [&](uint32_t v) {
+    VisVector_cl p = vertices[v].position;
+    if (deformed) {
+      const float* d = result->GetDestinationPositions() + (size_t)v * 3;
+      p = VisVector_cl(d[0], d[1], d[2]);
+    }
+    return item.position + item.rotation * VisVector_cl(p.x * s.x, p.y * s.y, p.z * s.z);
+  };
+  const std::vector<uint32_t>& indices = mesh->GetIndices();
+  glBegin(GL_TRIANGLES);
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const VisVector_cl a = world(indices[t]), b = world(indices[t + 1]), c = world(indices[t + 2]);
+    // Cloth is seen from both sides: shaded by whichever side faces the light.
+    VisVector_cl n = (b - a).Cross(c - a).GetNormalized();
+    if (n.Dot(kLight) < 0.0f) n = -n;
+    ShadedColour(item.colour, n);
+    Vertex(a);
+    Vertex(b);
+    Vertex(c);
+  }
   glEnd();
 }
 
@@ -543,6 +578,9 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
         }
         break;
       }
+      case VIS_DRAW_MESH:
+        DrawMesh(item);
+        break;
       case VIS_DRAW_BONE:
         glLineWidth(item.object == skeletal ? 3.0f : 1.0f);
         glColor4f(item.colour[0], item.colour[1], item.colour[2], 1.0f);

@@ -1,11 +1,13 @@
 // The model reader over arbitrary text: no crash, no sanitizer report; a model it
-// accepts has bones whose parents form a forest, surfaces with their textures, and
-// sequences that play over the skeleton with a finite pose throughout.
+// accepts has bones whose parents form a forest, surfaces with their textures,
+// whole triangles over its vertices with unit normals, and sequences that play over
+// the skeleton with a finite pose throughout.
 // fuzz-libs: engine
 #include "FuzzChecks.h"
 
 #include "engine/core/VDynamicMesh.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(*mesh->GetSurfaceName(i) != '\0' && mesh->GetSurfaceTexture(i) != nullptr);
     Require(mesh->GetSurfaceIndexByName(mesh->GetSurfaceName(i)) <= i);
   }
+  Require(mesh->GetIndexCount() % 3 == 0);
+  for (uint32_t i : mesh->GetIndices()) Require(i < (uint32_t)mesh->GetVertexCount());
+  for (const VDynamicMesh::Vertex& v : mesh->GetVertices())
+    Require(std::isfinite(v.position.x + v.position.y + v.position.z) && std::fabs(v.normal.GetLength() - 1.0f) < 1e-3f);
   const VisAnimSequenceSetCollection_cl* sets = mesh->GetSequenceSetCollection();
   Require(sets->GetSequenceSetCount() <= 1);
   for (int s = 0; s < sets->GetSequenceSetCount(); ++s) fuzz_checks::CheckSequenceSet(sets->GetSequenceSet(s));

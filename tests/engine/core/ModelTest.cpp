@@ -156,6 +156,42 @@ TEST_F(ModelTest, SurfacesCarryTheirMaterialAndTriangles) {
   EXPECT_EQ(mesh.GetTriangleBoundingBox().m_vMax, VisVector_cl(1, 1, 2));
 }
 
+// Triangles: vertices with their normals (or the triangles' mean where none is
+// given), 16-bit indices unless asked for 32; a bad element leaves no triangles.
+TEST_F(ModelTest, TrianglesCarryTheirVerticesAndNormals) {
+  VDynamicMesh mesh("sail.model");
+  ASSERT_TRUE(mesh.LoadFromXml(R"(<model><bbox min="0/0/0" max="1/1/0"/>
+    <vertex position="0/0/0"/><vertex position="1/0/0"/><vertex position="0/1/0" normal="0/0/-2"/>
+    <vertex position="1/1/0"/><triangle indices="0/1/2"/><triangle indices="1/3/2"/></model>)"));
+  ASSERT_EQ(mesh.GetVertexCount(), 4);
+  EXPECT_EQ(mesh.GetIndices(), (std::vector<uint32_t>{0, 1, 2, 1, 3, 2}));
+  EXPECT_FALSE(mesh.Has32BitIndices());
+  EXPECT_TRUE(mesh.GetVertices()[1].position == VisVector_cl(1, 0, 0));
+  EXPECT_TRUE(mesh.GetVertices()[0].normal.IsEqual(VisVector_cl(0, 0, 1), 1e-6f)) << "from its triangle";
+  EXPECT_TRUE(mesh.GetVertices()[2].normal.IsEqual(VisVector_cl(0, 0, -1), 1e-6f)) << "its own, normalised";
+
+  const char* faulty[] = {
+      R"(<model><vertex position="0/0"/><triangle indices="0/0/0"/></model>)",
+      R"(<model><vertex position="0/0/0"/><triangle indices="0/0/1"/></model>)",
+      R"(<model><vertex position="0/0/0"/><triangle indices="0/-1/0"/></model>)",
+      R"(<model><vertex position="0/0/0" normal="x"/><triangle indices="0/0/0"/></model>)",
+  };
+  for (const char* text : faulty) {
+    m_log.clear();
+    VDynamicMesh bad("bad.model");
+    EXPECT_TRUE(bad.LoadFromXml(text)) << text;
+    EXPECT_EQ(bad.GetIndexCount(), 0) << text;
+    EXPECT_TRUE(Logged("the model has no triangles")) << text;
+  }
+
+  std::vector<VDynamicMesh::Vertex> vertices(3);
+  EXPECT_FALSE(mesh.SetGeometry(vertices, {0, 1, 3}));
+  EXPECT_FALSE(mesh.SetGeometry(vertices, {0, 1}));
+  EXPECT_EQ(mesh.GetVertexCount(), 4) << "a refused geometry changes nothing";
+  EXPECT_TRUE(mesh.SetGeometry(vertices, {0, 1, 2}, true));
+  EXPECT_TRUE(mesh.Has32BitIndices());
+}
+
 TEST_F(ModelTest, ModelsAreLoadedOnceAndSharedWhateverTheSpelling) {
   Write("Models/Sloop.model", kShipModel);
   VDynamicMesh* mesh = Vision::Game.LoadDynamicMesh("models\\sloop.MODEL", true, true);

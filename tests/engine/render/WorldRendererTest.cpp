@@ -34,6 +34,11 @@ V_IMPLEMENT_DYNCREATE_VARS(NationProbeEntity, VisBaseEntity_cl, &BuildNationProb
 
 namespace {
 
+// A flat sail standing 10 high and 10 wide, as two triangles.
+const char* const kSail = R"(<model><bbox min="-5/-5/0" max="5/5/10"/>
+    <vertex position="0/-5/0"/><vertex position="0/5/0"/><vertex position="0/-5/10"/><vertex position="0/5/10"/>
+    <triangle indices="0/1/2"/><triangle indices="1/3/2"/></model>)";
+
 class WorldPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -574,3 +579,37 @@ TEST_F(ShaderTest, MissingOrFaultyLibraryGivesNoTechniqueAWarningAndNoOutline) {
 }
 
 }  // namespace
+
+// A model with triangles (a sail) is drawn as them, not as its box.
+TEST_F(WorldPassTest, AModelWithTrianglesIsDrawnAsThem) {
+  auto* cloth = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), kSail);
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  Frame();
+  const VisDrawList_cl& list = Vision::Renderer.GetDrawList();
+  ASSERT_NE(list.Find(cloth, VIS_DRAW_MESH), nullptr);
+  EXPECT_EQ(list.Find(cloth, VIS_DRAW_ENTITY_BOX), nullptr);
+}
+
+// With a window the triangles are drawn where the model's deformers put them.
+TEST_F(WindowPassTest, AWindowShowsAModelsTrianglesWhereItsDeformersPutThem) {
+  auto* cloth = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), kSail);
+  cloth->m_iNation = 2;
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  auto centre = [this]() {
+    const VImage frame = Render();
+    const uint8_t* p = &frame.rgba[((size_t)120 * frame.width + 160) * 4];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> upright = centre();
+  EXPECT_GT(upright[0], 2 * upright[1]) << "the red sail in the middle";
+  // Its deformer lays the sail down flat under the sea: the middle shows the sea.
+  VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(cloth->GetMesh(), VANIMCFG_FLAG_CLOTH);
+  VSmartPtr<VisVertexAnimResult_cl> folded = new VisVertexAnimResult_cl(4);
+  const float flat[] = {0, -5, 0, 0, 5, 0, 10, -5, 0, 10, 5, 0};
+  std::copy(std::begin(flat), std::end(flat), folded->GetDestinationPositions());
+  folded->CountUpdate();
+  config->SetVertexAnimResult(folded);
+  cloth->SetAnimConfig(config);
+  const std::vector<int> down = centre();
+  EXPECT_GT(down[2], down[0]);
+}
