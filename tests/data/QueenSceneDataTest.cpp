@@ -35,15 +35,7 @@ float PlanarDistance(const VisVector_cl& a, const VisVector_cl& b) { return a.Ge
 
 class QueenSceneDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SoundManager::CleanInstance();
-    VSeedRandom(11u);
-    MathTools::SetGaussianRandomState(11u);
-    Vision::Timer.Reset();
-    ASSERT_TRUE(m_world.Start(kDt));
-    GameManager::GetInstance()->SetLocation(1);
-    ASSERT_TRUE(Vision::LoadWorld("scenes\\queen\\Queen.vscene"));
-  }
+  void SetUp() override { ASSERT_TRUE(m_world.StartScene(kDt, 11u, "scenes\\queen\\Queen.vscene")); }
   void TearDown() override { m_world.Stop(); }
 
   LandBattleWorld m_world;

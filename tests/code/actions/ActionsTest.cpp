@@ -4,6 +4,7 @@
 
 #include "support/LandBattleWorld.h"
 #include "support/LogCapture.h"
+#include "support/MissionCatalogues.h"
 #include "support/ShipTestWorld.h"
 
 #include "Managers/FogOfWarManager.h"
@@ -333,12 +334,8 @@ TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {
 // The bundled campaign's catalogues: listed, shown once ongoing, opened, reloaded
 // (failed and taken up afresh) and completed.
 TEST_F(ConsoleAtSea, MissionListsShowsAndChangesTheCampaignsMissions) {
+  mission_catalogues::LoadBundled();
   MissionManager& missions = MissionManager::GlobalManager();
-  missions.ClearLists(true);
-  missions.InitializeMissions();
-  missions.LoadStoryMissions();
-  missions.LoadFactionMissions();
-  missions.LoadSideQuests();
   EXPECT_EQ(console.Run("Mission list"),
             (Lines{"Story mission [1], str_STORY_MISSION_SALTMARSH ", "Story mission [2], str_STORY_MISSION_FORT_AMBER ",
                    "Faction mission [10], title: str_FACTION_MISSION_TRIBUTE",
