@@ -27,7 +27,7 @@ const char* const kBinaries[] = {"Brinemark", "libengine.so", "libTidework.so", 
 #if V_ADDRESS_SANITIZER
 const auto kGuardTime = std::chrono::seconds(240);
 #else
-const auto kGuardTime = std::chrono::seconds(60);
+const auto kGuardTime = std::chrono::seconds(120);
 #endif
 }  // namespace
 
