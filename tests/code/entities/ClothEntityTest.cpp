@@ -31,8 +31,10 @@ const char* const kPanel = R"(<model><bbox min="0/-2/-2" max="0/2/2"/>
   <vertex position="0/-2/2"/><vertex position="0/0/2"/><vertex position="0/2/2"/>
   <vertex position="0/-2/0"/><vertex position="0/0/0"/><vertex position="0/2/0"/>
   <vertex position="0/-2/-2"/><vertex position="0/0/-2"/><vertex position="0/2/-2"/>
-  <triangle indices="0/1/3"/><triangle indices="1/4/3"/><triangle indices="1/2/4"/><triangle indices="2/5/4"/>
-  <triangle indices="3/4/6"/><triangle indices="4/7/6"/><triangle indices="4/5/7"/><triangle indices="5/8/7"/>
+  <surface name="panel">
+    <triangle indices="0/1/3"/><triangle indices="1/4/3"/><triangle indices="1/2/4"/><triangle indices="2/5/4"/>
+    <triangle indices="3/4/6"/><triangle indices="4/7/6"/><triangle indices="4/5/7"/><triangle indices="5/8/7"/>
+  </surface>
 </model>)";
 
 class ClothEntityTest : public SeaPhysicsTestWorld {

@@ -68,25 +68,34 @@ TEST_F(TraceTest, EachAccuracyTracesItsOwnShapeOfTheModelBox) {
 }
 
 // Two facing quads of a model: surface "front" at x = -1 (u along y, v along z), and
-// "back" at x = 1 (the whole quad at u 0.5 .. 1); each quad two triangles.
+// "back" at x = 1 (the whole quad at u 0.5 .. 1), the front quad two triangles, the
+// back one only its upper half.
 const char* const kQuads = R"(<model><bbox min="-1/-1/-1" max="1/1/1"/>
-  <surface name="front" texture="front.dds">
-    <triangle a="-1/-1/-1/0/0" b="-1/1/-1/1/0" c="-1/1/1/1/1"/>
-    <triangle a="-1/-1/-1/0/0" b="-1/1/1/1/1" c="-1/-1/1/0/1"/>
-  </surface>
-  <surface name="back" texture="back.dds">
-    <triangle a="1/-1/-1/0.5/0" b="1/1/-1/1/0" c="1/1/1/1/1"/>
-  </surface>
+  <vertex position="-1/-1/-1"/><vertex position="-1/1/-1" uv="1/0"/>
+  <vertex position="-1/1/1" uv="1/1"/><vertex position="-1/-1/1" uv="0/1"/>
+  <vertex position="1/-1/-1" uv="0.5/0"/><vertex position="1/1/-1" uv="1/0"/><vertex position="1/1/1" uv="1/1"/>
+  <surface name="front" texture="front.dds"><triangle indices="0/1/2"/><triangle indices="0/2/3"/></surface>
+  <surface name="back" texture="back.dds"><triangle indices="4/5/6"/></surface>
 </model>)";
 
-TEST_F(TraceTest, PolygonTracesMeetTrianglesWithTheirSurfaceAndTextureCoordinates) {
+namespace {
+
+// An entity of the two quads at x 10, scaled by 2, traced by its polygons.
+VisBaseEntity_cl* MakeQuadsEntity() {
   auto* e = new VisBaseEntity_cl();
   VDynamicMesh* mesh = new VDynamicMesh("quads.model");
-  ASSERT_TRUE(mesh->LoadFromXml(kQuads));
+  EXPECT_TRUE(mesh->LoadFromXml(kQuads));
   e->SetMesh(mesh);
   e->SetPosition(VisVector_cl(10, 0, 0));
   e->SetScaling(2.0f);
   e->SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
+  return e;
+}
+
+}  // namespace
+
+TEST_F(TraceTest, PolygonTracesMeetTrianglesWithTheirSurfaceAndTextureCoordinates) {
+  VisBaseEntity_cl* e = MakeQuadsEntity();
 
   // Along +x at model (y 0.5, z -0.5): the front quad at world x 8, u 0.75, v 0.25.
   VisTraceLineInfo_t info;
