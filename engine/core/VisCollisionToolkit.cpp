@@ -70,11 +70,18 @@ const VDynamicMesh* TracedTriangles(const VisBaseEntity_cl* e) {
 }
 
 // The model box scaled by the entity's scaling (invalid without a model box); a
-// polygon trace reaches the triangles too.
+// polygon trace reaches the triangles too, where its deformers put them.
 VisBoundingBox_cl ScaledLocalBox(const VisBaseEntity_cl* e) {
   VisBoundingBox_cl local;
   e->GetBoundingBox(local);
-  if (const VDynamicMesh* mesh = TracedTriangles(e)) local.ExpandToInclude(mesh->GetTriangleBoundingBox());
+  if (const VDynamicMesh* mesh = TracedTriangles(e)) {
+    if (const float* deformed = e->GetDeformedVertexPositions()) {
+      for (int i = 0; i < mesh->GetVertexCount(); ++i, deformed += 3)
+        local.ExpandToInclude(VisVector_cl(deformed[0], deformed[1], deformed[2]));
+    } else {
+      local.ExpandToInclude(mesh->GetTriangleBoundingBox());
+    }
+  }
   return local.GetScaled(e->GetScaling());
 }
 
@@ -97,8 +104,8 @@ bool SegmentTriangle(const VisVector_cl& s, const VisVector_cl& d, const VisVect
   return t >= 0.0f && t <= 1.0f;
 }
 
-// Every triangle of the entity's model the segment crosses, surface by surface. The
-// segment is taken into model space (scaling,
+// Every triangle of the entity's model the segment crosses, surface by surface, at
+// the vertices' current places. The segment is taken into model space (scaling,
 // turn and position undone), where the fraction along it stays the same.
 void TraceTriangles(VisBaseEntity_cl* e, const VDynamicMesh& mesh, const VisVector_cl& start,
                     const VisVector_cl& end, std::vector<TraceHit>& hits) {
@@ -112,7 +119,10 @@ void TraceTriangles(VisBaseEntity_cl* e, const VDynamicMesh& mesh, const VisVect
   const VisVector_cl s = toModel(start), d = toModel(end) - s;
   const std::vector<VDynamicMesh::Vertex>& vertices = mesh.GetVertices();
   const std::vector<uint32_t>& indices = mesh.GetIndices();
-  auto at = [&](uint32_t v) { return vertices[v].position; };
+  const float* deformed = e->GetDeformedVertexPositions();
+  auto at = [&](uint32_t v) {
+    return deformed ? VisVector_cl(deformed[v * 3], deformed[v * 3 + 1], deformed[v * 3 + 2]) : vertices[v].position;
+  };
   for (int i = 0; i < mesh.GetSurfaceCount(); ++i) {
     const VDynamicMesh::Surface& surface = mesh.GetSurface(i);
     for (int k = surface.firstIndex; k + 2 < surface.firstIndex + surface.indexCount; k += 3) {

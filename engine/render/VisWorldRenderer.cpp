@@ -4,7 +4,6 @@
 #include "engine/base/VarTable.h"
 #include "engine/base/VisError.h"
 #include "engine/core/VDynamicMesh.h"
-#include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisGame.h"
 #include "engine/core/VisParticleGroupManager.h"
 #include "engine/core/VisRenderContext.h"
@@ -398,16 +397,11 @@ void DrawMesh(const VisDrawItem_t& item, const VisVector_cl& eye) {
   const auto* e = static_cast<const VisBaseEntity_cl*>(item.object);
   const VDynamicMesh* mesh = e->GetMesh();
   const std::vector<VDynamicMesh::Vertex>& vertices = mesh->GetVertices();
-  const VisAnimConfig_cl* config = e->GetAnimConfig();
-  const VisVertexAnimResult_cl* result = config ? config->GetVertexAnimResult() : nullptr;
-  const bool deformed = result && result->GetUpdateCount() > 0 && result->GetVertexCount() == (int)vertices.size();
+  const float* deformed = e->GetDeformedVertexPositions();
   const VisVector_cl& s = e->GetScaling();
   auto world = [&](uint32_t v) {
     VisVector_cl p = vertices[v].position;
-    if (deformed) {
-      const float* d = result->GetDestinationPositions() + (size_t)v * 3;
-      p = VisVector_cl(d[0], d[1], d[2]);
-    }
+    if (deformed) p = VisVector_cl(deformed[v * 3], deformed[v * 3 + 1], deformed[v * 3 + 2]);
     return item.position + item.rotation * VisVector_cl(p.x * s.x, p.y * s.y, p.z * s.z);
   };
   const std::vector<uint32_t>& indices = mesh->GetIndices();
