@@ -44,7 +44,7 @@ bool ParseLighting(const char* text, VDynamicMesh::SurfaceLighting& out) {
   return false;
 }
 
-// The surface's material attributes and triangles; false with the reason for a bad value.
+// The surface's material attributes; false with the reason for a bad value.
 bool ReadSurface(const TiXmlElement* el, VDynamicMesh::Surface& s, std::string& error) {
   auto text = [&](const char* attribute, VString& out) {
     if (const char* value = el->Attribute(attribute)) out = value;
@@ -85,21 +85,6 @@ bool ReadSurface(const TiXmlElement* el, VDynamicMesh::Surface& s, std::string& 
     s.materialIndex = (int)index;
   }
   if (const char* v = el->Attribute("depthbias"); v && !VParseFloat(v, s.depthBias)) return bad("depthbias");
-  for (const TiXmlElement* t = el->FirstChildElement("triangle"); t; t = t->NextSiblingElement("triangle")) {
-    VDynamicMesh::Triangle tri;
-    static const char* const kCorners[] = {"a", "b", "c"};
-    for (int c = 0; c < 3; ++c) {
-      float f[5];
-      if (!ParseFloats(t->Attribute(kCorners[c]), f, 5)) {
-        error = std::string("a <triangle> needs a, b and c as x/y/z/u/v");
-        return false;
-      }
-      tri.corner[c] = VisVector_cl(f[0], f[1], f[2]);
-      tri.u[c] = f[3];
-      tri.v[c] = f[4];
-    }
-    s.triangles.push_back(tri);
-  }
   return true;
 }
 
@@ -114,13 +99,10 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
   // Controls already playing keep the skeleton they were made for.
   m_spSkeleton = new VisSkeleton_cl();
   m_surfaces.clear();
-  m_triangleBox.SetInvalid();
+  ClearGeometry();
   m_spDefaultShaders = nullptr;
   m_bDefaultShadersMade = false;
   m_sequenceSets.Clear();
-  m_vertices.clear();
-  m_indices.clear();
-  m_b32BitIndices = false;
   TiXmlDocument doc;
   std::string error;
   const TiXmlElement* root = VParseXmlRoot(doc, text, "model", error);
@@ -133,6 +115,7 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
   }
 
   std::vector<std::string> parentNames;
+  std::vector<const TiXmlElement*> surfaceElements;
   for (const TiXmlElement* el = root->FirstChildElement(); el; el = el->NextSiblingElement()) {
     const std::string& tag = el->ValueStr();
     if (tag == "bbox") {
@@ -174,12 +157,12 @@ bool VDynamicMesh::LoadFromXml(const char* text) {
         Vision::Error.Warning("Model %s: surface %s: %s", GetFilename(), name, why.c_str());
         return false;
       }
-      AddSurface(surface);
+      m_surfaces.push_back(surface);
+      surfaceElements.push_back(el);
     }
-    // <sequence>, <vertex> and <triangle> elements are read below; others are left
-    // to their readers.
+    // <sequence> and <vertex> elements are read below; others are left to their readers.
   }
-  ReadGeometry(root);
+  ReadGeometry(root, surfaceElements);
 
   // Parents may be listed after their children.
   VisSkeleton_cl& sk = *m_spSkeleton;
@@ -234,59 +217,89 @@ std::vector<VisVector_cl> TriangleNormals(const std::vector<VDynamicMesh::Vertex
 }
 }  // namespace
 
-// <vertex position="x/y/z" normal="x/y/z"/> and <triangle indices="a/b/c"/>: a bad
-// element leaves the model without triangles (logged); vertices without a normal
-// take the mean of their triangles' normals.
-bool VDynamicMesh::ReadGeometry(const TiXmlElement* root) {
+void VDynamicMesh::ClearGeometry() {
+  m_vertices.clear();
+  m_indices.clear();
+  m_b32BitIndices = false;
+  m_triangleBox.SetInvalid();
+  for (Surface& surface : m_surfaces) surface.firstIndex = surface.indexCount = 0;
+}
+
+void VDynamicMesh::FitTriangleBox() {
+  m_triangleBox.SetInvalid();
+  for (uint32_t i : m_indices) m_triangleBox.ExpandToInclude(m_vertices[i].position);
+}
+
+// <vertex position="x/y/z" normal="x/y/z" uv="u/v"/> at the root, and
+// <triangle indices="a/b/c"/> inside the surfaces. Vertices without a normal take
+// the mean of their triangles' normals.
+void VDynamicMesh::ReadGeometry(const TiXmlElement* root, const std::vector<const TiXmlElement*>& surfaces) {
   std::vector<Vertex> vertices;
-  std::vector<uint32_t> indices;
   std::vector<bool> hasNormal;
-  for (const TiXmlElement* el = root->FirstChildElement(); el; el = el->NextSiblingElement()) {
-    const std::string& tag = el->ValueStr();
-    if (tag == "vertex") {
-      Vertex v;
-      const char* normal = el->Attribute("normal");
-      if (!VParseVector3(el->Attribute("position"), v.position) || (normal && !VParseVector3(normal, v.normal))) {
-        Vision::Error.Warning("Model %s: vertex %d needs a position (and a normal) as x/y/z; the model has no triangles",
-                              GetFilename(), (int)vertices.size());
-        return false;
-      }
-      if (normal) v.normal.Normalize();
-      vertices.push_back(v);
-      hasNormal.push_back(normal != nullptr);
-    } else if (tag == "triangle") {
-      uint32_t t[3];
-      if (!VParseIndex3(el->Attribute("indices"), t)) {
-        Vision::Error.Warning("Model %s: a triangle needs indices as a/b/c; the model has no triangles", GetFilename());
-        return false;
-      }
-      indices.insert(indices.end(), t, t + 3);
+  for (const TiXmlElement* el = root->FirstChildElement("vertex"); el; el = el->NextSiblingElement("vertex")) {
+    Vertex v;
+    const char* normal = el->Attribute("normal");
+    const char* uv = el->Attribute("uv");
+    float tex[2] = {0.0f, 0.0f};
+    if (!VParseVector3(el->Attribute("position"), v.position) || (normal && !VParseVector3(normal, v.normal)) ||
+        (uv && !ParseFloats(uv, tex, 2))) {
+      Vision::Error.Warning(
+          "Model %s: vertex %d needs a position (and a normal) as x/y/z and its uv as u/v; the model has no triangles",
+          GetFilename(), (int)vertices.size());
+      return;
     }
+    if (normal) v.normal.Normalize();
+    v.u = tex[0];
+    v.v = tex[1];
+    vertices.push_back(v);
+    hasNormal.push_back(normal != nullptr);
   }
-  if (indices.empty()) return true;
-  for (uint32_t i : indices)
-    if (i >= vertices.size()) {
-      Vision::Error.Warning("Model %s: a triangle names vertex %u of %d; the model has no triangles", GetFilename(), i,
-                            (int)vertices.size());
-      return false;
+  std::vector<uint32_t> indices;
+  std::vector<int> runEnds;
+  for (const TiXmlElement* surface : surfaces) {
+    for (const TiXmlElement* t = surface->FirstChildElement("triangle"); t; t = t->NextSiblingElement("triangle")) {
+      uint32_t corners[3];
+      if (!VParseIndex3(t->Attribute("indices"), corners)) {
+        Vision::Error.Warning("Model %s: surface %s: a triangle needs indices as a/b/c; the model has no triangles",
+                              GetFilename(), surface->Attribute("name"));
+        return;
+      }
+      for (uint32_t i : corners)
+        if (i >= vertices.size()) {
+          Vision::Error.Warning("Model %s: surface %s: a triangle names vertex %u of %d; the model has no triangles",
+                                GetFilename(), surface->Attribute("name"), i, (int)vertices.size());
+          return;
+        }
+      indices.insert(indices.end(), corners, corners + 3);
     }
+    runEnds.push_back((int)indices.size());
+  }
+  if (indices.empty()) return;
   const std::vector<VisVector_cl> normals = TriangleNormals(vertices, indices);
   for (size_t i = 0; i < vertices.size(); ++i)
     if (!hasNormal[i] || !(std::fabs(vertices[i].normal.GetLength() - 1.0f) < 1e-3f)) vertices[i].normal = normals[i];
   m_vertices = std::move(vertices);
   m_indices = std::move(indices);
   m_b32BitIndices = m_vertices.size() > k16BitVertexLimit;
-  return true;
+  for (size_t s = 0, first = 0; s < m_surfaces.size(); first = runEnds[s++]) {
+    m_surfaces[s].firstIndex = (int)first;
+    m_surfaces[s].indexCount = runEnds[s] - (int)first;
+  }
+  FitTriangleBox();
 }
 
 bool VDynamicMesh::SetGeometry(std::vector<Vertex> vertices, std::vector<uint32_t> indices, bool use32BitIndices) {
-  if (indices.size() % 3 != 0) return false;
+  if (m_surfaces.empty() || indices.size() % 3 != 0) return false;
   for (uint32_t i : indices)
     if (i >= vertices.size()) return false;
   if (!use32BitIndices && vertices.size() > k16BitVertexLimit) return false;
+  ClearGeometry();
   m_vertices = std::move(vertices);
   m_indices = std::move(indices);
   m_b32BitIndices = use32BitIndices;
+  m_surfaces[0].indexCount = (int)m_indices.size();
+  for (size_t s = 1; s < m_surfaces.size(); ++s) m_surfaces[s].firstIndex = (int)m_indices.size();
+  FitTriangleBox();
   return true;
 }
 
@@ -308,10 +321,17 @@ int VDynamicMesh::GetSurfaceIndexByName(const char* name) const {
   return -1;
 }
 
-void VDynamicMesh::AddSurface(const Surface& surface) {
-  for (const Triangle& t : surface.triangles)
-    for (const VisVector_cl& corner : t.corner) m_triangleBox.ExpandToInclude(corner);
-  m_surfaces.push_back(surface);
+void VDynamicMesh::AppendSurfaces(const VDynamicMesh& other) {
+  const uint32_t vertexBase = (uint32_t)m_vertices.size();
+  const int indexBase = (int)m_indices.size();
+  m_vertices.insert(m_vertices.end(), other.m_vertices.begin(), other.m_vertices.end());
+  for (uint32_t i : other.m_indices) m_indices.push_back(vertexBase + i);
+  for (Surface surface : other.m_surfaces) {
+    surface.firstIndex += indexBase;
+    m_surfaces.push_back(surface);
+  }
+  m_b32BitIndices = m_b32BitIndices || other.m_b32BitIndices || m_vertices.size() > k16BitVertexLimit;
+  FitTriangleBox();
 }
 
 bool VDynamicMesh::ReloadSurfaceTextures() {

@@ -1,8 +1,8 @@
 // A model of the engine: its file name, local bounding box, skeleton (bones with
-// their rest pose), surfaces (textures, material values and the triangles traces
-// meet), animation sequences and, for models that are drawn or simulated as cloth,
-// their indexed triangles, read from our XML model format (data/README.md
-// "Models").
+// their rest pose), surfaces (textures and material values), animation sequences
+// and its triangles: one vertex buffer and one index buffer, each surface owning a
+// run of the indices. Traces, drawing and cloth all use them. Read from our XML
+// model format (data/README.md "Models").
 #pragma once
 
 #include "engine/base/VRefCounter.h"
@@ -20,10 +20,11 @@ class TiXmlElement;
 class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
  public:
   using Bone = VisSkeleton_cl::Bone;
-  // A vertex of the model's triangles, in model space.
+  // A vertex of the model's triangles, in model space, with its texture coordinates.
   struct Vertex {
     VisVector_cl position{0, 0, 0};
     VisVector_cl normal{0, 0, 1};
+    float u = 0.0f, v = 0.0f;
   };
 
   explicit VDynamicMesh(const char* file = nullptr);
@@ -54,11 +55,6 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
 
   // How a surface takes its light.
   enum SurfaceLighting { LIGHTING_DYNAMIC = 0, LIGHTING_FULLBRIGHT, LIGHTING_LIGHTMAP, LIGHTING_LIGHTGRID };
-  // A triangle of a surface in model space, with the texture coordinates of its corners.
-  struct Triangle {
-    VisVector_cl corner[3];
-    float u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
-  };
   // The surface's material effect: library file, effect name, parameter string and
   // inclusion tags ("" each when the model names none).
   struct SurfaceEffect {
@@ -79,7 +75,9 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
     float alphaTestThreshold = 0.0f;
     int materialIndex = 0;
     float depthBias = 0.0f;
-    std::vector<Triangle> triangles;
+    // The surface's triangles: indexCount indices of the model's index buffer from firstIndex.
+    int firstIndex = 0;
+    int indexCount = 0;
   };
 
   int GetSurfaceCount() const { return (int)m_surfaces.size(); }
@@ -87,10 +85,10 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   const char* GetSurfaceName(int i) const { return m_surfaces[i].name.AsChar(); }
   // The surface's own (diffuse) texture file, "" when the model names none.
   const char* GetSurfaceTexture(int i) const { return m_surfaces[i].texture.AsChar(); }
-  // Appends a surface (models made at run time).
-  void AddSurface(const Surface& surface);
-  // Whether any surface has triangles, and the box around them (invalid without).
-  bool HasTriangles() const { return m_triangleBox.IsValid(); }
+  // Appends the other model's surfaces with their triangles (models merged at run time).
+  void AppendSurfaces(const VDynamicMesh& other);
+  // Whether the model has triangles, and the box around their vertices (invalid without).
+  bool HasTriangles() const { return !m_indices.empty(); }
   const VisBoundingBox_cl& GetTriangleBoundingBox() const { return m_triangleBox; }
   // Index of the surface (exact name), or -1.
   int GetSurfaceIndexByName(const char* name) const;
@@ -105,20 +103,26 @@ class VBASE_IMPEXP VDynamicMesh : public VRefCounter {
   // compatible with the surface's inclusion tags), made on first use; null when no
   // surface names one or none of them can be created (logged by the shader manager).
   VisShaderSet_cl* GetDefaultShaderSet();
-  // Triangles (none for most models): vertices and three vertex indices per
-  // triangle. The index buffer holds 16-bit indices unless the vertices are more
-  // than those reach, or the maker of the geometry asked for 32-bit ones.
+  // Triangles (none for some models): vertices and three vertex indices per
+  // triangle, surface after surface. The index buffer holds 16-bit indices unless
+  // the vertices are more than those reach, or the maker of the geometry asked for
+  // 32-bit ones.
   int GetVertexCount() const { return (int)m_vertices.size(); }
   const std::vector<Vertex>& GetVertices() const { return m_vertices; }
   int GetIndexCount() const { return (int)m_indices.size(); }
   const std::vector<uint32_t>& GetIndices() const { return m_indices; }
   bool Has32BitIndices() const { return m_b32BitIndices; }
-  // Geometry made by code; false (nothing changed) when the indices are not whole
-  // triangles of the given vertices.
+  // Geometry made by code, all of it the first surface's triangles; false (nothing
+  // changed) for a model without surfaces or indices that are not whole triangles
+  // of the given vertices.
   bool SetGeometry(std::vector<Vertex> vertices, std::vector<uint32_t> indices, bool use32BitIndices = false);
 
  private:
-  bool ReadGeometry(const TiXmlElement* root);
+  // The vertices and each listed surface's triangles; a bad one leaves the model
+  // without triangles (logged).
+  void ReadGeometry(const TiXmlElement* root, const std::vector<const TiXmlElement*>& surfaces);
+  void ClearGeometry();
+  void FitTriangleBox();
 
   VString m_sFile;
   VisBoundingBox_cl m_bbox;

@@ -1,5 +1,5 @@
-// Merged models: a model text built from the parts' boxes, their surfaces, plus the
-// parts themselves for whoever reads them back.
+// Merged models: a model text built from the parts' boxes, their surfaces and
+// triangles, plus the parts themselves for whoever reads them back.
 #include "engine/core/VMeshManager.h"
 
 #include "engine/base/VRefCounter.h"
@@ -64,7 +64,7 @@ VDynamicMesh* VMeshManager::MergeDynamicMeshes(const char* name, VDynamicMesh* c
     return nullptr;
   }
   for (VDynamicMesh* part : parts) {
-    for (int s = 0; s < part->GetSurfaceCount(); ++s) merged->AddSurface(part->GetSurface(s));
+    merged->AppendSurfaces(*part);
     merged->m_parts.emplace_back(part);
   }
   return merged;

@@ -7,6 +7,7 @@
 #include "engine/core/VSkeletalBoneProxy.h"
 #include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisBaseEntity.h"
+#include "engine/core/VisGame.h"
 
 #include <algorithm>
 
@@ -113,6 +114,8 @@ void VisAnimManager_cl::UpdateVertexDeformers() {
     }
     if (stack->Update(cfg, result)) result->CountUpdate();
   }
+  // Polygon traces meet the moved vertices.
+  if (!configs.empty()) Vision::Game.GetTraceCandidates().MarkDeformedStale();
 }
 
 void VisAnimManager_cl::Update(float dt) {

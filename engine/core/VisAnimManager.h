@@ -44,7 +44,8 @@ class VBASE_IMPEXP VisAnimManager_cl {
   void Update(float dt);
   // Engine frame, once the physics results are in: every configuration with vertex
   // deformers runs them into its vertex result (made to the model's vertex count
-  // when missing or of another size).
+  // when missing or of another size); entities traced by their polygons take the
+  // moved vertices.
   void UpdateVertexDeformers();
 
   int GetLiveControlCount() const { return (int)m_controls.size(); }

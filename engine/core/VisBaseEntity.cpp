@@ -50,6 +50,16 @@ void VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* cfg) {
   VisAnimConfig_cl* old = m_pAnimConfig;
   m_pAnimConfig = cfg;
   if (old) old->Release();
+  // A polygon trace meets the vertices the configuration's deformers wrote.
+  if (m_eTraceAccuracy == VIS_TRACEACC_POLYGONS) TraceShapeChanged();
+}
+
+const float* VisBaseEntity_cl::GetDeformedVertexPositions() const {
+  const VisVertexAnimResult_cl* result = m_pAnimConfig ? m_pAnimConfig->GetVertexAnimResult() : nullptr;
+  if (!result || result->GetUpdateCount() == 0 || !m_pMesh || m_pMesh->GetVertexCount() == 0 ||
+      result->GetVertexCount() != m_pMesh->GetVertexCount())
+    return nullptr;
+  return result->GetDestinationPositions();
 }
 
 void VisBaseEntity_cl::SetUniqueID(int64_t id) {

@@ -117,6 +117,10 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   // null clears it.
   VisAnimConfig_cl* GetAnimConfig() const { return m_pAnimConfig; }
   void SetAnimConfig(VisAnimConfig_cl* cfg);
+  // Where the model's vertices are now: the positions its vertex deformers last
+  // wrote (model space, three floats a vertex), or null when none wrote them for
+  // this model (its own vertices stand). What is drawn and traced.
+  const float* GetDeformedVertexPositions() const;
   // Physics attachment (filled by the physics module).
   IVisPhysicsObject_cl* GetPhysicsObject() const { return m_pPhysics; }
   void SetPhysicsObject(IVisPhysicsObject_cl* p) { m_pPhysics = p; }

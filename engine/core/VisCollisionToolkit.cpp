@@ -70,11 +70,18 @@ const VDynamicMesh* TracedTriangles(const VisBaseEntity_cl* e) {
 }
 
 // The model box scaled by the entity's scaling (invalid without a model box); a
-// polygon trace reaches the triangles too.
+// polygon trace reaches the triangles too, where its deformers put them.
 VisBoundingBox_cl ScaledLocalBox(const VisBaseEntity_cl* e) {
   VisBoundingBox_cl local;
   e->GetBoundingBox(local);
-  if (const VDynamicMesh* mesh = TracedTriangles(e)) local.ExpandToInclude(mesh->GetTriangleBoundingBox());
+  if (const VDynamicMesh* mesh = TracedTriangles(e)) {
+    if (const float* deformed = e->GetDeformedVertexPositions()) {
+      for (int i = 0; i < mesh->GetVertexCount(); ++i, deformed += 3)
+        local.ExpandToInclude(VisVector_cl(deformed[0], deformed[1], deformed[2]));
+    } else {
+      local.ExpandToInclude(mesh->GetTriangleBoundingBox());
+    }
+  }
   return local.GetScaled(e->GetScaling());
 }
 
@@ -97,9 +104,9 @@ bool SegmentTriangle(const VisVector_cl& s, const VisVector_cl& d, const VisVect
   return t >= 0.0f && t <= 1.0f;
 }
 
-// Every triangle of the entity's model the segment crosses, in model order. The
-// segment is taken into model space (scaling, turn and position undone), where the
-// fraction along it stays the same.
+// Every triangle of the entity's model the segment crosses, surface by surface, at
+// the vertices' current places. The segment is taken into model space (scaling,
+// turn and position undone), where the fraction along it stays the same.
 void TraceTriangles(VisBaseEntity_cl* e, const VDynamicMesh& mesh, const VisVector_cl& start,
                     const VisVector_cl& end, std::vector<TraceHit>& hits) {
   const VisMatrix3x3_cl inv = e->GetRotationMatrix().GetTransposed();
@@ -110,13 +117,22 @@ void TraceTriangles(VisBaseEntity_cl* e, const VDynamicMesh& mesh, const VisVect
     return local;
   };
   const VisVector_cl s = toModel(start), d = toModel(end) - s;
+  const std::vector<VDynamicMesh::Vertex>& vertices = mesh.GetVertices();
+  const std::vector<uint32_t>& indices = mesh.GetIndices();
+  const float* deformed = e->GetDeformedVertexPositions();
+  auto at = [&](uint32_t v) {
+    return deformed ? VisVector_cl(deformed[v * 3], deformed[v * 3 + 1], deformed[v * 3 + 2]) : vertices[v].position;
+  };
   for (int i = 0; i < mesh.GetSurfaceCount(); ++i) {
-    for (const VDynamicMesh::Triangle& tri : mesh.GetSurface(i).triangles) {
+    const VDynamicMesh::Surface& surface = mesh.GetSurface(i);
+    for (int k = surface.firstIndex; k + 2 < surface.firstIndex + surface.indexCount; k += 3) {
+      const uint32_t ia = indices[k], ib = indices[k + 1], ic = indices[k + 2];
       float t = 0.0f, wb = 0.0f, wc = 0.0f;
-      if (!SegmentTriangle(s, d, tri.corner[0], tri.corner[1], tri.corner[2], t, wb, wc)) continue;
+      if (!SegmentTriangle(s, d, at(ia), at(ib), at(ic), t, wb, wc)) continue;
+      const VDynamicMesh::Vertex &a = vertices[ia], &b = vertices[ib], &c = vertices[ic];
       const float wa = 1.0f - wb - wc;
-      hits.push_back({t, VisTraceLineInfo_t::HIT_ENTITY, e, i, wa * tri.u[0] + wb * tri.u[1] + wc * tri.u[2],
-                      wa * tri.v[0] + wb * tri.v[1] + wc * tri.v[2]});
+      hits.push_back({t, VisTraceLineInfo_t::HIT_ENTITY, e, i, wa * a.u + wb * b.u + wc * c.u,
+                      wa * a.v + wb * b.v + wc * c.v});
     }
   }
 }

@@ -1,8 +1,9 @@
 // Trace lines (Vision::CollisionToolkit): the nearest thing a segment meets among the
 // entities (tested by their trace accuracy), the static geometry and the terrain of
 // the world. Independent of the physics simulation. An entity traced by polygons
-// whose model has triangles is met on them (with the surface and texture
-// coordinates of the point); one whose model has none counts as its oriented box.
+// whose model has triangles is met on them where they are (where its vertex
+// deformers put them), with the surface and texture coordinates of the point; one
+// whose model has none counts as its oriented box.
 #pragma once
 
 #include "engine/core/VisTraceLineInfo.h"

@@ -16,7 +16,7 @@ struct VisTraceLineInfo_t {
   VisBaseEntity_cl* colliderEntity = nullptr;
   int hitType = HIT_NONE;
   // For an entity traced by its polygons: the model surface met (-1 otherwise) and
-  // the texture coordinates of the point met, as the surface's triangles give them.
+  // the texture coordinates of the point met, as the model's vertices give them.
   int surfaceIndex = -1;
   float texCoordU = 0.0f, texCoordV = 0.0f;
 

@@ -4,7 +4,6 @@
 #include "engine/base/VarTable.h"
 #include "engine/base/VisError.h"
 #include "engine/core/VDynamicMesh.h"
-#include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisGame.h"
 #include "engine/core/VisParticleGroupManager.h"
 #include "engine/core/VisRenderContext.h"
@@ -394,29 +393,25 @@ void DrawBoxEdges(const VisDrawItem_t& item) {
 
 // The model's triangles, at the vertices its deformers wrote this frame (model
 // space) or else at its own, scaled, turned and moved with the entity.
-void DrawMesh(const VisDrawItem_t& item) {
+void DrawMesh(const VisDrawItem_t& item, const VisVector_cl& eye) {
   const auto* e = static_cast<const VisBaseEntity_cl*>(item.object);
   const VDynamicMesh* mesh = e->GetMesh();
   const std::vector<VDynamicMesh::Vertex>& vertices = mesh->GetVertices();
-  const VisAnimConfig_cl* config = e->GetAnimConfig();
-  const VisVertexAnimResult_cl* result = config ? config->GetVertexAnimResult() : nullptr;
-  const bool deformed = result && result->GetUpdateCount() > 0 && result->GetVertexCount() == (int)vertices.size();
+  const float* deformed = e->GetDeformedVertexPositions();
   const VisVector_cl& s = e->GetScaling();
   auto world = [&](uint32_t v) {
     VisVector_cl p = vertices[v].position;
-    if (deformed) {
-      const float* d = result->GetDestinationPositions() + (size_t)v * 3;
-      p = VisVector_cl(d[0], d[1], d[2]);
-    }
+    if (deformed) p = VisVector_cl(deformed[v * 3], deformed[v * 3 + 1], deformed[v * 3 + 2]);
     return item.position + item.rotation * VisVector_cl(p.x * s.x, p.y * s.y, p.z * s.z);
   };
   const std::vector<uint32_t>& indices = mesh->GetIndices();
   glBegin(GL_TRIANGLES);
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     const VisVector_cl a = world(indices[t]), b = world(indices[t + 1]), c = world(indices[t + 2]);
-    // Cloth is seen from both sides: shaded by whichever side faces the light.
+    // Whatever the winding, the side seen is shaded: cloth shows both sides, and a
+    // closed hull shows its outer faces as its box would.
     VisVector_cl n = (b - a).Cross(c - a).GetNormalized();
-    if (n.Dot(kLight) < 0.0f) n = -n;
+    if (n.Dot(eye - a) < 0.0f) n = -n;
     ShadedColour(item.colour, n);
     Vertex(a);
     Vertex(b);
@@ -579,7 +574,7 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
         break;
       }
       case VIS_DRAW_MESH:
-        DrawMesh(item);
+        DrawMesh(item, p);
         break;
       case VIS_DRAW_BONE:
         glLineWidth(item.object == skeletal ? 3.0f : 1.0f);

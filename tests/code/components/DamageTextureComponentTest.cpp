@@ -157,10 +157,9 @@ TEST_F(DamageTextureComponentTest, TextureCoordinatesBeyondOneAreWrapped) {
   // A wall whose u runs from 1 to 1.5 along y.
   VSmartPtr<VDynamicMesh> mesh = new VDynamicMesh("wall.model");
   ASSERT_TRUE(mesh->LoadFromXml(R"(<model><bbox min="0/0/0" max="0/4/4"/>
-    <surface name="wall" texture="wall.dds">
-      <triangle a="0/0/0/1/1" b="0/4/0/1.5/1" c="0/4/4/1.5/0"/>
-      <triangle a="0/0/0/1/1" b="0/4/4/1.5/0" c="0/0/4/1/0"/>
-    </surface></model>)"));
+    <vertex position="0/0/0" uv="1/1"/><vertex position="0/4/0" uv="1.5/1"/>
+    <vertex position="0/4/4" uv="1.5/0"/><vertex position="0/0/4" uv="1/0"/>
+    <surface name="wall" texture="wall.dds"><triangle indices="0/1/2"/><triangle indices="0/2/3"/></surface></model>)"));
   auto* wall = new VisBaseEntity_cl();
   wall->SetMesh(mesh);
   auto* damage = new DamageTextureComponent();
@@ -182,10 +181,16 @@ TEST_F(DamageTextureComponentTest, SailHitsReachTheSailThroughItsShip) {
   ASSERT_NE(sail, nullptr);
   DamageTextureComponent* sailDamage = sail->Components<DamageTextureComponent>();
   ASSERT_NE(sailDamage, nullptr);
-  const VisVector_cl front = sail->GetPosition() + VisVector_cl(1, 0, 9);
-  // The ball sends 12 to the ship, which passes it to its sails.
-  Strike(ship, VIS_MSG_USR_SHIP_HIT_SAILS, sail, front, 180.0f);
-  ASSERT_EQ(sailDamage->GetRecords().at(kSail).size(), 1u);
+  // The ball sends 12 to the ship, which passes it to its sails; the mark lies at
+  // the sheet's (u, v) where it was struck: u across from y -5, v down from z 16.
+  Strike(ship, VIS_MSG_USR_SHIP_HIT_SAILS, sail, sail->GetPosition() + VisVector_cl(1, 0, 9), 180.0f);
+  Strike(ship, VIS_MSG_USR_SHIP_HIT_SAILS, sail, sail->GetPosition() + VisVector_cl(-1, -3, 12.5f), 0.0f);
+  const std::vector<VisVector_cl>& marks = sailDamage->GetRecords().at(kSail);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NEAR(marks[0].x, 0.5f, 1e-4f);
+  EXPECT_NEAR(marks[0].y, 0.5f, 1e-4f);
+  EXPECT_NEAR(marks[1].x, 0.2f, 1e-4f);
+  EXPECT_NEAR(marks[1].y, 0.25f, 1e-4f);
   EXPECT_TRUE(Uploaded(*sailDamage, kSail));
   EXPECT_FALSE(ship->Components<DamageTextureComponent>()->IsInitialised());
 }

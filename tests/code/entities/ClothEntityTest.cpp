@@ -31,8 +31,10 @@ const char* const kPanel = R"(<model><bbox min="0/-2/-2" max="0/2/2"/>
   <vertex position="0/-2/2"/><vertex position="0/0/2"/><vertex position="0/2/2"/>
   <vertex position="0/-2/0"/><vertex position="0/0/0"/><vertex position="0/2/0"/>
   <vertex position="0/-2/-2"/><vertex position="0/0/-2"/><vertex position="0/2/-2"/>
-  <triangle indices="0/1/3"/><triangle indices="1/4/3"/><triangle indices="1/2/4"/><triangle indices="2/5/4"/>
-  <triangle indices="3/4/6"/><triangle indices="4/7/6"/><triangle indices="4/5/7"/><triangle indices="5/8/7"/>
+  <surface name="panel">
+    <triangle indices="0/1/3"/><triangle indices="1/4/3"/><triangle indices="1/2/4"/><triangle indices="2/5/4"/>
+    <triangle indices="3/4/6"/><triangle indices="4/7/6"/><triangle indices="4/5/7"/><triangle indices="5/8/7"/>
+  </surface>
 </model>)";
 
 class ClothEntityTest : public SeaPhysicsTestWorld {
@@ -464,6 +466,19 @@ TEST_F(ClothEntityTest, TheTestSloopsSailAndFlagAreClothThatFollowsTheShip) {
   sail->GetCurrentVisBoundingBox(seen);
   EXPECT_TRUE(Holds(seen, middle, 0.5f));
   EXPECT_TRUE(Holds(seen, sail->GetCloth()->getPosition(0), 0.5f));
+  // Shots meet the sheet where it has blown: across the middle of its triangle 5/9/8,
+  // at that point's texture coordinates.
+  const VisVector_cl blown = (Received(sail, 5) + Received(sail, 9) + Received(sail, 8)) * (1.0f / 3.0f);
+  ASSERT_GT(std::fabs(blown.x), 0.01f) << "off the sheet's place at rest";
+  const VisVector_cl aim = sail->GetPosition() + sail->GetRotationMatrix() * blown;
+  const VisVector_cl across = sail->GetRotationMatrix().GetColumn(0) * 10.0f;
+  VisTraceLineInfo_t hit;
+  ASSERT_TRUE(Vision::CollisionToolkit.TraceLine(aim + across, aim - across, 0xffffffff, VIS_TRACE_ENTITIES, ship,
+                                                 nullptr, &hit));
+  EXPECT_EQ(hit.colliderEntity, sail);
+  EXPECT_LT(hit.touchPoint.GetDistance(aim), 1e-3f);
+  EXPECT_NEAR(hit.texCoordU, 2.0f / 9.0f, 1e-4f);
+  EXPECT_NEAR(hit.texCoordV, 5.0f / 12.0f, 1e-4f);
 
   // A second sloop's sail is made from the same cooked mesh.
   ShipEntity* second = StillSloop("Second", 2, VisVector_cl(0, 60, 0));

@@ -491,7 +491,7 @@ TEST(AnimationFrameTest, EngineFrameRunsVertexDeformersInOrder) {
   VisionApp_cl app;
   ASSERT_TRUE(app.InitEngine());
   VSmartPtr<VDynamicMesh> mesh = MakeMesh(R"(<model><vertex position="0/0/0"/><vertex position="1/0/0"/>
-    <vertex position="0/1/0"/><triangle indices="0/1/2"/></model>)");
+    <vertex position="0/1/0"/><surface name="s"><triangle indices="0/1/2"/></surface></model>)");
   VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(mesh, VANIMCFG_FLAG_CLOTH);
   EXPECT_EQ(config->GetSkeleton(), nullptr);
   EXPECT_EQ(config->GetFlags(), (unsigned)VANIMCFG_FLAG_CLOTH);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 // An entity class with a nation, as the game's entities have one.
@@ -37,7 +38,7 @@ namespace {
 // A flat sail standing 10 high and 10 wide, as two triangles.
 const char* const kSail = R"(<model><bbox min="-5/-5/0" max="5/5/10"/>
     <vertex position="0/-5/0"/><vertex position="0/5/0"/><vertex position="0/-5/10"/><vertex position="0/5/10"/>
-    <triangle indices="0/1/2"/><triangle indices="1/3/2"/></model>)";
+    <surface name="sail"><triangle indices="0/1/2"/><triangle indices="1/3/2"/></surface></model>)";
 
 class WorldPassTest : public ::testing::Test {
  protected:
@@ -451,6 +452,39 @@ TEST_F(WindowPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   EXPECT_GT(centre[0], 2 * centre[2]);
   EXPECT_GT(sea[2], sea[0]) << "blue sea below";
   EXPECT_EQ(sky, (std::vector<int>{0, 0, 0})) << "nothing drawn above the horizon";
+}
+
+// A hull whose triangles close its box shows as the box would, whichever way each
+// triangle is wound (here every face's second triangle the wrong way round).
+TEST_F(WindowPassTest, AClosedModelsTrianglesShowAsItsBoxWhateverTheirWinding) {
+  auto* ship = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
+  ship->m_iNation = 2;
+  // Its top and two sides in view, one of them turned from the light.
+  LookFrom(VisVector_cl(0, -20, 10), 26.6f, 10);
+  const VImage box = Render();
+  ship->SetMesh(Model(R"(<model><bbox min="-5/-5/0" max="5/5/10"/>
+    <vertex position="-5/-5/0"/><vertex position="5/-5/0"/><vertex position="-5/5/0"/><vertex position="5/5/0"/>
+    <vertex position="-5/-5/10"/><vertex position="5/-5/10"/><vertex position="-5/5/10"/><vertex position="5/5/10"/>
+    <surface name="hull">
+      <triangle indices="0/2/6"/><triangle indices="0/4/6"/><triangle indices="1/5/7"/><triangle indices="1/3/7"/>
+      <triangle indices="0/4/5"/><triangle indices="0/1/5"/><triangle indices="2/3/7"/><triangle indices="2/6/7"/>
+      <triangle indices="0/1/3"/><triangle indices="0/2/3"/><triangle indices="4/6/7"/><triangle indices="4/5/7"/>
+    </surface></model>)"));
+  Frame();
+  ASSERT_NE(Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_MESH), nullptr);
+  const VImage triangles = Render();
+  ASSERT_EQ(triangles.rgba.size(), box.rgba.size());
+  size_t differing = 0, shown = 0;
+  for (size_t i = 0; i < box.rgba.size(); i += 4) {
+    if (box.rgba[i] > 2 * box.rgba[i + 2]) ++shown;  // the red box, not the blue sea
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(box.rgba[i + c] - triangles.rgba[i + c]) > 8) {
+        ++differing;
+        break;
+      }
+  }
+  EXPECT_GT(shown, 1000u);
+  EXPECT_LT(differing, shown / 50) << "only the edges' rasterisation may differ";
 }
 
 TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsATranslucentBoxInItsFogColour) {

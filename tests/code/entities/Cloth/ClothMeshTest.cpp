@@ -29,6 +29,7 @@ std::string GridModel(int w, int h) {
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c)
       xml += "<vertex position=\"0/" + std::to_string(c) + "/" + std::to_string(h - 1 - r) + "\"/>";
+  xml += "<surface name=\"sail\">";
   for (int r = 0; r + 1 < h; ++r)
     for (int c = 0; c + 1 < w; ++c) {
       const int i = r * w + c;
@@ -36,7 +37,7 @@ std::string GridModel(int w, int h) {
       xml += "<triangle indices=\"" + std::to_string(i + 1) + "/" + std::to_string(i + w + 1) + "/" +
              std::to_string(i + w) + "\"/>";
     }
-  return xml + "</model>";
+  return xml + "</surface></model>";
 }
 
 class ClothMeshTest : public ::testing::Test {
@@ -269,6 +270,7 @@ TEST_F(ClothMeshTest, TheDeformerWritesTheReceivedVerticesInTheEntitysSpace) {
 TEST_F(ClothMeshTest, ThirtyTwoBitIndicesAndVerticesFromAMeshBuffer) {
   VisBaseEntity_cl* sail = Sail();
   VSmartPtr<VDynamicMesh> wide = new VDynamicMesh("Models\\wide.model");
+  ASSERT_TRUE(wide->LoadFromXml("<model><surface name=\"sail\"/></model>"));
   std::vector<VDynamicMesh::Vertex> vertices(3);
   vertices[1].position = VisVector_cl(0, 1, 0);
   vertices[2].position = VisVector_cl(0, 0, 1);
