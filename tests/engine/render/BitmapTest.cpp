@@ -68,7 +68,8 @@ TEST(BitmapTest, UploadFillsTheTextureInItsOwnChannelOrder) {
   VSmartPtr<VTextureObject> texture = Vision::TextureManager.Create2DTextureObject("<DamageTexture>", 128, 64, 0, 0, 0);
   ASSERT_NE(texture.GetPtr(), nullptr);
   EXPECT_EQ(texture->GetMipLevelCount(), 8);
-  EXPECT_EQ(Vision::TextureManager.Create2DTextureObject("<t>", 128, 128, 0, 0, 3)->GetMipLevelCount(), 3);
+  VSmartPtr<VTextureObject> threeLevels = Vision::TextureManager.Create2DTextureObject("<t>", 128, 128, 0, 0, 3);
+  EXPECT_EQ(threeLevels->GetMipLevelCount(), 3);
 
   VSmartPtr<VisBitmap_cl> bitmap = Filled(128, 64, VColorRef(0, 0, 0, 255));
   bitmap->SetPixel(5, 6, VColorRef(10, 20, 30, 40));
