@@ -18,11 +18,32 @@ V_IMPLEMENT_DYNCREATE(vPhysXCharacterController, vPhysXObject)
 namespace {
 const char kControllerVersion = 1;
 
+// Height of the ground under a box when the terrain object is level there (a flat
+// plane, or a level patch of the height field).
+bool LevelGround(const btCollisionObject& terrain, const btVector3& lo, const btVector3& hi, btScalar& height) {
+  const btCollisionShape* shape = terrain.getCollisionShape();
+  const btTransform& pose = terrain.getWorldTransform();
+  if (!(pose.getBasis() == btMatrix3x3::getIdentity())) return false;
+  if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+    const auto* plane = static_cast<const btStaticPlaneShape*>(shape);
+    if (!(plane->getPlaneNormal() == btVector3(0, 0, 1))) return false;
+    height = plane->getPlaneConstant() + pose.getOrigin().z();
+    return true;
+  }
+  const auto* field = dynamic_cast<const vPhysXHeightField*>(shape);
+  if (!field || !field->LevelUnder(lo - pose.getOrigin(), hi - pose.getOrigin(), height)) return false;
+  height += pose.getOrigin().z();
+  return true;
+}
+
 // Bullet's controller with the skin width as its added margin. Its step sees only the
 // terrain triangles near it (vPhysXHeightField::TightScope). A controller that stands
 // on the ground and did not move in its last step, and is not asked to walk, is
 // settled: it skips its sweeps until it walks or is warped (a crowd that stands
-// fighting costs no sweeps; one that others walk into does not give way).
+// fighting costs no sweeps; one that others walk into does not give way). One that
+// walks on level ground with nothing else within its step's reach goes where the walk
+// leads at the height it stands, as Bullet's sweeps up, along and down would take it,
+// without them (soldiers crossing open ground cost no sweeps either).
 class ControllerAction : public btKinematicCharacterController {
  public:
   ControllerAction(btPairCachingGhostObject* ghost, btConvexShape* shape, btScalar step, btScalar skin)
@@ -33,7 +54,10 @@ class ControllerAction : public btKinematicCharacterController {
     const bool still = m_walkDirection.fuzzyZero();
     if (m_bSettled && still && onGround()) return;
     const btVector3 before = m_ghostObject->getWorldTransform().getOrigin();
-    {
+    btVector3 end;
+    if (WalkOnLevelGround(end)) {
+      Place(end);
+    } else {
       vPhysXHeightField::TightScope tight;
       btKinematicCharacterController::updateAction(world, dt);
     }
@@ -46,7 +70,58 @@ class ControllerAction : public btKinematicCharacterController {
   }
 
  private:
+  // Where this step ends when the ground within its reach is one level plane the
+  // capsule stands on, nothing else near it is within reach (Bullet's sweeps, too, test
+  // only what is near), and the walk is level.
+  bool WalkOnLevelGround(btVector3& end) const {
+    if (!m_useGhostObjectSweepTest || !onGround() || m_wasJumping || !m_useWalkDirection ||
+        m_walkDirection.z() != 0.0f)
+      return false;
+    if (!(m_linearDamping == 0.0f) || !m_AngVel.fuzzyZero()) return false;
+    const btTransform& pose = m_ghostObject->getWorldTransform();
+    btVector3 lo, hi;
+    m_convexShape->getAabb(pose, lo, hi);
+    const btVector3 footMin = lo;
+    // The step's reach: the capsule along the walk, the step height up and down, and
+    // room for Bullet's margins.
+    const btVector3 walk = m_walkDirection;
+    const btVector3 reach(kReach, kReach, m_stepHeight + kReach);
+    lo += btVector3(std::min<btScalar>(walk.x(), 0), std::min<btScalar>(walk.y(), 0), 0) - reach;
+    hi += btVector3(std::max<btScalar>(walk.x(), 0), std::max<btScalar>(walk.y(), 0), 0) + reach;
+    bool grounded = false;
+    btScalar ground = 0;
+    const btAlignedObjectArray<btCollisionObject*>& near = m_ghostObject->getOverlappingPairs();
+    for (int i = 0; i < near.size(); ++i) {
+      const btCollisionObject* other = near[i];
+      const auto* info = static_cast<const vPhysXCollisionInfo*>(other->getUserPointer());
+      if (info && info->kind == vPhysXCollisionInfo::TERRAIN) {
+        if (grounded || !LevelGround(*other, lo, hi, ground)) return false;
+        grounded = true;
+        continue;
+      }
+      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+      if (!proxy || TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) return false;
+    }
+    if (!grounded) return false;
+    // Standing on it as Bullet leaves a capsule on the ground.
+    const btScalar gap = footMin.z() - ground;
+    if (gap < -kRestGap || gap > kRestGap) return false;
+    end = pose.getOrigin() + walk;
+    return true;
+  }
+  void Place(const btVector3& end) {
+    btTransform pose = m_ghostObject->getWorldTransform();
+    pose.setOrigin(end);
+    m_ghostObject->setWorldTransform(pose);
+    m_currentPosition = m_targetPosition = end;
+    m_verticalVelocity = m_verticalOffset = 0;
+    m_wasOnGround = true;
+    m_touchingContact = false;
+  }
+
   static constexpr btScalar kSettledMove = 1e-5f;
+  static constexpr btScalar kReach = 0.1f;
+  static constexpr btScalar kRestGap = 0.05f;
   bool m_bSettled = false;
 };
 

@@ -19,6 +19,10 @@ class vPhysXHeightField : public btHeightfieldTerrainShape {
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                            const btVector3& aabbMax) const override;
 
+  // Whether the ground under a box (in the shape's space, grown by kSlack) is one level
+  // plane, and its height as Bullet places it.
+  bool LevelUnder(const btVector3& aabbMin, const btVector3& aabbMax, btScalar& height) const;
+
   // Controllers step inside one; scopes nest.
   class TightScope {
    public:
@@ -32,5 +36,9 @@ class vPhysXHeightField : public btHeightfieldTerrainShape {
   static constexpr float kSlack = 0.1f;
 
  private:
+  struct Selection;
+  // Bullet's selection of cells for a box; false for a box it cannot place.
+  bool Select(const btVector3& aabbMin, const btVector3& aabbMax, Selection& out) const;
+
   static int s_iTightScopes;
 };

@@ -155,6 +155,32 @@ TEST_F(ControllerTest, WalksAHeightFieldAsItsSurfaceAllows) {
   }
 }
 
+// On a level height field a walker goes exactly where its walk leads and keeps its
+// height; one walking into another standing there is stopped by it, not let through.
+TEST_F(ControllerTest, OnLevelGroundAWalkerKeepsItsHeightAndIsStoppedByAnother) {
+  ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-20, -20, 1), 40, 40, 2, 2, {0, 0, 0, 0}));
+  VisBaseEntity_cl* owner = nullptr;
+  vPhysXCharacterController* cc = MakeWalker(owner);
+  cc->SetPosition(VisVector_cl(-5, 0, 1));
+  Step(10);
+  const float z = owner->GetPosition().z;
+  EXPECT_NEAR(z, 1.0f, 0.05f);
+  Walk(owner, cc, 60);
+  EXPECT_NEAR(owner->GetPosition().x, -3.0f, 1e-4f);
+  EXPECT_NEAR(owner->GetPosition().y, 0.0f, 1e-5f);
+  EXPECT_NEAR(owner->GetPosition().z, z, 1e-4f);
+
+  VisBaseEntity_cl* other = nullptr;
+  vPhysXCharacterController* blocker = MakeWalker(other);
+  blocker->SetPosition(VisVector_cl(0, 0, 1));
+  Step(10);
+  Walk(owner, cc, 240);  // would reach x = 5 on open ground
+  EXPECT_LT(owner->GetPosition().x, -0.5f);
+  EXPECT_GT(owner->GetPosition().x, -0.8f);
+  EXPECT_NEAR(other->GetPosition().x, 0.0f, 1e-3f);
+  EXPECT_TRUE(cc->IsOnGround());
+}
+
 // A controller that has stood still for a while still walks when moved, and one set
 // into the air falls to the ground again.
 TEST_F(ControllerTest, AStandingControllerWalksAndFallsAgain) {

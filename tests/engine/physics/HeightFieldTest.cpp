@@ -138,3 +138,31 @@ TEST(HeightFieldTest, OutsideAScopeItHandsBulletsOwnTriangles) {
   ours.processAllTriangles(&d, lo, hi);
   EXPECT_EQ(d.ids, a.ids);
 }
+
+// The level ground a controller may walk without sweeps: only where every cell under
+// the box (and a little round it) lies in one level plane, wholly on the field.
+TEST(HeightFieldTest, LevelGroundOnlyWhereEveryCellUnderTheBoxIsLevel) {
+  // 4 x 3 samples of 10 x 10: level at 2 on the left half, rising on the right.
+  const std::vector<float> h = {2, 2, 2, 5, 2, 2, 2, 5, 2, 2, 2, 5};
+  vPhysXHeightField field(4, 3, h.data(), 2.0f, 5.0f);
+  field.setLocalScaling(btVector3(10, 10, 1));
+  struct Case {
+    const char* name;
+    btVector3 lo, hi;
+    bool level;
+  };
+  // Local space: the field spans x -15..15, y -10..10, heights centred (2 -> -1.5).
+  const Case cases[] = {
+      {"inside the level half", btVector3(-12, -8, -2), btVector3(-2, 8, 1), true},
+      {"over the rise", btVector3(-2, -2, -2), btVector3(7, 2, 1), false},
+      {"within the slack of the rise", btVector3(-3, -2, -2), btVector3(4.95f, 2, 1), false},
+      {"past the field's edge", btVector3(-15.05f, -2, -2), btVector3(-13, 2, 1), false},
+  };
+  for (const Case& c : cases) {
+    btScalar height = 0;
+    EXPECT_EQ(field.LevelUnder(c.lo, c.hi, height), c.level) << c.name;
+    if (c.level) {
+      EXPECT_FLOAT_EQ(height, -1.5f) << c.name;
+    }
+  }
+}
