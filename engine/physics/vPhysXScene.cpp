@@ -19,6 +19,8 @@
 namespace {
 // A manifold point this close (or deeper) counts as touching.
 constexpr btScalar kTouchDistance = 0.005f;
+// Seconds a body must stay below its sleeping speeds before it sleeps.
+constexpr btScalar kSleepDelay = 0.4f;
 }  // namespace
 
 // Broadphase filter: bitmasks sharing a bit and groups allowed to collide. Pairs of
@@ -108,6 +110,9 @@ VisMatrix3x3_cl vPhysXScene::ToVis(const btMatrix3x3& m) {
 }
 
 vPhysXScene::vPhysXScene(vPhysXModule& module) : m_module(module) {
+  // A body falls asleep once it has been slow for 20 ticks of 0.02 s, as the physics
+  // SDK's bodies do (Bullet's own default waits 2 s).
+  gDeactivationTime = kSleepDelay;
   m_config = std::make_unique<btDefaultCollisionConfiguration>();
   m_ghostCallback = std::make_unique<btGhostPairCallback>();
   m_filter = std::make_unique<FilterCallback>(module);
