@@ -284,7 +284,6 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
 
     // The walkable cells around it, but not the one it came from; a node is made
     // only for a neighbour that improves on what is known.
-    VProfiling::StartElement(g_iProfileNeighbours);
     const auto push = [&](int side, float g) {
       const int column = node.column + kNeighbours[side].column, row = node.row + kNeighbours[side].row;
       const int index = (int)m_nodes.size();
@@ -335,7 +334,6 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
         push(k, g);
       }
     }
-    VProfiling::StopElement(g_iProfileNeighbours);
     // Into the closed list; the start's g of 0 only takes it out of the closed list.
     if (node.g != 0.0f) {
       here = -node.g;
@@ -343,6 +341,8 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
       here = 0.0f;
     }
   }
+  // Collecting neighbours is counted once for the whole search.
+  VProfiling::CountElement(g_iProfileNeighbours, m_iSearchStatistics);
   // Every other cell is 0 already: after a long search clearing the whole grid in
   // one sweep is cheaper than visiting each node's cell.
   if (m_nodes.size() > (size_t)GRID_SIDE * GRID_SIDE / 16) {
