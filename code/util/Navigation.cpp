@@ -49,8 +49,11 @@ float RandomUnit() { return (float)VRandomInt() / 32767.0f; }
 Navigation::Navigation() {
   if (!g_pSharedMap) g_pSharedMap = new NavigationMap();
   m_spMap = g_pSharedMap;
-  // Room for a node per cell: a long search then never moves the nodes it has made.
-  m_nodes.reserve((size_t)GRID_SIDE * GRID_SIDE);
+  // Room for a node per cell, written once so that the first search finds it in
+  // memory: a long search then never moves the nodes it has made.
+  m_nodes.resize((size_t)GRID_SIDE * GRID_SIDE);
+  m_nodes.clear();
+  m_openList.Reserve((size_t)GRID_SIDE * GRID_SIDE / 4);
   m_cellStorage.assign((size_t)(GRID_SIDE + 2) * GRID_SIDE + 2, 0.0f);
   m_cellCost = m_cellStorage.data() + GRID_SIDE + 1;
   if (g_iProfileGetPath < 0) {
@@ -87,12 +90,15 @@ float Navigation::GroundHeightAt(float x, float y) {
 // Pop reads two keys at once, the left one in the low half.
 static_assert(std::endian::native == std::endian::little);
 
-void Navigation::OpenList::Push(float f, int node) {
+void Navigation::OpenList::Reserve(size_t entries) {
   // Room for the reads ahead of Pop: up to twice the entries.
-  if (2 * m_count + 16 >= m_keys.size()) {
-    m_keys.resize(m_keys.size() * 2 + 4096);
-    m_nodes.resize(m_keys.size());
-  }
+  if (2 * entries + 16 < m_keys.size()) return;
+  m_keys.resize(std::max(2 * entries + 16, m_keys.size() * 2 + 4096));
+  m_nodes.resize(m_keys.size());
+}
+
+void Navigation::OpenList::Push(float f, int node) {
+  if (2 * m_count + 16 >= m_keys.size()) Reserve(m_count + 1);
   uint32_t key;
   std::memcpy(&key, &f, sizeof key);
   SiftUp(m_count++, key, node);
@@ -254,6 +260,7 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
   m_openList.Push(startH, 0);
 
   int found = -1;
+  int expansions = 0;
   while (!m_openList.Empty()) {
     const int current = m_openList.Pop();
     // The next node on top is most often the next one taken: fetch it and its cell
@@ -280,7 +287,7 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
       if (current != 0) found = current;
       break;
     }
-    ++m_iSearchStatistics;
+    ++expansions;
 
     // The walkable cells around it, but not the one it came from; a node is made
     // only for a neighbour that improves on what is known.
@@ -341,8 +348,9 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
       here = 0.0f;
     }
   }
+  m_iSearchStatistics = expansions;
   // Collecting neighbours is counted once for the whole search.
-  VProfiling::CountElement(g_iProfileNeighbours, m_iSearchStatistics);
+  VProfiling::CountElement(g_iProfileNeighbours, expansions);
   // Every other cell is 0 already: after a long search clearing the whole grid in
   // one sweep is cheaper than visiting each node's cell.
   if (m_nodes.size() > (size_t)GRID_SIDE * GRID_SIDE / 16) {

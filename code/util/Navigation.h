@@ -77,6 +77,8 @@ class Navigation {
    public:
     void Clear() { m_count = 0; }
     bool Empty() const { return m_count == 0; }
+    // Makes room for this many entries (their memory written, so at hand).
+    void Reserve(size_t entries);
     // Inline (defined in the search's own file) so the search calls them directly.
     [[gnu::always_inline]] inline void Push(float f, int node);
     [[gnu::always_inline]] inline int Pop();
