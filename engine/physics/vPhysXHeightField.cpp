@@ -25,7 +25,42 @@ struct Footprint {
 
 vPhysXHeightField::vPhysXHeightField(int samplesX, int samplesY, const float* heights, float minHeight,
                                      float maxHeight)
-    : btHeightfieldTerrainShape(samplesX, samplesY, heights, minHeight, maxHeight, 2, false) {}
+    : btHeightfieldTerrainShape(samplesX, samplesY, heights, minHeight, maxHeight, 2, false) {
+  // The lowest and highest sample of each block of kBlock x kBlock cells (its edge
+  // samples included).
+  m_iBlocksX = std::max(1, (samplesX - 2) / kBlock + 1);
+  m_iBlocksY = std::max(1, (samplesY - 2) / kBlock + 1);
+  m_blockRanges.assign((size_t)m_iBlocksX * m_iBlocksY, {heights[0], heights[0]});
+  for (int y = 0; y < samplesY; ++y)
+    for (int x = 0; x < samplesX; ++x) {
+      const float h = heights[(size_t)y * samplesX + x];
+      // A sample on a block's edge belongs to the blocks on both sides.
+      for (int by = std::max(0, (y - 1) / kBlock); by <= std::min(m_iBlocksY - 1, y / kBlock); ++by)
+        for (int bx = std::max(0, (x - 1) / kBlock); bx <= std::min(m_iBlocksX - 1, x / kBlock); ++bx) {
+          std::pair<float, float>& r = m_blockRanges[(size_t)by * m_iBlocksX + bx];
+          r.first = std::min(r.first, h);
+          r.second = std::max(r.second, h);
+        }
+    }
+}
+
+bool vPhysXHeightField::HeightsMiss(int startX, int endX, int startY, int endY, const btVector3& aabbMin,
+                                    const btVector3& aabbMax) const {
+  float low = 0.0f, high = 0.0f;
+  bool any = false;
+  for (int by = startY / kBlock; by <= std::min(m_iBlocksY - 1, (endY - 1) / kBlock); ++by)
+    for (int bx = startX / kBlock; bx <= std::min(m_iBlocksX - 1, (endX - 1) / kBlock); ++bx) {
+      const std::pair<float, float>& r = m_blockRanges[(size_t)by * m_iBlocksX + bx];
+      low = any ? std::min(low, r.first) : r.first;
+      high = any ? std::max(high, r.second) : r.second;
+      any = true;
+    }
+  if (!any) return false;
+  // The heights as the vertices carry them (getVertex).
+  const btScalar lowest = (low - m_localOrigin.z()) * m_localScaling.z();
+  const btScalar highest = (high - m_localOrigin.z()) * m_localScaling.z();
+  return highest < aabbMin.z() || lowest > aabbMax.z();
+}
 
 // Bullet's selection for a box (in the shape's space): the cells around it, rounded and
 // widened by one, and the box's footprint on them.
@@ -106,11 +141,19 @@ bool vPhysXHeightField::LevelUnder(const btVector3& aabbMin, const btVector3& aa
 void vPhysXHeightField::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                             const btVector3& aabbMax) const {
   Selection sel;
-  if (s_iTightScopes <= 0 || !Select(aabbMin, aabbMax, sel)) {
+  if (!Select(aabbMin, aabbMax, sel)) {
     btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
     return;
   }
   if (sel.startX >= sel.endX || sel.startY >= sel.endY) return;
+  // Ground wholly below or above the box under all of Bullet's cells: no triangle of
+  // them can meet it (Bullet itself skips every one, one by one).
+  if (HeightsMiss(sel.startX, sel.endX, sel.startY, sel.endY, aabbMin, aabbMax))
+    return;
+  if (s_iTightScopes <= 0) {
+    btHeightfieldTerrainShape::processAllTriangles(callback, aabbMin, aabbMax);
+    return;
+  }
   const btVector3& scale = m_localScaling;
   const double halfW = m_width * 0.5, halfL = m_length * 0.5;
 

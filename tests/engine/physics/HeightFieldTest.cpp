@@ -139,6 +139,39 @@ TEST(HeightFieldTest, OutsideAScopeItHandsBulletsOwnTriangles) {
   EXPECT_EQ(d.ids, a.ids);
 }
 
+// Outside a scope too, a box the ground lies wholly below or above under all of its
+// cells gets no triangle, and any other box exactly Bullet's.
+TEST(HeightFieldTest, BoxesClearOfTheGroundGetNoTrianglesAndOthersBulletsOwn) {
+  // 10 x 10 samples 2 apart: a floor at 0 with a ridge of 6 along the fifth column.
+  std::vector<float> h(100, 0.0f);
+  for (int y = 0; y < 10; ++y) h[(size_t)y * 10 + 4] = 6.0f;
+  btHeightfieldTerrainShape bullets(10, 10, h.data(), 0.0f, 6.0f, 2, false);
+  vPhysXHeightField ours(10, 10, h.data(), 0.0f, 6.0f);
+  bullets.setLocalScaling(btVector3(2, 2, 1));
+  ours.setLocalScaling(btVector3(2, 2, 1));
+  // Local space: x and y from -9 to 9, the floor at -3, the ridge's crest at 3 (x -1).
+  struct Case {
+    const char* name;
+    btVector3 lo, hi;
+    bool triangles;
+  };
+  const Case cases[] = {
+      {"over the floor", btVector3(-8.6f, -1, -2), btVector3(-6.6f, 1, -1), false},
+      {"under the floor", btVector3(-8.6f, -1, -5), btVector3(-6.6f, 1, -4), false},
+      {"on the floor", btVector3(-8.6f, -1, -3.5f), btVector3(-6.6f, 1, -2.5f), true},
+      {"on the ridge's flank", btVector3(-3.8f, -1, -1), btVector3(-2.2f, 1, 0), true},
+      {"on its crest", btVector3(-1.4f, -1, 2), btVector3(-0.6f, 1, 4), true},
+  };
+  for (const Case& c : cases) {
+    Triangles a, b;
+    bullets.processAllTriangles(&a, c.lo, c.hi);
+    ours.processAllTriangles(&b, c.lo, c.hi);
+    EXPECT_EQ(a.ids, b.ids) << c.name;
+    EXPECT_EQ(a.corners, b.corners) << c.name;
+    EXPECT_EQ(!b.ids.empty(), c.triangles) << c.name;
+  }
+}
+
 // The level ground a controller may walk without sweeps: only where every cell under
 // the box (and a little round it) lies in one level plane, wholly on the field.
 TEST(HeightFieldTest, LevelGroundOnlyWhereEveryCellUnderTheBoxIsLevel) {
