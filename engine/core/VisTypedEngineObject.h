@@ -85,6 +85,9 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
   void IncOrientation(const VisVector_cl& delta) { SetOrientation(GetOrientation() + delta); }
   const VisMatrix3x3_cl& GetRotationMatrix() const { return m_mRotation; }
   virtual void SetRotationMatrix(const VisMatrix3x3_cl& m);
+  // Both at once, the children told once (what SetPosition and SetRotationMatrix do
+  // one after the other).
+  void SetPositionAndRotation(const VisVector_cl& pos, const VisMatrix3x3_cl& m);
   void SetUseEulerAngles(bool use) { m_bUseEuler = use; }
   // Forward direction (first column of the rotation).
   VisVector_cl GetDirection() const { return m_mRotation.GetColumn(0); }
@@ -129,6 +132,8 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
   void UpdateWorldFromLocal(bool rotation);
   bool IsAncestorOf(const VisObject3D_cl* obj) const;
   void NotifyChildren(int flags);
+  // The rotation alone, as SetRotationMatrix keeps it, without telling anyone.
+  void SetRotationOnly(const VisMatrix3x3_cl& m);
   void UnlinkFromParent();
   VisVector_cl m_vPosition{0, 0, 0};
   VisMatrix3x3_cl m_mRotation;

@@ -25,6 +25,13 @@ VisMatrix3x3_cl NxActor::getGlobalOrientation() const {
   return vPhysXScene::ToVis(i.ActorFromBody(i.moving ? i.moveTo : i.body->getWorldTransform()).getBasis());
 }
 
+void NxActor::getGlobalPose(VisVector_cl& position, VisMatrix3x3_cl& rotation) const {
+  const NxActorImpl& i = *m_pImpl;
+  const btTransform pose = i.ActorFromBody(i.moving ? i.moveTo : i.body->getWorldTransform());
+  position = vPhysXScene::ToVis(pose.getOrigin());
+  rotation = vPhysXScene::ToVis(pose.getBasis());
+}
+
 void NxActor::setGlobalPosition(const VisVector_cl& position) {
   setGlobalPose(position, getGlobalOrientation());
 }

@@ -173,6 +173,7 @@ void vPhysXScene::AddObject(vPhysXObject* obj) {
 }
 
 void vPhysXScene::RemoveObject(vPhysXObject* obj) {
+  ++m_removals;
   m_live.erase(obj);
   m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), obj), m_objects.end());
   // A contact not yet delivered must not name it any more.
@@ -512,9 +513,12 @@ void vPhysXScene::Simulate(int ticks, float tickTime) {
 }
 
 void vPhysXScene::WriteBackPoses() {
+  // A write-back may take objects out (an owner's handler): from the first removal on,
+  // each object's liveness is checked.
   const std::vector<vPhysXObject*> objects = m_objects;
+  const uint64_t removals = m_removals;
   for (vPhysXObject* o : objects)
-    if (m_live.count(o)) o->WriteBackPose();
+    if (m_removals == removals || m_live.count(o)) o->WriteBackPose();
 }
 
 void vPhysXScene::CollectContacts() {

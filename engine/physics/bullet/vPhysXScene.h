@@ -169,6 +169,7 @@ class vPhysXScene {
 
   std::vector<vPhysXObject*> m_objects;
   std::unordered_set<const vPhysXObject*> m_live;
+  uint64_t m_removals = 0;  // objects taken out so far
   std::vector<NxActor*> m_actors;
   std::vector<NxD6Joint*> m_joints;
   std::set<std::pair<const NxActor*, const NxActor*>> m_ignoredPairs;  // lower address first
