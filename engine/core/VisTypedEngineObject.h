@@ -94,7 +94,10 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
   void SetDirection(const VisVector_cl& dir);
   // Motion requested this frame. The engine adds it to the position at the start of
   // the next think pass (VisGame_cl::RunThinkFunctions) and clears it.
-  void IncMotionDelta(const VisVector_cl& delta) { m_vMotionDelta += delta; }
+  void IncMotionDelta(const VisVector_cl& delta) {
+    m_vMotionDelta += delta;
+    OnMotionDeltaAdded();
+  }
   const VisVector_cl& GetMotionDelta() const { return m_vMotionDelta; }
   void ResetMotionDelta() { m_vMotionDelta = VisVector_cl(0, 0, 0); }
 
@@ -123,6 +126,8 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
  protected:
   // Called after every change of the world position or rotation.
   virtual void OnWorldPoseChanged() {}
+  // After IncMotionDelta (an entity tells the engine it has motion to take).
+  virtual void OnMotionDeltaAdded() {}
   void UpdateChildren(int flags) {
     if (!m_children.empty()) NotifyChildren(flags);
   }
