@@ -133,6 +133,7 @@ int Navigation::OpenList::Pop() {
     std::memcpy(&children, keys + 1, sizeof children);
     while (hole < limit) {
       const size_t grand = 4 * hole + 3;
+      // Keys two levels below the grandchildren are on their way meanwhile.
       __builtin_prefetch(keys + 16 * hole + 15);
       uint64_t underLeft, underRight;
       std::memcpy(&underLeft, keys + grand, sizeof underLeft);
