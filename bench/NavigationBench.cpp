@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using navigation_maps::Cup;
@@ -38,7 +40,9 @@ double Percentile(std::vector<double> v, double p) {
 
 void RunSearches(benchmark::State& state, const std::vector<uint8_t>& pixels, int startColumn, int startRow,
                  int targetColumn, int targetRow) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brinemark_navigation_bench";
+  // A folder of this run's own: runs from other build trees may share the machine.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brinemark_navigation_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   dds_test::WriteDds((dir / "CollisionMap.dds").string(), kSide, kSide, pixels);
   Vision::File.AddDataDirectory(dir.c_str());
