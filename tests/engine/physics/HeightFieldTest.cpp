@@ -31,6 +31,13 @@ struct Deepest : btCollisionWorld::ContactResultCallback {
   btScalar depth = 1e9f;
 };
 
+// A query box in the field's space and what a test expects of it.
+struct BoxCase {
+  const char* name;
+  btVector3 lo, hi;
+  bool expected;
+};
+
 struct Triangles : btTriangleCallback {
   void processTriangle(btVector3* t, int part, int index) override {
     for (int i = 0; i < 3; ++i) corners.push_back(t[i]);
@@ -150,25 +157,21 @@ TEST(HeightFieldTest, BoxesClearOfTheGroundGetNoTrianglesAndOthersBulletsOwn) {
   bullets.setLocalScaling(btVector3(2, 2, 1));
   ours.setLocalScaling(btVector3(2, 2, 1));
   // Local space: x and y from -9 to 9, the floor at -3, the ridge's crest at 3 (x -1).
-  struct Case {
-    const char* name;
-    btVector3 lo, hi;
-    bool triangles;
-  };
-  const Case cases[] = {
+  // Expected: whether the box gets triangles.
+  const BoxCase cases[] = {
       {"over the floor", btVector3(-8.6f, -1, -2), btVector3(-6.6f, 1, -1), false},
       {"under the floor", btVector3(-8.6f, -1, -5), btVector3(-6.6f, 1, -4), false},
       {"on the floor", btVector3(-8.6f, -1, -3.5f), btVector3(-6.6f, 1, -2.5f), true},
       {"on the ridge's flank", btVector3(-3.8f, -1, -1), btVector3(-2.2f, 1, 0), true},
       {"on its crest", btVector3(-1.4f, -1, 2), btVector3(-0.6f, 1, 4), true},
   };
-  for (const Case& c : cases) {
+  for (const BoxCase& c : cases) {
     Triangles a, b;
     bullets.processAllTriangles(&a, c.lo, c.hi);
     ours.processAllTriangles(&b, c.lo, c.hi);
     EXPECT_EQ(a.ids, b.ids) << c.name;
     EXPECT_EQ(a.corners, b.corners) << c.name;
-    EXPECT_EQ(!b.ids.empty(), c.triangles) << c.name;
+    EXPECT_EQ(!b.ids.empty(), c.expected) << c.name;
   }
 }
 
@@ -179,22 +182,18 @@ TEST(HeightFieldTest, LevelGroundOnlyWhereEveryCellUnderTheBoxIsLevel) {
   const std::vector<float> h = {2, 2, 2, 5, 2, 2, 2, 5, 2, 2, 2, 5};
   vPhysXHeightField field(4, 3, h.data(), 2.0f, 5.0f);
   field.setLocalScaling(btVector3(10, 10, 1));
-  struct Case {
-    const char* name;
-    btVector3 lo, hi;
-    bool level;
-  };
   // Local space: the field spans x -15..15, y -10..10, heights centred (2 -> -1.5).
-  const Case cases[] = {
+  // Expected: whether the ground under the box is level.
+  const BoxCase cases[] = {
       {"inside the level half", btVector3(-12, -8, -2), btVector3(-2, 8, 1), true},
       {"over the rise", btVector3(-2, -2, -2), btVector3(7, 2, 1), false},
       {"within the slack of the rise", btVector3(-3, -2, -2), btVector3(4.95f, 2, 1), false},
       {"past the field's edge", btVector3(-15.05f, -2, -2), btVector3(-13, 2, 1), false},
   };
-  for (const Case& c : cases) {
+  for (const BoxCase& c : cases) {
     btScalar height = 0;
-    EXPECT_EQ(field.LevelUnder(c.lo, c.hi, height), c.level) << c.name;
-    if (c.level) {
+    EXPECT_EQ(field.LevelUnder(c.lo, c.hi, height), c.expected) << c.name;
+    if (c.expected) {
       EXPECT_FLOAT_EQ(height, -1.5f) << c.name;
     }
   }
