@@ -278,7 +278,8 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
       int fromSide;
     } node = {current != 0 ? stored.column : m_iStartColumn, current != 0 ? stored.row : m_iStartRow, stored.g,
               stored.fromSide};
-    float& here = cells[GridIndex(node.column, node.row)];
+    // Only the start may lie off the grid.
+    float& here = current != 0 ? cells[node.column * GRID_SIDE + node.row] : cells[GridIndex(node.column, node.row)];
     // A node replaced by a cheaper one for its cell is passed over: the same as
     // taking it out of the heap when the cheaper one came. (Only the start has g 0.)
     if (current != 0 && here != node.g) continue;
