@@ -11,6 +11,8 @@ find_package(OpenGL REQUIRED)
 find_package(GLEW REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# Pictures other than PNG (TGA bitmaps and cursors).
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
 # The console's text.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

@@ -8,6 +8,8 @@
 #   FUZZ_BUILD_DIR   build tree (default build-fuzz)
 #   FUZZ_SECONDS     run time of each target (default 10)
 #   FUZZ_TARGETS     space-separated subset of targets (default all)
+#   FUZZ_CONFIGURE   0: build in the tree as it is configured (a sanitizer tree made
+#                    with clang and -DBRINEMARK_FUZZ=ON, as scripts/test.sh does)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -15,10 +17,12 @@ bash scripts/setup.sh
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-10}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DBRINEMARK_FUZZ=ON -DBRINEMARK_TESTS=OFF -DBRINEMARK_BENCH=OFF \
-  -DBRINEMARK_CONFIG_NAME="$(basename "$build")" >/dev/null
+if [ "${FUZZ_CONFIGURE:-1}" != 0 ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DBRINEMARK_FUZZ=ON -DBRINEMARK_TESTS=OFF -DBRINEMARK_BENCH=OFF \
+    -DBRINEMARK_CONFIG_NAME="$(basename "$build")" >/dev/null
+fi
 cmake --build "$build" --target fuzz_all
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with warnings as errors and runs every
-# test (ctest); then builds the tests again under AddressSanitizer and
+# test (ctest); then builds the tests again with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer in their own tree and runs the whole suite there, where
 # any report (memory error, leak, undefined behaviour) fails its test; then the
-# fuzzers.
+# fuzzers, built in that same tree so that the game is compiled twice, not three
+# times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,8 +21,9 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINEMARK_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRINEMARK_FUZZ=ON \
   -DBRINEMARK_BENCH=OFF -DBRINEMARK_CONFIG_NAME=asan
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-bash scripts/fuzz.sh
+FUZZ_BUILD_DIR=build-asan FUZZ_CONFIGURE=0 bash scripts/fuzz.sh

@@ -1,6 +1,7 @@
-// The fog of war over the land-battle map: the set of entities that reveal it (the
-// player's own soldiers), whether it is switched on and the look handed to its
-// drawing.
+// The fog of war over the land-battle and town scenes: the set of entities that
+// reveal it (the player's own soldiers), the look handed to a new fog post-process
+// (falloff power, visibility), and switching that post-process on the main
+// renderer node on and off.
 #pragma once
 
 #include "util/Singleton.h"
@@ -9,26 +10,27 @@
 #include "engine/core/VisGame.h"
 
 class BaseEntity;
+class PostProcess_FogOfWar;
 
 class FogOfWarManager : public Singleton<FogOfWarManager>, public IVisCallbackHandler_cl {
  public:
   ~FogOfWarManager() override;
 
-  // The fog over the scene: on or off, its falloff power and visibility. The
-  // renderer has no fog post-process of its own: the values are kept for the
-  // world drawing to show.
-  void SetEnabled(bool enabled);
-  bool IsEnabled() const { return m_bEnabled; }
+  // Acts only when the renderer has its main node: makes the post-process there
+  // (with the manager's power and visibility) when enabling finds none, then
+  // switches it on or off. Disabling never makes one.
+  void SetEnabled(bool enable);
+  // Stores both, and copies them at once into the main node's post-process.
   void SetParameters(float falloffPower, float visibility);
   float GetFalloffPower() const { return m_fFalloffPower; }
   float GetVisibility() const { return m_fVisibility; }
-  // Makes the fog's post-process with these look values when there is none yet
-  // (the console's "Set FOW 1"); true when it was made now. The post-process keeps
-  // its own values: the manager's stay as they are.
+  // Makes the post-process on the main node with these look values when it has
+  // none (the console's "Set FOW 1"); true when it was made now.
   bool CreatePostProcessor(float falloffPower, float visibility);
-  bool HasPostProcessor() const { return m_bHasPostProcessor; }
-  float GetPostProcessorFalloffPower() const { return m_fPostProcessorFalloffPower; }
-  float GetPostProcessorVisibility() const { return m_fPostProcessorVisibility; }
+  // The main node's fog post-process; null without node or post-process.
+  static PostProcess_FogOfWar* GetPostProcessor();
+  // The post-process exists and is switched on.
+  bool IsEnabled() const;
 
   // Each entity at most once, in the order added; a destroyed entity leaves the set.
   void AddTrackedEntity(BaseEntity* entity);
@@ -43,10 +45,6 @@ class FogOfWarManager : public Singleton<FogOfWarManager>, public IVisCallbackHa
   FogOfWarManager();
 
   VisEntityCollection_cl m_trackedEntities{48, 48};
-  bool m_bEnabled = false;
   float m_fFalloffPower = 4.0f;
   float m_fVisibility = 0.85f;
-  bool m_bHasPostProcessor = false;
-  float m_fPostProcessorFalloffPower = 0.0f;
-  float m_fPostProcessorVisibility = 0.0f;
 };

@@ -10,7 +10,7 @@ class BaseEntity;
 typedef int eNoiseType;
 
 // How the noise fades with distance; the loudness is linear whatever the value.
-enum NoiseFalloff { NOISE_FALLOFF_LINEAR = 0 };
+enum NoiseFalloff : int { NOISE_FALLOFF_LINEAR = 0 };
 
 class NoiseData : public IVisCallbackDataObject_cl {
  public:

@@ -5,6 +5,8 @@
 #include "gui/BaseWindow.h"
 #include "gui/GUIManager.h"
 
+#include "engine/Vision.h"
+
 PauseManager::~PauseManager() = default;
 
 void PauseManager::SetFullPause(bool pause) {
@@ -26,5 +28,6 @@ void PauseManager::SetFullPause(bool pause) {
 void PauseManager::SetGamePause(bool pause) {
   if (!pause && GUIManager::HasInstance() && GUIManager::GetInstance()->WantsGamePause()) return;
   if (!pause && SpeechManager::HasInstance() && SpeechManager::GetInstance()->WantsPause()) return;
+  if (pause != m_bGamePaused) Vision::Error.SystemMessage("PauseManager: game pause %s", pause ? "on" : "off");
   m_bGamePaused = pause;
 }

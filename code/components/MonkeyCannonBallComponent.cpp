@@ -54,6 +54,9 @@ void MonkeyCannonBallComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   if (ragdoll) {
     ragdoll->SetCollisionMask(kMonkeyCollisionMask);
     ragdoll->SetCollisionGroup(kMonkeyCollisionGroup);
+    // The ball flies and the monkey hangs from it: its legs must not carry the ball
+    // off its course.
+    ragdoll->SetFollowLegs(false);
   }
   // In the fixed-random mode the draw gives 0, or 5 with the test maximum.
   m_iHeldBone = MathTools::RandomInt(kBoneCount);

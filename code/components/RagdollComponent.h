@@ -29,7 +29,7 @@ class RagdollComponent : public vPhysXObject, public IVisCallbackHandler_cl {
   static constexpr float DEFAULT_LIFETIME = 10.0f;
 
   // The bodies callers may pick; other values pick none.
-  enum Bones {
+  enum Bones : int {
     BONE_HEAD = 0,
     BONE_LEFT_FOREARM = 1,
     BONE_RIGHT_FOREARM = 2,

@@ -23,6 +23,7 @@
 #include "core/VModelScheduler.h"
 #include "core/VisMainApp.h"
 #include "entities/AnimalEntity.h"
+#include "entities/ClothEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/Nation.h"
 #include "entities/ShipEntity.h"
@@ -40,7 +41,9 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VisLightSource.h"
+#include "engine/physics/NxCloth.h"
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -373,8 +376,31 @@ void GameManager::UpdateSeagulls(VisBaseEntity_cl* player) {
   }
 }
 
-// Cloth objects come with the physics scene; the stand-in's scene has none.
-void GameManager::UpdateWindForCloths() {}
+// One gusty wind for all cloths of the physics scene; a cloth that wants its wind in
+// its own frame gets a gust of its own, turned with it.
+void GameManager::UpdateWindForCloths() {
+  vPhysXModule* physics = vPhysXModule::GetInstance();
+  if (!physics || physics->GetClothCount() == 0) return;
+  const float angle = VIS_DEG2RAD(90.0f + 2.0f * MathTools::GaussianRandom());
+  const float strength = 2.0f + 0.1f * MathTools::GaussianRandom();
+  const float x = (10.0f * MathTools::GaussianRandom() + 30.0f) * std::sin(angle) * strength;
+  const float y = (10.0f * MathTools::GaussianRandom() + 30.0f) * std::cos(angle) * strength;
+  const VisVector_cl global(x, y, 0.0f);
+  for (int i = 0; i < physics->GetClothCount(); ++i) {
+    NxCloth* cloth = physics->GetCloth(i);
+    auto* entity = static_cast<ClothEntity*>(cloth->userData);
+    if (!entity || !entity->GetLocalSpaceWind()) {
+      cloth->setWindAcceleration(global);
+      continue;
+    }
+    const float t = strength * ((float)entity->GetWindPhase() + Vision::Timer.GetTime()) * 50.0f;
+    const float gust = 0.1f * std::sin(1.5f * t) + 0.3f * std::sin(0.32f * t) + 0.4f * std::cos(0.1f * t) +
+                       0.2f * std::cos(t);
+    const float b = VIS_DEG2RAD(90.0f + 75.0f * MathTools::GaussianRandom());
+    const VisVector_cl local(std::sin(b) * strength * 40.0f * gust, std::cos(b) * strength * 40.0f * gust, 0.0f);
+    cloth->setWindAcceleration(entity->GetRotationMatrix() * local);
+  }
+}
 
 void GameManager::ShiftLightPhases() {
   for (int i = 0, n = Vision::World.GetLightSourceCount(); i < n; ++i) {

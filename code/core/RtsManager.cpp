@@ -164,7 +164,8 @@ void RtsManager::ExitLandBattle() {
   SoundManager::GetInstance()->ResetSceneSounds();
   if (MusicManager::HasInstance() && MusicManager::GetInstance()->GetMusicType() == MusicManager::MUSIC_BATTLE)
     MusicManager::GetInstance()->EndBattleMusic();
-  // Leaving a town comes with the towns.
+  // Leaving the land scene leaves its town (its state kept, the fog of war off).
+  TownManager::GetInstance()->ExitTown();
   if (m_pPlayer) m_pPlayer->CleanUp();
   m_pEscapeArea = nullptr;
   SetLandBattle(false);

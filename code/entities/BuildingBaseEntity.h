@@ -9,11 +9,8 @@
 #include <vector>
 
 // What the editor asks of an object that can be linked to others (message 11003).
-struct BuildingLinkSlot {
-  VString name;
-  VString key;
-};
-using BuildingLinkSlots = std::vector<BuildingLinkSlot>;
+using BuildingLinkSlot = VisLinkSlot;
+using BuildingLinkSlots = VisLinkSlots;
 
 class BuildingBaseEntity : public BaseEntity {
   V_DECLARE_DYNCREATE(BuildingBaseEntity)

@@ -1,19 +1,32 @@
-// Physics collision entities.
+// Physics collision entities: their links, set-up and parent following.
 #include "entities/PhysXCollisionEntity.h"
 
 #include "engine/physics/NxActor.h"
 #include "engine/physics/vPhysXRigidBody.h"
 
-V_IMPLEMENT_DYNCREATE(PhysXCollisionEntity, VisBaseEntity_cl)
+V_IMPLEMENT_DYNCREATE(PhysXCollisionEntity, vPhysXEntity)
 
-PhysXCollisionEntity::PhysXCollisionEntity() = default;
+PhysXCollisionEntity::PhysXCollisionEntity() { m_iPhysicsMode = VPHYSX_MODE_KINEMATIC; }
 
 PhysXCollisionEntity::~PhysXCollisionEntity() = default;
 
-vPhysXRigidBody* PhysXCollisionEntity::GetRigidBody() const { return Components<vPhysXRigidBody>(); }
+void PhysXCollisionEntity::MessageFunction(int id, INT_PTR p1, INT_PTR p2) {
+  if (id == VIS_MSG_EDITOR_GETLINKS) {
+    if (auto* slots = reinterpret_cast<VisLinkSlots*>(p1))
+      slots->assign(1, VisLinkSlot{"Physics constraint", "physics_constraint", 1});
+  } else if (id == VIS_MSG_EDITOR_CANLINK) {
+    if (auto* answer = reinterpret_cast<bool*>(p2)) *answer = true;
+  }
+  vPhysXEntity::MessageFunction(id, p1, p2);
+}
 
 void PhysXCollisionEntity::InitFunction() {
-  VisBaseEntity_cl::InitFunction();
+  vPhysXEntity::InitFunction();
+  SetUp();
+}
+
+void PhysXCollisionEntity::OnDeserializationCallback(void* context) {
+  vPhysXEntity::OnDeserializationCallback(context);
   SetUp();
 }
 
@@ -22,6 +35,33 @@ void PhysXCollisionEntity::SetUp() {
     m_vOffsetFromParent = GetPosition() - parent->GetPosition();
     m_vOffsetFromParent.w = 1.0f;
   }
+  vPhysXRigidBody* body = ApplySettingsToBody();
   // Only the cloth, not the rest of the world, meets these shapes.
-  if (vPhysXRigidBody* body = GetRigidBody()) body->SetCollisionGroup(0);
+  if (body) body->SetCollisionGroup(0);
+}
+
+void PhysXCollisionEntity::ModSysNotifyFunctionParentAltered(int flags) {
+  VisObject3D_cl* parent = GetParent();
+  vPhysXRigidBody* physics = GetRigidBody();
+  if (physics && parent) {
+    // The pose under the parent, which the body's own pose must not overwrite.
+    const VisVector_cl localPosition = m_vLocalPosition;
+    const VisMatrix3x3_cl localRotation = m_mLocalRotation;
+    const VisVector_cl target = parent->GetPosition() + parent->GetRotationMatrix() * localPosition;
+    // A parent tells of its position and then of its rotation: a move asked for and
+    // not yet made counts as made.
+    const VisVector_cl delta = target - (physics->GetPosition() + physics->GetPendingMotionDelta());
+    if (flags & (2 | 8)) {
+      VisMatrix3x3_cl local;
+      const VisVector_cl euler = localRotation.GetEulerAngles();
+      local.SetEulerAngles(euler.x, euler.y, euler.z);
+      physics->IncMotionDelta(delta);
+      physics->SetRotationMatrix(parent->GetRotationMatrix() * local);
+    } else if ((flags & (1 | 4)) && !delta.IsZero()) {
+      physics->IncMotionDelta(delta);
+    }
+    m_vLocalPosition = localPosition;
+    m_mLocalRotation = localRotation;
+  }
+  vPhysXEntity::ModSysNotifyFunctionParentAltered(flags);
 }

@@ -1,26 +1,34 @@
-// A physics box placed to shape cloth: a ship's configuration carries them to give
-// the ship's actor its collision shapes. Its body is a vPhysXRigidBody; the cloth
-// links and following a moving parent come with the cloth simulation.
+// A physics box placed to shape cloth: a cloth entity links to it and pins its
+// cloth to its shapes, and a ship's configuration carries them to give the ship's
+// actor collision shapes. It can be linked as a "Physics constraint", keeps its
+// body in step with a parent it is attached to (a ship, for sails), and puts its
+// shapes in collision group 0. Its body is kinematic unless its settings say
+// otherwise.
 #pragma once
 
-#include "engine/core/VisBaseEntity.h"
+#include "engine/physics/vPhysXEntity.h"
 
-class vPhysXRigidBody;
-
-class PhysXCollisionEntity : public VisBaseEntity_cl {
+class PhysXCollisionEntity : public vPhysXEntity {
   V_DECLARE_DYNCREATE(PhysXCollisionEntity)
  public:
   PhysXCollisionEntity();
   ~PhysXCollisionEntity() override;
 
-  // The set-up: the offset from the parent and the body's shapes in group 0.
+  // 11003 offers one link of type 1, "Physics constraint" ("physics_constraint");
+  // 11004 always answers yes. Then the engine's own handling.
+  void MessageFunction(int id, INT_PTR p1, INT_PTR p2) override;
+  // The physics entity's own, then the set-up.
   void InitFunction() override;
-  void OnDeserializationCallback(void* context) override { SetUp(); }
+  void OnDeserializationCallback(void* context) override;
+  // With a body: a turned parent turns the body and moves it to its place under the
+  // parent; a moved one moves it there (by the difference, only when there is one).
+  // Then the engine's own following.
+  void ModSysNotifyFunctionParentAltered(int flags) override;
 
-  vPhysXRigidBody* GetRigidBody() const;
   const VisVector_cl& GetOffsetFromParent() const { return m_vOffsetFromParent; }
 
  private:
+  // The offset from the parent, the settings into the body, its shapes in group 0.
   void SetUp();
 
   VisVector_cl m_vOffsetFromParent{0, 0, 0, 1.0f};

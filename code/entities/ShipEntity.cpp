@@ -250,6 +250,13 @@ void ShipEntity::ApplyCollisionGroup(unsigned group) {
   for (unsigned i = 0; i < sails; ++i) {
     ClothEntity* sail = m_sails[i];
     if (!sail) continue;
+    // The sail's cloth takes the ship's group and name, and pushes back on what it
+    // meets (its two-way collision switch).
+    if (NxCloth* cloth = sail->GetCloth()) {
+      cloth->setGroup((int)group);
+      cloth->setFlags(cloth->getFlags() | NX_CLF_COLLISION_TWOWAY);
+      cloth->setName(GetObjectKey());
+    }
     ComponentSetup::TakeOrAdd<DamageTextureComponent>(sail);
   }
 }
@@ -524,8 +531,15 @@ void ShipEntity::LoadFromConfig() {
     collision->Remove();
   }
 
+  const std::vector<VTypedObject*> loaded = ar.GetLoadedObjects();
   ar.Close();
   in->Close();
+  // The sails' pins and then the sails are told that they are whole, as the archive
+  // closes: a cloth pins itself to bodies already set up.
+  for (const VType* kind : {PhysXCollisionEntity::GetClassTypeId(), ClothEntity::GetClassTypeId()})
+    for (VTypedObject* obj : loaded)
+      if (obj && obj->IsOfType(kind) && !static_cast<VisBaseEntity_cl*>(obj)->IsMarkedRemoved())
+        static_cast<VisBaseEntity_cl*>(obj)->OnDeserializationCallback(nullptr);
   SetCollisionTraceAccuracy(VIS_TRACEACC_POLYGONS);
   SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
 }

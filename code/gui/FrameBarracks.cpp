@@ -429,6 +429,8 @@ bool FrameBarracks::OnHire(const CEGUI::EventArgs&) {
   if (!player || player->GetMoney() < price) return false;
   player->DecMoney(price);
   m_pSpawner->SetSoldierCount(m_iSoldiersToHire);
+  Vision::Error.SystemMessage("Barracks: hired %d soldiers for %d, money now %d", m_iSoldiersToHire, price,
+                              player->GetMoney());
   // A new unit announces itself as the spawner makes it; a unit filled up does here.
   if (UnitEntity* unit = SpawnerBaseComponent::FindUnit(RecordId(GetSlotRecord(ChosenSlot()))))
     SoundManager::GetInstance()->PlaySound((UnitType)unit->GetUnitType(), SOUND_UNIT_READY, 1.0f, unit->GetPosition(),

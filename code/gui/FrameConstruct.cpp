@@ -6,6 +6,8 @@
 #include "gui/GUIManager.h"
 #include "Managers/GameSessionManager.h"
 
+#include "engine/Vision.h"
+
 #include <CEGUI/CEGUI.h>
 
 namespace {
@@ -102,6 +104,7 @@ bool FrameConstruct::ButtonYesClicked(const CEGUI::EventArgs& args) {
   if (m_iPrice > 0 && (!player || !player->CanAfford(m_iPrice))) return false;
   Answer(m_yesFunction, args);
   if (player) player->DecMoney(m_iPrice);
+  Vision::Error.SystemMessage("Construct: yes for %d, money now %d", m_iPrice, player ? player->GetMoney() : 0);
   m_iPrice = 0;
   Close();
   return true;

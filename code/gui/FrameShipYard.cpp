@@ -537,6 +537,8 @@ bool FrameShipYard::BuyShip() {
   }
   if (!player->CanAfford(ship->GetPrice())) return false;
   if (!player->BuyShip(ship)) return false;
+  Vision::Error.SystemMessage("ShipYard: bought a %s for %d, money now %d, %d ships", ship->GetShipIcon().AsChar(),
+                              ship->GetPrice(), player->GetMoney(), (int)player->GetPlayerShips().size());
   UpdateInfoPane();
   std::string key = "str_";
   for (const char* c = ship->GetShipIcon().AsChar(); c && *c; ++c) key += (char)std::toupper((unsigned char)*c);

@@ -15,6 +15,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace shipyard;
@@ -103,6 +104,10 @@ void FrameShipYard::BuildShipsForSale() {
   const VString town = TownManager::HasInstance() ? TownManager::GetInstance()->GetCurrentTownInfo().name : VString();
   for (ShipStats* offer : session->GetShipsForSale())
     if (offer && offer->GetLocation() == town) m_shipsForSale.push_back(offer);
+  // The session's set is ordered by address, which changes from run to run: the
+  // offers are listed in the order they were made, by their unique ids.
+  std::stable_sort(m_shipsForSale.begin(), m_shipsForSale.end(),
+                   [](const ShipStats* a, const ShipStats* b) { return a->GetUniqueID() < b->GetUniqueID(); });
 }
 
 bool FrameShipYard::OwnsItem(const ShipYardItem& item) const {

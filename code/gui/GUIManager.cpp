@@ -672,6 +672,7 @@ BaseWindow* GUIManager::GetWindow(WINDOW_TYPES type) {
   if (!frame) return nullptr;
   m_openFrames[type] = frame;
   if (type != WT_PLAYER_SHIP_INFO) frame->Init();
+  Vision::Error.SystemMessage("GUIManager: frame %d opened", (int)type);
   return frame;
 }
 
@@ -743,6 +744,7 @@ GUIManager::OpenFrameTable::iterator GUIManager::CloseWindow(WINDOW_TYPES type, 
   auto next = m_openFrames.erase(it);
   CeguiCompat::DestroyWindow(frame->GetRootWindow());
   delete frame;
+  Vision::Error.SystemMessage("GUIManager: frame %d closed", (int)type);
   return next;
 }
 

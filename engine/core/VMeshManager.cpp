@@ -1,5 +1,5 @@
-// Merged models: a model text built from the parts' boxes and surfaces, plus the
-// parts themselves for whoever reads them back.
+// Merged models: a model text built from the parts' boxes, their surfaces and
+// triangles, plus the parts themselves for whoever reads them back.
 #include "engine/core/VMeshManager.h"
 
 #include "engine/base/VRefCounter.h"
@@ -55,14 +55,6 @@ VDynamicMesh* VMeshManager::MergeDynamicMeshes(const char* name, VDynamicMesh* c
     bbox->SetAttribute("max", VectorText(box.m_vMax));
     model->LinkEndChild(bbox);
   }
-  for (VDynamicMesh* part : parts) {
-    for (int s = 0; s < part->GetSurfaceCount(); ++s) {
-      auto* surface = new TiXmlElement("surface");
-      surface->SetAttribute("name", part->GetSurfaceName(s));
-      if (*part->GetSurfaceTexture(s)) surface->SetAttribute("texture", part->GetSurfaceTexture(s));
-      model->LinkEndChild(surface);
-    }
-  }
   TiXmlPrinter printer;
   doc.Accept(&printer);
 
@@ -71,7 +63,10 @@ VDynamicMesh* VMeshManager::MergeDynamicMeshes(const char* name, VDynamicMesh* c
     delete merged;
     return nullptr;
   }
-  for (VDynamicMesh* part : parts) merged->m_parts.emplace_back(part);
+  for (VDynamicMesh* part : parts) {
+    merged->AppendSurfaces(*part);
+    merged->m_parts.emplace_back(part);
+  }
   return merged;
 }
 

@@ -14,6 +14,9 @@
 #include "engine/core/VisTriggerSourceComponent.h"
 #include "engine/core/VisTriggerTargetComponent.h"
 #include "engine/core/VisionApp.h"
+#include "engine/render/IVRendererNode.h"
+#include "engine/render/VPostProcessingBaseComponent.h"
+#include "engine/render/VisRenderer.h"
 
 #include <tinyxml.h>
 
@@ -49,7 +52,16 @@ struct LinkDesc {
   int line = 0;
 };
 
+// <postprocess class=".." active="0|1"> with <var name=".." value=".."/> children.
+struct PostProcessDesc {
+  int line = 0;
+  std::string className;
+  bool active = true;
+  std::vector<std::pair<std::string, std::string>> vars;
+};
+
 struct SceneDesc {
+  std::vector<PostProcessDesc> postProcesses;
   std::string script;
   bool hasTerrain = false;
   float terrainHeight = 0.0f;
@@ -265,6 +277,57 @@ void CreateLink(const LinkDesc& d) {
                                      NamedTriggerComponent<VisTriggerTargetComponent_cl>(to, d.target));
 }
 
+bool ReadPostProcess(const TiXmlElement* e, PostProcessDesc& d, std::string& error) {
+  d.line = e->Row();
+  const std::string at = "line " + std::to_string(d.line) + ": ";
+  d.className = Attr(e, "class");
+  if (d.className.empty()) {
+    error = at + "<postprocess> without a class";
+    return false;
+  }
+  const std::string active = e->Attribute("active") ? Attr(e, "active") : "1";
+  if (active != "0" && active != "1") {
+    error = at + "postprocess active \"" + active + "\" is not 0 or 1";
+    return false;
+  }
+  d.active = active == "1";
+  for (const TiXmlElement* v = e->FirstChildElement("var"); v; v = v->NextSiblingElement("var")) {
+    if (!v->Attribute("name") || !*v->Attribute("name")) {
+      error = "line " + std::to_string(v->Row()) + ": var without a name";
+      return false;
+    }
+    d.vars.emplace_back(Attr(v, "name"), Attr(v, "value"));
+  }
+  return true;
+}
+
+// Puts the post-process on the main renderer node; one of a class already there
+// takes the scene's values instead of a second one being made.
+void CreatePostProcess(const PostProcessDesc& d) {
+  IVRendererNode* node = Vision::Renderer.GetRendererNode(0);
+  if (!node) {
+    Vision::Error.Warning("Scene: line %d: post-process %s skipped: no renderer node", d.line, d.className.c_str());
+    return;
+  }
+  const VType* type = VType::FindType(d.className.c_str());
+  if (!type || !type->CanCreate() || !type->IsDerivedFrom(VPostProcessingBaseComponent::GetClassTypeId())) {
+    Vision::Error.Warning("Scene: line %d: %s is no post-process class", d.line, d.className.c_str());
+    return;
+  }
+  auto* existing = static_cast<VPostProcessingBaseComponent*>(node->GetComponentOfType(type, true));
+  auto* pp = existing ? existing : static_cast<VPostProcessingBaseComponent*>(type->CreateInstance());
+  for (const auto& [name, value] : d.vars) pp->SetVariable(name.c_str(), value.c_str());
+  if (!existing) {
+    pp->SetActive(d.active);
+    if (!node->AddComponent(pp)) {
+      delete pp;
+      return;
+    }
+    pp->InitializePostProcessor();
+  }
+  pp->SetActive(d.active);
+}
+
 bool ReadScene(const std::string& text, SceneDesc& scene, std::string& error) {
   TiXmlDocument doc;
   const TiXmlElement* root = VParseXmlRoot(doc, text.c_str(), "scene", error);
@@ -288,6 +351,10 @@ bool ReadScene(const std::string& text, SceneDesc& scene, std::string& error) {
       LinkDesc d;
       if (!ReadLink(e, d, error)) return false;
       scene.links.push_back(std::move(d));
+    } else if (tag == "postprocess") {
+      PostProcessDesc d;
+      if (!ReadPostProcess(e, d, error)) return false;
+      scene.postProcesses.push_back(std::move(d));
     } else if (tag == "terrain") {
       if (!ReadTerrain(e, scene, error)) return false;
     } else {
@@ -369,6 +436,7 @@ bool VSceneLoader::LoadScene(const char* file) {
       Vision::Error.Warning("Scene: line %d: parent \"%s\" not found", d->line, d->parent.c_str());
   }
   for (const LinkDesc& d : scene.links) CreateLink(d);
+  for (const PostProcessDesc& d : scene.postProcesses) CreatePostProcess(d);
 
   Vision::World.SetSceneFile(name.c_str());
   m_status = STATUS_FINISHED;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -37,4 +38,21 @@ inline bool VParseVector3(const char* text, VisVector_cl& out) {
     if (!VParseFloat(parts[i].c_str(), v[i])) return false;
   out = VisVector_cl(v[0], v[1], v[2]);
   return true;
+}
+
+// "a/b/c" with three whole unsigned numbers (vertex indices).
+inline bool VParseIndex3(const char* text, uint32_t out[3]) {
+  if (!text) return false;
+  const char* p = text;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0 && *p++ != '/') return false;
+    if (*p < '0' || *p > '9') return false;
+    uint64_t v = 0;
+    while (*p >= '0' && *p <= '9') {
+      v = v * 10 + (uint64_t)(*p++ - '0');
+      if (v > 0xffffffffu) return false;
+    }
+    out[i] = (uint32_t)v;
+  }
+  return *p == '\0';
 }

@@ -5,7 +5,8 @@
 #include "engine/core/VisAnimManager.h"
 #include "engine/core/VisBaseEntity.h"
 
-VisAnimConfig_cl::VisAnimConfig_cl(VDynamicMesh* mesh) : m_spMesh(mesh), m_finalResult(mesh->GetSkeleton()) {
+VisAnimConfig_cl::VisAnimConfig_cl(VDynamicMesh* mesh, unsigned flags)
+    : m_spMesh(mesh), m_finalResult(mesh ? mesh->GetSkeleton() : nullptr), m_iFlags(flags) {
   VisAnimManager_cl::NotifyConfigCreated(this);
 }
 

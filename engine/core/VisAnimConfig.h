@@ -5,6 +5,7 @@
 
 #include "engine/core/VisAnimFinalSkeletalResult.h"
 #include "engine/core/VisVertexAnimResult.h"
+#include "engine/core/VisVertexDeformerStack.h"
 
 class VDynamicMesh;
 class VisBaseEntity_cl;
@@ -18,6 +19,10 @@ enum VisAnimConfigFlags_e {
 
 class VBASE_IMPEXP VisAnimConfig_cl : public VRefCounter {
  public:
+  // A configuration for the model with those flags (VisAnimConfigFlags_e); the
+  // skeletal result is the rest pose, or none for a model without bones. It holds
+  // a reference to the model.
+  VisAnimConfig_cl(VDynamicMesh* mesh, unsigned flags);
   ~VisAnimConfig_cl() override;
   VisAnimConfig_cl(const VisAnimConfig_cl&) = delete;
   VisAnimConfig_cl& operator=(const VisAnimConfig_cl&) = delete;
@@ -45,6 +50,10 @@ class VBASE_IMPEXP VisAnimConfig_cl : public VRefCounter {
 
   VisVertexAnimResult_cl* GetVertexAnimResult() const { return m_spVertexResult; }
   void SetVertexAnimResult(VisVertexAnimResult_cl* result) { m_spVertexResult = result; }
+  // Deformers run by the engine once a frame (VisAnimManager_cl::UpdateVertexDeformers);
+  // their result is the vertex result above, made to the model's vertex count.
+  VisVertexDeformerStack_cl* GetVertexDeformerStack() const { return m_spDeformers; }
+  void SetVertexDeformerStack(VisVertexDeformerStack_cl* stack) { m_spDeformers = stack; }
 
   // Skinning mode and its second value (stored; -1 when not given).
   void SetSkinningMode(int mode, int second = -1) { m_iSkinningMode = mode; m_iSkinningMode2 = second; }
@@ -57,10 +66,11 @@ class VBASE_IMPEXP VisAnimConfig_cl : public VRefCounter {
   bool IsPaused() const { return m_bPaused; }
 
  private:
-  explicit VisAnimConfig_cl(VDynamicMesh* mesh);
+  explicit VisAnimConfig_cl(VDynamicMesh* mesh) : VisAnimConfig_cl(mesh, 0) {}
   VSmartPtr<VDynamicMesh> m_spMesh;
   VisAnimFinalSkeletalResult_cl m_finalResult;
   VSmartPtr<VisVertexAnimResult_cl> m_spVertexResult;
+  VSmartPtr<VisVertexDeformerStack_cl> m_spDeformers;
   unsigned m_iFlags = 0;
   int m_iSkinningMode = 0;
   int m_iSkinningMode2 = -1;

@@ -3,9 +3,11 @@
 
 #include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
+#include "engine/core/VDynamicMesh.h"
 #include "engine/core/VSkeletalBoneProxy.h"
 #include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisBaseEntity.h"
+#include "engine/core/VisGame.h"
 
 #include <algorithm>
 
@@ -93,6 +95,28 @@ int VisAnimManager_cl::PurgeUnusedSequenceSets() {
 }
 
 // ---- frame update -----------------------------------------------------------
+
+void VisAnimManager_cl::UpdateVertexDeformers() {
+  std::vector<VSmartPtr<VisAnimConfig_cl>> configs;
+  for (VisAnimConfig_cl* cfg : m_configs)
+    if (cfg->GetVertexDeformerStack()) configs.emplace_back(cfg);
+  for (VisAnimConfig_cl* cfg : configs) {
+    VSmartPtr<VisVertexDeformerStack_cl> stack = cfg->GetVertexDeformerStack();
+    if (!stack) continue;
+    const VDynamicMesh* mesh = cfg->GetMesh();
+    const int vertices = mesh ? mesh->GetVertexCount() : 0;
+    VSmartPtr<VisVertexAnimResult_cl> result = cfg->GetVertexAnimResult();
+    if (!result) {
+      result = new VisVertexAnimResult_cl(vertices);
+      cfg->SetVertexAnimResult(result);
+    } else if (result->GetVertexCount() != vertices) {
+      result->SetVertexCount(vertices);
+    }
+    if (stack->Update(cfg, result)) result->CountUpdate();
+  }
+  // Polygon traces meet the moved vertices.
+  if (!configs.empty()) Vision::Game.GetTraceCandidates().MarkDeformedStale();
+}
 
 void VisAnimManager_cl::Update(float dt) {
   // A control advances when an unpaused configuration uses it, or when none uses it.

@@ -42,6 +42,11 @@ class VBASE_IMPEXP VisAnimManager_cl {
   // configurations are all paused), delivers the events passed (see VisAnimControl.h),
   // then moves every bone proxy to its bone.
   void Update(float dt);
+  // Engine frame, once the physics results are in: every configuration with vertex
+  // deformers runs them into its vertex result (made to the model's vertex count
+  // when missing or of another size); entities traced by their polygons take the
+  // moved vertices.
+  void UpdateVertexDeformers();
 
   int GetLiveControlCount() const { return (int)m_controls.size(); }
   int GetBoneProxyCount() const { return (int)m_proxies.size(); }

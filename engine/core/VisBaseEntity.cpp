@@ -11,6 +11,7 @@
 #include "engine/core/TriggerBoxEntity.h"
 #include "engine/core/VisAnimManager.h"
 #include "engine/core/VisGame.h"
+#include "engine/render/VShaderLibrary.h"
 #include "engine/core/VisZone.h"
 
 V_IMPLEMENT_DYNCREATE(VisBaseEntity_cl, VisObject3D_cl)
@@ -49,6 +50,16 @@ void VisBaseEntity_cl::SetAnimConfig(VisAnimConfig_cl* cfg) {
   VisAnimConfig_cl* old = m_pAnimConfig;
   m_pAnimConfig = cfg;
   if (old) old->Release();
+  // A polygon trace meets the vertices the configuration's deformers wrote.
+  if (m_eTraceAccuracy == VIS_TRACEACC_POLYGONS) TraceShapeChanged();
+}
+
+const float* VisBaseEntity_cl::GetDeformedVertexPositions() const {
+  const VisVertexAnimResult_cl* result = m_pAnimConfig ? m_pAnimConfig->GetVertexAnimResult() : nullptr;
+  if (!result || result->GetUpdateCount() == 0 || !m_pMesh || m_pMesh->GetVertexCount() == 0 ||
+      result->GetVertexCount() != m_pMesh->GetVertexCount())
+    return nullptr;
+  return result->GetDestinationPositions();
 }
 
 void VisBaseEntity_cl::SetUniqueID(int64_t id) {
@@ -219,3 +230,10 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
     m_pPhysics->SetPosition(position);
   }
 }
+
+VisShaderSet_cl* VisBaseEntity_cl::GetActiveShaderSet() const {
+  if (m_spShaderSet) return m_spShaderSet.GetPtr();
+  return m_pMesh ? m_pMesh->GetDefaultShaderSet() : nullptr;
+}
+
+void VisBaseEntity_cl::SetShaderSet(VisShaderSet_cl* set) { m_spShaderSet = set; }

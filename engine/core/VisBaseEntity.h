@@ -18,6 +18,8 @@ enum VisTraceAccuracy_e {
   VIS_TRACEACC_POLYGONS = 7,
 };
 
+class VisShaderSet_cl;
+
 // An entity joins Vision::Game when constructed. Remove() marks it; the engine calls
 // DeInitFunction and deletes it in VisGame_cl::FreeRemovedEntities at the frame end.
 class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
@@ -115,6 +117,10 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   // null clears it.
   VisAnimConfig_cl* GetAnimConfig() const { return m_pAnimConfig; }
   void SetAnimConfig(VisAnimConfig_cl* cfg);
+  // Where the model's vertices are now: the positions its vertex deformers last
+  // wrote (model space, three floats a vertex), or null when none wrote them for
+  // this model (its own vertices stand). What is drawn and traced.
+  const float* GetDeformedVertexPositions() const;
   // Physics attachment (filled by the physics module).
   IVisPhysicsObject_cl* GetPhysicsObject() const { return m_pPhysics; }
   void SetPhysicsObject(IVisPhysicsObject_cl* p) { m_pPhysics = p; }
@@ -123,6 +129,11 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   // Textures by surface that replace the model's own; null until the game makes one.
   VisSurfaceTextureSet_cl* GetCustomTextureSet() const { return m_spCustomTextures.GetPtr(); }
   void SetCustomTextureSet(VisSurfaceTextureSet_cl* set) { m_spCustomTextures = set; }
+  // The entity's own shader set (null until the game gives it one) and the one it is
+  // drawn with: its own, else its model's default set (null when neither exists).
+  VisShaderSet_cl* GetShaderSet() const { return m_spShaderSet.GetPtr(); }
+  void SetShaderSet(VisShaderSet_cl* set);
+  VisShaderSet_cl* GetActiveShaderSet() const;
 
   // Removal: Remove marks the entity (twice is harmless); the engine frees it at the
   // end of the frame. A removed entity is no longer found by key or id.
@@ -165,6 +176,7 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   VisAnimConfig_cl* m_pAnimConfig = nullptr;
   IVisPhysicsObject_cl* m_pPhysics = nullptr;
   VSmartPtr<VisSurfaceTextureSet_cl> m_spCustomTextures;
+  VSmartPtr<VisShaderSet_cl> m_spShaderSet;
   bool m_bThink = true;
   bool m_bPreThink = true;
   bool m_bRemoved = false;

@@ -1,6 +1,7 @@
 // Trace lines against entity boxes, static geometry boxes and the terrain.
 #include "engine/core/VisCollisionToolkit.h"
 
+#include "engine/core/VDynamicMesh.h"
 #include "engine/core/VisGame.h"
 #include "engine/core/VisStaticGeometryInstance.h"
 #include "engine/core/VisWorld.h"
@@ -20,6 +21,8 @@ struct TraceHit {
   float fraction;
   int type;
   VisBaseEntity_cl* entity;
+  int surface = -1;
+  float u = 0.0f, v = 0.0f;
 };
 
 // Room left around the cached boxes for the rounding of the exact tests.
@@ -59,11 +62,79 @@ bool SegmentSphere(const VisVector_cl& s, const VisVector_cl& d, const VisVector
   return t <= 1.0f;
 }
 
-// The model box scaled by the entity's scaling (invalid without a model box).
+// The model whose triangles a polygon trace meets, or null (then the oriented box stands in).
+const VDynamicMesh* TracedTriangles(const VisBaseEntity_cl* e) {
+  if (e->GetTraceAccuracy() != VIS_TRACEACC_POLYGONS) return nullptr;
+  const VDynamicMesh* mesh = e->GetMesh();
+  return mesh && mesh->HasTriangles() ? mesh : nullptr;
+}
+
+// The model box scaled by the entity's scaling (invalid without a model box); a
+// polygon trace reaches the triangles too, where its deformers put them.
 VisBoundingBox_cl ScaledLocalBox(const VisBaseEntity_cl* e) {
   VisBoundingBox_cl local;
   e->GetBoundingBox(local);
+  if (const VDynamicMesh* mesh = TracedTriangles(e)) {
+    if (const float* deformed = e->GetDeformedVertexPositions()) {
+      for (int i = 0; i < mesh->GetVertexCount(); ++i, deformed += 3)
+        local.ExpandToInclude(VisVector_cl(deformed[0], deformed[1], deformed[2]));
+    } else {
+      local.ExpandToInclude(mesh->GetTriangleBoundingBox());
+    }
+  }
   return local.GetScaled(e->GetScaling());
+}
+
+// Segment s + t d against a triangle (either side); t in [0, 1] and the weights of
+// corners b and c at the point met.
+bool SegmentTriangle(const VisVector_cl& s, const VisVector_cl& d, const VisVector_cl& a, const VisVector_cl& b,
+                     const VisVector_cl& c, float& t, float& wb, float& wc) {
+  const VisVector_cl e1 = b - a, e2 = c - a;
+  const VisVector_cl p = d.Cross(e2);
+  const float det = e1.Dot(p);
+  if (std::fabs(det) < 1e-12f) return false;
+  const float inv = 1.0f / det;
+  const VisVector_cl q = s - a;
+  wb = q.Dot(p) * inv;
+  if (wb < 0.0f || wb > 1.0f) return false;
+  const VisVector_cl r = q.Cross(e1);
+  wc = d.Dot(r) * inv;
+  if (wc < 0.0f || wb + wc > 1.0f) return false;
+  t = e2.Dot(r) * inv;
+  return t >= 0.0f && t <= 1.0f;
+}
+
+// Every triangle of the entity's model the segment crosses, surface by surface, at
+// the vertices' current places. The segment is taken into model space (scaling,
+// turn and position undone), where the fraction along it stays the same.
+void TraceTriangles(VisBaseEntity_cl* e, const VDynamicMesh& mesh, const VisVector_cl& start,
+                    const VisVector_cl& end, std::vector<TraceHit>& hits) {
+  const VisMatrix3x3_cl inv = e->GetRotationMatrix().GetTransposed();
+  const VisVector_cl& scale = e->GetScaling();
+  auto toModel = [&](const VisVector_cl& p) {
+    VisVector_cl local = inv * (p - e->GetPosition());
+    for (int i = 0; i < 3; ++i) local[i] = scale[i] != 0.0f ? local[i] / scale[i] : 0.0f;
+    return local;
+  };
+  const VisVector_cl s = toModel(start), d = toModel(end) - s;
+  const std::vector<VDynamicMesh::Vertex>& vertices = mesh.GetVertices();
+  const std::vector<uint32_t>& indices = mesh.GetIndices();
+  const float* deformed = e->GetDeformedVertexPositions();
+  auto at = [&](uint32_t v) {
+    return deformed ? VisVector_cl(deformed[v * 3], deformed[v * 3 + 1], deformed[v * 3 + 2]) : vertices[v].position;
+  };
+  for (int i = 0; i < mesh.GetSurfaceCount(); ++i) {
+    const VDynamicMesh::Surface& surface = mesh.GetSurface(i);
+    for (int k = surface.firstIndex; k + 2 < surface.firstIndex + surface.indexCount; k += 3) {
+      const uint32_t ia = indices[k], ib = indices[k + 1], ic = indices[k + 2];
+      float t = 0.0f, wb = 0.0f, wc = 0.0f;
+      if (!SegmentTriangle(s, d, at(ia), at(ib), at(ic), t, wb, wc)) continue;
+      const VDynamicMesh::Vertex &a = vertices[ia], &b = vertices[ib], &c = vertices[ic];
+      const float wa = 1.0f - wb - wc;
+      hits.push_back({t, VisTraceLineInfo_t::HIT_ENTITY, e, i, wa * a.u + wb * b.u + wc * c.u,
+                      wa * a.v + wb * b.v + wc * c.v});
+    }
+  }
 }
 
 // A world box around everything TraceEntity can hit of the entity (invalid when it
@@ -102,7 +173,7 @@ VisBoundingBox_cl TraceBounds(const VisBaseEntity_cl* e) {
   return world;
 }
 
-bool TraceEntity(const VisBaseEntity_cl* e, const VisVector_cl& start, const VisVector_cl& end, float& t) {
+bool TraceEntityShape(const VisBaseEntity_cl* e, const VisVector_cl& start, const VisVector_cl& end, float& t) {
   const VisTraceAccuracy_e accuracy = e->GetTraceAccuracy();
   if (accuracy == VIS_TRACEACC_NOCOLLISION) return false;
   const VisBoundingBox_cl box = ScaledLocalBox(e);
@@ -121,11 +192,27 @@ bool TraceEntity(const VisBaseEntity_cl* e, const VisVector_cl& start, const Vis
     case VIS_TRACEACC_SPHERE:
       return SegmentSphere(start, end - start, centre, half.GetLength(), t);
     default: {
-      // Oriented box (polygons are traced as the oriented box too).
+      // Oriented box (also for polygons of a model without triangles).
       const VisMatrix3x3_cl inv = r.GetTransposed();
       return SegmentBox(inv * (start - centre), inv * (end - start), -half, half, t);
     }
   }
+}
+
+// The nearest place where the segment meets the entity into 'hit'.
+bool TraceEntity(VisBaseEntity_cl* e, const VisVector_cl& start, const VisVector_cl& end, TraceHit& hit) {
+  if (const VDynamicMesh* mesh = TracedTriangles(e)) {
+    std::vector<TraceHit> all;
+    TraceTriangles(e, *mesh, start, end, all);
+    if (all.empty()) return false;
+    hit = *std::min_element(all.begin(), all.end(),
+                            [](const TraceHit& a, const TraceHit& b) { return a.fraction < b.fraction; });
+    return true;
+  }
+  float t = 0.0f;
+  if (!TraceEntityShape(e, start, end, t)) return false;
+  hit = {t, VisTraceLineInfo_t::HIT_ENTITY, e};
+  return true;
 }
 
 // First point where the segment meets the terrain surface (from either side).
@@ -215,6 +302,9 @@ void Fill(const VisVector_cl& start, const VisVector_cl& end, std::vector<TraceH
     info.touchPoint = start + (end - start) * hits[i].fraction;
     info.colliderEntity = hits[i].entity;
     info.hitType = hits[i].type;
+    info.surfaceIndex = hits[i].surface;
+    info.texCoordU = hits[i].u;
+    info.texCoordV = hits[i].v;
   }
 }
 
@@ -238,7 +328,8 @@ bool VisCollisionToolkit_cl::TraceLine(const VisVector_cl& start, const VisVecto
     candidates.Collect(lo, hi, near);
     for (VisBaseEntity_cl* e : near) {
       if (e->IsMarkedRemoved() || e == ignoreA || e == ignoreB || !MaskMatches(e, mask)) continue;
-      if (TraceEntity(e, start, end, t)) hits.push_back({t, VisTraceLineInfo_t::HIT_ENTITY, e});
+      TraceHit hit{};
+      if (TraceEntity(e, start, end, hit)) hits.push_back(hit);
     }
     // Table order, which the nearest-first sort keeps for equally near hits.
     std::sort(hits.begin(), hits.end(),
@@ -259,12 +350,28 @@ bool VisCollisionToolkit_cl::TraceLine(const VisVector_cl& start, const VisVecto
 bool VisCollisionToolkit_cl::TraceLineEntities(const VisVector_cl& start, const VisVector_cl& end,
                                                const VisEntityCollection_cl& entities, VisTraceLineInfo_t* out) {
   std::vector<TraceHit> hits;
-  float t = 0.0f;
+  TraceHit hit{};
   for (VisBaseEntity_cl* e : entities)
-    if (e && !e->IsMarkedRemoved() && TraceEntity(e, start, end, t))
-      hits.push_back({t, VisTraceLineInfo_t::HIT_ENTITY, e});
+    if (e && !e->IsMarkedRemoved() && TraceEntity(e, start, end, hit)) hits.push_back(hit);
   Fill(start, end, hits, out, 1);
   return !hits.empty();
+}
+
+int VisCollisionToolkit_cl::TraceLineEntity(const VisVector_cl& start, const VisVector_cl& end,
+                                            const VisBaseEntity_cl* entity, VisTraceLineInfo_t* out, int maxResults) {
+  std::vector<TraceHit> hits;
+  auto* e = const_cast<VisBaseEntity_cl*>(entity);
+  if (e && !e->IsMarkedRemoved()) {
+    if (const VDynamicMesh* mesh = TracedTriangles(e)) {
+      TraceTriangles(e, *mesh, start, end, hits);
+    } else {
+      TraceHit hit{};
+      if (TraceEntity(e, start, end, hit)) hits.push_back(hit);
+    }
+  }
+  const int count = std::clamp(maxResults, 1, (int)MAX_TRACE_RESULTS);
+  Fill(start, end, hits, out, count);
+  return std::min((int)hits.size(), count);
 }
 
 bool VisCollisionToolkit_cl::IntersectTerrain(const VisVector_cl& start, const VisVector_cl& end, float& fraction) {

@@ -1,6 +1,9 @@
 // Trace lines (Vision::CollisionToolkit): the nearest thing a segment meets among the
 // entities (tested by their trace accuracy), the static geometry and the terrain of
-// the world. Independent of the physics simulation.
+// the world. Independent of the physics simulation. An entity traced by polygons
+// whose model has triangles is met on them where they are (where its vertex
+// deformers put them), with the surface and texture coordinates of the point; one
+// whose model has none counts as its oriented box.
 #pragma once
 
 #include "engine/core/VisTraceLineInfo.h"
@@ -26,8 +29,8 @@ class VBASE_IMPEXP VisCollisionToolkit_cl {
 
   // Traces from 'start' to 'end'. Entities are tested by their trace accuracy: none
   // is skipped; the axis-aligned box, the oriented box or the sphere around the
-  // oriented box of the model's bounding box (scaled); polygons count as the oriented
-  // box. An entity is tested only when 'mask' shares a bit with the collision bitmask
+  // oriented box of the model's bounding box (scaled), or its triangles (see above).
+  // An entity is tested only when 'mask' shares a bit with the collision bitmask
   // of its physics object (entities without one always match). 'ignoreA'/'ignoreB'
   // (may be null) are skipped. With 'out', its first min(maxResults, 1024) entries
   // receive the hits nearest first (equally near entities in table order) and the rest
@@ -36,6 +39,11 @@ class VBASE_IMPEXP VisCollisionToolkit_cl {
   bool TraceLine(const VisVector_cl& start, const VisVector_cl& end, unsigned mask, unsigned flags,
                  const VisObject3D_cl* ignoreA, const VisObject3D_cl* ignoreB, VisTraceLineInfo_t* out,
                  int maxResults = 1);
+  // Every place where the segment meets the one entity (by its trace accuracy; a
+  // polygon trace meets each triangle crossed), nearest first, into the first
+  // min(maxResults, 1024) entries of 'out' (the rest cleared). Returns the number of hits.
+  int TraceLineEntity(const VisVector_cl& start, const VisVector_cl& end, const VisBaseEntity_cl* entity,
+                      VisTraceLineInfo_t* out, int maxResults);
   // Only the given entities (by their trace accuracy), nearest hit into 'out' (may be null).
   bool TraceLineEntities(const VisVector_cl& start, const VisVector_cl& end, const VisEntityCollection_cl& entities,
                          VisTraceLineInfo_t* out);

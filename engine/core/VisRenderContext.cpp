@@ -1,6 +1,8 @@
 // Render contexts: the main one and the one currently rendered to.
 #include "engine/core/VisRenderContext.h"
+#include "engine/core/IVisRenderLoop.h"
 #include "engine/core/VisVisibilityCollector.h"
+#include "engine/render/VTextureObject.h"
 
 #include <cmath>
 
@@ -16,6 +18,55 @@ VisRenderContext_cl* VisRenderContext_cl::GetMainRenderContext() { return &g_mai
 VisRenderContext_cl* VisRenderContext_cl::GetCurrentContext() { return g_currentContext; }
 
 void VisRenderContext_cl::Activate() { g_currentContext = this; }
+
+VisRenderContext_cl::VisRenderContext_cl() = default;
+
+VisRenderContext_cl::~VisRenderContext_cl() {
+  for (int i = 0; i < kMaxRenderTargets; ++i) SetRenderTarget(i, nullptr);
+  SetDepthStencilTarget(nullptr);
+  SetRenderLoop(nullptr);
+  // A released context is never rendered to again.
+  if (g_currentContext == this) g_currentContext = &g_mainContext;
+}
+
+namespace {
+// Replaces a held reference.
+template <class T>
+void Hold(T*& slot, T* value) {
+  if (value) value->AddRef();
+  T* old = slot;
+  slot = value;
+  if (old) old->Release();
+}
+}  // namespace
+
+void VisRenderContext_cl::SetRenderTarget(int i, VTextureObject* texture) {
+  if (i >= 0 && i < kMaxRenderTargets) Hold(m_pTargets[i], texture);
+}
+
+VTextureObject* VisRenderContext_cl::GetRenderTarget(int i) const {
+  return i >= 0 && i < kMaxRenderTargets ? m_pTargets[i] : nullptr;
+}
+
+void VisRenderContext_cl::SetDepthStencilTarget(VTextureObject* texture) { Hold(m_pDepthStencil, texture); }
+
+VTextureObject* VisRenderContext_cl::GetDepthStencilTarget() const { return m_pDepthStencil; }
+
+void VisRenderContext_cl::SetRenderLoop(IVisRenderLoop_cl* loop) { Hold(m_pRenderLoop, loop); }
+
+void VisRenderContext_cl::SetCameraPosition(const VisVector_cl& p) {
+  if (m_pCameraOf)
+    m_pCameraOf->SetCameraPosition(p);
+  else
+    m_camPos = p;
+}
+
+void VisRenderContext_cl::SetCameraRotation(const VisMatrix3x3_cl& m) {
+  if (m_pCameraOf)
+    m_pCameraOf->SetCameraRotation(m);
+  else
+    m_camRot = m;
+}
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
@@ -47,6 +98,11 @@ void VisRenderContext_cl::GetHalfFovTangents(float& tanX, float& tanY) const {
 }
 
 void VisRenderContext_cl::GetSize(int& w, int& h) const {
+  if (m_pTargets[0] && m_pTargets[0]->GetTextureWidth() > 0) {
+    w = m_pTargets[0]->GetTextureWidth();
+    h = m_pTargets[0]->GetTextureHeight();
+    return;
+  }
   w = VVideo::GetCurrentWidth();
   h = VVideo::GetCurrentHeight();
 }
@@ -64,7 +120,7 @@ void VisRenderContext_cl::GetHalfFovTangents(int w, int h, float& tanX, float& t
 }
 
 bool VisRenderContext_cl::Project2D(const VisVector_cl& point, float& x, float& y) const {
-  const VisVector_cl local = m_camRot.GetTransposed() * (point - m_camPos);
+  const VisVector_cl local = GetCameraRotation().GetTransposed() * (point - GetCameraPosition());
   if (local.x <= m_near) return false;
   int w = 0, h = 0;
   GetSize(w, h);
@@ -77,8 +133,9 @@ bool VisRenderContext_cl::Project2D(const VisVector_cl& point, float& x, float& 
 }
 
 VisVisibilityCollector_cl* VisRenderContext_cl::GetVisibilityCollector() {
-  static VisVisibilityCollector_cl collector;  // one main context here
-  return &collector;
+  static VisVisibilityCollector_cl collector;  // the main context's
+  if (this == &g_mainContext) return &collector;
+  return m_pCollector;
 }
 
 VisVector_cl VisRenderContext_cl::GetViewRayDirection(float x, float y) const {
@@ -90,5 +147,10 @@ VisVector_cl VisRenderContext_cl::GetViewRayDirection(float x, float y) const {
   GetHalfFovTangents(w, h, tanX, tanY);
   // Camera space: x forward, y left, z up, one unit ahead.
   const VisVector_cl local(1.0f, (halfW - x) / halfW * tanX, (halfH - y) / halfH * tanY);
-  return (m_camRot * local).GetNormalized();
+  return (GetCameraRotation() * local).GetNormalized();
+}
+
+void VisRenderContext_cl::SetCustomProjectionMatrix(const VisMatrix4x4_cl* projection) {
+  m_bCustomProjection = projection != nullptr;
+  m_customProjection = projection ? *projection : VisMatrix4x4_cl();
 }

@@ -1,6 +1,7 @@
 // Textures of an entity's model by surface, which replace the model's own ones (an
-// entity's custom texture set). Headless, nothing draws them: they are kept so that
-// the game's texture swaps can be read back.
+// entity's custom texture set), and an auxiliary texture per surface that the
+// surface's shader reads besides (a damage map). Headless, nothing draws them: they
+// are kept so that the game's texture swaps can be read back.
 #pragma once
 
 #include "engine/base/VRefCounter.h"
@@ -22,7 +23,17 @@ class VisSurfaceTextureSet_cl : public VRefCounter {
   VTextureObject* GetTexture(int surface) const {
     return surface >= 0 && surface < GetCount() ? m_textures[surface].GetPtr() : nullptr;
   }
+  // Null clears it.
+  void SetAuxiliaryTexture(int surface, VTextureObject* texture) {
+    if (surface < 0) return;
+    if (surface >= (int)m_auxiliary.size()) m_auxiliary.resize((size_t)surface + 1);
+    m_auxiliary[surface] = texture;
+  }
+  VTextureObject* GetAuxiliaryTexture(int surface) const {
+    return surface >= 0 && surface < (int)m_auxiliary.size() ? m_auxiliary[surface].GetPtr() : nullptr;
+  }
 
  private:
   std::vector<VSmartPtr<VTextureObject>> m_textures;
+  std::vector<VSmartPtr<VTextureObject>> m_auxiliary;
 };

@@ -1,6 +1,7 @@
 // The list of entities trace lines test, with their boxes.
 #include "engine/core/VisTraceCandidates.h"
 
+#include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisBaseEntity.h"
 
 #include <algorithm>
@@ -46,6 +47,14 @@ void VisTraceCandidates_cl::MarkStale(VisBaseEntity_cl* entity) {
   if (entity->m_bTraceBoundsStale || !IsListed(entity)) return;
   entity->m_bTraceBoundsStale = true;
   m_stale.push_back(entity);
+}
+
+void VisTraceCandidates_cl::MarkDeformedStale() {
+  for (VisBaseEntity_cl* e : m_entities) {
+    if (e->GetTraceAccuracy() != VIS_TRACEACC_POLYGONS) continue;
+    const VisAnimConfig_cl* config = e->GetAnimConfig();
+    if (config && config->GetVertexDeformerStack()) MarkStale(e);
+  }
 }
 
 void VisTraceCandidates_cl::Refresh(BoundsFn bounds) {

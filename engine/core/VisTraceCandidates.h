@@ -10,7 +10,8 @@ class VisBaseEntity_cl;
 
 // Vision::Game lists an entity while it is in the entity table and its trace accuracy
 // is not none. The entity marks its entry stale when it moves, turns, is scaled or gets
-// another model; the collision toolkit refreshes the stale boxes before it tests any.
+// another model or animation configuration; the collision toolkit refreshes the stale
+// boxes before it tests any.
 class VBASE_IMPEXP VisTraceCandidates_cl {
  public:
   // Gives the box of an entity's traced shape (an invalid box: nothing to hit).
@@ -25,6 +26,9 @@ class VBASE_IMPEXP VisTraceCandidates_cl {
   void Remove(VisBaseEntity_cl* entity);
   void MarkStale(VisBaseEntity_cl* entity);
   bool HasStale() const { return !m_stale.empty(); }
+  // Marks stale every entity traced by its polygons whose vertex deformers may have
+  // moved them (the engine calls it each frame once the deformers ran).
+  void MarkDeformedStale();
   // Gives every stale entry the box 'bounds' makes for it.
   void Refresh(BoundsFn bounds);
   // Appends the entities whose boxes touch the box from 'lo' to 'hi' (every entity when

@@ -15,6 +15,10 @@ struct VisTraceLineInfo_t {
   VisVector_cl touchPoint{0, 0, 0};
   VisBaseEntity_cl* colliderEntity = nullptr;
   int hitType = HIT_NONE;
+  // For an entity traced by its polygons: the model surface met (-1 otherwise) and
+  // the texture coordinates of the point met, as the model's vertices give them.
+  int surfaceIndex = -1;
+  float texCoordU = 0.0f, texCoordV = 0.0f;
 
   bool IsEntityHit() const { return detected && hitType == HIT_ENTITY; }
   bool IsWorldHit() const { return detected && hitType == HIT_STATIC_GEOMETRY; }
@@ -23,5 +27,6 @@ struct VisTraceLineInfo_t {
   void Clear() {
     detected = false;
     colliderEntity = nullptr;
+    surfaceIndex = -1;
   }
 };

@@ -18,10 +18,20 @@ enum VEngineMessage_e {
   VIS_MSG_ANIMATION_EVENT = 0x10000,     // p1 = event id
   VIS_MSG_TRIGGER = 0x10001,             // p1 = source, p2 = target component
   VIS_MSG_EDITOR_PROPERTYCHANGED = 11001,  // p1 = variable name, p2 = value text
-  VIS_MSG_EDITOR_GETLINKS = 11003,
-  VIS_MSG_EDITOR_CANLINK = 11004,
-  VIS_MSG_EDITOR_ONLINK = 11005,
+  VIS_MSG_EDITOR_GETLINKS = 11003,   // p1 = VisLinkSlots* to fill
+  VIS_MSG_EDITOR_CANLINK = 11004,    // p1 = the other object, p2 = bool* answer
+  VIS_MSG_EDITOR_ONLINK = 11005,     // p1 = the other object, now linked
+  VIS_MSG_EDITOR_ONUNLINK = 11006,   // p1 = the other object, no longer linked
 };
+
+// A link an object offers to others (its answer to VIS_MSG_EDITOR_GETLINKS): the
+// name shown, the key it is known by, and its type.
+struct VisLinkSlot {
+  VString name;
+  VString key;
+  int type = 0;
+};
+using VisLinkSlots = std::vector<VisLinkSlot>;
 
 class VBASE_IMPEXP VisTypedEngineObject_cl : public VTypedObject {
   V_DECLARE_DYNAMIC(VisTypedEngineObject_cl)

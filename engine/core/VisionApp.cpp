@@ -14,6 +14,7 @@
 #include "engine/core/VisRenderContext.h"
 #include "engine/core/VisWorld.h"
 #include "engine/physics/vPhysXModule.h"
+#include "engine/render/IVRendererNode.h"
 #include "engine/render/VGLDevice.h"
 #include "engine/render/VShaderLibrary.h"
 #include "engine/render/VSDLEventPump.h"
@@ -126,6 +127,7 @@ bool VisionApp_cl::InitEngine() {
   m_iPresented = 0;
   m_bRendering = false;
   Vision::Renderer.SetRendererRunning(true);
+  Vision::Renderer.SetRendererNode(0, new IVRendererNode());
   VisRenderContext_cl::GetMainRenderContext()->Activate();
   m_bEngineInit = true;
   return true;
@@ -136,6 +138,8 @@ void VisionApp_cl::DeInitEngine() {
   // Game managers tear down first, then those that must run after them.
   Vision::Callbacks.OnEngineDeInit.TriggerCallbacks();
   Vision::Callbacks.OnEngineDeInitLate.TriggerCallbacks();
+  // The node's post-processes go while the plug-ins that made them are loaded.
+  Vision::Renderer.DeleteRendererNodes();
   // Techniques were released by their holders; a new start reads the libraries again.
   Vision::Shaders.UnloadAll();
   Vision::World.UnloadWorld();
@@ -183,6 +187,8 @@ bool VisionApp_cl::Run() {
     physics->OnRunPhysics(dt);
     FetchPhysicsResults();
   }
+  // Vertex deformers (cloth) take the frame's simulated vertices.
+  Vision::Animations.UpdateVertexDeformers();
   // Fires every frame, with or without a physics module, so listeners see one tick.
   Vision::Callbacks.OnPhysicsSimulationFinished.TriggerCallbacks();
   // The scene update is over (the GUI reads the frame's results).
@@ -232,6 +238,8 @@ void VisionApp_cl::RenderScene() {
   world.BuildFrame(VisRenderContext_cl::GetMainRenderContext());
   VisRenderHookDataObject_cl scene(&Vision::Callbacks.OnRenderHook, VRH_PRE_SCREENMASKS);
   Vision::Callbacks.OnRenderHook.TriggerCallbacks(&scene);
+  // Post-processing over the scene: the main node's contexts, by priority.
+  if (IVRendererNode* node = Vision::Renderer.GetRendererNode(0)) node->RenderContexts();
   world.DrawWithDevice(VisRenderContext_cl::GetMainRenderContext());
   VisScreenMask_cl::RenderAll();
   VisRenderHookDataObject_cl gui(&Vision::Callbacks.OnRenderHook, VRH_GUI);

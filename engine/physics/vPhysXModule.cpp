@@ -2,12 +2,17 @@
 #include "engine/physics/vPhysXModule.h"
 
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 
+#include "engine/physics/NxCloth.h"
+#include "engine/physics/NxClothMesh.h"
+#include "engine/physics/VPhysXShapeProxy.h"
 #include "engine/physics/vPhysXObject.h"
 #include "engine/physics/bullet/vPhysXScene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 vPhysXModule* g_module = nullptr;
@@ -83,6 +88,73 @@ void vPhysXModule::SetActorPairFlags(NxActor* a, NxActor* b, unsigned flags) {
 
 unsigned vPhysXModule::GetActorPairFlags(NxActor* a, NxActor* b) const {
   return m_pScene ? m_pScene->GetActorPairFlags(a, b) : 0;
+}
+
+NxCloth* vPhysXModule::CreateCloth(const NxClothDesc& desc) {
+  NxCloth* cloth = GetScene().CreateCloth(desc);
+  if (!cloth) Vision::Error.Warning("Physics: a cloth needs a valid description (NxClothDesc::isValid)");
+  return cloth;
+}
+
+void vPhysXModule::ReleaseCloth(NxCloth* cloth) {
+  if (cloth && m_pScene) m_pScene->ReleaseCloth(cloth);
+}
+
+int vPhysXModule::GetClothCount() const { return m_pScene ? (int)m_pScene->Cloths().size() : 0; }
+
+NxCloth* vPhysXModule::GetCloth(int i) const { return m_pScene->Cloths()[(size_t)i]; }
+
+VPhysXShapeProxy* vPhysXModule::FindShape(const char* key) const {
+  if (!key) return nullptr;
+  for (const VSmartPtr<VPhysXShapeProxy>& s : m_shapes)
+    if (std::strcmp(s->GetKey(), key) == 0) return s;
+  return nullptr;
+}
+
+void vPhysXModule::AddShape(VPhysXShapeProxy* shape) {
+  if (!shape) return;
+  for (VSmartPtr<VPhysXShapeProxy>& s : m_shapes)
+    if (std::strcmp(s->GetKey(), shape->GetKey()) == 0) {
+      s = shape;
+      return;
+    }
+  m_shapes.emplace_back(shape);
+}
+
+std::string vPhysXModule::GetCachePath(const char* model, const char* name) {
+  const char* file = model ? model : "";
+  if ((file[0] == '\\' || file[0] == '/') && file[1] != '\\') ++file;
+  std::string path(file);
+  path += "_data\\";
+  path += name ? name : "";
+  path += ".physx";
+  return path;
+}
+
+bool vPhysXModule::CacheBuffer(const char* model, const char* name, const void* data, size_t size) {
+  if (!model || !*model || !name || !*name || (!data && size > 0)) return false;
+  const std::string relative = GetCachePath(model, name);
+  // Without an output folder there is no cache on disk (the current folder may be
+  // anything, a source tree say).
+  const char* output = Vision::File.GetOutputDirectory();
+  if (!output || !*output) return false;
+  const std::string folder = output;
+  const std::string dir = VFileHelper::GetDirectory(VFileHelper::NormalizePath(relative.c_str()).c_str());
+  if (!VFileHelper::MkDirRecursive(VPathHelper::CombineDirAndFile(folder.c_str(), dir.c_str()).c_str())) {
+    Vision::Error.Warning("Physics: cannot make the folder of %s", relative.c_str());
+    return false;
+  }
+  // The folder listings the file manager keeps must see the new folder and file.
+  Vision::File.ClearCache();
+  IVFileOutStream* out = Vision::File.Create(relative.c_str());
+  if (!out) {
+    Vision::Error.Warning("Physics: cannot write %s", relative.c_str());
+    return false;
+  }
+  const bool whole = out->Write(data, size) == size;
+  out->Close();
+  Vision::File.ClearCache();
+  return whole;
 }
 
 void vPhysXModule::SetPhysicsTickCount(int ticksPerSecond, int maxTicks) {
@@ -190,6 +262,12 @@ bool NxPhysicsSDK::setParameter(int param, float value) {
   }
   Vision::Error.Warning("Physics parameter %d (%s) = %g refused: %s", param, ParameterName(param), (double)value, why);
   return false;
+}
+
+NxClothMesh* NxPhysicsSDK::createClothMesh(const NxStream& stream) {
+  NxClothMesh* mesh = NxClothMesh::Read(stream);
+  if (!mesh) Vision::Error.Warning("Physics: the cooked cloth mesh is damaged or cut short");
+  return mesh;
 }
 
 float NxPhysicsSDK::getParameter(int param) const {

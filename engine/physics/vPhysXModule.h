@@ -8,11 +8,20 @@
 
 #include "engine/base/VisMath.h"
 
+#include "engine/base/VRefCounter.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class NxActor;
+class NxCloth;
+struct NxClothDesc;
+class NxClothMesh;
+class NxStream;
+class VPhysXShapeProxy;
 class NxD6Joint;
 struct NxD6JointDesc;
 struct NxShapeDesc;
@@ -113,6 +122,28 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
   void SetActorPairFlags(NxActor* a, NxActor* b, unsigned flags);
   unsigned GetActorPairFlags(NxActor* a, NxActor* b) const;
 
+  // Cloth (NxCloth.h) in the module's scene: null, logged, for a description that
+  // fails its validity test. The scene holds a reference until ReleaseCloth (a cloth
+  // of another scene, or one released before, is ignored). Cloths, oldest first.
+  NxCloth* CreateCloth(const NxClothDesc& desc);
+  void ReleaseCloth(NxCloth* cloth);
+  int GetClothCount() const;
+  NxCloth* GetCloth(int i) const;
+
+  // The shape cache: cooked shapes by key, held until the module goes. Adding a key
+  // again replaces the entry.
+  VPhysXShapeProxy* FindShape(const char* key) const;
+  void AddShape(VPhysXShapeProxy* shape);
+  int GetShapeCount() const { return (int)m_shapes.size(); }
+  // Writes cooked data as "<model>_data\<name>.physx" below the engine's output
+  // folder, making the folders; the file manager finds it there when the output
+  // folder is a data folder, as the program's folder is. A leading "\" or "/" of
+  // the model name is dropped unless a second "\" follows. False when nothing could
+  // be written (also while no output folder is set: nothing is cached on disk).
+  bool CacheBuffer(const char* model, const char* name, const void* data, size_t size);
+  // The path CacheBuffer writes, relative to the output folder.
+  static std::string GetCachePath(const char* model, const char* name);
+
  private:
   friend class vPhysXObject;
   friend class vPhysXRigidBody;
@@ -133,6 +164,7 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
   uint64_t m_totalTicks = 0;
   uint64_t m_nextSerial = 1;
   std::unique_ptr<vPhysXScene> m_pScene;
+  std::vector<VSmartPtr<VPhysXShapeProxy>> m_shapes;
 };
 
 // The physics SDK's parameters by their numbers in its enumeration, applied to the
@@ -143,8 +175,14 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
 class VBASE_IMPEXP NxPhysicsSDK {
  public:
   enum Parameter { SKIN_WIDTH = 1, VISUALIZE_JOINT_LIMITS = 29, DEFAULT_SLEEP_ENERGY = 77 };
+  enum HardwareVersion { HW_VERSION_NONE = 0 };
   bool setParameter(int param, float value);
   // The value in effect; 0 for a parameter the stand-in does not have.
   float getParameter(int param) const;
+  // The cloth mesh cooked into the stream (NxClothMesh.h); null, logged, when the
+  // stream's data is not a whole cooked mesh.
+  NxClothMesh* createClothMesh(const NxStream& stream);
+  // No physics hardware runs anything here.
+  int getHWVersion() const { return HW_VERSION_NONE; }
 };
 VBASE_IMPEXP extern NxPhysicsSDK* gPhysicsSDK;

@@ -240,6 +240,9 @@ void vPhysXRigidBody::BeginFrame(int ticks, float) {
 
 void vPhysXRigidBody::WriteBackPose() {
   if (!m_pActor) return;
+  // A kinematic body told to move since its ticks ran (a child following its moving
+  // parent) leaves its owner where the owner already is.
+  if (!m_pActor->isDynamic() && !m_vMotionDelta.IsZero()) return;
   VisVector_cl p;
   VisMatrix3x3_cl r;
   m_pActor->getGlobalPose(p, r);

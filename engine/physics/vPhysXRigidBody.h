@@ -49,8 +49,11 @@ class VBASE_IMPEXP vPhysXRigidBody : public vPhysXObject {
   VisMatrix3x3_cl GetRotationMatrix() const override;
   void SetPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
   // Dynamic: the body is shifted by the summed delta before the next tick (keeping
-  // its velocity). Kinematic: it moves there over the next tick(s).
+  // its velocity). Kinematic: it moves there over the next tick(s); until then the
+  // frame's pose write-back leaves the owner alone.
   void IncMotionDelta(const VisVector_cl& delta) override;
+  // Motion asked for since the last tick, not yet made.
+  const VisVector_cl& GetPendingMotionDelta() const { return m_vMotionDelta; }
   void SetVelocity(const VisVector_cl& velocity) override;
   VisVector_cl GetVelocity() const override;
   void SetAngularVelocity(const VisVector_cl& velocity) override;

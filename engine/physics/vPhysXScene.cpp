@@ -143,6 +143,7 @@ void vPhysXScene::MakeWorld() {
 void vPhysXScene::ApplySolverSettings() { m_world->getSolverInfo().m_linearSlop = m_module.GetSkinWidth(); }
 
 vPhysXScene::~vPhysXScene() {
+  for (NxCloth* c : std::vector<NxCloth*>(m_cloths)) ReleaseCloth(c);
   ClearWorldCollision();
   // The module took the objects' physics down first; free actors are not expected.
   for (NxActor* a : std::vector<NxActor*>(m_actors)) DestroyActor(a);
@@ -299,6 +300,7 @@ NxActor* vPhysXScene::CreateActor(vPhysXObject* owner, const NxShapeDesc& shape,
 void vPhysXScene::DestroyActor(NxActor* actor) {
   if (!actor) return;
   NxActorImpl& impl = *actor->m_pImpl;
+  if (!m_cloths.empty()) DetachClothsFrom(actor);
   // A joint must not outlive either of its bodies.
   for (NxD6Joint* j : std::vector<NxD6Joint*>(impl.joints)) ReleaseJoint(j);
   for (auto it = m_ignoredPairs.begin(); it != m_ignoredPairs.end();)
@@ -509,6 +511,7 @@ void vPhysXScene::Simulate(int ticks, float tickTime) {
     }
     m_world->stepSimulation(tickTime, 0, tickTime);
     CollectContacts();
+    if (!m_cloths.empty()) StepCloths(tickTime);
   }
 }
 
@@ -519,6 +522,7 @@ void vPhysXScene::WriteBackPoses() {
   const uint64_t removals = m_removals;
   for (vPhysXObject* o : objects)
     if (m_removals == removals || m_live.count(o)) o->WriteBackPose();
+  if (!m_cloths.empty()) WriteClothResults();
 }
 
 void vPhysXScene::CollectContacts() {

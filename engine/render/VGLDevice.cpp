@@ -1,5 +1,8 @@
 // SDL2 window, OpenGL context through GLEW, and the off-screen framebuffer.
 #include "engine/render/VGLDevice.h"
+#include "engine/render/VisScreenPasses.h"
+
+#include "engine/base/VSanitizer.h"
 
 #include "engine/base/VisError.h"
 #include "engine/core/VisionApp.h"
@@ -11,7 +14,7 @@
 
 #include <algorithm>
 #include <tuple>
-#if defined(__SANITIZE_ADDRESS__)
+#if V_ADDRESS_SANITIZER
 #include <dlfcn.h>
 #include <link.h>
 
@@ -26,7 +29,7 @@ namespace {
 // the driver still holds then looks leaked to LeakSanitizer. Sanitizer builds keep
 // the loaded driver modules mapped so that their memory stays reachable.
 void KeepGLDriversLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if V_ADDRESS_SANITIZER
   std::vector<std::string> drivers;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) {
@@ -159,6 +162,7 @@ void VGLDevice::Close() {
   if (m_pContext) {
     SDL_GL_MakeCurrent((SDL_Window*)m_pWindow, (SDL_GLContext)m_pContext);
     DestroyFramebuffer();
+    VisScreenPasses_cl::ForgetDeviceObjects();
     SDL_GL_DeleteContext((SDL_GLContext)m_pContext);
   }
   if (m_pWindow) {
@@ -223,6 +227,7 @@ bool VGLDevice::RebuildContext() {
     return false;
   }
   SDL_GL_DeleteContext((SDL_GLContext)m_pContext);
+  VisScreenPasses_cl::ForgetDeviceObjects();
   m_pContext = context;
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(VVideo::GetCurrentConfig().m_bWaitVRetrace ? 1 : 0);

@@ -1,9 +1,10 @@
-// PNG through libpng; TGA (type 2, 24 or 32 bits) by its small header.
+// PNG through libpng; other pictures (TGA) through stb_image.
 #include "engine/render/VImageFile.h"
 
 #include "engine/base/VisError.h"
 
 #include <png.h>
+#include <stb_image.h>
 
 #include <cstdio>
 #include <fstream>
@@ -59,31 +60,25 @@ bool ReadPng(const std::vector<unsigned char>& data, VImage& out) {
   return true;
 }
 
-bool ReadTga(const std::vector<unsigned char>& d, VImage& out) {
-  if (d.size() < 18) return false;
-  const size_t idLength = d[0];
-  const int colourMapType = d[1], type = d[2];
-  const int width = d[12] | (d[13] << 8), height = d[14] | (d[15] << 8);
-  const int bits = d[16], descriptor = d[17];
-  if (colourMapType != 0 || type != 2 || (bits != 24 && bits != 32) || width == 0 || height == 0) return false;
-  const size_t bytes = (size_t)bits / 8;
-  const size_t start = 18 + idLength;
-  if (d.size() < start + (size_t)width * height * bytes) return false;
-  const bool topDown = (descriptor & 0x20) != 0;
+// Any other picture goes to stb_image (TGA, plain or run-length coded, among them).
+// stb_image reads past the end of a short file as zeros: a plain TGA must hold all
+// its pixels.
+bool ReadOther(const std::vector<unsigned char>& d, VImage& out) {
+  if (d.size() >= 18 && (d[2] == 2 || d[2] == 3)) {
+    const size_t width = d[12] | (d[13] << 8), height = d[14] | (d[15] << 8);
+    const size_t start = 18 + (size_t)d[0] + (size_t)(d[5] | (d[6] << 8)) * ((d[7] + 7) / 8);
+    if (d.size() < start + width * height * ((d[16] + 7) / 8)) return false;
+  }
+  int width = 0, height = 0, channels = 0;
+  if (d.empty() || !stbi_info_from_memory(d.data(), (int)d.size(), &width, &height, &channels) || width <= 0 ||
+      height <= 0 || width > 16384 || height > 16384)
+    return false;
+  stbi_uc* pixels = stbi_load_from_memory(d.data(), (int)d.size(), &width, &height, &channels, 4);
+  if (!pixels) return false;
   out.width = width;
   out.height = height;
-  out.rgba.assign((size_t)width * height * 4, 0);
-  for (int y = 0; y < height; ++y) {
-    const int row = topDown ? y : height - 1 - y;
-    for (int x = 0; x < width; ++x) {
-      const unsigned char* s = &d[start + ((size_t)y * width + x) * bytes];
-      unsigned char* t = &out.rgba[((size_t)row * width + x) * 4];
-      t[0] = s[2];
-      t[1] = s[1];
-      t[2] = s[0];
-      t[3] = bytes == 4 ? s[3] : 255;
-    }
-  }
+  out.rgba.assign(pixels, pixels + (size_t)width * height * 4);
+  stbi_image_free(pixels);
   return true;
 }
 
@@ -117,5 +112,5 @@ bool VImageFile::Read(const char* path, VImage& out) {
   const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (data.size() >= 8 && std::equal(kPngSignature, kPngSignature + 8, data.begin())) return ReadPng(data, out);
-  return ReadTga(data, out);
+  return ReadOther(data, out);
 }

@@ -1,5 +1,5 @@
 // Picture files of the renderer: screenshots written as PNG, and the pixels of
-// PNG and uncompressed TGA pictures (hardware-cursor images) read back.
+// PNG and TGA pictures (hardware-cursor images, bitmaps) read back.
 #pragma once
 
 #include "engine/base/VBase.h"
@@ -17,7 +17,7 @@ class VBASE_IMPEXP VImageFile {
   // Writes 8-bit RGB (alpha dropped: a frame is opaque). False, with a log line,
   // for an empty image or when the file cannot be written.
   static bool WritePng(const char* path, const VImage& image);
-  // Reads a PNG or an uncompressed true-colour TGA, told apart by content. False
-  // for anything else or a damaged file.
+  // Reads a PNG (libpng) or another picture stb_image knows, TGA among them, told
+  // apart by content, as 8-bit RGBA. False for anything else or a damaged file.
   static bool Read(const char* path, VImage& out);
 };

@@ -55,9 +55,9 @@ int VisTextureManager_cl::ReloadModified(std::vector<VTextureObject*>* reloaded)
 }
 
 VTextureObject* VisTextureManager_cl::Create2DTextureObject(const char* name, int width, int height, int format,
-                                                           int flags) {
+                                                           int flags, int mipLevels) {
   if (width <= 0 || height <= 0) return nullptr;
   VTextureObject* texture = new VTextureObject(name ? name : "");
-  texture->CreateInMemory(width, height, format, flags);
+  texture->CreateInMemory(width, height, format, flags, mipLevels);
   return texture;
 }

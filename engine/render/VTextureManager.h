@@ -14,10 +14,12 @@ class VBASE_IMPEXP VisTextureManager_cl {
   // The shared texture of the file (names compared without regard to case and
   // separators); null for a null or empty name.
   VTextureObject* Load2DTextureFromFile(const char* file);
-  // A new texture of one level made in memory (see VTextureObject), not shared:
-  // every call makes its own, whatever the name. The format and flags are kept as
-  // given; every such texture holds 8-bit B, G, R, A. Null for a size of 0 or less.
-  VTextureObject* Create2DTextureObject(const char* name, int width, int height, int format, int flags);
+  // A new texture made in memory (see VTextureObject), not shared: every call makes
+  // its own, whatever the name. The format and flags are kept as given; every such
+  // texture holds 8-bit B, G, R, A. mipLevels 0 asks for the whole mip chain. Null
+  // for a size of 0 or less.
+  VTextureObject* Create2DTextureObject(const char* name, int width, int height, int format, int flags,
+                                        int mipLevels = 1);
   int GetTextureCount() const { return (int)m_textures.size(); }
   // Drops the textures nobody else holds; returns how many went.
   int PurgeUnused();

@@ -1,7 +1,8 @@
 // An engine texture: reference counted and known by its file or name. Textures
 // loaded from files are known by name only (nothing reads their pixels); textures
 // made in memory (VisTextureManager_cl::Create2DTextureObject) keep the pixels of
-// their single level: 8-bit B, G, R, A per pixel, the top row first. With a
+// their top level: 8-bit B, G, R, A per pixel, the top row first; the lower mip
+// levels are counted, and made from the top level by the GL device only. With a
 // window such a texture also lives on the GL device, kept in step by UpdateRect.
 #pragma once
 
@@ -19,6 +20,8 @@ class VBASE_IMPEXP VTextureObject : public VRefCounter {
 
   int GetTextureWidth() const { return m_iWidth; }
   int GetTextureHeight() const { return m_iHeight; }
+  // Levels of the mip chain (1 for none).
+  int GetMipLevelCount() const { return m_iMipLevels; }
   // The engine's creation format and flags, as given.
   int GetTextureFormat() const { return m_iFormat; }
   int GetCreationFlags() const { return m_iCreationFlags; }
@@ -33,6 +36,11 @@ class VBASE_IMPEXP VTextureObject : public VRefCounter {
   const std::vector<uint8_t>& GetPixels() const { return m_pixels; }
   bool IsLoaded() const { return !m_pixels.empty(); }
 
+  // Makes the texture a render target of that size and format: it holds no pixels
+  // (what is drawn into it lives on the device, when there is one).
+  void SetRenderTargetSize(int width, int height, int format);
+  bool IsRenderTarget() const { return m_bRenderTarget; }
+
   // The GL texture name (0 headless or after ReleaseDeviceHandle).
   unsigned GetGLHandle() const { return m_iGLHandle; }
   // Frees the device copy; the pixels stay.
@@ -43,11 +51,12 @@ class VBASE_IMPEXP VTextureObject : public VRefCounter {
  private:
   friend class VisTextureManager_cl;
   // Allocates level 0 cleared to zero, and its device copy when a window exists.
-  void CreateInMemory(int width, int height, int format, int flags);
+  void CreateInMemory(int width, int height, int format, int flags, int mipLevels);
 
   VString m_sFilename;
-  int m_iWidth = 0, m_iHeight = 0;
+  int m_iWidth = 0, m_iHeight = 0, m_iMipLevels = 1;
   int m_iFormat = 0, m_iCreationFlags = 0, m_iResourceFlags = 0;
   std::vector<uint8_t> m_pixels;
   unsigned m_iGLHandle = 0;
+  bool m_bRenderTarget = false;
 };

@@ -20,6 +20,8 @@ enum VisDrawKind_e {
   VIS_DRAW_OUTLINE = 7,     // an entity drawn with a shader technique (colour from its pass)
   VIS_DRAW_LINE = 8,        // a debug line (a = start, b = end, world)
   VIS_DRAW_SCREENMASK = 9,  // a screen mask (a = x, y; b = width, height in pixels)
+  VIS_DRAW_MESH = 10,       // an entity whose model has triangles, drawn as them where its
+                            // vertex deformers put them (a, b as for the box)
 };
 
 struct VisDrawItem_t {

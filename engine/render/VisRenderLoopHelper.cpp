@@ -3,6 +3,7 @@
 
 #include "engine/base/VisError.h"
 #include "engine/core/VisGame.h"
+#include "engine/core/VisRenderContext.h"
 #include "engine/render/VShaderLibrary.h"
 #include "engine/render/VisWorldRenderer.h"
 
@@ -11,6 +12,8 @@
 
 namespace {
 int g_overlayDepth = 0;
+int g_entityRenderingDepth = 0;
+std::vector<VisSamplerBinding_t> g_boundSamplers;
 }  // namespace
 
 void VisRenderLoopHelper_cl::BeginOverlayRendering() { ++g_overlayDepth; }
@@ -50,4 +53,70 @@ void VisRenderLoopHelper_cl::RenderEntityWithShaders(const VisEntityCollection_c
     item.technique = name;
     list.Add(item);
   }
+}
+
+void VisRenderLoopHelper_cl::BindSampler(int sampler, VTextureObject* texture, int stateGroup) {
+  for (VisSamplerBinding_t& b : g_boundSamplers)
+    if (b.sampler == sampler) {
+      b.texture = texture;
+      b.stateGroup = stateGroup;
+      return;
+    }
+  VisSamplerBinding_t binding;
+  binding.sampler = sampler;
+  binding.texture = texture;
+  binding.stateGroup = stateGroup;
+  g_boundSamplers.push_back(binding);
+}
+
+void VisRenderLoopHelper_cl::ClearCurrentContext(VColorRef colour, float depth, int stencil) {
+  VisShaderDraw_t draw;
+  draw.kind = VIS_SHADER_CLEAR;
+  draw.context = VisRenderContext_cl::GetCurrentContext();
+  draw.clearColour = colour;
+  draw.clearDepth = depth;
+  draw.clearStencil = stencil;
+  Vision::Renderer.GetShaderDraws().Add(std::move(draw));
+}
+
+void VisRenderLoopHelper_cl::RenderScreenQuad(VCompiledTechnique* technique, int pass) {
+  const VCompiledShaderPass* shader = technique ? technique->GetShader(pass) : nullptr;
+  if (shader) {
+    VisShaderDraw_t draw;
+    draw.kind = VIS_SHADER_SCREEN_QUAD;
+    draw.context = VisRenderContext_cl::GetCurrentContext();
+    draw.technique = technique->GetName();
+    draw.pass = pass;
+    draw.passes = std::make_shared<const std::vector<VCompiledShaderPass>>(technique->m_passes);
+    draw.shader = &(*draw.passes)[(size_t)pass];
+    draw.samplers = g_boundSamplers;
+    draw.primitives = 2;
+    draw.vertices = 6;
+    draw.customProjection = draw.context && draw.context->HasCustomProjection();
+    Vision::Renderer.GetShaderDraws().Add(std::move(draw));
+  }
+  g_boundSamplers.clear();
+}
+
+void VisRenderLoopHelper_cl::BeginEntityRendering() { ++g_entityRenderingDepth; }
+
+void VisRenderLoopHelper_cl::EndEntityRendering() {
+  if (g_entityRenderingDepth == 0) {
+    Vision::Error.Warning("EndEntityRendering without BeginEntityRendering");
+    return;
+  }
+  --g_entityRenderingDepth;
+}
+
+void VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* entity, int count,
+                                                               const VisDrawCallInfo_t* list) {
+  if (!entity || !list || count <= 0) return;
+  if (g_entityRenderingDepth == 0) Vision::Error.Warning("RenderEntityWithSurfaceShaderList outside BeginEntityRendering");
+  VisShaderDraw_t draw;
+  draw.kind = VIS_SHADER_ENTITY;
+  draw.context = VisRenderContext_cl::GetCurrentContext();
+  draw.entity = entity;
+  for (int i = 0; i < count; ++i)
+    draw.surfaceShaders.emplace_back(list[i].surface, list[i].technique ? list[i].technique->GetName() : "");
+  Vision::Renderer.GetShaderDraws().Add(std::move(draw));
 }

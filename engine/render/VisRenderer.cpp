@@ -4,6 +4,7 @@
 #include "engine/base/VisError.h"
 #include "engine/core/VisGame.h"
 #include "engine/os/VOs.h"
+#include "engine/render/IVRendererNode.h"
 #include "engine/render/VGLDevice.h"
 #include "engine/render/VHardwareCursor.h"
 #include "engine/render/VImageFile.h"
@@ -16,6 +17,19 @@
 namespace Vision {
 VisRenderer_cl Renderer;
 }  // namespace Vision
+
+VisRenderer_cl::~VisRenderer_cl() = default;  // nodes go at the engine's end, while their post-processes' code is there
+
+void VisRenderer_cl::SetRendererNode(int i, IVRendererNode* node) {
+  if (i < 0 || i >= kMaxRendererNodes || m_pNodes[i] == node) return;
+  IVRendererNode* old = m_pNodes[i];
+  m_pNodes[i] = node;
+  delete old;
+}
+
+void VisRenderer_cl::DeleteRendererNodes() {
+  for (int i = 0; i < kMaxRendererNodes; ++i) SetRendererNode(i, nullptr);
+}
 
 int VisRenderer_cl::ResetEffectCaches() {
   std::vector<VTextureObject*> reloaded;

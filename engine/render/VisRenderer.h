@@ -6,12 +6,26 @@
 #include "engine/render/VPostProcessSSAO.h"
 #include "engine/render/VShadowMapSettings.h"
 #include "engine/render/VisDrawList.h"
+#include "engine/render/VisShaderDrawList.h"
 
 #include <string>
 #include <vector>
 
+class IVRendererNode;
+class VisBaseEntity_cl;
+
 class VBASE_IMPEXP VisRenderer_cl {
  public:
+  static constexpr int kMaxRendererNodes = 4;
+  ~VisRenderer_cl();
+  // Renderer nodes; the engine start makes node 0, the main one, and its end
+  // deletes them all. Setting a node deletes the one it replaces (null: none).
+  IVRendererNode* GetRendererNode(int i) const {
+    return i >= 0 && i < kMaxRendererNodes ? m_pNodes[i] : nullptr;
+  }
+  void SetRendererNode(int i, IVRendererNode* node);
+  void DeleteRendererNodes();
+
   void SetLensFlares(bool on) { m_lensFlares = on; }
   bool GetLensFlares() const { return m_lensFlares; }
   void SetCoronas(bool on) { m_coronas = on; }
@@ -63,6 +77,10 @@ class VBASE_IMPEXP VisRenderer_cl {
     m_bHasSSAO = has;
     m_ssao = VPostProcessSSAO();
   }
+  // Whether the main renderer node shades deferred (it does, as its SSAO says,
+  // unless a test says otherwise); surfaces pick their techniques by it.
+  bool IsDeferredRendering() const { return m_bDeferred; }
+  void SetDeferredRendering(bool on) { m_bDeferred = on; }
   // The shadow maps of the scene's shadow-casting lights. The stand-in's scenes
   // have one such light (the sun) unless a test sets another count; setting the
   // count resets every shadow map.
@@ -73,6 +91,9 @@ class VBASE_IMPEXP VisRenderer_cl {
   // What the world pass drew in the last frame.
   const VisDrawList_cl& GetDrawList() const { return m_drawList; }
   VisDrawList_cl& GetDrawList() { return m_drawList; }
+  // What was drawn with shader techniques in the last frame.
+  const VisShaderDrawList_cl& GetShaderDraws() const { return m_shaderDraws; }
+  VisShaderDrawList_cl& GetShaderDraws() { return m_shaderDraws; }
 
   void SetShadowMapCount(int count) { m_shadowMaps.assign(count > 0 ? count : 0, VShadowMapSettings()); }
 
@@ -84,8 +105,11 @@ class VBASE_IMPEXP VisRenderer_cl {
   unsigned m_debugFlags = 0;
   bool m_deviceLost = false, m_running = false;
   bool m_bHasSSAO = true;
+  bool m_bDeferred = true;
   VPostProcessSSAO m_ssao;
   VisDrawList_cl m_drawList;
+  VisShaderDrawList_cl m_shaderDraws;
+  IVRendererNode* m_pNodes[kMaxRendererNodes] = {};
   std::vector<VShadowMapSettings> m_shadowMaps = std::vector<VShadowMapSettings>(1);
 };
 
@@ -98,6 +122,21 @@ class VBASE_IMPEXP VisRenderLoopHelper_cl {
   // Draws each entity of the collection with the technique: an outline in the
   // colour of its pass's "HighlightColor" joins the frame's draw list.
   static void RenderEntityWithShaders(const class VisEntityCollection_cl& entities, class VCompiledTechnique* technique);
+
+  // Shader draws, recorded in the renderer's shader draw list with the context
+  // current at the time. A sampler bound here holds for the next screen pass only.
+  static void BindSampler(int sampler, VTextureObject* texture, int stateGroup);
+  // Clears the current context's targets.
+  static void ClearCurrentContext(VColorRef colour, float depth, int stencil);
+  // Draws a pass of the technique over the full-screen quad (two triangles, six
+  // vertices, identity transform) with the bound samplers; nothing for a missing
+  // technique or pass.
+  static void RenderScreenQuad(VCompiledTechnique* technique, int pass);
+  // Entity drawing with surface-shader lists happens between these brackets.
+  static void BeginEntityRendering();
+  static void EndEntityRendering();
+  // Draws the entity's surfaces with the list's techniques (count entries).
+  static void RenderEntityWithSurfaceShaderList(VisBaseEntity_cl* entity, int count, const VisDrawCallInfo_t* list);
 };
 
 namespace Vision {

@@ -11,8 +11,10 @@
 #include "engine/core/VisVisibilityCollector.h"
 #include "engine/core/VisWorld.h"
 #include "engine/render/VGLDevice.h"
+#include "engine/render/VShaderLibrary.h"
 #include "engine/render/VisRenderer.h"
 #include "engine/render/VisScreenMask.h"
+#include "engine/render/VisScreenPasses.h"
 
 #include <GL/glew.h>
 
@@ -157,6 +159,27 @@ void VisWorldRenderer_cl::GetNationColour(int nation, float out[4]) {
   SetColour(out, c[0], c[1], c[2]);
 }
 
+float VisWorldRenderer_cl::GetScorchedShare(const VisBaseEntity_cl* entity) {
+  const VisSurfaceTextureSet_cl* set = entity->GetCustomTextureSet();
+  const VDynamicMesh* mesh = entity->GetMesh();
+  if (!set || !mesh) return 0.0f;
+  float sum = 0.0f;
+  int maps = 0;
+  for (int i = 0; i < mesh->GetSurfaceCount(); ++i) {
+    const VTextureObject* map = set->GetAuxiliaryTexture(i);
+    if (!map || !map->IsLoaded()) continue;
+    // Every fourth pixel of every fourth row is plenty for a shade.
+    const std::vector<uint8_t>& p = map->GetPixels();
+    const int w = map->GetTextureWidth(), h = map->GetTextureHeight();
+    unsigned long red = 0, samples = 0;
+    for (int y = 0; y < h; y += 4)
+      for (int x = 0; x < w; x += 4, ++samples) red += p[((size_t)y * w + x) * 4 + 2];
+    sum += samples ? red / (255.0f * samples) : 0.0f;
+    ++maps;
+  }
+  return maps ? sum / maps : 0.0f;
+}
+
 int VisWorldRenderer_cl::GetEntityNation(const VisBaseEntity_cl* entity) {
   const VType* type = entity->GetTypeId();
   auto it = m_nationVars.find(type);
@@ -188,6 +211,8 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
   VisDrawList_cl& list = Vision::Renderer.GetDrawList();
   VisVisibilityCollector_cl& seen = *context->GetVisibilityCollector();
   list.Clear();
+  Vision::Renderer.GetShaderDraws().Clear();
+  VShaderConstantTable::BeginFrame();
   seen.Clear();
   const VisFrustum_cl frustum(*context);
   const VisVector_cl& camera = context->GetCameraPosition();
@@ -259,9 +284,13 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
     if (!hidden) seen.m_entities.push_back(e);
     VisDrawItem_t item;
     if (e->IsNoMesh() || !MakeEntityBoxItem(e, VIS_DRAW_ENTITY_BOX, item)) continue;
-    GetNationColour(GetEntityNation(e), item.colour);
-    list.Add(item);
     const VDynamicMesh* mesh = e->GetMesh();
+    if (mesh && mesh->GetIndexCount() > 0) item.kind = VIS_DRAW_MESH;
+    GetNationColour(GetEntityNation(e), item.colour);
+    // A stamp covers a few hundredths of a map: a handful of hits shows plainly.
+    const float darker = 1.0f - std::min(0.7f, 4.0f * GetScorchedShare(e));
+    for (int c = 0; c < 3; ++c) item.colour[c] *= darker;
+    list.Add(item);
     for (int b = 0; mesh && b < mesh->GetBoneCount(); ++b) {
       const int parent = mesh->GetBone(b).parent;
       VisDrawItem_t bone;
@@ -362,6 +391,35 @@ void DrawBoxEdges(const VisDrawItem_t& item) {
   glEnd();
 }
 
+// The model's triangles, at the vertices its deformers wrote this frame (model
+// space) or else at its own, scaled, turned and moved with the entity.
+void DrawMesh(const VisDrawItem_t& item, const VisVector_cl& eye) {
+  const auto* e = static_cast<const VisBaseEntity_cl*>(item.object);
+  const VDynamicMesh* mesh = e->GetMesh();
+  const std::vector<VDynamicMesh::Vertex>& vertices = mesh->GetVertices();
+  const float* deformed = e->GetDeformedVertexPositions();
+  const VisVector_cl& s = e->GetScaling();
+  auto world = [&](uint32_t v) {
+    VisVector_cl p = vertices[v].position;
+    if (deformed) p = VisVector_cl(deformed[v * 3], deformed[v * 3 + 1], deformed[v * 3 + 2]);
+    return item.position + item.rotation * VisVector_cl(p.x * s.x, p.y * s.y, p.z * s.z);
+  };
+  const std::vector<uint32_t>& indices = mesh->GetIndices();
+  glBegin(GL_TRIANGLES);
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const VisVector_cl a = world(indices[t]), b = world(indices[t + 1]), c = world(indices[t + 2]);
+    // Whatever the winding, the side seen is shaded: cloth shows both sides, and a
+    // closed hull shows its outer faces as its box would.
+    VisVector_cl n = (b - a).Cross(c - a).GetNormalized();
+    if (n.Dot(eye - a) < 0.0f) n = -n;
+    ShadedColour(item.colour, n);
+    Vertex(a);
+    Vertex(b);
+    Vertex(c);
+  }
+  glEnd();
+}
+
 void DrawHeightField(const VisDrawItem_t& item) {
   const VisWorld_cl& w = Vision::World;
   if (!w.IsHeightFieldTerrain()) return;
@@ -413,6 +471,30 @@ void DrawParticles(const VisDrawItem_t& item) {
     glVertex3f(item.a.x + radius * std::cos(angle), item.a.y + radius * std::sin(angle), item.a.z + 0.1f * (float)(i % 5));
   }
   glEnd();
+}
+
+// Entities drawn with surface-shader lists this frame (fog volumes) show as
+// translucent boxes in the "FogColor" of their first technique that has one (red,
+// green, blue, density; a light grey half density without), behind what is nearer.
+void DrawFogVolumes() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const VisShaderDraw_t& d : Vision::Renderer.GetShaderDraws().GetDraws()) {
+    VisDrawItem_t item;
+    if (d.kind != VIS_SHADER_ENTITY || !d.entity ||
+        !VisWorldRenderer_cl::MakeEntityBoxItem(d.entity, VIS_DRAW_ENTITY_BOX, item))
+      continue;
+    SetColour(item.colour, 0.7f, 0.7f, 0.7f, 0.5f);
+    const VisShaderSet_cl* set = d.entity->GetActiveShaderSet();
+    for (const std::pair<int, std::string>& s : d.surfaceShaders) {
+      const VCompiledTechnique* t = set ? set->GetTechnique(s.first) : nullptr;
+      if (t && t->GetShader(0) && t->GetShader(0)->GetConstant("FogColor", item.colour)) break;
+    }
+    DrawSolidBox(item);
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
 }
 
 }  // namespace
@@ -491,6 +573,9 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
         }
         break;
       }
+      case VIS_DRAW_MESH:
+        DrawMesh(item, p);
+        break;
       case VIS_DRAW_BONE:
         glLineWidth(item.object == skeletal ? 3.0f : 1.0f);
         glColor4f(item.colour[0], item.colour[1], item.colour[2], 1.0f);
@@ -526,9 +611,13 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
     }
   }
 
+  DrawFogVolumes();
+
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glPopAttrib();
+  // Post-processing drawn over the world (the fog of war).
+  VisScreenPasses_cl::DrawRecorded(context);
 }

@@ -54,6 +54,9 @@ class VBASE_IMPEXP VisWorldRenderer_cl {
 
   // Colour of a nation's entities (grey for 0, none or less).
   static void GetNationColour(int nation, float out[4]);
+  // How much of the entity's damage maps (the auxiliary textures of its surfaces) is
+  // scorched, 0 to 1 by their red channel; the entity is drawn darker by it.
+  static float GetScorchedShare(const VisBaseEntity_cl* entity);
   // The entity's model box (scaled) as an item of that kind; false without a box.
   static bool MakeEntityBoxItem(const VisBaseEntity_cl* entity, int kind, VisDrawItem_t& out);
   // The entity's nation read through its engine variable "m_iNation"; -1 when its

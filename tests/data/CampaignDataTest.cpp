@@ -43,6 +43,7 @@
 #include "engine/core/TriggerBoxEntity.h"
 
 #include "support/LogCapture.h"
+#include "support/MissionCatalogues.h"
 #include "support/StringKeys.h"
 
 #include <gtest/gtest.h>
@@ -416,12 +417,8 @@ TEST_F(CampaignDataTest, AshoreInSaltmarshTheWayBackIsMarkedOnTheLandRadar) {
 }
 
 TEST_F(CampaignDataTest, GoingAshoreInSaltmarshCompletesTheFirstStoryMissionAndTheScriptStartsTheNext) {
+  mission_catalogues::LoadBundled();
   MissionManager& missions = MissionManager::GlobalManager();
-  missions.ClearLists(true);
-  missions.InitializeMissions();
-  missions.LoadStoryMissions();
-  missions.LoadFactionMissions();
-  missions.LoadSideQuests();
   ASSERT_FALSE(missions.GetStoryMissions().empty());
   ASSERT_TRUE(missions.GetStoryMissions()[0].open);
   missions.AddOngoingStoryMission(missions.GetStoryMissions()[0]);

@@ -41,15 +41,7 @@ const float kDt = 1.0f / 30.0f;
 
 class CombatSceneDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SoundManager::CleanInstance();
-    VSeedRandom(7u);
-    MathTools::SetGaussianRandomState(7u);
-    Vision::Timer.Reset();
-    ASSERT_TRUE(m_world.Start(kDt));
-    GameManager::GetInstance()->SetLocation(1);
-    ASSERT_TRUE(Vision::LoadWorld("scenes\\combat\\Combat.vscene"));
-  }
+  void SetUp() override { ASSERT_TRUE(m_world.StartScene(kDt, 7u, "scenes\\combat\\Combat.vscene")); }
   void TearDown() override {
     for (VisBaseEntity_cl* e : std::vector<VisBaseEntity_cl*>(TriggerBoxEntity_cl::GetObservedEntities()))
       TriggerBoxEntity_cl::RemoveObservedEntity(e);

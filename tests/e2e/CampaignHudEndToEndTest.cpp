@@ -64,18 +64,9 @@ const char kShipRefused[] = "PlayerInput: ship keys refused during a conversatio
 const char kCameraRefused[] = "CameraInput: movement keys refused during a conversation";
 const char kCameraRefusedAfter[] = "CameraInput: movement keys refused after a conversation";
 
-// A right click as the player gives it: the pointer at rest, the button down for
-// two frames.
-std::string RightClick(int frame, Point p) {
-  return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
-         std::to_string(frame) + " button right down\n" + std::to_string(frame + 2) + " button right up\n";
-}
-
 std::string Hold(const char* key, int from, int to) {
   return std::to_string(from) + " key " + key + " down\n" + std::to_string(to) + " key " + key + " up\n";
 }
-
-std::string Press(const char* key, int frame) { return std::to_string(frame) + " press " + key + "\n"; }
 
 std::string WorldMapInput(bool shots) {
   std::string input = NewGameClicks() + RightClick(kSailFrame, kTowardsTheWreck) + Press("M", kMapOpenFrame) +
@@ -157,11 +148,8 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
   ExpectWorldMapLog(log);
 
   const char* names[] = {"the sea HUD", "the map", "the talk", "the bubble"};
-  std::vector<VImage> shots(4);
-  for (int i = 0; i < 4; ++i) {
-    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
-    ASSERT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
-  }
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
 
   // The sea HUD at the bottom left: its panel, the hero's and the hull's bars, the
   // two broadsides' loading bars; the ship in the middle.
@@ -273,11 +261,8 @@ TEST(CampaignHudEndToEnd, InAWindowTheLandHudSelectsTheHeroAndHisIndicatorShowsO
   ExpectTownLog(log);
 
   const char* names[] = {"in the town", "the hero selected", "the camera moved"};
-  std::vector<VImage> shots(3);
-  for (int i = 0; i < 3; ++i) {
-    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
-    ASSERT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
-  }
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
   // The hero's panel at the bottom left, his portrait framed once he is selected.
   const Region button{28, 568, 132, 672};
   const Region middle{540, 260, 740, 460};

@@ -51,13 +51,6 @@ constexpr float kStoneColour[3] = {0.55f, 0.50f, 0.45f};
 constexpr float kBannerColour[3] = {1.0f, 0.78f, 0.07f};
 constexpr float kLeaveColour[3] = {0.36f, 0.23f, 0.13f};
 
-// A right click as the player gives it: the pointer at rest, the button down for
-// two frames.
-std::string RightClick(int frame, Point p) {
-  return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
-         std::to_string(frame) + " button right down\n" + std::to_string(frame + 2) + " button right up\n";
-}
-
 std::string CampaignInput() {
   return NewGameClicks() + RightClick(kSailFrame, kEastOfTheShip) + RightClick(kWalkFrame, kQuay) +
          Click(kLeaveFrame, kLeave);
@@ -168,11 +161,8 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
   ASSERT_GE(Find(program.ReadLog(), "Window opened: 1280x720"), 0) << r.err;
 
   const char* names[] = {"start", "near the town", "loading the town", "in the town", "at the quay", "back at sea"};
-  std::vector<VImage> shots(6);
-  for (int i = 0; i < 6; ++i) {
-    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
-    ASSERT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
-  }
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
   using scene_play::FindColour;
   using scene_play::Region;
   const Region middle{540, 260, 740, 460};

@@ -13,24 +13,6 @@ namespace {
 
 using namespace scene_play;
 
-// Replayed key presses that type the text from the frame on, two frames a key;
-// capitals with Shift held. Returns the frame after the last key.
-int Type(std::string& input, int frame, const std::string& text) {
-  for (char c : text) {
-    std::string key;
-    if (c == ' ')
-      key = "Space";
-    else
-      key = std::string(1, (char)std::toupper((unsigned char)c));
-    const bool shift = std::isupper((unsigned char)c) != 0;
-    if (shift) input += std::to_string(frame) + " key LeftShift down\n";
-    input += std::to_string(frame) + " press " + key + "\n";
-    if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
-    frame += 2;
-  }
-  return frame;
-}
-
 // Where the line is drawn: the top row at which the console's glyphs of the text
 // match the screenshot at the panel's left margin (lit where a glyph is solid, dark
 // where it has no ink); -1 when nowhere on the panel.

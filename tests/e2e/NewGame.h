@@ -3,9 +3,13 @@
 // offer and Accept, clicked at their places on the 1280x720 screen.
 #pragma once
 
+#include "engine/render/VImageFile.h"
 #include "support/ScratchProgram.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <string>
@@ -54,12 +58,18 @@ inline int Count(const std::vector<std::string>& lines, const std::string& text,
 
 // Runs the program on the replayed input for that many frames of kTimeStep, silent.
 inline ScratchProgram::Result Play(ScratchProgram& program, const std::string& input, int frames,
-                                   std::map<std::string, std::string> env = {}) {
+                                   std::map<std::string, std::string> env = {},
+                                   const std::vector<std::string>& args = {}) {
   const std::string file = program.Root() + "/input.txt";
   std::ofstream(file) << input;
   env.insert({{"ENGINE_INPUT", file}, {"ENGINE_FRAMES", std::to_string(frames)}, {"ENGINE_TIMESTEP", kTimeStep},
               {"ENGINE_AUDIO", "null"}});
-  return program.Run({}, env);
+  return program.Run(args, env);
+}
+
+// The environment of a run in a window on that X display, message boxes answered.
+inline std::map<std::string, std::string> WindowEnv(const std::string& display) {
+  return {{"DISPLAY", display}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}};
 }
 
 // The GUI takes the cursor's place when it draws: the pointer comes to rest a few
@@ -69,10 +79,32 @@ inline std::string Click(int frame, Point p, const char* button = "left") {
          std::to_string(frame) + " click " + button + "\n";
 }
 
-// Escape at frame 1, then Start, Jack, Forward, the second offer, Accept.
-inline std::string NewGameClicks() {
-  return "1 press Escape\n" + Click(150, kStart) + Click(260, kJack) + Click(300, kForward) +
-         Click(400, kSecondOffer) + Click(420, kAccept);
+// A right click as the player gives it: the pointer at rest, the button down for
+// two frames.
+inline std::string RightClick(int frame, Point p) {
+  return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
+         std::to_string(frame) + " button right down\n" + std::to_string(frame + 2) + " button right up\n";
+}
+
+inline std::string Press(const char* key, int frame) { return std::to_string(frame) + " press " + key + "\n"; }
+
+// The screenshots the run saved (F8), in order; a failure names the missing one.
+inline std::vector<VImage> ReadShots(const ScratchProgram& program, const std::vector<const char*>& names) {
+  std::vector<VImage> shots(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
+    EXPECT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
+  }
+  return shots;
+}
+
+// Escape at frame 1, then Start, Jack, Forward, the second offer, Accept; on a
+// larger screen (scale: its width / 1280) the menus stand where they stand on the
+// small one, scaled.
+inline std::string NewGameClicks(float scale = 1.0f) {
+  auto at = [scale](Point p) { return Point{(int)(p.x * scale), (int)(p.y * scale)}; };
+  return "1 press Escape\n" + Click(150, at(kStart)) + Click(260, at(kJack)) + Click(300, at(kForward)) +
+         Click(400, at(kSecondOffer)) + Click(420, at(kAccept));
 }
 
 }  // namespace new_game

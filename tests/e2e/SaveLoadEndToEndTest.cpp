@@ -64,11 +64,6 @@ constexpr int kGameShowsFrame = 360;
 const char* const kFirstTime = "2026-03-14 09:26:53.589";
 const char* const kSecondTime = "2026-03-15 18:05:07.042";
 
-std::string RightClick(int frame, Point p) {
-  return std::to_string(frame - 5) + " move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n" +
-         std::to_string(frame) + " button right down\n" + std::to_string(frame + 2) + " button right up\n";
-}
-
 // Escape, Save, the row, the screen's Save; then Escape and Exit to Windows.
 std::string SaveAndQuit(int frame, int slot) {
   return std::to_string(frame) + " press Escape\n" + Click(frame + 60, kMenuSave) + Click(frame + 100, kRow[slot]) +

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -32,13 +33,12 @@ struct Blob {
   float x = 0, y = 0;  // centre, pixels
 };
 
-// The pixels of the given colour at any brightness (faces are shaded) in a region;
-// pixels darker than minBright (0..255) do not count.
-inline Blob FindColour(const VImage& image, const float colour[3], Region r = {}, float tolerance = 0.04f,
-                       int minBright = 50) {
+// Calls visit(x, y) for each pixel of the given colour at any brightness (faces are
+// shaded) in a region; pixels darker than minBright (0..255) do not count.
+template <class Visit>
+void ForEachPixelOf(const VImage& image, const float colour[3], Region r, float tolerance, int minBright,
+                    Visit&& visit) {
   const float top = std::max({colour[0], colour[1], colour[2]});
-  Blob blob;
-  double sx = 0, sy = 0;
   for (int y = std::max(r.y0, 0); y < std::min(r.y1, image.height); ++y)
     for (int x = std::max(r.x0, 0); x < std::min(r.x1, image.width); ++x) {
       const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
@@ -46,16 +46,57 @@ inline Blob FindColour(const VImage& image, const float colour[3], Region r = {}
       if (bright < minBright) continue;
       bool same = true;
       for (int c = 0; c < 3; ++c) same &= std::fabs(p[c] / (float)bright - colour[c] / top) < tolerance;
-      if (!same) continue;
-      ++blob.count;
-      sx += x;
-      sy += y;
+      if (same) visit(x, y);
     }
+}
+
+// How many pixels of the colour a region holds, and their centre.
+inline Blob FindColour(const VImage& image, const float colour[3], Region r = {}, float tolerance = 0.04f,
+                       int minBright = 50) {
+  Blob blob;
+  double sx = 0, sy = 0;
+  ForEachPixelOf(image, colour, r, tolerance, minBright, [&](int x, int y) {
+    ++blob.count;
+    sx += x;
+    sy += y;
+  });
   if (blob.count > 0) {
     blob.x = (float)(sx / blob.count);
     blob.y = (float)(sy / blob.count);
   }
   return blob;
+}
+
+// Replayed key presses that type the text from the frame on, two frames a key;
+// capitals with Shift held. Returns the frame after the last key.
+inline int Type(std::string& input, int frame, const std::string& text) {
+  for (char c : text) {
+    std::string key;
+    if (c == ' ')
+      key = "Space";
+    else
+      key = std::string(1, (char)std::toupper((unsigned char)c));
+    const bool shift = std::isupper((unsigned char)c) != 0;
+    if (shift) input += std::to_string(frame) + " key LeftShift down\n";
+    input += std::to_string(frame) + " press " + key + "\n";
+    if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
+    frame += 2;
+  }
+  return frame;
+}
+
+// The smallest region holding every pixel of the colour; empty (x0 >= x1) when
+// there is none.
+inline Region FindBox(const VImage& image, const float colour[3], Region r, float tolerance = 0.04f,
+                      int minBright = 50) {
+  Region box{r.x1, r.y1, r.x0, r.y0};
+  ForEachPixelOf(image, colour, r, tolerance, minBright, [&](int x, int y) {
+    box.x0 = std::min(box.x0, x);
+    box.y0 = std::min(box.y0, y);
+    box.x1 = std::max(box.x1, x + 1);
+    box.y1 = std::max(box.y1, y + 1);
+  });
+  return box;
 }
 
 inline int FindLine(const std::vector<std::string>& lines, const std::string& text) {

@@ -26,6 +26,7 @@
 #include "components/AIShipComponent.h"
 #include "components/CannonBallComponent.h"
 #include "components/CannonComponent.h"
+#include "components/BillboardLODComponent.h"
 #include "components/DamageTextureComponent.h"
 #include "components/InfantryMovementComponent.h"
 #include "components/NoiseListenerComponent.h"
@@ -439,6 +440,7 @@ const Owner kOwners[] = {
     {"SpawnerBaseComponent", &RunSpawner<SpawnerBaseComponent>},
     {"SoldierSpawner", &RunSpawner<SoldierSpawner>},
     {"PrisonComponent", &RunSpawner<PrisonComponent>},
+    {"BillboardLODComponent", &ComponentFull<BillboardLODComponent>},
 };
 constexpr size_t kOwnerCount = sizeof(kOwners) / sizeof(kOwners[0]);
 

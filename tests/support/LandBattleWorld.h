@@ -1,7 +1,7 @@
 // The headless land game the land battle tests and the land battle bench run in: the
 // data folder, a physics module at a fixed step, the game script bindings and the
 // managers a land scene needs, torn down so that the next world starts clean.
-// Seeds, terrain and scene are the caller's.
+// Seeds, terrain and scene are the caller's, or StartScene's.
 #pragma once
 
 #include "core/GameManager.h"
@@ -40,6 +40,17 @@ class LandBattleWorld {
     RtsManager::GlobalManager().OneTimeInit();
     GameManager::GetInstance()->OneTimeInit();
     return true;
+  }
+
+  // Start with both random sources seeded, then a land location and the scene loaded.
+  bool StartScene(float step, unsigned seed, const char* scene) {
+    SoundManager::CleanInstance();
+    VSeedRandom(seed);
+    MathTools::SetGaussianRandomState(seed);
+    Vision::Timer.Reset();
+    if (!Start(step)) return false;
+    GameManager::GetInstance()->SetLocation(1);
+    return Vision::LoadWorld(scene);
   }
 
   void Stop() {

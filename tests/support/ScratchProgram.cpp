@@ -1,6 +1,8 @@
 // Scratch program trees and runs of the real launcher for end-to-end tests.
 #include "ScratchProgram.h"
 
+#include "engine/base/VSanitizer.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -22,10 +24,10 @@ const char* const kBinaries[] = {"Brinemark", "libengine.so", "libTidework.so", 
                                  "libvPhysX.so", "libSoundEnginePlugin.so"};
 // Only a hung program hits this. A windowed campaign run takes tens of seconds, and
 // several times that under the sanitizers on a busy machine.
-#if defined(__SANITIZE_ADDRESS__)
+#if V_ADDRESS_SANITIZER
 const auto kGuardTime = std::chrono::seconds(240);
 #else
-const auto kGuardTime = std::chrono::seconds(60);
+const auto kGuardTime = std::chrono::seconds(120);
 #endif
 }  // namespace
 

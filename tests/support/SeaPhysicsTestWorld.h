@@ -1,6 +1,7 @@
 // Ship tests with a physics step: sloops that keep their place without a captain,
 // engine frames with (or without) the physics simulation between think and the
-// finished-simulation callback, and the removed entities freed each frame.
+// finished-simulation callback (the vertex deformers after it), and the removed
+// entities freed each frame.
 #pragma once
 
 #include "support/ShipTestWorld.h"
@@ -48,6 +49,7 @@ class SeaPhysicsTestWorld : public ShipTestWorld {
       physics.OnRunPhysics(Vision::Timer.GetTimeDifference());
       physics.FetchPhysicsResults();
     }
+    Vision::Animations.UpdateVertexDeformers();
     Vision::Callbacks.OnPhysicsSimulationFinished.TriggerCallbacks();
     Vision::Game.FreeRemovedEntities();
   }

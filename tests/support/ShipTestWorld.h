@@ -41,6 +41,8 @@ class ShipTestWorld : public ScriptBindingFixture {
 
   void TearDown() override {
     Vision::Game.RemoveAllEntities();
+    // A scene a test travelled into leaves its collision boxes in the world.
+    Vision::World.RemoveAllStaticGeometry();
     ShipFactory::CleanInstance();
     BattleManager::CleanInstance();
     GameSessionManager::CleanInstance();

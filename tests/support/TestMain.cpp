@@ -1,6 +1,7 @@
 // Test entry: fatal engine errors fail the test instead of ending the program.
 // Every test program runs in the program folder, as ctest starts it, so that a
 // direct run from elsewhere finds the data and leaves its logs there too.
+#include "engine/base/VSanitizer.h"
 #include "engine/base/VisError.h"
 #include "support/XvfbDisplay.h"
 
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   }
   const int result = RUN_ALL_TESTS();
   if (!documents.empty()) std::filesystem::remove_all(documents, ec);
-#if defined(__SANITIZE_ADDRESS__)
+#if V_ADDRESS_SANITIZER
   // After a window the GL driver's threads are still running, and the sanitizer's
   // exit-time leak scan now and then crashes stopping them. Such a process ends
   // without the scan; ctest runs each test alone, so only window tests skip it.

@@ -1,5 +1,6 @@
 -- A raw recruit of a land battle: a swordsman as BattleMeleeSoldier.lua, but frail,
--- clumsy and with a blade that hardly cuts: the side he stands on loses.
+-- clumsy and with a blade that hardly cuts: the side he stands on loses. Struck, he
+-- swings back at once at whoever struck him.
 
 function OnCreate(self)
   self:SetMeshFile("models\\characters\\soldier.model", true)
@@ -20,7 +21,14 @@ function OnCreate(self)
   if attack ~= nil then attack:SetProperty("m_fRange", 1.6) end
 end
 
--- Struck: the comrades hear of it.
+-- Struck: the comrades hear of it, and he swings back.
 function OnTakeHit(self, attacker)
-  if attacker ~= nil then self:AlertUnit(attacker) end
+  if attacker == nil then return end
+  self:AlertUnit(attacker)
+  if self:IsAlive() then self:Attack(attacker) end
+end
+
+-- His swing's damage (a clumsy one still grazes).
+function OnAttackHit(self, victim, damage)
+  victim:ReduceHitPoints(damage, self)
 end

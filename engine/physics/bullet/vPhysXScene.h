@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+class NxCloth;
+struct NxClothDesc;
 class vPhysXModule;
 class vPhysXObject;
 class vPhysXScene;
@@ -123,6 +125,13 @@ class vPhysXScene {
   void RefreshFilter(btCollisionObject* obj);
   void RefreshAllFilters();
 
+  // Cloth (NxCloth.h): the scene holds a reference to each until it is released.
+  // Null for an invalid description.
+  NxCloth* CreateCloth(const NxClothDesc& desc);
+  void ReleaseCloth(NxCloth* cloth);
+  const std::vector<NxCloth*>& Cloths() const { return m_cloths; }
+  static btRigidBody* RigidBodyOf(const NxActor& actor) { return actor.m_pImpl->body.get(); }
+
   // Frame: ticks, then poses and contacts.
   void Simulate(int ticks, float tickTime);
   void WriteBackPoses();
@@ -187,4 +196,10 @@ class vPhysXScene {
 
   std::vector<PendingContact> m_contacts;
   std::vector<std::pair<const btDbvtNode*, unsigned>> m_rayStack;
+
+  // Cloth: stepped after the rigid bodies in each tick, written out with the poses.
+  void StepCloths(float tickTime);
+  void WriteClothResults();
+  void DetachClothsFrom(const NxActor* actor);
+  std::vector<NxCloth*> m_cloths;
 };

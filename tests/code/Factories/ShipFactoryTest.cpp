@@ -403,7 +403,7 @@ TEST_F(ShipComponentArchiveTest, ASavedStorageIsRestoredAndTheRestStillLoads) {
   }
 }
 
-TEST_F(ShipFactoryTest, AFactoryMadeShipHasItsHullModelAndIsDrawnAsABox) {
+TEST_F(ShipFactoryTest, AFactoryMadeShipHasItsHullModelAndIsDrawnAsItsTriangles) {
   ASSERT_EQ(Run("ship = GameManager.CreateShip('Hull', 'scripts\\\\Ships\\\\TestSloop.lua', Vector(100, 0, 0), 0, 2)"), "");
   ShipEntity* ship = Global("ship");
   ASSERT_NE(ship, nullptr);
@@ -416,9 +416,9 @@ TEST_F(ShipFactoryTest, AFactoryMadeShipHasItsHullModelAndIsDrawnAsABox) {
   main->SetCameraPosition(VisVector_cl(0, 0, 0));
   main->SetCameraRotation(VisMatrix3x3_cl());
   VisWorldRenderer_cl::GetInstance().BuildFrame(main);
-  const VisDrawItem_t* box = Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_ENTITY_BOX);
-  ASSERT_NE(box, nullptr) << "the world pass draws the hull";
-  EXPECT_GT(box->b.x - box->a.x, 1.0f);
+  const VisDrawItem_t* hull = Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_MESH);
+  ASSERT_NE(hull, nullptr) << "the world pass draws the hull";
+  EXPECT_GT(hull->b.x - hull->a.x, 1.0f);
 }
 
 TEST_F(ShipFactoryTest, TheTestSloopGivesComputerShipsAVoice) {

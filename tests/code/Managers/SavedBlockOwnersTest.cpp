@@ -12,6 +12,7 @@
 #include "components/SpecialBuildingComponent.h"
 #include "entities/BuildingBaseEntity.h"
 #include "components/AttackComponent.h"
+#include "components/BillboardLODComponent.h"
 #include "components/BattleCameraComponent.h"
 #include "components/FreeCameraComponent.h"
 #include "components/ShipBattleCameraComponent.h"
@@ -295,6 +296,12 @@ std::vector<Owner> Owners() {
          auto* c = new SpaceCameraComponent();
          if (filled) c->Init();
          return Held<SpaceCameraComponent>(c, &IoSerialize<SpaceCameraComponent>);
+       }},
+      {"BillboardLODComponent", -1,
+       [](bool filled) {
+         auto* b = new BillboardLODComponent();
+         if (filled) b->m_vTexCoordinateY = {0.25f, 0.5f};
+         return Held<BillboardLODComponent>(b, &IoSerialize<BillboardLODComponent>);
        }},
       Entity<BaseEntity>("BaseEntity", -1, [](BaseEntity& e) { e.SetNation(2); }),
       Entity<SoldierEntity>("SoldierEntity", -1, [](SoldierEntity& s) { s.SetTargetPosition(VisVector_cl(4, 5, 6)); }),

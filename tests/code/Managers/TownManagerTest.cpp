@@ -19,6 +19,8 @@
 #include "gui/GUIManager.h"
 #include "Managers/AchievementManager.h"
 #include "Managers/FogOfWarManager.h"
+#include "engine/render/IVRendererNode.h"
+#include "engine/render/VisRenderer.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/TownManager.h"
@@ -79,8 +81,11 @@ class TownManagerTest : public ScriptBindingFixture {
     Write("scripts/Closed.lua", "bIsAccessible = false\n");
     Write("scripts/Sceneless.lua", "iSceneType = 3\n");
     tm = TownManager::GetInstance();
+    // The fog of war's post-process goes on the main renderer node.
+    Vision::Renderer.SetRendererNode(0, new IVRendererNode());
   }
   void ReleaseAfterEntities() override {
+    Vision::Renderer.DeleteRendererNodes();
     TownManager::CleanInstance();
     // The towns zone's entities leave at the end of a frame; no frame follows.
     Vision::Game.FreeRemovedEntities();

@@ -68,7 +68,12 @@ TEST(WildLifeManagerTest, BirdsAreMadeFromTheirScriptOrTheDefaultBird) {
   ASSERT_NE(stray, nullptr);
   EXPECT_TRUE(stray->GetPosition().IsEqual(VisVector_cl(5, 6, 7), 1e-4f));
   EXPECT_EQ(Kind(stray), "default");
-  EXPECT_EQ(wildlife->GetBirds().GetValidSize(), 21u);
+  // A script that does not compile, or fails as it runs, is no bird's script either.
+  data.Write("scripts/fauna/broken.lua", "kind = 'broken' (");
+  data.Write("scripts/fauna/failing.lua", "kind = 'failing'\nerror('no wings')");
+  for (const char* script : {"scripts\\fauna\\broken.lua", "scripts\\fauna\\failing.lua"})
+    EXPECT_EQ(Kind(wildlife->CreateBird(script, VisVector_cl(0, 0, 30))), "default") << script;
+  EXPECT_EQ(wildlife->GetBirds().GetValidSize(), 23u);
   EXPECT_EQ(wildlife->CreateBird(nullptr), nullptr);
 
   WildLifeManager::CleanInstance();

@@ -4,24 +4,32 @@
 
 #include "support/LandBattleWorld.h"
 #include "support/LogCapture.h"
+#include "support/MissionCatalogues.h"
 #include "support/ShipTestWorld.h"
 
 #include "Managers/FogOfWarManager.h"
 #include "Managers/GameSessionManager.h"
+#include "Missions/BaseMissionProto.h"
+#include "Missions/MissionManager.h"
+#include "components/DestructableBuildingComponent.h"
+#include "components/PostProcess_FogOfWar.h"
 #include "components/InfantryMovementComponent.h"
 #include "components/ShipBattleComponent.h"
 #include "components/ShipMovementComponent.h"
 #include "core/ComponentMessages.h"
 #include "core/Player.h"
 #include "core/RtsManager.h"
+#include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/PlayerStats.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntity.h"
 #include "entities/SoldierStats.h"
+#include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 
 #include "engine/Vision.h"
+#include "engine/render/IVRendererNode.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +78,7 @@ class ConsoleAtSea : public ShipTestWorld {
     player->AddMoney(1000 - player->GetMoney());
   }
   void TearDown() override {
+    Vision::Renderer.DeleteRendererNodes();
     FogOfWarManager::CleanInstance();
     Vision::Game.GetDictionary().DeleteAll();
     ShipTestWorld::TearDown();
@@ -266,6 +275,8 @@ TEST_F(ConsoleAtSea, UpgradeAddUseSkillAndExperienceChangeThePlayersRecords) {
   ASSERT_EQ((int)inventory.size(), items + 1);
   EXPECT_EQ(inventory.back(), std::to_string(items) + " = " + toolbox->m_sKey.AsChar() + " (1)");
   EXPECT_EQ(console.Run("Use " + std::to_string(items + 1)), Lines{"Incorrect id"});
+  EXPECT_TRUE(console.Run("Use " + std::to_string(items)).empty());
+  EXPECT_EQ(session->GetPlayerCollectableCount(), items) << "the toolbox is used up";
 
   EXPECT_FALSE(player->HasSkill("steady_aim"));
   EXPECT_EQ(console.Run("Skill add 1"), Lines{"Skill steady_aim added"});
@@ -290,17 +301,22 @@ TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {
   EXPECT_EQ(console.Run("Set Adapter 2"), Lines{"Setting key 'Adapter' to value 2"});
   EXPECT_STREQ(settings.Get("Adapter"), "2");
 
+  // The fog's post-process goes on the main renderer node.
+  Vision::Renderer.SetRendererNode(0, new IVRendererNode());
   EXPECT_EQ(console.Run("Set FOW 1"), (Lines{"Setting key 'FOW' to value 1", "Created FOW postprocessor"}));
   FogOfWarManager* fog = FogOfWarManager::GetInstance();
-  EXPECT_TRUE(fog->HasPostProcessor());
-  EXPECT_FLOAT_EQ(fog->GetPostProcessorFalloffPower(), 16.0f);
-  EXPECT_FLOAT_EQ(fog->GetPostProcessorVisibility(), 1.0f);
+  PostProcess_FogOfWar* fow = FogOfWarManager::GetPostProcessor();
+  ASSERT_NE(fow, nullptr);
+  EXPECT_FLOAT_EQ(fow->GetPower(), 16.0f);
+  EXPECT_FLOAT_EQ(fow->GetVisibility(), 1.0f);
   EXPECT_TRUE(fog->IsEnabled());
   EXPECT_FLOAT_EQ(fog->GetFalloffPower(), 4.0f) << "the manager's own look stays";
   EXPECT_EQ(console.Run("Set FOW 0"), Lines{"Setting key 'FOW' to value 0"});
   EXPECT_FALSE(fog->IsEnabled());
   EXPECT_EQ(console.Run("Set FOW 1"), Lines{"Setting key 'FOW' to value 1"}) << "made once";
   EXPECT_TRUE(fog->IsEnabled());
+  EXPECT_EQ(FogOfWarManager::GetPostProcessor(), fow);
+  Vision::Renderer.DeleteRendererNodes();
 
   Vision::Renderer.SetHasSSAOPostProcessor(false);
   EXPECT_EQ(console.Run("Set SSAO 1"), (Lines{"Setting key 'SSAO' to value 1", "Created SSAO postprocessor"}));
@@ -313,6 +329,60 @@ TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {
   EXPECT_FALSE(ssao->m_bHalfResolutionBlur);
   EXPECT_EQ(ssao->m_iFilterTechnique, 3);
   Vision::Renderer.SetHasSSAOPostProcessor(true);
+}
+
+// The bundled campaign's catalogues: listed, shown once ongoing, opened, reloaded
+// (failed and taken up afresh) and completed.
+TEST_F(ConsoleAtSea, MissionListsShowsAndChangesTheCampaignsMissions) {
+  mission_catalogues::LoadBundled();
+  MissionManager& missions = MissionManager::GlobalManager();
+  EXPECT_EQ(console.Run("Mission list"),
+            (Lines{"Story mission [1], str_STORY_MISSION_SALTMARSH ", "Story mission [2], str_STORY_MISSION_FORT_AMBER ",
+                   "Faction mission [10], title: str_FACTION_MISSION_TRIBUTE",
+                   "Side Quest [20], title: str_SIDE_QUEST_BOTTLE"}));
+  EXPECT_TRUE(console.Run("Mission show").empty());
+
+  EXPECT_EQ(console.Run("Mission add 1"), Lines{"Mission added"});
+  ASSERT_TRUE(missions.IsMissionOngoing(1));
+  EXPECT_EQ(console.Run("mission SHOW"), Lines{"Mission: [1], str_STORY_MISSION_SALTMARSH "});
+
+  EXPECT_TRUE(missions.GetOpenFactionMissions().empty());
+  EXPECT_EQ(console.Run("Mission open 10"), Lines{"Mission opened"});
+  ASSERT_EQ(missions.GetOpenFactionMissions().size(), 1u);
+  EXPECT_EQ(missions.GetOpenFactionMissions()[0].id, 10);
+
+  EXPECT_EQ(console.Run("Mission reload 1"), Lines{"Mission reloaded"});
+  ASSERT_TRUE(missions.IsMissionOngoing(1));
+  EXPECT_FALSE(missions.GetOngoingMissionById(1).mission->IsFailed()) << "taken up afresh";
+
+  EXPECT_EQ(console.Run("Mission complete 1"), Lines{"Mission completed"});
+  missions.UpdateMissions();
+  EXPECT_FALSE(missions.IsMissionOngoing(1));
+  EXPECT_TRUE(missions.IsMissionOngoing(2)) << "the story goes on";
+  // Only ongoing missions complete or reload.
+  EXPECT_TRUE(console.Run("Mission complete 1").empty());
+  EXPECT_TRUE(console.Run("Mission reload 20").empty());
+  EXPECT_FALSE(missions.IsMissionOngoing(20));
+  missions.ClearLists(true);
+}
+
+// Towns with a key, numbered in engine order; a number or any other word is where
+// the teleport goes.
+TEST_F(ConsoleAtSea, TeleportListsTheKeyedTownsAndGoesToOneByNumberOrName) {
+  for (const char* key : {"Rumport", "", "Driftwood"}) {
+    VisBaseEntity_cl* town = Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0));
+    ASSERT_NE(town, nullptr);
+    town->SetEntityKey(key);
+  }
+  EXPECT_EQ(console.Run("Teleport list towns"), (Lines{"List of towns:", " #0 Rumport", " #1 Driftwood"}));
+
+  LogCapture log;
+  EXPECT_TRUE(console.Run("Teleport town 2").empty());
+  EXPECT_FALSE(log.Contains("Teleport")) << "no town number 2";
+  console.Run("Teleport town nowhere");
+  EXPECT_TRUE(log.Contains("GameManager::Teleport(nowhere): no scene")) << "the word itself";
+  console.Run("Teleport town #1");
+  EXPECT_TRUE(log.Contains("GameManager: to town Driftwood"));
 }
 
 TEST_F(ConsoleAtSea, ToggleDebugFlipsThePhysicsDrawingAndTheViewRange) {
@@ -330,6 +400,13 @@ TEST_F(ConsoleAtSea, ToggleDebugFlipsThePhysicsDrawingAndTheViewRange) {
   EXPECT_NE(rts.IsViewRangeEnabled(), before);
   rts.SetViewRangeEnabled(before);
   EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 0"});
+
+  VisBaseEntity_cl* items[2];
+  for (VisBaseEntity_cl*& item : items) item = Vision::Game.CreateEntity("CollectableEntity", VisVector_cl(0, 0, 0));
+  items[1]->SetVisibleBitmask(0);
+  EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 2"});
+  EXPECT_EQ(items[0]->GetVisibleBitmask(), 0u);
+  EXPECT_EQ(items[1]->GetVisibleBitmask(), 0xFFFFFFFFu);
 }
 
 namespace {
@@ -412,4 +489,45 @@ TEST_F(ConsoleOnLand, KillAllKillsEverySoldierNotOfThePlayersNationAndHealsById)
   console.Run("Kill all");
   for (SoldierEntity* s : enemies) EXPECT_FALSE(s->IsAlive());
   for (SoldierEntity* s : character->GetSoldiers()) EXPECT_TRUE(s->IsAlive());
+}
+
+// "Heal all" on land mends the soldiers of the player's nation only; a building is
+// reached by its id as a soldier or ship is; the player's hero takes his active skill.
+TEST_F(ConsoleOnLand, HealAllBuildingsByIdAndThePlayerHerosActiveSkill) {
+  for (UnitEntity* unit : {character, enemy})
+    for (SoldierEntity* s : unit->GetSoldiers()) s->GetStats()->m_Hitpoints.SetCurrent(10);
+  console.Run("Heal all");
+  for (SoldierEntity* s : character->GetSoldiers()) EXPECT_EQ(s->GetStats()->m_Hitpoints.GetCurrent(), 80);
+  for (SoldierEntity* s : enemy->GetSoldiers()) EXPECT_EQ(s->GetStats()->m_Hitpoints.GetCurrent(), 10);
+
+  VisBaseEntity_cl* house = Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(0, 30, 0));
+  auto* building = new DestructableBuildingComponent();
+  ASSERT_TRUE(house->AddComponent(building));
+  building->SetHitPointsMax(120);
+  building->SetHitPoints(120);
+  house->SetUniqueID(GameManager::GetInstance()->GetNextUniqueID());
+  const std::string id = std::to_string(house->GetUniqueID());
+  console.Run("Hitpoints " + id + " 500");
+  EXPECT_EQ(building->GetHitPoints(), 120);
+  console.Run("Hitpoints " + id + " 45");
+  EXPECT_EQ(building->GetHitPoints(), 45);
+  console.Run("Kill " + id);
+  EXPECT_EQ(building->GetHitPoints(), 0);
+  console.Run("Heal " + id);
+  EXPECT_EQ(building->GetHitPoints(), 120);
+
+  SoldierEntity* own = character->GetSoldierAtIndex(0);
+  console.Run("Kill " + std::to_string(own->GetUniqueID()));
+  EXPECT_FALSE(own->IsAlive());
+
+  SoldierEntity* hero = character->GetSoldierAtIndex(1);
+  PlayerStats* stats = GameSessionManager::GetInstance()->GetPlayer();
+  character->SetHeroStats(stats);
+  world.Frame();
+  ASSERT_EQ(character->GetSoldierAtIndex(0), hero) << "the dead one has left the unit";
+  EXPECT_EQ(console.Run("Activeskill 0"), Lines{"Player Hero active skill activated "});
+  EXPECT_TRUE(stats->HasSkill("active_skill"));
+  EXPECT_GT(hero->GetActiveSkillDurationLeft(), 0.0f);
+  EXPECT_GT(hero->GetActiveSkillCooldownDelta(), 0.0f);
+  character->SetHeroStats(nullptr);
 }

@@ -194,8 +194,8 @@ TEST_F(CannonBallComponentTest, SailsWithoutDamageTextureAreHitEveryFrameTheBall
   EXPECT_FALSE(ball->HasHitSails());
   EXPECT_TRUE(Alive(projectile));
   // The ship hands the hit on to its sail, which keeps the push for its cloth.
-  EXPECT_TRUE(sail->HasPendingPush());
-  EXPECT_FLOAT_EQ(sail->GetPendingPush().radius, 5.0f);
+  EXPECT_TRUE(sail->WasPushed());
+  EXPECT_FLOAT_EQ(sail->GetLastPush().radius, 5.0f);
 }
 
 TEST_F(CannonBallComponentTest, ASoldiersShotHitsOnlySoldiersOfAnotherUnitAndNation) {

@@ -123,12 +123,16 @@ TEST_F(HarpoonComponentTest, BothHarpoonShotsLeaveAtTheChargedPowerWithBarrelAnd
     ASSERT_NE(rope, nullptr);
     EXPECT_STREQ(rope->GetConfigFile(), "cloths/rope.xml");
     EXPECT_FLOAT_EQ(rope->GetDescription().relativeGridSpacing, 0.4f);
+    ASSERT_NE(rope->GetCloth(), nullptr);
     ASSERT_EQ(rope->GetAnchors().size(), 2u);
     EXPECT_EQ(rope->GetAnchors()[0], harpoon);
     EXPECT_EQ(rope->GetAnchors()[1], barrel);
     Step();
-    EXPECT_EQ(rope->GetEndPoints()[0], harpoon->GetPosition());
-    EXPECT_EQ(rope->GetEndPoints()[1], barrel->GetPosition());
+    // Held by its ends: the one toward the harpoon, the other toward the barrel.
+    const std::vector<VisVector_cl> ends = rope->GetEndPoints();
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_LT(ends[0].GetDistance(harpoon->GetPosition()), ends[1].GetDistance(harpoon->GetPosition()));
+    EXPECT_LT(ends[1].GetDistance(barrel->GetPosition()), ends[0].GetDistance(barrel->GetPosition()));
     harpoon->RemoveAll();
     Step();
     EXPECT_FALSE(Alive(barrel)) << "the barrel goes with the harpoon";

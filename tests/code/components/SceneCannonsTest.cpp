@@ -18,6 +18,7 @@
 
 #include "engine/core/VisPath.h"
 #include "engine/core/VisPathNode.h"
+#include "engine/physics/vPhysXModule.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,38 @@ TEST_F(SceneCannonsTest, TheMonkeyCannonAimsAtThePlayerAndLobsADanglingMonkey) {
   EXPECT_LE(std::fabs(monkey->GetTarget().x - hero->GetPosition().x), 10.0f);
   EXPECT_LE(std::fabs(monkey->GetTarget().y - hero->GetPosition().y), 10.0f);
   EXPECT_GE(cannon->GetReloadDelay(), 5.0f);
+}
+
+// The ball leads and the monkey hangs from it: its ragdoll does not drag the ball off
+// its course, and the monkey joins the queen's army where the ball comes down.
+TEST_F(SceneCannonsTest, TheDanglingMonkeyFliesToItsMarkAndJoinsTheArmyThere) {
+  vPhysXModule physics;
+  vPhysXModule::SetInstance(&physics);
+  Vision::Timer.SetFixedTimeStep(1.0f / 30.0f);
+  PlayerCharacter(VisVector_cl(40, 20, 0));
+  MonkeyCannonComponent* cannon = Cannon<MonkeyCannonComponent>(VisVector_cl(-20, 0, 0), 0.0f);
+  cannon->Fire(0);
+  ASSERT_EQ(Shells().size(), 1u);
+  AreaEffectProjectileEntity* ball = Shells()[0];
+  ASSERT_NE(ball->Components<RagdollComponent>(), nullptr);
+  const VisVector_cl mark = ball->GetTarget();
+  VisVector_cl last = ball->GetPosition();
+  for (int i = 0; i < 300 && !Shells().empty(); ++i) {
+    last = ball->GetPosition();
+    Vision::Timer.Update();
+    Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+    Vision::Game.RunThinkFunctions();
+    physics.OnRunPhysics(Vision::Timer.GetTimeDifference());
+    physics.FetchPhysicsResults();
+    Vision::Callbacks.OnPhysicsSimulationFinished.TriggerCallbacks();
+  }
+  EXPECT_TRUE(Shells().empty()) << "still flying at " << last.x << " " << last.y;
+  EXPECT_LT(last.GetDistance2D(mark), 1.5f) << "came down at " << last.x << " " << last.y;
+  VisBaseEntity_cl* army = Vision::Game.SearchEntity("QueenArmy");
+  ASSERT_NE(army, nullptr);
+  EXPECT_LT(army->GetPosition().GetDistance2D(mark), 1.5f);
+  Vision::Game.RemoveAllEntities();
+  vPhysXModule::SetInstance(nullptr);
 }
 
 TEST_F(SceneCannonsTest, TheMonkeyAimsAtThePathNodeAfterTheOneNearestThePlayer) {

@@ -8,6 +8,7 @@
 #include "Managers/SoundManager.h"
 #include "Managers/SpeechManager.h"
 #include "Managers/TownManager.h"
+#include "components/PostProcess_FogOfWar.h"
 #include "Managers/WildLifeManager.h"
 #include "core/RtsManager.h"
 #include "entities/AnimalEntity.h"
@@ -135,14 +136,19 @@ TEST_F(GameManagerWorldBindingsTest, CampaignEndFogAndViewRangeAreSetAsGiven) {
   ASSERT_EQ(Run("GameManager.EndCampaign()"), "");
   EXPECT_EQ(Gm()->GetCampaignEndCountdown(), -1.0f);
 
+  // The fog's post-process goes on the main renderer node, which takes the parameters too.
+  Vision::Renderer.SetRendererNode(0, new IVRendererNode());
   FogOfWarManager* fog = FogOfWarManager::GetInstance();
   ASSERT_EQ(Run("GameManager.SetFOW(true)\nGameManager.SetFOWParameters(2.5, 0.25)"), "");
   EXPECT_TRUE(fog->IsEnabled());
   EXPECT_EQ(fog->GetFalloffPower(), 2.5f);
   EXPECT_EQ(fog->GetVisibility(), 0.25f);
+  ASSERT_NE(FogOfWarManager::GetPostProcessor(), nullptr);
+  EXPECT_EQ(FogOfWarManager::GetPostProcessor()->GetVisibility(), 0.25f);
   // A bad second value sets neither.
   EXPECT_THAT(Run("GameManager.SetFOWParameters(8, 'clear')"), HasSubstr(ArgError(3, "SetFOWParameters", "Expected float")));
   EXPECT_EQ(fog->GetFalloffPower(), 2.5f);
+  Vision::Renderer.DeleteRendererNodes();
 
   ASSERT_EQ(Run("GameManager.SetViewRangeEnabled(true)"), "");
   EXPECT_TRUE(RtsManager::GlobalManager().IsViewRangeEnabled());

@@ -2,10 +2,12 @@
 // sees, the escape area, the battle music, leaving the battle and the range queries.
 #include "core/RtsManager.h"
 
+#include "Managers/FogOfWarManager.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/MusicManager.h"
 #include "Managers/SoundManager.h"
 #include "Managers/SpeechManager.h"
+#include "Managers/TownManager.h"
 #include "components/CameraInputComponent.h"
 #include "components/CameraModeComponent.h"
 #include "components/CarryComponent.h"
@@ -24,6 +26,7 @@
 
 #include "engine/Vision.h"
 #include "engine/core/TriggerBoxEntity.h"
+#include "engine/render/IVRendererNode.h"
 #include "engine/sound/VSoundObject.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +72,11 @@ class RtsManagerTest : public ::testing::Test {
     Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(&rts);
     Vision::Game.RemoveAllEntities();
     rts.OneTimeDeInit();
+    Vision::Renderer.DeleteRendererNodes();
     for (void (*clean)() : {&GameManager::CleanInstance, &GameSessionManager::CleanInstance,
                             &MusicManager::CleanInstance, &SoundManager::CleanInstance,
-                            &SpeechManager::CleanInstance})
+                            &SpeechManager::CleanInstance, &TownManager::CleanInstance,
+                            &FogOfWarManager::CleanInstance})
       clean();
     Vision::GetScriptManager()->Reset();
     Vision::Timer.SetFixedTimeStep(0.0f);
@@ -309,6 +314,8 @@ TEST_F(RtsManagerTest, LeavingDuringBattleMusicFadesItEmptiesThePlayersListsAndS
   MakeUnit(kEnemy, {VisVector_cl(5, 0, 0)});
   rts.SetLandBattle(true);
   Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
+  Vision::Renderer.SetRendererNode(0, new IVRendererNode());
+  FogOfWarManager::GetInstance()->SetEnabled(true);
   SoundTestEnvironment::Frame(0.1f);
   ASSERT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_BATTLE) << "the per-frame step runs";
   Player* player = rts.GetPlayer();
@@ -323,6 +330,7 @@ TEST_F(RtsManagerTest, LeavingDuringBattleMusicFadesItEmptiesThePlayersListsAndS
   EXPECT_EQ(player->GetPlayerUnitCount(), 0);
   EXPECT_EQ(player->GetEnemyUnitCount(), 0);
   EXPECT_FALSE(Vision::Callbacks.OnUpdateSceneBegin.IsRegistered(&rts));
+  EXPECT_FALSE(FogOfWarManager::GetInstance()->IsEnabled()) << "leaving the town switched the fog off";
 }
 
 // Queries ------------------------------------------------------------------------------

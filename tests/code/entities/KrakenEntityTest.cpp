@@ -14,6 +14,7 @@
 #include <algorithm>
 #include "support/SoundTestEnvironment.h"
 
+#include "Managers/AchievementManager.h"
 #include "Managers/SoundManager.h"
 
 #include "engine/core/VTransitionStateMachine.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,6 +174,37 @@ TEST_F(KrakenEntityTest, ATentacleRisesStrikesOnceAndDiesUnderFire) {
   EXPECT_EQ(kraken->GetTentacles()[0], far);
 }
 
+// Far from the ship an idle tentacle dives after 6 s; a dive ends under water at
+// once after an attack, after 7.7 s after a rise, and after 4.7 s otherwise.
+TEST_F(KrakenEntityTest, ADiveLastsAsLongAsTheStateBeforeItAsks) {
+  typedef State<KrakenTentacleEntity> S;
+  const struct {
+    const char* before;
+    std::vector<S*> way;  // forced from the hidden state
+    float seconds;
+  } cases[] = {
+      {"idle", {TentacleRiseState::GetInstance(), TentacleIdleState::GetInstance()}, 4.7f},
+      {"rise", {TentacleRiseState::GetInstance(), TentacleDiveState::GetInstance()}, 7.7f},
+      {"attack",
+       {TentacleRiseState::GetInstance(), TentacleAttackState::GetInstance(), TentacleDiveState::GetInstance()},
+       0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    KrakenTentacleEntity* tentacle = kraken->CreateTentacle(VisVector_cl(300, 0, 0));  // 400 from the ship
+    for (S* state : c.way) tentacle->GetStateMachine()->ChangeState(state);
+    if (Current(tentacle) == TentacleIdleState::GetInstance()) {
+      const int idle = StepUntil([&] { return Current(tentacle) != TentacleIdleState::GetInstance(); }, 600);
+      EXPECT_NEAR(idle * kStep, 6.0f, 1.5f * kStep);
+    }
+    ASSERT_EQ(Current(tentacle), TentacleDiveState::GetInstance());
+    EXPECT_STREQ(Playing(tentacle), "Tentacle_Dive2");
+    const int frames = StepUntil([&] { return Current(tentacle) != TentacleDiveState::GetInstance(); }, 600);
+    EXPECT_EQ(Current(tentacle), TentacleHideState::GetInstance());
+    EXPECT_NEAR(frames * kStep, c.seconds, 1.5f * kStep);
+  }
+}
+
 // A cannon ball that strikes a risen tentacle takes 10 of its hit points and bleeds.
 TEST_F(KrakenEntityTest, ACannonBallStrikingATentacleTakesTenAndBleeds) {
   KrakenTentacleEntity* tentacle = kraken->CreateTentacle(VisVector_cl(-100, 30, 0));
@@ -213,6 +246,18 @@ TEST_F(KrakenEntityTest, AStrikeHurtsTheShipByTheKrakensHitDamage) {
     player->MessageFunction(kMsgKrakenHit, reinterpret_cast<INT_PTR>(c.sender), 0);
     EXPECT_EQ(hull - player->GetStats()->GetHull().GetCurrent(), c.loss);
   }
+
+  // A lethal strike sinks the ship with no shooter behind it and no achievement.
+  player->GetStats()->GetHull().SetCurrent(2);
+  kraken->SetVariable("m_fTentacleHitDamage", "4");
+  player->MessageFunction(kMsgKrakenHit, reinterpret_cast<INT_PTR>(kraken), 0);
+  EXPECT_TRUE(battle->IsSinking());
+  EXPECT_EQ(battle->GetLatestShooter(), nullptr);
+  AchievementManager* achievements = AchievementManager::GetInstance();
+  float value = 0.0f;
+  for (int id : {1, 22, 24}) EXPECT_FALSE(achievements->GetValue(id, value)) << id;
+  EXPECT_FALSE(achievements->IsUnlocked(25));
+  AchievementManager::CleanInstance();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "components/CannonObserverComponent.h"
 #include "entities/CannonEntity.h"
 #include "entities/ClothEntity.h"
+#include "entities/PhysXCollisionEntity.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/ShipTestWorld.h"
 
@@ -65,11 +66,22 @@ struct ShipType {
   VisVector_cl body;
   std::vector<CannonPlace> cannons;
   int perSide;
+  bool cloth;  // sails and flag made cloth, pinned to collision entities
 };
 const ShipType kShipTypes[] = {
-    {"TestSloop", 40.0f, VisVector_cl(24, 8, 10), {std::begin(kSloopCannons), std::end(kSloopCannons)}, 2},
-    {"TestFrigate", 60.0f, VisVector_cl(30, 10, 11), {std::begin(kFrigateCannons), std::end(kFrigateCannons)}, 5},
+    {"TestSloop", 40.0f, VisVector_cl(24, 8, 10), {std::begin(kSloopCannons), std::end(kSloopCannons)}, 2, true},
+    {"TestFrigate", 60.0f, VisVector_cl(30, 10, 11), {std::begin(kFrigateCannons), std::end(kFrigateCannons)}, 5, false},
 };
+
+// A pin of a cloth: a kinematic box the cloth is linked to, at a place relative to
+// the ship (the ship stands at the origin while it is assembled).
+void Pin(ClothEntity* cloth, const VisVector_cl& at, const VisVector_cl& box) {
+  auto* pin = static_cast<PhysXCollisionEntity*>(Vision::Game.CreateEntity("PhysXCollisionEntity", at));
+  pin->SetEntityKey("ClothPin");
+  pin->SetBoxSize(box);
+  pin->ApplySettingsToBody();
+  cloth->MessageFunction(VIS_MSG_EDITOR_ONLINK, (INT_PTR)pin, 0);
+}
 
 class ShipConfigFileTest : public ShipTestWorld {
  protected:
@@ -267,6 +279,19 @@ TEST_F(ShipConfigFileTest, TheBundledArchivesAreWhatTheGeneratorWrites) {
     auto* sails = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 2)));
     sails->SetEntityKey("Sails");
     sails->SetMesh((std::string("models\\") + type.name + "Sails.model").c_str());
+    if (type.cloth) {
+      // The sail hangs from its yard and is held by its boom; the flag flies from the
+      // masthead, held at the mast.
+      sails->SetConfigFile("cloths\\sail.xml");
+      Pin(sails, VisVector_cl(0, 0, 18), VisVector_cl(1, 11, 0.5f));
+      Pin(sails, VisVector_cl(0, 0, 4), VisVector_cl(1, 11, 0.5f));
+      auto* flag = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 19)));
+      flag->SetEntityKey("Flag");
+      flag->SetMesh("models\\TestSloopFlag.model");
+      flag->SetConfigFile("cloths\\sail.xml");
+      Pin(flag, VisVector_cl(0, 0, 20), VisVector_cl(0.4f, 0.4f, 2.4f));
+      flag->AttachToParent(ship);
+    }
     sails->AttachToParent(ship);
     for (const CannonPlace& place : type.cannons) {
       auto* cannon = static_cast<CannonEntity*>(Vision::Game.CreateEntity("CannonEntity", place.position));

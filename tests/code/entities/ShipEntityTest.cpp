@@ -209,9 +209,12 @@ TEST_F(ShipEntityTest, ColourSchemesSailsAndFlagsSwapTheirTextures) {
   EXPECT_EQ(textureOf(sail, 0), "textures\\patched.dds");
   EXPECT_EQ(textureOf(sail, 1), "");
 
-  hero->ChangeFlag("flags\\skull.dds");  // no flag yet: nothing, not even the record
+  // Without a flag nothing changes, not even the record.
+  ClothEntity* flag = hero->GetFlags()[0];
+  ASSERT_NE(flag, nullptr) << "the sloop flies a flag";
+  hero->GetFlags()[0] = nullptr;
+  hero->ChangeFlag("flags\\skull.dds");
   EXPECT_TRUE(hero->GetStats()->GetFlagTexture().IsEmpty());
-  ClothEntity* flag = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
   hero->GetFlags()[0] = flag;
   hero->ChangeFlag("flags\\skull.dds");
   EXPECT_EQ(textureOf(flag, 0), "flags\\skull.dds");

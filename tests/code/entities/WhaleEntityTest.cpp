@@ -79,13 +79,20 @@ TEST_F(WhaleEntityTest, AttachingToASecondShipDropsTheFirstRopeAndTheRopeFollows
   EXPECT_EQ(rope->GetAnchors()[1], second);
   ExpectBeside(whale, second);
 
-  // The whale keeps its place beside the moving ship; the rope's ends are the two.
+  // The whale keeps its place beside the moving ship; the rope hangs between the two,
+  // held by its end toward each and carried along.
+  Step();
+  const std::vector<VisVector_cl> before = rope->GetEndPoints();
+  ASSERT_EQ(before.size(), 2u);
   second->Components<vPhysXRigidBody>()->SetPosition(VisVector_cl(120, 10, 0));
   Step();
   Step();
+  Step(false);  // the whale takes its place after the ship's last step
   ExpectBeside(whale, second, 0.02f);
-  EXPECT_EQ(rope->GetEndPoints()[0], whale->GetPosition());
-  EXPECT_EQ(rope->GetEndPoints()[1], second->GetPosition());
+  const std::vector<VisVector_cl> ends = rope->GetEndPoints();
+  EXPECT_LT(ends[0].GetDistance(whale->GetPosition()), ends[1].GetDistance(whale->GetPosition()));
+  EXPECT_LT(ends[1].GetDistance(second->GetPosition()), ends[0].GetDistance(second->GetPosition()));
+
 }
 
 TEST_F(WhaleEntityTest, AWhaleLetsGoOfASinkingShipInTheNextFrameAndDivesAway) {

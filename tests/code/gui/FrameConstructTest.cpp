@@ -1,6 +1,7 @@
 // The construction dialog: the pause it holds, No running its function without
 // charging, Yes without a function only charging, closing either way, and Yes
-// refused when the player can no longer pay.
+// refused when the player can no longer pay; the dialog on screen with its texts at
+// both common screen sizes.
 #include "code/gui/GuiFrameTesting.h"
 
 #include "entities/PlayerStats.h"
@@ -81,6 +82,34 @@ TEST_F(FrameConstructTest, YesIsRefusedWhenThePurseShrankAfterThePriceCame) {
   EXPECT_EQ(player->GetMoney(), 0);
   EXPECT_EQ(answers.yes, 1);
   EXPECT_TRUE(dialog->isRequestingRemove());
+  ExpectNoCeguiFailure();
+}
+
+TEST_F(FrameConstructTest, AtBothScreenSizesTheDialogLiesOnScreenWithItsTexts) {
+  for (const CEGUI::Sizef& size : {CEGUI::Sizef(1280, 720), CEGUI::Sizef(1920, 1080)}) {
+    SCOPED_TRACE(size.d_width);
+    CEGUI::System::getSingleton().notifyDisplaySizeChanged(size);
+    auto* dialog = Get<FrameConstruct>(WT_CONSTRUCT);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetDescription("Build a ship yard here for 500 gold?");
+    dialog->UpdateYesButton(500);
+    gui->ShowWindow(dialog, nullptr);
+    for (const char* name : {"Construct/Window", "Construct/Window/LabelConstruct", "Construct/Window/ButtonYes",
+                             "Construct/Window/ButtonYes/Text", "Construct/Window/ButtonYes/Text1",
+                             "Construct/Window/ButtonNo"}) {
+      CEGUI::Window* widget = dialog->GetComponent(name);
+      ASSERT_NE(widget, nullptr) << name;
+      const CEGUI::Rectf area = widget->getUnclippedOuterRect().get();
+      EXPECT_TRUE(area.left() >= 0 && area.top() >= 0 && area.right() <= size.d_width &&
+                  area.bottom() <= size.d_height)
+          << name;
+    }
+    for (const char* name : {"Construct/Window/LabelConstruct", "Construct/Window/ButtonYes/Text",
+                             "Construct/Window/ButtonYes/Text1"})
+      EXPECT_FALSE(dialog->GetComponent(name)->getText().empty()) << name;
+    gui->CloseWindow(WT_CONSTRUCT, true);
+  }
+  CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(1280, 720));
   ExpectNoCeguiFailure();
 }
 

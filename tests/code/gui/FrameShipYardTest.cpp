@@ -25,6 +25,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UpgradeEntityTemplate.h"
 #include "gui/CeguiCompat.h"
+#include "gui/FrameInGameMessages.h"
 #include "gui/FrameShipYard.h"
 #include "support/NavalScenario.h"
 #include "support/StringKeys.h"
@@ -310,6 +311,26 @@ TEST_F(ShipYardTest, TheOffersTakeTheirValuesFromTheirShipScriptsAndLeaveNoParts
   // The ships that read the offers went with their sails and cannons.
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+
+  // The yard lists them in the order they were made (the game script's), whatever
+  // the records' places in memory: the sloop, then the frigate; with their ids
+  // swapped, the other way round.
+  std::vector<ShipStats*> here;
+  auto listed = [this, &here] {
+    FrameShipYard* yard = Open();
+    std::vector<std::string> icons;
+    if (yard) here = yard->GetShipsForSaleHere();
+    for (ShipStats* offer : here) icons.push_back(offer->GetShipIcon().AsChar());
+    gui->CloseWindow(WT_SHIPYARD, true);
+    return icons;
+  };
+  ASSERT_EQ(listed(), (std::vector<std::string>{"Sloop", "Frigate"}));
+  ShipStats* sloop = here[0];
+  ShipStats* frigate = here[1];
+  const int64_t first = sloop->GetUniqueID();
+  sloop->SetUniqueID(frigate->GetUniqueID());
+  frigate->SetUniqueID(first);
+  EXPECT_EQ(listed(), (std::vector<std::string>{"Frigate", "Sloop"}));
 }
 
 TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShips) {
@@ -346,6 +367,11 @@ TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShi
   EXPECT_FALSE(yard->IsForSaleMode()) << "the list shows own ships again";
   EXPECT_EQ(yard->GetSelectedShip(), active);
   EXPECT_TRUE(PlayedEffect("click.wav"));
+  // The message names the ship's type.
+  auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+  ASSERT_NE(messages, nullptr);
+  ASSERT_FALSE(messages->GetUpperQueue().empty());
+  EXPECT_NE(CeguiCompat::ToUtf8(messages->GetUpperQueue().back().text).find(Localized("str_SLOOP")), std::string::npos);
   // The new ship is the second of the own list.
   yard->SelectRow(1);
   EXPECT_EQ(yard->GetSelectedShip(), bought);
@@ -485,6 +511,17 @@ TEST_F(ShipYardTest, TheListScrollsOnlyWhileMoreThanSixShipsAreOwned) {
   yard = Open();
   ASSERT_NE(yard, nullptr);
   EXPECT_FALSE(Enabled(yard, "ShipYard/SubMenu/ButtonDown"));
+  // Rows outside the list, or without a ship, keep the selection.
+  gui->CloseWindow(WT_SHIPYARD, true);
+  while (player->GetPlayerShips().size() > 2) player->SellShip(player->GetPlayerShips().back());
+  yard = Open();
+  ASSERT_NE(yard, nullptr);
+  yard->SelectRow(1);
+  for (int row : {-1, 2, 5, 6, 1000}) {
+    yard->SelectRow(row);
+    EXPECT_EQ(yard->GetSelectedIndex(), 1) << row;
+  }
+  EXPECT_EQ(yard->GetSelectedShip(), player->GetPlayerShips().back());
 }
 
 // ---- the catalogues ---------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 // The frame table: every built frame kind opens, shows, hides and closes through
 // GUIManager by its kind; the other kinds give no frame; frames go only after the
-// GUI update; toggling, closing all, the frame stack and quiet layout loading.
+// GUI update; Enter and Escape close the building and character screens; toggling,
+// closing all, the frame stack and quiet layout loading.
 #include "code/gui/GuiFrameTesting.h"
 
 #include "gui/CeguiCompat.h"
 
 #include <fstream>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -147,6 +149,38 @@ TEST_F(FrameTableTest, EnterAndEscapeLeaveFramesOutsideTheClosablesList) {
   for (WINDOW_TYPES type : {WT_FADE_OUT, WT_WELCOME, WT_YES_NO_POPUP}) EXPECT_TRUE(gui->IsWindowVisible(type)) << type;
   EXPECT_NE(gui->GetCurrentFrame(), nullptr);
 }
+
+// The building and character screens (the barracks have their own test, in the
+// stronghold) each hold the game pause while open, and Enter and Escape each close
+// them and give the pause back.
+class KeyClosedScreenTest : public GuiFrameTest, public ::testing::WithParamInterface<BuiltKind> {};
+
+TEST_P(KeyClosedScreenTest, EnterAndEscapeEachCloseItAndEndItsPause) {
+  const WINDOW_TYPES type = GetParam().type;
+  for (const auto& [key, scanCode] : {std::pair<int, int>{VGLK_ENTER, 0x1C}, std::pair<int, int>{VGLK_ESC, 0x01}}) {
+    SCOPED_TRACE(key == VGLK_ENTER ? "Enter" : "Escape");
+    gui->ShowFrame(WT_FADE_OUT);
+    gui->ShowWindow(type, nullptr);
+    ASSERT_TRUE(gui->IsWindowVisible(type));
+    EXPECT_TRUE(gui->WantsGamePause());
+    Key(key, scanCode);
+    env.Frame();
+    EXPECT_EQ(gui->FindWindowA(type), nullptr);
+    // Escape also opens the in-game menu, with its own pause: only the screen's counts.
+    gui->CloseWindow(WT_INGAME_MENU, true);
+    gui->CloseWindow(WT_PAUSE, true);
+    gui->UpdateGamePauseStatus();
+    EXPECT_FALSE(gui->WantsGamePause());
+  }
+  ExpectNoCeguiFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildingAndCharacterScreens, KeyClosedScreenTest,
+                         ::testing::Values(BuiltKind{WT_PIRATE_MANSION, "PirateMansion"},
+                                           BuiltKind{WT_SHIPYARD, "ShipYard"}, BuiltKind{WT_ALCHEMIST, "MadAlchemist"},
+                                           BuiltKind{WT_CHARACTER_SCREEN, "CharacterScreen"},
+                                           BuiltKind{WT_INVENTORY, "Inventory"}, BuiltKind{WT_CONSTRUCT, "Construct"}),
+                         [](const ::testing::TestParamInfo<BuiltKind>& info) { return std::string(info.param.root); });
 
 TEST_F(FrameTableTest, ToggleWindowOpensOnTopAndClosesAgain) {
   gui->ShowFrame(WT_FADE_OUT);

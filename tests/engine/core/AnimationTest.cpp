@@ -468,4 +468,50 @@ TEST(AnimationFrameTest, EngineFrameAdvancesAnimationsAndParticles) {
   EXPECT_TRUE(fx->IsRemoved()) << "the world unload takes effects out";
 }
 
+// A deformer that lifts every vertex of the model by the frames it has seen.
+class LiftDeformer : public IVisVertexDeformer_cl {
+ public:
+  bool IsDeformerReady() override { return ready; }
+  bool UpdateDeformer(VisAnimConfig_cl* config, VisVertexAnimResult_cl* result) override {
+    ++frames;
+    const std::vector<VDynamicMesh::Vertex>& vertices = config->GetMesh()->GetVertices();
+    for (size_t v = 0; v < vertices.size(); ++v) {
+      result->GetDestinationPositions()[v * 3 + 0] = vertices[v].position.x;
+      result->GetDestinationPositions()[v * 3 + 2] = vertices[v].position.z + (float)frames;
+    }
+    return true;
+  }
+  bool ready = true;
+  int frames = 0;
+};
+
+// The engine runs a configuration's deformers once a frame into a result of the
+// model's vertex count; a deformer that is not ready is left out.
+TEST(AnimationFrameTest, EngineFrameRunsVertexDeformersInOrder) {
+  VisionApp_cl app;
+  ASSERT_TRUE(app.InitEngine());
+  VSmartPtr<VDynamicMesh> mesh = MakeMesh(R"(<model><vertex position="0/0/0"/><vertex position="1/0/0"/>
+    <vertex position="0/1/0"/><surface name="s"><triangle indices="0/1/2"/></surface></model>)");
+  VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(mesh, VANIMCFG_FLAG_CLOTH);
+  EXPECT_EQ(config->GetSkeleton(), nullptr);
+  EXPECT_EQ(config->GetFlags(), (unsigned)VANIMCFG_FLAG_CLOTH);
+  VSmartPtr<LiftDeformer> first = new LiftDeformer(), second = new LiftDeformer();
+  VSmartPtr<VisVertexDeformerStack_cl> stack = new VisVertexDeformerStack_cl();
+  stack->AddDeformer(first);
+  stack->AddDeformer(second);
+  config->SetVertexDeformerStack(stack);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(app.Run());
+  VisVertexAnimResult_cl* result = config->GetVertexAnimResult();
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(result->GetVertexCount(), 3);
+  EXPECT_EQ(result->GetUpdateCount(), 3u);
+  EXPECT_FLOAT_EQ(result->GetDestinationPositions()[3], 1.0f);
+  EXPECT_FLOAT_EQ(result->GetDestinationPositions()[5], 3.0f) << "the second deformer writes last";
+  first->ready = second->ready = false;
+  ASSERT_TRUE(app.Run());
+  EXPECT_EQ(result->GetUpdateCount(), 3u);
+  EXPECT_EQ(first->frames, 3);
+  app.DeInitEngine();
+}
+
 }  // namespace

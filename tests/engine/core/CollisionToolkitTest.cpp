@@ -1,5 +1,6 @@
 // Trace lines: entity trace accuracies, hit types and order, ignores and masks,
-// entity collections, and the terrain surface.
+// entity collections, polygon traces with their surfaces and texture coordinates
+// (where the vertex deformers put the triangles), and the terrain surface.
 #include "engine/Vision.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,127 @@ TEST_F(TraceTest, EachAccuracyTracesItsOwnShapeOfTheModelBox) {
     e->Remove();
     Vision::Game.FreeRemovedEntities();
   }
+}
+
+// Two facing quads of a model: surface "front" at x = -1 (u along y, v along z), and
+// "back" at x = 1 (the whole quad at u 0.5 .. 1), the front quad two triangles, the
+// back one only its upper half.
+const char* const kQuads = R"(<model><bbox min="-1/-1/-1" max="1/1/1"/>
+  <vertex position="-1/-1/-1"/><vertex position="-1/1/-1" uv="1/0"/>
+  <vertex position="-1/1/1" uv="1/1"/><vertex position="-1/-1/1" uv="0/1"/>
+  <vertex position="1/-1/-1" uv="0.5/0"/><vertex position="1/1/-1" uv="1/0"/><vertex position="1/1/1" uv="1/1"/>
+  <surface name="front" texture="front.dds"><triangle indices="0/1/2"/><triangle indices="0/2/3"/></surface>
+  <surface name="back" texture="back.dds"><triangle indices="4/5/6"/></surface>
+</model>)";
+
+namespace {
+
+// An entity of the two quads at x 10, scaled by 2, traced by its polygons.
+VisBaseEntity_cl* MakeQuadsEntity() {
+  auto* e = new VisBaseEntity_cl();
+  VDynamicMesh* mesh = new VDynamicMesh("quads.model");
+  EXPECT_TRUE(mesh->LoadFromXml(kQuads));
+  e->SetMesh(mesh);
+  e->SetPosition(VisVector_cl(10, 0, 0));
+  e->SetScaling(2.0f);
+  e->SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
+  return e;
+}
+
+}  // namespace
+
+TEST_F(TraceTest, PolygonTracesMeetTrianglesWithTheirSurfaceAndTextureCoordinates) {
+  VisBaseEntity_cl* e = MakeQuadsEntity();
+
+  // Along +x at model (y 0.5, z -0.5): the front quad at world x 8, u 0.75, v 0.25.
+  VisTraceLineInfo_t info;
+  ASSERT_TRUE(Vision::CollisionToolkit.TraceLine(VisVector_cl(0, 1, -1), VisVector_cl(20, 1, -1), 0xffffffff,
+                                                 VIS_TRACE_ALL, nullptr, nullptr, &info));
+  EXPECT_EQ(info.colliderEntity, e);
+  EXPECT_EQ(info.surfaceIndex, 0);
+  EXPECT_NEAR(info.touchPoint.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(info.texCoordU, 0.75f, 1e-5f);
+  EXPECT_NEAR(info.texCoordV, 0.25f, 1e-5f);
+
+  // Every crossing of the one entity, nearest first; the back quad's one triangle
+  // covers only its upper half (model y above z).
+  VisTraceLineInfo_t all[4];
+  EXPECT_EQ(Vision::CollisionToolkit.TraceLineEntity(VisVector_cl(20, 1, -1), VisVector_cl(0, 1, -1), e, all, 4), 2);
+  EXPECT_EQ(all[0].surfaceIndex, 1);
+  EXPECT_NEAR(all[0].touchPoint.x, 12.0f, 1e-4f);
+  EXPECT_EQ(all[1].surfaceIndex, 0);
+  EXPECT_FALSE(all[2].detected);
+  EXPECT_EQ(Vision::CollisionToolkit.TraceLineEntity(VisVector_cl(20, -1, 1), VisVector_cl(0, -1, 1), e, all, 4), 1);
+  EXPECT_EQ(all[0].surfaceIndex, 0);
+
+  // Between the quads' edges nothing is met, though the box would be.
+  EXPECT_FALSE(Vision::CollisionToolkit.TraceLine(VisVector_cl(10, -10, 0), VisVector_cl(10, 10, 0), 0xffffffff,
+                                                  VIS_TRACE_ALL, nullptr, nullptr, &info));
+  // A box trace of the same entity knows no surface.
+  e->SetTraceAccuracy(VIS_TRACEACC_OBOX);
+  ASSERT_TRUE(Vision::CollisionToolkit.TraceLine(VisVector_cl(0, 1, -1), VisVector_cl(20, 1, -1), 0xffffffff,
+                                                 VIS_TRACE_ALL, nullptr, nullptr, &info));
+  EXPECT_EQ(info.surfaceIndex, -1);
+}
+
+namespace {
+
+// A deformer that moves every vertex of the model along x by 'shift'.
+class ShiftDeformer : public IVisVertexDeformer_cl {
+ public:
+  bool IsDeformerReady() override { return true; }
+  bool UpdateDeformer(VisAnimConfig_cl* config, VisVertexAnimResult_cl* result) override {
+    const std::vector<VDynamicMesh::Vertex>& vertices = config->GetMesh()->GetVertices();
+    for (size_t v = 0; v < vertices.size(); ++v) {
+      float* to = result->GetDestinationPositions() + v * 3;
+      to[0] = vertices[v].position.x + shift;
+      to[1] = vertices[v].position.y;
+      to[2] = vertices[v].position.z;
+    }
+    return true;
+  }
+  float shift = 0.0f;
+};
+
+}  // namespace
+
+// Polygon traces meet the triangles where the model's vertex deformers put them this
+// frame (a cloth where it has blown), beyond the model's box too, with the texture
+// coordinates of its vertices.
+TEST_F(TraceTest, PolygonTracesMeetTrianglesWhereTheirDeformersPutThem) {
+  VisBaseEntity_cl* e = MakeQuadsEntity();
+  VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(e->GetMesh(), VANIMCFG_FLAG_CLOTH);
+  VSmartPtr<ShiftDeformer> deformer = new ShiftDeformer();
+  VSmartPtr<VisVertexDeformerStack_cl> stack = new VisVertexDeformerStack_cl();
+  stack->AddDeformer(deformer);
+  config->SetVertexDeformerStack(stack);
+  e->SetAnimConfig(config);
+  // A short trace across the front quad where it is expected: only an entity whose
+  // kept box reaches there is tested at all.
+  auto frontAt = [&](float x) {
+    VisTraceLineInfo_t info;
+    const bool hit = Vision::CollisionToolkit.TraceLine(VisVector_cl(x - 1, 1, -1), VisVector_cl(x + 1, 1, -1),
+                                                        0xffffffff, VIS_TRACE_ALL, nullptr, nullptr, &info);
+    EXPECT_TRUE(hit && info.colliderEntity == e && info.surfaceIndex == 0) << x;
+    EXPECT_NEAR(info.touchPoint.x, x, 1e-4f);
+    EXPECT_NEAR(info.texCoordU, 0.75f, 1e-5f);
+    EXPECT_NEAR(info.texCoordV, 0.25f, 1e-5f);
+  };
+  // Until the deformers run, the model's own vertices.
+  frontAt(8.0f);
+  // Each frame's run moves them, and the trace finds them outside the box it kept.
+  deformer->shift = -4.0f;
+  Vision::Animations.UpdateVertexDeformers();
+  frontAt(0.0f);
+  deformer->shift = 6.0f;
+  Vision::Animations.UpdateVertexDeformers();
+  frontAt(20.0f);
+  VisTraceLineInfo_t all[2];
+  EXPECT_EQ(Vision::CollisionToolkit.TraceLineEntity(VisVector_cl(30, 1, -1), VisVector_cl(-30, 1, -1), e, all, 2), 2);
+  EXPECT_NEAR(all[0].touchPoint.x, 24.0f, 1e-4f) << "the back quad, moved with it";
+  // Without the configuration the model's own vertices stand again.
+  e->SetAnimConfig(nullptr);
+  frontAt(8.0f);
 }
 
 TEST_F(TraceTest, HitsComeNearestFirstWithTheirTypes) {

@@ -1,12 +1,14 @@
-// Merged models: parts in order, the box spanning them, their surfaces one after
-// another, and what no part leaves.
+// Merged models: parts in order, the box spanning them, their surfaces and
+// triangles one after another, and what no part leaves.
 #include "engine/base/VRefCounter.h"
 #include "engine/core/VDynamicMesh.h"
 #include "engine/core/VMeshManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,9 +20,12 @@ VSmartPtr<VDynamicMesh> Model(const char* name, const char* text) {
 
 TEST(MeshManagerTest, AMergedModelHoldsItsPartsTheirBoxAndTheirSurfaces) {
   VSmartPtr<VDynamicMesh> ground = Model("ground.model", R"(<model><bbox min="-6/-5/0" max="6/5/1"/>
-    <surface name="ground" texture="textures\dirt.dds"/></model>)");
+    <vertex position="-6/-5/0"/><vertex position="6/-5/0"/><vertex position="6/5/0"/>
+    <surface name="ground" texture="textures\dirt.dds"><triangle indices="0/1/2"/></surface></model>)");
   VSmartPtr<VDynamicMesh> frame = Model("frame.model", R"(<model><bbox min="-4/-7/0" max="4/3/5"/>
-    <surface name="beams"/><surface name="ropes"/></model>)");
+    <vertex position="0/0/0"/><vertex position="1/0/0" uv="1/0"/><vertex position="0/0/1" uv="0/1"/>
+    <surface name="beams" lighting="lightmap"><triangle indices="2/1/0"/></surface>
+    <surface name="ropes"/></model>)");
   VSmartPtr<VDynamicMesh> boxless = Model("boxless.model", "<model><surface name=\"flag\"/></model>");
   VDynamicMesh* parts[] = {ground.GetPtr(), nullptr, frame.GetPtr(), boxless.GetPtr()};
 
@@ -38,6 +43,15 @@ TEST(MeshManagerTest, AMergedModelHoldsItsPartsTheirBoxAndTheirSurfaces) {
   EXPECT_STREQ(merged->GetSurfaceName(0), "ground");
   EXPECT_STREQ(merged->GetSurfaceTexture(0), "textures\\dirt.dds");
   EXPECT_STREQ(merged->GetSurfaceName(3), "flag");
+  // Surfaces keep their material and triangles, over the parts' vertices one after another.
+  EXPECT_EQ(merged->GetSurface(1).lighting, VDynamicMesh::LIGHTING_LIGHTMAP);
+  ASSERT_EQ(merged->GetVertexCount(), 6);
+  EXPECT_EQ(merged->GetIndices(), (std::vector<uint32_t>{0, 1, 2, 5, 4, 3}));
+  EXPECT_EQ(merged->GetSurface(1).firstIndex, 3);
+  EXPECT_EQ(merged->GetSurface(1).indexCount, 3);
+  EXPECT_EQ(merged->GetSurface(2).indexCount, 0);
+  EXPECT_FLOAT_EQ(merged->GetVertices()[4].u, 1.0f);
+  EXPECT_EQ(merged->GetTriangleBoundingBox().m_vMin, VisVector_cl(-6, -5, 0));
 
   // Plain models have no parts; nothing to merge gives no model.
   EXPECT_EQ(VMeshManager::GetMergedPartCount(ground), 0);

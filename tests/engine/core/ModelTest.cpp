@@ -97,6 +97,10 @@ TEST_F(ModelTest, FaultyModelTextIsRefusedOrRepairedWithAWarning) {
       {R"(<model><bone name="a" parent="b"/><bone name="b" parent="a"/></model>)", true, "parent loop"},
       {R"(<model><bone name="a" parent="a"/></model>)", true, "unknown parent"},
       {R"(<model><bone position="0/0/1"/></model>)", true, "without a name"},
+      {R"(<model><surface name="s" lighting="moonlight"/></model>)", false, "bad lighting"},
+      {R"(<model><surface name="s" ambient="300/0/0"/></model>)", false, "bad ambient"},
+      {R"(<model><surface name="s" specular="1"/></model>)", false, "bad specular"},
+      {R"(<model><surface name="s" materialindex="1.5"/></model>)", false, "bad materialindex"},
   };
   for (const Case& c : cases) {
     m_log.clear();
@@ -113,6 +117,98 @@ TEST_F(ModelTest, FaultyModelTextIsRefusedOrRepairedWithAWarning) {
   VDynamicMesh noBox;
   ASSERT_TRUE(noBox.LoadFromXml("<model/>"));
   EXPECT_FALSE(noBox.GetBoundingBox().IsValid());
+}
+
+TEST_F(ModelTest, SurfacesCarryTheirMaterial) {
+  VDynamicMesh mesh("material.model");
+  ASSERT_TRUE(mesh.LoadFromXml(R"(<model>
+    <surface name="plain" texture="plain.dds"/>
+    <surface name="rich" texture="rich.dds" normalmap="rich_n.dds" normalalpha="true" specularmap="rich_s.dds"
+             lighting="lightgrid" specular="2/16" parallax="0.04/-0.02" ambient="255/51/0" alphatest="0.5"
+             materialindex="3" depthbias="0.001" effect="Water"/>
+  </model>)"));
+  ASSERT_EQ(mesh.GetSurfaceCount(), 2);
+  const VDynamicMesh::Surface& plain = mesh.GetSurface(0);
+  EXPECT_EQ(plain.lighting, VDynamicMesh::LIGHTING_DYNAMIC);
+  EXPECT_FALSE(plain.alphaTest);
+  EXPECT_TRUE(plain.normalMap.IsEmpty());
+  const VDynamicMesh::Surface& rich = mesh.GetSurface(1);
+  EXPECT_EQ(rich.normalMap, "rich_n.dds");
+  EXPECT_TRUE(rich.normalMapHasAlpha);
+  EXPECT_EQ(rich.specularMap, "rich_s.dds");
+  EXPECT_EQ(rich.shader.effect, "Water");
+  EXPECT_EQ(rich.lighting, VDynamicMesh::LIGHTING_LIGHTGRID);
+  EXPECT_EQ(std::vector<float>(rich.materialParams, rich.materialParams + 4), (std::vector<float>{2, 16, 0.04f, -0.02f}));
+  EXPECT_EQ(rich.ambient[0], 255);
+  EXPECT_EQ(rich.ambient[1], 51);
+  EXPECT_TRUE(rich.alphaTest);
+  EXPECT_FLOAT_EQ(rich.alphaTestThreshold, 0.5f);
+  EXPECT_EQ(rich.materialIndex, 3);
+  EXPECT_FLOAT_EQ(rich.depthBias, 0.001f);
+  EXPECT_FALSE(mesh.HasTriangles());
+}
+
+// Triangles: vertices (with their normals, or the triangles' mean where none is
+// given, and texture coordinates) shared by the surfaces, whose triangles are runs
+// of one index buffer, surface after surface; 16-bit indices unless asked for 32. A
+// bad vertex or triangle leaves the model without triangles.
+TEST_F(ModelTest, TrianglesAreRunsOfOneIndexBufferOwnedByTheirSurfaces) {
+  VDynamicMesh mesh("sail.model");
+  ASSERT_TRUE(mesh.LoadFromXml(R"(<model><bbox min="0/0/0" max="1/1/0"/>
+    <surface name="upper"><triangle indices="1/3/2"/></surface>
+    <vertex position="0/0/0"/><vertex position="1/0/0" uv="1/0.5"/><vertex position="0/1/0" normal="0/0/-2" uv="0/1"/>
+    <surface name="bare"/>
+    <vertex position="1/1/2" uv="1/1"/>
+    <surface name="lower"><triangle indices="0/1/2"/></surface></model>)"));
+  ASSERT_EQ(mesh.GetVertexCount(), 4);
+  EXPECT_EQ(mesh.GetIndices(), (std::vector<uint32_t>{1, 3, 2, 0, 1, 2}));
+  EXPECT_FALSE(mesh.Has32BitIndices());
+  const int runs[][2] = {{0, 3}, {3, 0}, {3, 3}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(mesh.GetSurface(i).firstIndex, runs[i][0]) << mesh.GetSurfaceName(i);
+    EXPECT_EQ(mesh.GetSurface(i).indexCount, runs[i][1]) << mesh.GetSurfaceName(i);
+  }
+  const std::vector<VDynamicMesh::Vertex>& v = mesh.GetVertices();
+  EXPECT_TRUE(v[1].position == VisVector_cl(1, 0, 0));
+  EXPECT_FLOAT_EQ(v[1].u, 1.0f);
+  EXPECT_FLOAT_EQ(v[1].v, 0.5f);
+  EXPECT_FLOAT_EQ(v[0].u + v[0].v, 0.0f) << "no uv: 0/0";
+  EXPECT_TRUE(v[0].normal.IsEqual(VisVector_cl(0, 0, 1), 1e-6f)) << "from its triangle";
+  EXPECT_TRUE(v[2].normal.IsEqual(VisVector_cl(0, 0, -1), 1e-6f)) << "its own, normalised";
+  EXPECT_TRUE(mesh.HasTriangles());
+  EXPECT_EQ(mesh.GetTriangleBoundingBox().m_vMax, VisVector_cl(1, 1, 2));
+
+  const char* faulty[] = {
+      R"(<model><vertex position="0/0"/><surface name="s"><triangle indices="0/0/0"/></surface></model>)",
+      R"(<model><vertex position="0/0/0"/><surface name="s"><triangle indices="0/0/1"/></surface></model>)",
+      R"(<model><vertex position="0/0/0"/><surface name="s"><triangle indices="0/-1/0"/></surface></model>)",
+      R"(<model><vertex position="0/0/0" normal="x"/><surface name="s"><triangle indices="0/0/0"/></surface></model>)",
+      R"(<model><vertex position="0/0/0" uv="1"/><surface name="s"><triangle indices="0/0/0"/></surface></model>)",
+      R"(<model><vertex position="0/0/0"/>
+         <surface name="s"><triangle a="0/0/0/0/0" b="1/0/0/1/0" c="0/1/0/0/1"/></surface></model>)",
+  };
+  for (const char* text : faulty) {
+    m_log.clear();
+    VDynamicMesh bad("bad.model");
+    EXPECT_TRUE(bad.LoadFromXml(text)) << text;
+    EXPECT_EQ(bad.GetIndexCount(), 0) << text;
+    EXPECT_EQ(bad.GetSurface(0).indexCount, 0) << text;
+    EXPECT_FALSE(bad.HasTriangles()) << text;
+    EXPECT_TRUE(Logged("the model has no triangles")) << text;
+  }
+
+  // Geometry made by code is the first surface's; a model without a surface takes none.
+  std::vector<VDynamicMesh::Vertex> vertices(3);
+  EXPECT_FALSE(mesh.SetGeometry(vertices, {0, 1, 3}));
+  EXPECT_FALSE(mesh.SetGeometry(vertices, {0, 1}));
+  EXPECT_EQ(mesh.GetVertexCount(), 4) << "a refused geometry changes nothing";
+  EXPECT_TRUE(mesh.SetGeometry(vertices, {0, 1, 2, 2, 1, 0}, true));
+  EXPECT_TRUE(mesh.Has32BitIndices());
+  EXPECT_EQ(mesh.GetSurface(0).indexCount, 6);
+  EXPECT_EQ(mesh.GetSurface(2).firstIndex, 6);
+  EXPECT_EQ(mesh.GetSurface(2).indexCount, 0);
+  VDynamicMesh bare("bare.model");
+  EXPECT_FALSE(bare.SetGeometry(vertices, {0, 1, 2}));
 }
 
 TEST_F(ModelTest, ModelsAreLoadedOnceAndSharedWhateverTheSpelling) {

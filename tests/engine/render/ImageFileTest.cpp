@@ -124,6 +124,12 @@ TEST_F(ImageFileTest, TgaIsReadInBothRowOrdersAndWithoutAlpha) {
   WriteBytes(Path("rgb.tga"), rgb24);
   ASSERT_TRUE(VImageFile::Read(Path("rgb.tga").c_str(), image));
   EXPECT_EQ(image.rgba, (std::vector<unsigned char>{10, 20, 30, 255}));
+
+  // Run-length coded (type 10): one packet repeating a BGRA pixel three times.
+  std::vector<unsigned char> rle = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0, 32, 0x28, 0x82, 3, 2, 1, 9};
+  WriteBytes(Path("rle.tga"), rle);
+  ASSERT_TRUE(VImageFile::Read(Path("rle.tga").c_str(), image));
+  EXPECT_EQ(image.rgba, (std::vector<unsigned char>{1, 2, 3, 9, 1, 2, 3, 9, 1, 2, 3, 9}));
 }
 
 TEST_F(ImageFileTest, DamagedAndUnknownFilesAreRefused) {
@@ -132,11 +138,9 @@ TEST_F(ImageFileTest, DamagedAndUnknownFilesAreRefused) {
     std::vector<unsigned char> bytes;
   };
   std::vector<unsigned char> truncatedTga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28, 1, 2, 3};
-  std::vector<unsigned char> compressedTga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0x28, 0, 0, 0, 0, 0};
   std::vector<unsigned char> paletteTga = {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0x28, 0};
   std::vector<unsigned char> truncatedPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H'};
   const Case cases[] = {{"truncated.tga", truncatedTga},
-                        {"compressed.tga", compressedTga},
                         {"palette.tga", paletteTga},
                         {"truncated.png", truncatedPng},
                         {"empty.tga", {}}};

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 
 // An entity class with a nation, as the game's entities have one.
 class NationProbeEntity : public VisBaseEntity_cl {
@@ -32,6 +34,11 @@ void BuildNationProbeVars(VARTABLE& t) {
 V_IMPLEMENT_DYNCREATE_VARS(NationProbeEntity, VisBaseEntity_cl, &BuildNationProbeVars)
 
 namespace {
+
+// A flat sail standing 10 high and 10 wide, as two triangles.
+const char* const kSail = R"(<model><bbox min="-5/-5/0" max="5/5/10"/>
+    <vertex position="0/-5/0"/><vertex position="0/5/0"/><vertex position="0/-5/10"/><vertex position="0/5/10"/>
+    <surface name="sail"><triangle indices="0/1/2"/><triangle indices="1/3/2"/></surface></model>)";
 
 class WorldPassTest : public ::testing::Test {
  protected:
@@ -158,6 +165,29 @@ TEST_F(WorldPassTest, DrawListHoldsTheSeenWorldWithItsPlacesAndColours) {
   Frame();
   EXPECT_EQ(list.Count(VIS_DRAW_LINE), 0);
   EXPECT_EQ(list.Count(VIS_DRAW_ENTITY_BOX), 3);
+}
+
+TEST_F(WorldPassTest, ScorchedDamageMapsDrawTheBoxDarker) {
+  auto* ship = Boxed<NationProbeEntity>(VisVector_cl(50, 0, 0), R"(<model><bbox min="-1/-2/0" max="1/2/3"/>
+      <surface name="hull"/><surface name="deck"/></model>)");
+  ship->m_iNation = 2;
+  VSmartPtr<VTextureObject> map = Vision::TextureManager.Create2DTextureObject("<DamageTexture>", 8, 8, 0, 0);
+  ship->SetCustomTextureSet(new VisSurfaceTextureSet_cl(2));
+  ship->GetCustomTextureSet()->SetAuxiliaryTexture(0, map);
+  float nation[4];
+  VisWorldRenderer_cl::GetNationColour(2, nation);
+
+  // An untouched (black) map leaves the colour; half the map scorched darkens it to 0.3.
+  Frame();
+  ExpectColour(Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_ENTITY_BOX)->colour, nation);
+  std::vector<uint8_t> half(8 * 8 * 4, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 4; ++x) half[((size_t)y * 8 + x) * 4 + 2] = 255;
+  ASSERT_TRUE(map->UpdateRect(0, 0, 0, 8, 8, 32, half.data()));
+  EXPECT_FLOAT_EQ(VisWorldRenderer_cl::GetScorchedShare(ship), 0.5f);
+  Frame();
+  const float want[4] = {nation[0] * 0.3f, nation[1] * 0.3f, nation[2] * 0.3f, nation[3]};
+  ExpectColour(Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_ENTITY_BOX)->colour, want);
 }
 
 TEST_F(WorldPassTest, VisibilityFollowsTheCameraAndNeedsAVisibleMask) {
@@ -374,29 +404,45 @@ TEST_F(WorldPassTest, EngineFrameRunsThePassBeforeTheHighlightHook) {
 
 // With a window the list is drawn under the GUI: the sea below the horizon, the
 // entity's box in its nation's colour (shaded), the sky left clear.
-TEST_F(WorldPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
-  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
-  XvfbDisplay display(400, 300);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
-  VisionApp_cl app;
-  app.m_videoConfig.m_iXRes = 320;
-  app.m_videoConfig.m_iYRes = 240;
-  {
-    ScopedEnv name("DISPLAY", display.Name().c_str());
+// The engine started with a 320 x 240 window on a private display.
+class WindowPassTest : public WorldPassTest {
+ protected:
+  void SetUp() override {
+    WorldPassTest::SetUp();
+    if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+    display = std::make_unique<XvfbDisplay>(400, 300);
+    ASSERT_TRUE(display->IsRunning()) << display->Error();
+    app.m_videoConfig.m_iXRes = 320;
+    app.m_videoConfig.m_iYRes = 240;
+    ScopedEnv name("DISPLAY", display->Name().c_str());
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnv video("ENGINE_VIDEO", "gl");
     ASSERT_TRUE(app.InitEngine());
   }
+  void TearDown() override {
+    app.DeInitEngine();
+    WorldPassTest::TearDown();
+  }
+  // One frame drawn and read back.
+  VImage Render() {
+    app.BeginRendering();
+    app.RenderScene();
+    app.EndRendering();
+    app.UpdateScreen();
+    VImage frame;
+    EXPECT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
+    return frame;
+  }
+  std::unique_ptr<XvfbDisplay> display;
+  VisionApp_cl app;
+};
+
+TEST_F(WindowPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   auto* ship = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
   ship->m_iNation = 2;
   LookFrom(VisVector_cl(0, 0, 10), 0, 10);
-  app.BeginRendering();
-  app.RenderScene();
-  app.EndRendering();
-  app.UpdateScreen();
-  VImage frame;
-  ASSERT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
-  app.DeInitEngine();
+  const VImage frame = Render();
+  ASSERT_FALSE(frame.rgba.empty());
   auto rgb = [&](int x, int y) {
     const uint8_t* p = &frame.rgba[((size_t)y * frame.width + x) * 4];
     return std::vector<int>{p[0], p[1], p[2]};
@@ -406,6 +452,75 @@ TEST_F(WorldPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   EXPECT_GT(centre[0], 2 * centre[2]);
   EXPECT_GT(sea[2], sea[0]) << "blue sea below";
   EXPECT_EQ(sky, (std::vector<int>{0, 0, 0})) << "nothing drawn above the horizon";
+}
+
+// A hull whose triangles close its box shows as the box would, whichever way each
+// triangle is wound (here every face's second triangle the wrong way round).
+TEST_F(WindowPassTest, AClosedModelsTrianglesShowAsItsBoxWhateverTheirWinding) {
+  auto* ship = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
+  ship->m_iNation = 2;
+  // Its top and two sides in view, one of them turned from the light.
+  LookFrom(VisVector_cl(0, -20, 10), 26.6f, 10);
+  const VImage box = Render();
+  ship->SetMesh(Model(R"(<model><bbox min="-5/-5/0" max="5/5/10"/>
+    <vertex position="-5/-5/0"/><vertex position="5/-5/0"/><vertex position="-5/5/0"/><vertex position="5/5/0"/>
+    <vertex position="-5/-5/10"/><vertex position="5/-5/10"/><vertex position="-5/5/10"/><vertex position="5/5/10"/>
+    <surface name="hull">
+      <triangle indices="0/2/6"/><triangle indices="0/4/6"/><triangle indices="1/5/7"/><triangle indices="1/3/7"/>
+      <triangle indices="0/4/5"/><triangle indices="0/1/5"/><triangle indices="2/3/7"/><triangle indices="2/6/7"/>
+      <triangle indices="0/1/3"/><triangle indices="0/2/3"/><triangle indices="4/6/7"/><triangle indices="4/5/7"/>
+    </surface></model>)"));
+  Frame();
+  ASSERT_NE(Vision::Renderer.GetDrawList().Find(ship, VIS_DRAW_MESH), nullptr);
+  const VImage triangles = Render();
+  ASSERT_EQ(triangles.rgba.size(), box.rgba.size());
+  size_t differing = 0, shown = 0;
+  for (size_t i = 0; i < box.rgba.size(); i += 4) {
+    if (box.rgba[i] > 2 * box.rgba[i + 2]) ++shown;  // the red box, not the blue sea
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(box.rgba[i + c] - triangles.rgba[i + c]) > 8) {
+        ++differing;
+        break;
+      }
+  }
+  EXPECT_GT(shown, 1000u);
+  EXPECT_LT(differing, shown / 50) << "only the edges' rasterisation may differ";
+}
+
+TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsATranslucentBoxInItsFogColour) {
+  // A fog volume: its own box hidden, drawn only through its surface shaders.
+  VCompiledTechniquePtr fog = new VCompiledTechnique();
+  fog->m_sName = "Fog";
+  fog->m_passes.resize(1);
+  const float red[4] = {1.0f, 0.0f, 0.0f, 0.8f};
+  fog->m_passes[0].m_tables[VSS_PixelShader].Declare("FogColor", 1, red);
+  fog->m_passes[0].m_bHasTable[VSS_PixelShader] = true;
+  VisShaderSetPtr shaders = new VisShaderSet_cl();
+  shaders->SetTechnique(0, fog);
+  struct Hook : IVisCallbackHandler_cl {
+    VisBaseEntity_cl* volume = nullptr;
+    void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+      if (static_cast<VisRenderHookDataObject_cl*>(data)->m_iEntry != VRH_PRE_SCREENMASKS) return;
+      VisDrawCallInfo_t list[1];
+      const int n = volume->GetActiveShaderSet()->GetShaderAssignmentList(list, 1);
+      VisRenderLoopHelper_cl::BeginEntityRendering();
+      VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(volume, n, list);
+      VisRenderLoopHelper_cl::EndEntityRendering();
+    }
+  } hook;
+  hook.volume = Boxed(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
+  hook.volume->SetShaderSet(shaders);
+  hook.volume->SetVisibleBitmask(0);
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  Vision::Callbacks.OnRenderHook.RegisterCallback(&hook);
+  const VImage frame = Render();
+  Vision::Callbacks.OnRenderHook.DeregisterCallback(&hook);
+  ASSERT_FALSE(frame.rgba.empty());
+  EXPECT_EQ(Vision::Renderer.GetShaderDraws().Count(VIS_SHADER_ENTITY), 1);
+  const uint8_t* centre = &frame.rgba[((size_t)120 * frame.width + 160) * 4];
+  EXPECT_GT(centre[0], 60) << "the fog's red";
+  EXPECT_GT(centre[0], 2 * centre[1]);
+  EXPECT_GT(centre[0], 2 * centre[2]);
 }
 
 class ShaderTest : public WorldPassTest {
@@ -498,3 +613,37 @@ TEST_F(ShaderTest, MissingOrFaultyLibraryGivesNoTechniqueAWarningAndNoOutline) {
 }
 
 }  // namespace
+
+// A model with triangles (a sail) is drawn as them, not as its box.
+TEST_F(WorldPassTest, AModelWithTrianglesIsDrawnAsThem) {
+  auto* cloth = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), kSail);
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  Frame();
+  const VisDrawList_cl& list = Vision::Renderer.GetDrawList();
+  ASSERT_NE(list.Find(cloth, VIS_DRAW_MESH), nullptr);
+  EXPECT_EQ(list.Find(cloth, VIS_DRAW_ENTITY_BOX), nullptr);
+}
+
+// With a window the triangles are drawn where the model's deformers put them.
+TEST_F(WindowPassTest, AWindowShowsAModelsTrianglesWhereItsDeformersPutThem) {
+  auto* cloth = Boxed<NationProbeEntity>(VisVector_cl(40, 0, -5), kSail);
+  cloth->m_iNation = 2;
+  LookFrom(VisVector_cl(0, 0, 10), 0, 10);
+  auto centre = [this]() {
+    const VImage frame = Render();
+    const uint8_t* p = &frame.rgba[((size_t)120 * frame.width + 160) * 4];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> upright = centre();
+  EXPECT_GT(upright[0], 2 * upright[1]) << "the red sail in the middle";
+  // Its deformer lays the sail down flat under the sea: the middle shows the sea.
+  VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(cloth->GetMesh(), VANIMCFG_FLAG_CLOTH);
+  VSmartPtr<VisVertexAnimResult_cl> folded = new VisVertexAnimResult_cl(4);
+  const float flat[] = {0, -5, 0, 0, 5, 0, 10, -5, 0, 10, 5, 0};
+  std::copy(std::begin(flat), std::end(flat), folded->GetDestinationPositions());
+  folded->CountUpdate();
+  config->SetVertexAnimResult(folded);
+  cloth->SetAnimConfig(config);
+  const std::vector<int> down = centre();
+  EXPECT_GT(down[2], down[0]);
+}

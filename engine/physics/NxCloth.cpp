@@ -1,0 +1,516 @@
+// Cloth: descriptions, the soft body behind a cloth, its attachments, constraints,
+// pushes and receive buffers.
+#include "engine/physics/NxCloth.h"
+
+#include "engine/physics/bullet/vPhysXCloth.h"
+#include "engine/physics/bullet/vPhysXScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool Finite(const VisVector_cl& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool InUnit(float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; }
+
+btVector3 ToBt(const VisVector_cl& v) { return vPhysXScene::ToBt(v); }
+VisVector_cl ToVis(const btVector3& v) { return vPhysXScene::ToVis(v); }
+
+btTransform ActorPose(const NxActor& actor) {
+  return btTransform(vPhysXScene::ToBt(actor.getGlobalOrientation()), ToBt(actor.getGlobalPosition()));
+}
+
+btTransform ShapePose(const NxShape& shape) {
+  const btTransform local(vPhysXScene::ToBt(shape.getLocalOrientation()), ToBt(shape.getLocalPosition()));
+  return ActorPose(shape.getActor()) * local;
+}
+
+// Distance from a point (in the shape's frame) to the shape, 0 inside.
+btScalar ShapeDistance(const NxShape& shape, const btVector3& p) {
+  auto boxDistance = [&p](const btVector3& lo, const btVector3& hi) {
+    btVector3 d(0, 0, 0);
+    for (int i = 0; i < 3; ++i) d[i] = std::max({lo[i] - p[i], btScalar(0), p[i] - hi[i]});
+    return d.length();
+  };
+  switch (shape.getType()) {
+    case NX_SHAPE_SPHERE:
+      return std::max(btScalar(0), p.length() - shape.getRadius());
+    case NX_SHAPE_CAPSULE:
+    case NX_SHAPE_CAPSULE_Y: {
+      const int axis = shape.getType() == NX_SHAPE_CAPSULE ? 2 : 1;
+      btVector3 onAxis(0, 0, 0);
+      const btScalar half = shape.getHeight() * 0.5f;
+      onAxis[axis] = std::clamp(p[axis], -half, half);
+      return std::max(btScalar(0), (p - onAxis).length() - shape.getRadius());
+    }
+    case NX_SHAPE_CONVEX: {
+      VisBoundingBox_cl box;
+      for (const VisVector_cl& q : shape.getPoints()) box.ExpandToInclude(q);
+      if (!box.IsValid()) return BT_LARGE_FLOAT;
+      return boxDistance(ToBt(box.m_vMin), ToBt(box.m_vMax));
+    }
+    case NX_SHAPE_BOX:
+      break;
+  }
+  const btVector3 h = ToBt(shape.getDimensions()).absolute();
+  return boxDistance(-h, h);
+}
+
+}  // namespace
+
+// ---- descriptions ------------------------------------------------------------------
+
+bool NxMeshData::isValid() const {
+  if (verticesPosBegin && (!numVerticesPtr || verticesPosByteStride < 12)) return false;
+  if (verticesNormalBegin && (!numVerticesPtr || verticesNormalByteStride < 12)) return false;
+  const unsigned index = (flags & NX_MDF_16_BIT_INDICES) ? 2u : 4u;
+  if (indicesBegin && (!numIndicesPtr || indicesByteStride < index)) return false;
+  if (parentIndicesBegin && (!numParentIndicesPtr || parentIndicesByteStride < index)) return false;
+  return true;
+}
+
+bool NxClothDesc::isValid() const {
+  if (!clothMesh || !Finite(globalPosition)) return false;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (!std::isfinite(globalOrientation(r, c))) return false;
+  if (!(thickness >= 0.0f) || !std::isfinite(thickness) || !(density > 0.0f) || !std::isfinite(density)) return false;
+  if (!InUnit(bendingStiffness) || !InUnit(stretchingStiffness) || !InUnit(dampingCoefficient) || !InUnit(friction))
+    return false;
+  if (!(collisionResponseCoefficient >= 0.0f) || !(attachmentResponseCoefficient >= 0.0f)) return false;
+  if (solverIterations < 1 || !(relativeGridSpacing >= 0.01f)) return false;
+  if (!Finite(externalAcceleration) || !Finite(windAcceleration)) return false;
+  return meshData.isValid();
+}
+
+// ---- the soft body ------------------------------------------------------------------
+
+void NxClothImpl::Build(const NxClothDesc& d) {
+  desc = d;
+  desc.name = nullptr;
+  name = d.name ? d.name : "";
+  mesh = d.clothMesh;
+  const NxClothMesh& m = *mesh;
+  const btTransform pose(vPhysXScene::ToBt(d.globalOrientation), ToBt(d.globalPosition));
+  const int count = (int)m.GetWeldedVertexCount();
+  std::vector<btVector3> x((size_t)count);
+  for (int i = 0; i < count; ++i) x[(size_t)i] = pose * ToBt(m.GetWeldedPosition((uint32_t)i));
+  std::vector<btScalar> masses((size_t)count, 1.0f);
+  body = std::make_unique<btSoftBody>(&worldInfo, count, x.data(), masses.data());
+  btSoftBody& sb = *body;
+  // Links along the edges, faces for mass and normals; a triangle whose corners were
+  // welded together has no face.
+  const std::vector<uint32_t>& tris = m.GetTriangles();
+  btScalar area = 0;
+  for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+    const int a = (int)m.GetWeldedIndex(tris[t]), b = (int)m.GetWeldedIndex(tris[t + 1]),
+              c = (int)m.GetWeldedIndex(tris[t + 2]);
+    if (a == b || b == c || a == c) continue;
+    const int corners[3] = {a, b, c};
+    for (int e = 0; e < 3; ++e) {
+      const int p = corners[e], q = corners[(e + 1) % 3];
+      if (!sb.checkLink(p, q)) sb.appendLink(p, q);
+    }
+    sb.appendFace(a, b, c);
+    area += btScalar(0.5) * (x[(size_t)b] - x[(size_t)a]).cross(x[(size_t)c] - x[(size_t)a]).length();
+  }
+  bending = sb.appendMaterial();
+  if (d.flags & (NX_CLF_BENDING | NX_CLF_BENDING_ORTHO)) sb.generateBendingConstraints(2, bending);
+  // Density is mass per unit of area; a cloth without area still weighs something.
+  const btScalar mass = std::max(btScalar(d.density) * area, btScalar(1e-3) * count);
+  sb.setTotalMass(mass, area > 0);
+  nodeMass.resize((size_t)count);
+  for (int i = 0; i < count; ++i) nodeMass[(size_t)i] = sb.getMass(i);
+  sb.getCollisionShape()->setMargin(std::max(d.thickness, 0.001f));
+  coefficients.assign((size_t)count, NxClothConstrainCoefficients());
+  constrainPositions.assign((size_t)count, btVector3(0, 0, 0));
+  constrained.assign((size_t)count, 0);
+  pendingForces.assign((size_t)count, btVector3(0, 0, 0));
+  ApplySettings();
+  sb.updateNormals();
+}
+
+void NxClothImpl::ApplySettings() {
+  if (!body) return;
+  btSoftBody& sb = *body;
+  sb.m_materials[0]->m_kLST = desc.stretchingStiffness;
+  if (bending) bending->m_kLST = desc.bendingStiffness;
+  sb.m_cfg.piterations = (int)std::clamp(desc.solverIterations, 1u, 255u);
+  sb.m_cfg.kDF = std::clamp(desc.friction, 0.0f, 1.0f);
+  sb.updateConstants();
+}
+
+int NxClothImpl::NodeOf(unsigned vertex) const {
+  return vertex < mesh->GetSourceVertexCount() ? (int)mesh->GetWeldedIndex(vertex) : -1;
+}
+
+void NxClothImpl::Step(float dt, const btVector3& gravity) {
+  if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return;
+  btSoftBody& sb = *body;
+  const btScalar idt = 1 / dt;
+  // Particles held by an actor reach its pose at the end of the tick.
+  int twoWay = 0;
+  const NxActor* posed = nullptr;
+  btTransform pose = btTransform::getIdentity();
+  for (const Attachment& a : attachments) {
+    // Attachments come by shape: an actor's pose is taken once for its run.
+    if (a.actor != posed) {
+      posed = a.actor;
+      pose = ActorPose(*a.actor);
+    }
+    btSoftBody::Node& n = sb.m_nodes[a.node];
+    n.m_v = (pose * a.local - n.m_x) * idt;
+    if (a.twoWay) ++twoWay;
+  }
+  worldInfo.m_gravity = (desc.flags & NX_CLF_GRAVITY) ? gravity : btVector3(0, 0, 0);
+  const btVector3 wind = ToBt(desc.windAcceleration), external = ToBt(desc.externalAcceleration);
+  const bool blown = !wind.fuzzyZero();
+  btVector3 load(0, 0, 0);  // the force on the free particles
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    btSoftBody::Node& node = sb.m_nodes[i];
+    if (node.m_im <= 0) continue;
+    btVector3 a = external + pendingForces[(size_t)i] * node.m_im;
+    if (blown && !node.m_n.fuzzyZero()) {
+      const btVector3 normal = node.m_n.normalized();
+      a += normal * wind.dot(normal);
+    }
+    node.m_v += a * dt;
+    load += (a + worldInfo.m_gravity) / node.m_im;
+    pendingForces[(size_t)i].setZero();
+  }
+  // Actors holding the cloth two way carry its load, shared by their particles.
+  if (twoWay > 0 && desc.attachmentResponseCoefficient > 0.0f) {
+    const btVector3 share = load * (dt * desc.attachmentResponseCoefficient / (btScalar)twoWay);
+    for (const Attachment& a : attachments) {
+      if (!a.twoWay) continue;
+      btRigidBody* rigid = vPhysXScene::RigidBodyOf(*a.actor);
+      rigid->activate(true);
+      rigid->applyImpulse(share, sb.m_nodes[a.node].m_x - rigid->getCenterOfMassPosition());
+    }
+  }
+  const bool damping = (desc.flags & NX_CLF_DAMPING) != 0;
+  const bool comDamping = (desc.flags & NX_CLF_COMDAMPING) != 0;
+  const btScalar loss = std::clamp(btScalar(desc.dampingCoefficient) * dt, btScalar(0), btScalar(1));
+  sb.m_cfg.kDP = damping && !comDamping ? loss : 0;
+  // Bullet's own prediction step also keeps the trees it finds collisions with; with
+  // none to find, the particles are moved here and Bullet's solver takes over.
+  if (sb.m_bUpdateRtCst) {
+    sb.m_bUpdateRtCst = false;
+    sb.updateConstants();
+  }
+  sb.m_sst.sdt = dt * sb.m_cfg.timescale;
+  sb.m_sst.isdt = 1 / sb.m_sst.sdt;
+  sb.m_sst.velmrg = sb.m_sst.sdt * 3;
+  sb.m_sst.radmrg = sb.getCollisionShape()->getMargin();
+  sb.m_sst.updmrg = sb.m_sst.radmrg * btScalar(0.25);
+  const btVector3 fall = worldInfo.m_gravity * sb.m_sst.sdt;
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    btSoftBody::Node& node = sb.m_nodes[i];
+    node.m_q = node.m_x;
+    if (node.m_im > 0) node.m_v += fall;
+    node.m_x += node.m_v * sb.m_sst.sdt;
+    node.m_f.setZero();
+  }
+  sb.solveConstraints();
+  sb.updateNormals();
+  if (comDamping) {
+    btVector3 momentum(0, 0, 0);
+    btScalar total = 0;
+    for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+      if (sb.m_nodes[i].m_im <= 0) continue;
+      const btScalar m = 1 / sb.m_nodes[i].m_im;
+      momentum += sb.m_nodes[i].m_v * m;
+      total += m;
+    }
+    if (total > 0) {
+      const btVector3 mean = momentum / total;
+      for (int i = 0, n = sb.m_nodes.size(); i < n; ++i)
+        if (sb.m_nodes[i].m_im > 0) sb.m_nodes[i].m_v = mean + (sb.m_nodes[i].m_v - mean) * (1 - loss);
+    }
+  }
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    if (!constrained[(size_t)i] || sb.m_nodes[i].m_im <= 0) continue;
+    btSoftBody::Node& node = sb.m_nodes[i];
+    const btVector3 away = node.m_x - constrainPositions[(size_t)i];
+    const btScalar reach = std::max(btScalar(0), btScalar(coefficients[(size_t)i].maxDistance));
+    const btScalar distance = away.length();
+    if (distance <= reach || distance <= 0) continue;
+    const btVector3 out = away / distance;
+    node.m_x = constrainPositions[(size_t)i] + out * reach;
+    const btScalar outward = node.m_v.dot(out);
+    if (outward > 0) node.m_v -= out * outward;
+  }
+}
+
+void NxClothImpl::WriteMeshData() {
+  if (!body) return;
+  const NxMeshData& d = desc.meshData;
+  const btSoftBody& sb = *body;
+  const uint32_t sources = mesh->GetSourceVertexCount();
+  unsigned dirty = 0;
+  if (d.numVerticesPtr && (d.verticesPosBegin || d.verticesNormalBegin)) {
+    const unsigned n = std::min(sources, d.maxVertices);
+    for (unsigned v = 0; v < n; ++v) {
+      const btSoftBody::Node& node = sb.m_nodes[(int)mesh->GetWeldedIndex(v)];
+      if (d.verticesPosBegin) {
+        const float p[3] = {(float)node.m_x.x(), (float)node.m_x.y(), (float)node.m_x.z()};
+        std::memcpy(static_cast<uint8_t*>(d.verticesPosBegin) + (size_t)v * d.verticesPosByteStride, p, sizeof(p));
+      }
+      if (d.verticesNormalBegin) {
+        const btVector3 nn = node.m_n.fuzzyZero() ? btVector3(0, 0, 1) : node.m_n.normalized();
+        const float q[3] = {(float)nn.x(), (float)nn.y(), (float)nn.z()};
+        std::memcpy(static_cast<uint8_t*>(d.verticesNormalBegin) + (size_t)v * d.verticesNormalByteStride, q,
+                    sizeof(q));
+      }
+    }
+    *d.numVerticesPtr = n;
+    dirty |= (d.verticesPosBegin ? NX_MDF_VERTICES_POS_DIRTY : 0u) |
+             (d.verticesNormalBegin ? NX_MDF_VERTICES_NORMAL_DIRTY : 0u);
+  }
+  // The triangles do not change (nothing tears): written once.
+  if (d.indicesBegin && d.numIndicesPtr && !indicesWritten) {
+    const std::vector<uint32_t>& tris = mesh->GetTriangles();
+    const unsigned n = std::min((unsigned)tris.size(), d.maxIndices - d.maxIndices % 3);
+    const bool small = (d.flags & NX_MDF_16_BIT_INDICES) != 0;
+    for (unsigned i = 0; i < n; ++i) {
+      uint8_t* at = static_cast<uint8_t*>(d.indicesBegin) + (size_t)i * d.indicesByteStride;
+      if (small) {
+        const uint16_t v = (uint16_t)tris[i];
+        std::memcpy(at, &v, 2);
+      } else {
+        std::memcpy(at, &tris[i], 4);
+      }
+    }
+    *d.numIndicesPtr = n;
+    indicesWritten = true;
+    dirty |= NX_MDF_INDICES_DIRTY;
+  }
+  if (d.numParentIndicesPtr) *d.numParentIndicesPtr = 0;
+  if (d.dirtyBufferFlagsPtr) *d.dirtyBufferFlagsPtr = dirty;
+}
+
+void NxClothImpl::DetachActor(const NxActor* actor) {
+  if (!body) return;
+  btSoftBody& sb = *body;
+  for (size_t i = attachments.size(); i-- > 0;) {
+    if (attachments[i].actor != actor) continue;
+    sb.setMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
+    attachments.erase(attachments.begin() + (std::ptrdiff_t)i);
+  }
+}
+
+// ---- the handle -------------------------------------------------------------------------
+
+NxCloth::NxCloth() : m_pImpl(std::make_unique<NxClothImpl>()) {}
+
+NxCloth::~NxCloth() = default;
+
+bool NxCloth::isAlive() const { return m_pImpl->scene && m_pImpl->body; }
+
+NxClothMesh* NxCloth::getClothMesh() const { return m_pImpl->mesh; }
+
+unsigned NxCloth::getNumberOfParticles() const {
+  return m_pImpl->mesh ? m_pImpl->mesh->GetSourceVertexCount() : 0;
+}
+
+namespace {
+// One vector of every vertex's particle (its position or velocity), stride bytes apart.
+void CopyParticles(const NxClothImpl& c, btVector3 btSoftBody::Node::*field, void* buffer, unsigned byteStride) {
+  if (!c.scene || !c.body || !buffer || byteStride < 12) return;
+  for (unsigned v = 0, n = c.mesh->GetSourceVertexCount(); v < n; ++v) {
+    const btVector3& x = c.body->m_nodes[c.NodeOf(v)].*field;
+    const float p[3] = {(float)x.x(), (float)x.y(), (float)x.z()};
+    std::memcpy(static_cast<uint8_t*>(buffer) + (size_t)v * byteStride, p, sizeof(p));
+  }
+}
+}  // namespace
+
+void NxCloth::getPositions(void* buffer, unsigned byteStride) const {
+  CopyParticles(*m_pImpl, &btSoftBody::Node::m_x, buffer, byteStride);
+}
+
+void NxCloth::getVelocities(void* buffer, unsigned byteStride) const {
+  CopyParticles(*m_pImpl, &btSoftBody::Node::m_v, buffer, byteStride);
+}
+
+VisVector_cl NxCloth::getPosition(unsigned vertex) const {
+  const int node = isAlive() ? m_pImpl->NodeOf(vertex) : -1;
+  return node < 0 ? VisVector_cl(0, 0, 0) : ToVis(m_pImpl->body->m_nodes[node].m_x);
+}
+
+void NxCloth::getWorldBounds(VisBoundingBox_cl& bounds) const {
+  bounds.SetInvalid();
+  if (!isAlive()) return;
+  const btSoftBody& sb = *m_pImpl->body;
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) bounds.ExpandToInclude(ToVis(sb.m_nodes[i].m_x));
+}
+
+void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
+  if (!isAlive() || !shape) return;
+  NxClothImpl& c = *m_pImpl;
+  btSoftBody& sb = *c.body;
+  NxActor& actor = shape->getActor();
+  const btTransform inverse = ShapePose(*shape).inverse();
+  const btScalar margin = std::max(c.desc.thickness, 0.0f);
+  auto taken = [&c](int node) {
+    return std::any_of(c.attachments.begin(), c.attachments.end(),
+                       [node](const NxClothImpl::Attachment& a) { return a.node == node; });
+  };
+  std::vector<int> inside;
+  int nearest = -1;
+  btScalar best = BT_LARGE_FLOAT;
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    if (taken(i)) continue;
+    const btScalar d = ShapeDistance(*shape, inverse * sb.m_nodes[i].m_x);
+    if (d <= margin) inside.push_back(i);
+    if (d < best) best = d, nearest = i;
+  }
+  if (inside.empty() && nearest >= 0) inside.push_back(nearest);
+  const bool twoWay = (attachmentFlags & NX_CLOTH_ATTACHMENT_TWOWAY) && actor.isDynamic();
+  const btTransform actorInverse = ActorPose(actor).inverse();
+  for (int node : inside) {
+    NxClothImpl::Attachment a;
+    a.node = node;
+    a.actor = &actor;
+    a.shape = shape;
+    a.twoWay = twoWay;
+    a.local = actorInverse * sb.m_nodes[node].m_x;
+    sb.setMass(node, 0);
+    c.attachments.push_back(a);
+  }
+}
+
+void NxCloth::detachFromShape(const NxShape* shape) {
+  if (!isAlive() || !shape) return;
+  NxClothImpl& c = *m_pImpl;
+  btSoftBody& sb = *c.body;
+  for (size_t i = c.attachments.size(); i-- > 0;) {
+    const NxClothImpl::Attachment a = c.attachments[i];
+    if (a.shape != shape) continue;
+    sb.setMass(a.node, c.nodeMass[(size_t)a.node]);
+    c.attachments.erase(c.attachments.begin() + (std::ptrdiff_t)i);
+  }
+}
+
+const NxShape* NxCloth::getVertexAttachmentShape(unsigned vertex) const {
+  const int node = isAlive() ? m_pImpl->NodeOf(vertex) : -1;
+  for (const NxClothImpl::Attachment& a : m_pImpl->attachments)
+    if (a.node == node) return a.shape;
+  return nullptr;
+}
+
+unsigned NxCloth::getAttachedParticleCount() const { return (unsigned)m_pImpl->attachments.size(); }
+
+void NxCloth::setConstrainCoefficients(const NxClothConstrainCoefficients* coefficients) {
+  NxClothImpl& c = *m_pImpl;
+  if (!isAlive()) return;
+  std::fill(c.constrained.begin(), c.constrained.end(), 0);
+  if (!coefficients) return;
+  // A particle takes the first of its welded vertices.
+  for (unsigned v = getNumberOfParticles(); v-- > 0;) {
+    const int node = c.NodeOf(v);
+    c.coefficients[(size_t)node] = coefficients[v];
+    c.constrained[(size_t)node] = 1;
+  }
+}
+
+void NxCloth::setConstrainPositions(const void* positions, unsigned byteStride) {
+  NxClothImpl& c = *m_pImpl;
+  if (!isAlive() || !positions || byteStride < 12) return;
+  for (unsigned v = getNumberOfParticles(); v-- > 0;) {
+    float p[3];
+    std::memcpy(p, static_cast<const uint8_t*>(positions) + (size_t)v * byteStride, sizeof(p));
+    c.constrainPositions[(size_t)c.NodeOf(v)] = btVector3(p[0], p[1], p[2]);
+  }
+}
+
+bool NxCloth::hasConstraints() const {
+  return std::any_of(m_pImpl->constrained.begin(), m_pImpl->constrained.end(), [](char on) { return on != 0; });
+}
+
+void NxCloth::addDirectedForceAtPos(const VisVector_cl& position, const VisVector_cl& force, float radius,
+                                    NxForceMode mode) {
+  NxClothImpl& c = *m_pImpl;
+  c.pushPosition = position;
+  c.pushForce = force;
+  c.pushRadius = radius;
+  if (!isAlive() || !(radius > 0.0f) || !Finite(position) || !Finite(force)) return;
+  btSoftBody& sb = *c.body;
+  const btVector3 at = ToBt(position), f = ToBt(force);
+  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    btSoftBody::Node& node = sb.m_nodes[i];
+    if (node.m_im <= 0) continue;
+    const btScalar d = (node.m_x - at).length();
+    if (d >= radius) continue;
+    const btScalar share = 1 - (d / radius) * (d / radius);
+    switch (mode) {
+      case NX_VELOCITY_CHANGE: node.m_v += f * share; break;
+      case NX_IMPULSE: node.m_v += f * (share * node.m_im); break;
+      case NX_FORCE: c.pendingForces[(size_t)i] += f * share; break;
+    }
+  }
+}
+
+void NxCloth::getLastPush(VisVector_cl& position, VisVector_cl& force, float& radius) const {
+  position = m_pImpl->pushPosition;
+  force = m_pImpl->pushForce;
+  radius = m_pImpl->pushRadius;
+}
+
+void NxCloth::setWindAcceleration(const VisVector_cl& a) {
+  if (Finite(a)) m_pImpl->desc.windAcceleration = VisVector_cl(a.x, a.y, a.z);
+}
+VisVector_cl NxCloth::getWindAcceleration() const { return m_pImpl->desc.windAcceleration; }
+void NxCloth::setExternalAcceleration(const VisVector_cl& a) {
+  if (Finite(a)) m_pImpl->desc.externalAcceleration = VisVector_cl(a.x, a.y, a.z);
+}
+VisVector_cl NxCloth::getExternalAcceleration() const { return m_pImpl->desc.externalAcceleration; }
+
+namespace {
+// A setting of 0..1 (others are refused); the soft body takes it when it must.
+void SetUnitSetting(NxClothImpl& c, float NxClothDesc::*setting, float value, bool toBody) {
+  if (!InUnit(value)) return;
+  c.desc.*setting = value;
+  if (toBody) c.ApplySettings();
+}
+}  // namespace
+
+void NxCloth::setStretchingStiffness(float s) { SetUnitSetting(*m_pImpl, &NxClothDesc::stretchingStiffness, s, true); }
+float NxCloth::getStretchingStiffness() const { return m_pImpl->desc.stretchingStiffness; }
+void NxCloth::setBendingStiffness(float s) { SetUnitSetting(*m_pImpl, &NxClothDesc::bendingStiffness, s, true); }
+float NxCloth::getBendingStiffness() const { return m_pImpl->desc.bendingStiffness; }
+void NxCloth::setDampingCoefficient(float d) { SetUnitSetting(*m_pImpl, &NxClothDesc::dampingCoefficient, d, false); }
+float NxCloth::getDampingCoefficient() const { return m_pImpl->desc.dampingCoefficient; }
+void NxCloth::setAttachmentResponseCoefficient(float c) {
+  SetUnitSetting(*m_pImpl, &NxClothDesc::attachmentResponseCoefficient, c, false);
+}
+float NxCloth::getAttachmentResponseCoefficient() const { return m_pImpl->desc.attachmentResponseCoefficient; }
+void NxCloth::setSolverIterations(unsigned n) {
+  if (n < 1) return;
+  m_pImpl->desc.solverIterations = n;
+  m_pImpl->ApplySettings();
+}
+unsigned NxCloth::getSolverIterations() const { return m_pImpl->desc.solverIterations; }
+void NxCloth::setFlags(unsigned flags) { m_pImpl->desc.flags = flags; }
+unsigned NxCloth::getFlags() const { return m_pImpl->desc.flags; }
+void NxCloth::setGroup(int group) { m_pImpl->desc.collisionGroup = group; }
+int NxCloth::getGroup() const { return m_pImpl->desc.collisionGroup; }
+void NxCloth::setGroupsMask(const NxGroupsMask& mask) { m_pImpl->desc.groupsMask = mask; }
+NxGroupsMask NxCloth::getGroupsMask() const { return m_pImpl->desc.groupsMask; }
+void NxCloth::setFriction(float f) { SetUnitSetting(*m_pImpl, &NxClothDesc::friction, f, true); }
+float NxCloth::getFriction() const { return m_pImpl->desc.friction; }
+void NxCloth::setThickness(float t) {
+  if (std::isfinite(t) && t >= 0.0f) m_pImpl->desc.thickness = t;
+}
+float NxCloth::getThickness() const { return m_pImpl->desc.thickness; }
+float NxCloth::getDensity() const { return m_pImpl->desc.density; }
+void NxCloth::setName(const char* name) { m_pImpl->name = name ? name : ""; }
+const char* NxCloth::getName() const { return m_pImpl->name.AsChar(); }
+
+void NxCloth::setMeshData(const NxMeshData& data) {
+  if (!data.isValid()) return;
+  m_pImpl->desc.meshData = data;
+  m_pImpl->indicesWritten = false;
+}
+NxMeshData NxCloth::getMeshData() const { return m_pImpl->desc.meshData; }

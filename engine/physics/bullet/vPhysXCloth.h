@@ -1,0 +1,53 @@
+// Inside of a cloth (NxCloth.h): its Bullet soft body, stepped by hand in the
+// scene's ticks (the rigid world itself stays a plain discrete world), its
+// attachments, constraints and receive buffers. Only the physics module's own
+// sources include this header (it brings in Bullet).
+#pragma once
+
+#include "engine/physics/NxCloth.h"
+#include "engine/physics/NxClothMesh.h"
+
+#include <BulletSoftBody/btSoftBody.h>
+
+#include <memory>
+#include <vector>
+
+class vPhysXScene;
+
+struct NxClothImpl {
+  struct Attachment {
+    int node = 0;
+    NxActor* actor = nullptr;
+    const NxShape* shape = nullptr;
+    // The particle follows the actor from this place in the actor's frame; two way
+    // (on a dynamic actor) the actor carries its share of the cloth's load too.
+    bool twoWay = false;
+    btVector3 local{0, 0, 0};
+  };
+
+  vPhysXScene* scene = nullptr;  // null once the cloth left its scene
+  VSmartPtr<NxClothMesh> mesh;
+  NxClothDesc desc;  // the settings in effect (desc.name unused: see name)
+  VString name;
+  btSoftBodyWorldInfo worldInfo;
+  std::unique_ptr<btSoftBody> body;
+  btSoftBody::Material* bending = nullptr;  // of the links across two edges
+  std::vector<btScalar> nodeMass;           // as made (attached particles may weigh 0)
+  std::vector<Attachment> attachments;
+  std::vector<NxClothConstrainCoefficients> coefficients;  // per particle
+  std::vector<btVector3> constrainPositions;               // per particle
+  std::vector<char> constrained;                           // per particle
+  std::vector<btVector3> pendingForces;                    // per particle, NX_FORCE
+  VisVector_cl pushPosition{0, 0, 0}, pushForce{0, 0, 0};
+  float pushRadius = 0.0f;
+  bool indicesWritten = false;
+
+  // Makes the soft body from the description's mesh at its pose.
+  void Build(const NxClothDesc& d);
+  void Step(float dt, const btVector3& gravity);
+  void WriteMeshData();
+  // Attachments to the actor go (it is being released).
+  void DetachActor(const NxActor* actor);
+  void ApplySettings();
+  int NodeOf(unsigned vertex) const;
+};

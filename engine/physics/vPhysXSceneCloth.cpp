@@ -1,0 +1,42 @@
+// The scene's cloths: made, stepped after the rigid bodies, written out, released.
+#include "engine/physics/bullet/vPhysXCloth.h"
+#include "engine/physics/bullet/vPhysXScene.h"
+
+#include <algorithm>
+
+NxCloth* vPhysXScene::CreateCloth(const NxClothDesc& desc) {
+  if (!desc.isValid()) return nullptr;
+  auto* cloth = new NxCloth();
+  cloth->m_pImpl->scene = this;
+  cloth->m_pImpl->Build(desc);
+  // The receive buffers hold the cloth's vertices from the start.
+  cloth->m_pImpl->WriteMeshData();
+  cloth->userData = desc.userData;
+  cloth->AddRef();
+  m_cloths.push_back(cloth);
+  return cloth;
+}
+
+void vPhysXScene::ReleaseCloth(NxCloth* cloth) {
+  auto it = std::find(m_cloths.begin(), m_cloths.end(), cloth);
+  if (it == m_cloths.end()) return;
+  m_cloths.erase(it);
+  NxClothImpl& impl = *cloth->m_pImpl;
+  impl.attachments.clear();
+  impl.body.reset();
+  impl.scene = nullptr;
+  cloth->Release();
+}
+
+void vPhysXScene::StepCloths(float tickTime) {
+  const btVector3 gravity = m_world->getGravity();
+  for (NxCloth* c : m_cloths) c->m_pImpl->Step(tickTime, gravity);
+}
+
+void vPhysXScene::WriteClothResults() {
+  for (NxCloth* c : m_cloths) c->m_pImpl->WriteMeshData();
+}
+
+void vPhysXScene::DetachClothsFrom(const NxActor* actor) {
+  for (NxCloth* c : m_cloths) c->m_pImpl->DetachActor(actor);
+}

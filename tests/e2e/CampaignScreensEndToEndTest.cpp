@@ -1,0 +1,321 @@
+// The town and stronghold screens played through the real program. The new game's
+// clicks open the world map, where the developer console gives the player 5000 gold.
+// In Saltmarsh (sailed into as CampaignTownEndToEndTest does) the camera pans right,
+// the hero walks round the alchemist's house to the ship yard's west wall and goes
+// in; the tutorial is switched off and shut, "For sale" lists the town's offers and
+// Buy takes the first, a sloop of 300; Enter closes the yard, C and I open and close
+// the character screen and the inventory; headless the hero then walks on into the
+// alchemist's house next door, across town into the trading post and on into the
+// corsairs' mansion, and each screen opens and is closed (Enter; the trading post
+// only by its close button). In the stronghold (reached by the
+// console's Teleport) the hero walks into the war lodge and hires its rocketeers,
+// then walks onto the shipyard's plot and answers Yes. Headless, the log holds each
+// screen's opening and closing, the pause it holds meanwhile and what was paid; in a
+// window on a private Xvfb display, screenshots show the ship yard's tabs and buttons.
+#include "e2e/NewGame.h"
+#include "e2e/ScenePlay.h"
+#include "engine/render/VImageFile.h"
+#include "support/ScratchProgram.h"
+#include "support/XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace new_game;
+using scene_play::FindBox;
+using scene_play::FindColour;
+using scene_play::Region;
+
+// The console opened at the frame, the lines typed two frames a key (Shift for
+// capitals and "_") with Enter after each, and closed; returns the next free frame.
+int Console(std::string& input, int frame, const std::vector<std::string>& lines) {
+  input += Press("Grave", frame);
+  frame += 2;
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      const bool shift = std::isupper((unsigned char)c) != 0 || c == '_';
+      const std::string key = c == ' ' ? "Space" : c == '_' ? "Minus" : std::string(1, (char)std::toupper((unsigned char)c));
+      if (shift) input += std::to_string(frame) + " key LeftShift down\n";
+      input += Press(key.c_str(), frame);
+      if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
+      frame += 2;
+    }
+    input += Press("Enter", frame);
+    frame += 2;
+  }
+  input += Press("Grave", frame);
+  return frame + 2;
+}
+
+// The tutorial window's "Show tutorials" box and Close button.
+constexpr Point kTutorialsOff{790, 334};
+constexpr Point kTutorialClose{1184, 334};
+
+// ---- Saltmarsh -----------------------------------------------------------------
+
+// The right click that sails the ship east into Saltmarsh (see CampaignTownEndToEndTest).
+constexpr Point kEastOfTheShip{100, 360};
+constexpr int kSailFrame = 730;
+// In town by frame 1399; D held pans the camera right over the alchemist's house
+// and the ship yard. The hero walks first to a spot west of the yard, for the
+// alchemist's house stands between him and it, then to its wall.
+constexpr int kPanFrom = 1402, kPanTo = 1417;
+constexpr Point kWestOfTheYard{933, 500};
+constexpr int kWalkFrame = 1500;
+constexpr Point kYardWall{909, 290};
+constexpr int kEnterFrame = 1920;
+// The yard opens at about frame 2030 and has slid in by 2090.
+constexpr int kTutorialsOffFrame = 2090, kTutorialCloseFrame = 2100;
+constexpr int kYardShotFrame = 2105;
+constexpr Point kForSale{1167, 109};
+constexpr int kForSaleFrame = 2115;
+constexpr int kForSaleShotFrame = 2125;
+constexpr Point kBuy{794, 600};
+constexpr int kBuyFrame = 2135;
+constexpr int kBoughtShotFrame = 2145;
+constexpr int kCloseYardFrame = 2150;
+// C's screen has slid in by the shot.
+constexpr int kCharacterFrames[2] = {2160, 2185};
+constexpr int kCharacterShotFrame = 2182;
+constexpr int kInventoryFrames[2] = {2195, 2210};
+constexpr int kTownLastFrame = 2220;
+// The shops, headless: the alchemist's house left of the yard; A held pans the
+// camera left over the trading post and the mansion; the trading post's window
+// closes by its close button only.
+constexpr Point kAlchemist{670, 330};
+constexpr int kToTheAlchemistFrame = 2230, kCloseAlchemistFrame = 2460;
+constexpr int kPanLeftFrom = 2470, kPanLeftTo = 2500;
+constexpr Point kTradingPost{890, 370};
+constexpr int kToTheTradingPostFrame = 2510;
+constexpr Point kTradingPostClose{946, 173};
+constexpr int kCloseTradingPostFrame = 3350;
+constexpr Point kMansion{470, 300};
+constexpr int kToTheMansionFrame = 3360, kCloseMansionFrame = 3700;
+constexpr int kShopsLastFrame = 3710;
+
+std::string TownInput(bool shots, bool shops = false) {
+  std::string input = NewGameClicks();
+  Console(input, 690, {"Money Add 5000"});
+  input += RightClick(kSailFrame, kEastOfTheShip);
+  input += std::to_string(kPanFrom) + " key D down\n" + std::to_string(kPanTo) + " key D up\n";
+  input += RightClick(kWalkFrame, kWestOfTheYard) + RightClick(kEnterFrame, kYardWall);
+  input += Click(kTutorialsOffFrame, kTutorialsOff) + Click(kTutorialCloseFrame, kTutorialClose) +
+           Click(kForSaleFrame, kForSale) + Click(kBuyFrame, kBuy) + Press("Enter", kCloseYardFrame);
+  for (int frame : kCharacterFrames) input += Press("C", frame);
+  for (int frame : kInventoryFrames) input += Press("I", frame);
+  if (shots)
+    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame, kCharacterShotFrame})
+      input += Press("F8", frame);
+  if (shops)
+    input += RightClick(kToTheAlchemistFrame, kAlchemist) + Press("Enter", kCloseAlchemistFrame) +
+             std::to_string(kPanLeftFrom) + " key A down\n" + std::to_string(kPanLeftTo) + " key A up\n" +
+             RightClick(kToTheTradingPostFrame, kTradingPost) + Click(kCloseTradingPostFrame, kTradingPostClose) +
+             RightClick(kToTheMansionFrame, kMansion) + Press("Enter", kCloseMansionFrame);
+  return input;
+}
+
+// The frame of that kind opens and closes once from the line `from` on; the game
+// pause goes on as it opens, stays on up to the line `holding` (what was done on the
+// screen) and goes off as it closes. Returns the closing line.
+int ExpectScreen(const std::vector<std::string>& log, int from, int kind, int holding = -1) {
+  const std::string opened = "GUIManager: frame " + std::to_string(kind) + " opened";
+  const std::string closed = "GUIManager: frame " + std::to_string(kind) + " closed";
+  const int open = Find(log, opened, from);
+  EXPECT_GE(open, 0) << opened;
+  if (open < 0) return -1;
+  const int close = Find(log, closed, open);
+  EXPECT_GE(close, 0) << closed;
+  if (close < 0) return -1;
+  EXPECT_EQ(Count(log, opened), 1) << opened;
+  const int on = Find(log, "PauseManager: game pause on", from);
+  EXPECT_GE(on, 0) << kind;
+  EXPECT_LE(on, open) << kind;
+  EXPECT_EQ(Count(log, "PauseManager: game pause off", on, std::max(open, holding)), 0) << kind;
+  // Withdrawn as the frame is deleted, just before the manager reports it gone.
+  const int off = Find(log, "PauseManager: game pause off", std::max(open, holding));
+  EXPECT_EQ(off, close - 1) << kind;
+  return close;
+}
+
+void ExpectTownLog(const std::vector<std::string>& log, bool shops = false) {
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  EXPECT_GE(Find(log, "Money now : 5000"), 0);
+  const int ashore = Find(log, "Lua: Saltmarsh: ashore, visit 1");
+  ASSERT_GE(ashore, 0);
+  // The yard: the new game's sloop and the first offer, a sloop of 300; 5250 after
+  // the first mission's reward.
+  const int yard = Find(log, "GUIManager: frame 7 opened", ashore);
+  ASSERT_GE(yard, 0);
+  const int bought = Find(log, "ShipYard: bought a Sloop for 300, money now 4950, 2 ships", yard);
+  EXPECT_GE(bought, 0);
+  EXPECT_EQ(Count(log, "ShipYard: bought"), 1);
+  const int yardClosed = ExpectScreen(log, ashore, 7, bought);
+  EXPECT_GT(yardClosed, bought);
+  // C and I, each pressed twice: open, then closed again.
+  const int character = ExpectScreen(log, yardClosed, 24);
+  const int inventory = ExpectScreen(log, character, 28);
+  EXPECT_GE(inventory, 0);
+  EXPECT_GE(Find(log, "ENGINE_FRAMES reached", character), 0);
+  if (!shops) return;
+  // The alchemist (8), the trading post (2) and the mansion (1), one after the other.
+  int from = inventory;
+  for (int kind : {8, 2, 1}) {
+    from = ExpectScreen(log, from, kind);
+    if (from < 0) return;
+  }
+}
+
+TEST(CampaignScreensEndToEnd, HeadlessInSaltmarshTheHeroBuysAShipCAndIToggleAndEachShopOpens) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, TownInput(false, true), kShopsLastFrame);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  ExpectTownLog(program.ReadLog(), true);
+}
+
+// The character screen in a shot of a screen of that size: its gold frame lies
+// wholly inside the screen, and inside it the Close button, the portrait and the
+// hero's name and skill texts drawn in white.
+void ExpectCharacterScreenInside(const VImage& shot, int width, int height) {
+  SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+  ASSERT_EQ(shot.width, width);
+  ASSERT_EQ(shot.height, height);
+  constexpr float kFrameGold[3] = {245 / 255.0f, 200 / 255.0f, 40 / 255.0f};
+  constexpr float kCloseButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
+  constexpr float kPortraitCoat[3] = {60 / 255.0f, 60 / 255.0f, 140 / 255.0f};
+  constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+  const Region screen{0, 0, width, height};
+  const Region frame = FindBox(shot, kFrameGold, screen, 0.03f);
+  ASSERT_LT(frame.x0, frame.x1) << "the frame is drawn";
+  EXPECT_GT(frame.x0, 0);
+  EXPECT_GT(frame.y0, 0);
+  EXPECT_LT(frame.x1, width);
+  EXPECT_LT(frame.y1, height);
+  // A frame, not a speck: more than a third of the screen across.
+  EXPECT_GT((frame.x1 - frame.x0) * 3, width);
+  const Region bottomRight{(frame.x0 + frame.x1) / 2, frame.y1 - (frame.y1 - frame.y0) / 6, frame.x1, frame.y1};
+  EXPECT_GT(FindColour(shot, kCloseButton, bottomRight, 0.05f).count, width * 2) << "the Close button";
+  EXPECT_GT(FindColour(shot, kPortraitCoat, frame, 0.05f).count, width) << "the portrait";
+  const Region left{frame.x0, frame.y0, (frame.x0 + frame.x1) / 2, frame.y1};
+  EXPECT_GT(FindColour(shot, kWhite, left, 0.02f, 240).count, width) << "the name and the skill's texts";
+}
+
+TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program, TownInput(true), kTownLastFrame, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  ExpectTownLog(log);
+
+  const char* names[] = {"the yard", "the ships for sale", "bought", "the character screen"};
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
+  // The yard's dark panel over the middle of the screen; the selected list tab
+  // yellow, the other blue; the trade button grey (Sell of the ship he sails) or
+  // brown (Buy).
+  // The panel is translucent: where the town's fog of war darkens the land behind
+  // it, it is darker.
+  constexpr float kPanel[3] = {34 / 255.0f, 51 / 255.0f, 45 / 255.0f};
+  constexpr float kPanelOverFog[3] = {19 / 255.0f, 28 / 255.0f, 33 / 255.0f};
+  constexpr float kSelectedTab[3] = {240 / 255.0f, 190 / 255.0f, 70 / 255.0f};
+  constexpr float kTab[3] = {60 / 255.0f, 80 / 255.0f, 110 / 255.0f};
+  constexpr float kBuyButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
+  const Region panel{340, 380, 1250, 690};
+  const Region yourShips{965, 92, 1095, 126};
+  const Region forSale{1102, 92, 1232, 126};
+  const Region trade{680, 570, 908, 630};
+  // Own ships: the one he sails, which is not for sale.
+  EXPECT_GT(FindColour(shots[0], kPanel, panel, 0.03f, 30).count + FindColour(shots[0], kPanelOverFog, panel, 0.03f, 0).count,
+            100000)
+      << names[0];
+  EXPECT_GT(FindColour(shots[0], kSelectedTab, yourShips, 0.05f).count, 2000) << names[0];
+  EXPECT_GT(FindColour(shots[0], kTab, forSale, 0.05f).count, 2000) << names[0];
+  EXPECT_LT(FindColour(shots[0], kBuyButton, trade, 0.05f).count, 100) << names[0];
+  // For sale: the other tab, and a Buy button the purse allows.
+  EXPECT_GT(FindColour(shots[1], kSelectedTab, forSale, 0.05f).count, 2000) << names[1];
+  EXPECT_GT(FindColour(shots[1], kTab, yourShips, 0.05f).count, 2000) << names[1];
+  EXPECT_GT(FindColour(shots[1], kBuyButton, trade, 0.05f).count, 8000) << names[1];
+  // Bought: back to own ships.
+  EXPECT_GT(FindColour(shots[2], kSelectedTab, yourShips, 0.05f).count, 2000) << names[2];
+  EXPECT_LT(FindColour(shots[2], kBuyButton, trade, 0.05f).count, 100) << names[2];
+  ExpectCharacterScreenInside(shots[3], 1280, 720);
+}
+
+TEST(CampaignScreensEndToEnd, InAWindowOf1920x1080TheCharacterScreenLiesInsideTheScreen) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1920, 1080);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  // The new game's clicks where the larger screen shows the menus; C on the world
+  // map; the shot once the screen has slid in.
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program, NewGameClicks(1.5f) + Press("C", 700) + Press("F8", 725), 730, WindowEnv(display.Name()),
+           {"-ResolutionX", "1920", "-ResolutionY", "1080"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1920x1080"), 0) << r.err;
+  EXPECT_GE(Find(log, "GUIManager: frame 24 opened", Find(log, "MissionManager::StartCampaign() DONE")), 0);
+  const std::vector<VImage> shots = ReadShots(program, {"the character screen"});
+  if (HasFailure()) return;
+  ExpectCharacterScreenInside(shots[0], 1920, 1080);
+}
+
+// ---- The stronghold ------------------------------------------------------------
+
+// The console's Teleport loads the stronghold at about frame 790; the hero stands in
+// the landing area below the screen, the tutorial window over the war lodge.
+constexpr int kTutorialsOffInStronghold = 860, kTutorialCloseInStronghold = 870;
+constexpr Point kWarLodge{800, 250};
+constexpr int kToTheLodgeFrame = 880;
+// The lodge's screen is open by frame 1400: Hire for the free slot, Enter closes.
+constexpr Point kHire{655, 540};
+constexpr int kHireFrame = 1420;
+constexpr int kCloseLodgeFrame = 1430;
+// The shipyard's plot, on the left; its question is asked by frame 1750.
+constexpr Point kPlot{150, 300};
+constexpr int kToThePlotFrame = 1445;
+constexpr Point kYes{524, 443};
+constexpr int kYesFrame = 1760;
+constexpr int kStrongholdLastFrame = 1780;
+
+TEST(CampaignScreensEndToEnd, HeadlessInTheStrongholdTheHeroHiresAtTheWarLodgeAndBuildsOnThePlot) {
+  std::string input = NewGameClicks();
+  Console(input, 690, {"Money Add 5000", "Teleport town stronghold_pirate"});
+  input += Click(kTutorialsOffInStronghold, kTutorialsOff) + Click(kTutorialCloseInStronghold, kTutorialClose) +
+           RightClick(kToTheLodgeFrame, kWarLodge) + Click(kHireFrame, kHire) + Press("Enter", kCloseLodgeFrame) +
+           RightClick(kToThePlotFrame, kPlot) + Click(kYesFrame, kYes);
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, input, kStrongholdLastFrame);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  const int arrived = Find(log, "GameSessionManager::LoadScene() Done.", Find(log, "> Teleport town stronghold_pirate"));
+  ASSERT_GE(arrived, 0);
+
+  // The war lodge (the special unit building, kind 5): a unit of four rocketeers at
+  // 75 each for the free slot.
+  const int hired = Find(log, "Barracks: hired 4 soldiers for 300, money now 4700", arrived);
+  EXPECT_GE(hired, 0);
+  const int lodgeClosed = ExpectScreen(log, arrived, 5, hired);
+  EXPECT_LT(hired, lodgeClosed);
+  EXPECT_EQ(Count(log, "Barracks: hired"), 1);
+  // The plot's question (kind 29): Yes pays the shipyard's 500.
+  const int built = Find(log, "Construct: yes for 500, money now 4200", lodgeClosed);
+  EXPECT_GE(built, 0);
+  const int plotClosed = ExpectScreen(log, lodgeClosed, 29, built);
+  EXPECT_LT(built, plotClosed);
+  EXPECT_EQ(Count(log, "GUIManager: frame 10 opened"), 0) << "Enter closes a screen without the in-game menu";
+}
+
+}  // namespace
