@@ -5,9 +5,10 @@
 // second; the dead fall as ragdolls. Run at 100 units (50 a side) and at 25 units.
 // Reported as counters per scale: median and 99th percentile of the frame, of its
 // logic (timer, callbacks, think functions, animations, particles) and of its
-// physics apart (milliseconds), the survivors, the peak count of ragdoll bodies, and
-// at 100 units the ratio of the frame medians (targets: the 100-unit median under a
-// quarter of 16.7 ms; the ratio at most 5).
+// physics apart (milliseconds of the thread's CPU time, with the wall-clock frame
+// median beside), the survivors, the peak count of ragdoll bodies, and at 100 units
+// the ratio of the frame medians (targets: the 100-unit median under a quarter of
+// 16.7 ms; the ratio at most 5).
 #include "components/RagdollComponent.h"
 #include "core/CallbackManager.h"
 #include "core/GameManager.h"
@@ -21,6 +22,7 @@
 #include "util/MathTools.h"
 
 #include "../tests/support/LandBattleWorld.h"
+#include "bench/ThreadClock.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VisAnimManager.h"
@@ -120,15 +122,19 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, (size_t)(p * (double)(v.size() - 1) + 0.5))];
 }
 
-using Clock = std::chrono::steady_clock;
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+using Clock = bench::ThreadClock;
+template <class TimePoint>
+double Ms(TimePoint a, TimePoint b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 struct Times {
-  std::vector<double> frame, logic, physics;
+  std::vector<double> frame, logic, physics, wall;
 };
 
 // One engine frame of the battle, logic and physics timed apart.
 void Frame(Times* times) {
+  const auto w0 = std::chrono::steady_clock::now();
   const Clock::time_point t0 = Clock::now();
   Vision::Timer.Update();
   const float dt = Vision::Timer.GetTimeDifference();
@@ -144,7 +150,9 @@ void Frame(Times* times) {
   Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
   Vision::Game.FreeRemovedEntities();
   const Clock::time_point t3 = Clock::now();
+  const auto w1 = std::chrono::steady_clock::now();
   if (!times) return;
+  times->wall.push_back(Ms(w0, w1));
   times->frame.push_back(Ms(t0, t3));
   times->logic.push_back(Ms(t0, t1) + Ms(t2, t3));
   times->physics.push_back(Ms(t1, t2));
@@ -176,6 +184,7 @@ void BM_LandBattleFrame(benchmark::State& state) {
   const double median = Percentile(times.frame, 0.5);
   state.counters["frame_median_ms"] = median;
   state.counters["frame_p99_ms"] = Percentile(times.frame, 0.99);
+  state.counters["frame_wall_median_ms"] = Percentile(times.wall, 0.5);
   state.counters["logic_median_ms"] = Percentile(times.logic, 0.5);
   state.counters["logic_p99_ms"] = Percentile(times.logic, 0.99);
   state.counters["physics_median_ms"] = Percentile(times.physics, 0.5);

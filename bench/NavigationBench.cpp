@@ -6,11 +6,13 @@
 // floods its inside before the route leaves it round the rim: a long search that
 // finds its route. A field of scattered blocks is the common case. Reported as
 // counters: node expansions per second, and the median and maximum time of one
-// search in milliseconds.
+// search in milliseconds, all in the thread's CPU time (the wall-clock median
+// beside).
 #include "util/Navigation.h"
 
 #include "tests/code/util/NavigationBenchMaps.h"
 #include "tests/support/DdsFile.h"
+#include "bench/ThreadClock.h"
 
 #include "engine/Vision.h"
 
@@ -21,6 +23,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +40,9 @@ double Percentile(std::vector<double> v, double p) {
 
 void RunSearches(benchmark::State& state, const std::vector<uint8_t>& pixels, int startColumn, int startRow,
                  int targetColumn, int targetRow) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brinemark_navigation_bench";
+  // A folder of this run's own: runs from other build trees may share the machine.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brinemark_navigation_bench_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   dds_test::WriteDds((dir / "CollisionMap.dds").string(), kSide, kSide, pixels);
   Vision::File.AddDataDirectory(dir.c_str());
@@ -51,14 +57,16 @@ void RunSearches(benchmark::State& state, const std::vector<uint8_t>& pixels, in
   const VisVector_cl target = nav.GetMap()->CellToWorld(targetColumn, targetRow);
   std::vector<VisVector_cl> route;
   route.reserve(4096);
-  std::vector<double> ms;
+  std::vector<double> ms, wallMs;
   double expansions = 0.0;
   double seconds = 0.0;
   for (auto _ : state) {
     route.clear();
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto w0 = std::chrono::steady_clock::now();
+    const auto t0 = bench::ThreadClock::now();
     const bool found = nav.GetPath(&route, false, start, target);
-    const auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = bench::ThreadClock::now();
+    wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
     benchmark::DoNotOptimize(found);
     const double s = std::chrono::duration<double>(t1 - t0).count();
     seconds += s;
@@ -69,6 +77,7 @@ void RunSearches(benchmark::State& state, const std::vector<uint8_t>& pixels, in
   state.counters["expansions_per_second"] = seconds > 0.0 ? expansions / seconds : 0.0;
   state.counters["median_ms"] = Percentile(ms, 0.5);
   state.counters["max_ms"] = *std::max_element(ms.begin(), ms.end());
+  state.counters["wall_median_ms"] = Percentile(wallMs, 0.5);
   state.counters["route_points"] = (double)route.size();
   Vision::File.RemoveAllDataDirectories();
   std::filesystem::remove_all(dir);

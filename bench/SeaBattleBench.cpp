@@ -29,6 +29,7 @@
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "tests/support/NavalScenario.h"
+#include "bench/ThreadClock.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VisAnimManager.h"
@@ -43,7 +44,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <time.h>
 #include <vector>
 
 namespace {
@@ -217,21 +217,6 @@ class Battle {
   std::vector<ShipEntity*> m_ships;
 };
 
-// The CPU time of the calling thread: the frame's own work, which other programs on
-// a loaded machine do not stretch as they stretch the wall clock.
-struct ThreadClock {
-  using duration = std::chrono::nanoseconds;
-  using rep = duration::rep;
-  using period = duration::period;
-  using time_point = std::chrono::time_point<ThreadClock>;
-  static constexpr bool is_steady = true;
-  static time_point now() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return time_point(duration((rep)ts.tv_sec * 1000000000 + ts.tv_nsec));
-  }
-};
-
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   const size_t i = std::min(v.size() - 1, (size_t)(p * (double)(v.size() - 1) + 0.5));
@@ -245,7 +230,7 @@ std::map<int, double>& FrameMedians() {
 }
 
 void BM_SeaBattleAI(benchmark::State& state) {
-  using Clock = ThreadClock;
+  using Clock = bench::ThreadClock;
   auto us = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); };
   const int ships = (int)state.range(0);
   std::vector<double> logic, physics, frame, wall;

@@ -11,7 +11,8 @@ class DebrisEntity : public VisBaseEntity_cl {
  public:
   static constexpr const char* SPLASH_EFFECT = "Particles\\debris_splash_01.xml";
 
-  DebrisEntity() = default;
+  // No pre-think function: the pre-think pass skips it.
+  DebrisEntity() { SetPreThinkFunctionStatus(false); }
 
   // Nothing while the game is paused or above the water; at or below it the body
   // goes (with a splash), and the wreckage sinks, removed below -removal depth.

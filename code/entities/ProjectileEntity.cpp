@@ -18,7 +18,11 @@ const char kProjectileVersion = 2;
 
 V_IMPLEMENT_DYNCREATE(ProjectileEntity, BaseEntity)
 
-ProjectileEntity::ProjectileEntity() { SetUseEulerAngles(false); }
+ProjectileEntity::ProjectileEntity() {
+  SetUseEulerAngles(false);
+  // No pre-think function here or in the subclasses: the pre-think pass skips it.
+  SetPreThinkFunctionStatus(false);
+}
 
 ProjectileEntity::~ProjectileEntity() {
   GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);

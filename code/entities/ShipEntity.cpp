@@ -90,6 +90,8 @@ void ShipEntity::BuildVarList(VARTABLE& t) {
 
 ShipEntity::ShipEntity() {
   SetUseEulerAngles(false);
+  // No pre-think function: the pre-think pass skips it.
+  SetPreThinkFunctionStatus(false);
   SaveGameManagerProto::OnBeforeSave.RegisterCallback(this);
   SaveGameManagerProto::OnAfterLoad.RegisterCallback(this);
   // Sails and flags are entities of their own and may go first.

@@ -147,7 +147,10 @@ void SoldierEntity::BuildVarList(VARTABLE& t) {
   VAR_STRING(t, SoldierEntity, m_sWeapon2BoneName, "Name for weapon2 bone", "");
 }
 
-SoldierEntity::SoldierEntity() : ElementManager<SoldierEntity*>(this) {}
+SoldierEntity::SoldierEntity() : ElementManager<SoldierEntity*>(this) {
+  // No pre-think function: the pre-think pass skips it.
+  SetPreThinkFunctionStatus(false);
+}
 
 SoldierEntity::~SoldierEntity() {
   RemoveEffects();

@@ -103,6 +103,8 @@ void UnitEntity::BuildVarList(VARTABLE& t) {
 
 UnitEntity::UnitEntity() {
   m_sImageSet = "UnitFaces_01";
+  // No pre-think function: the pre-think pass skips it.
+  SetPreThinkFunctionStatus(false);
   // Scene loaded; the scene unloading (clean-up); a scene set up again; the engine's end.
   Vision::Callbacks.OnAfterSceneLoaded.RegisterCallback(this);
   Vision::Callbacks.OnWorldDeInit.RegisterCallback(this);

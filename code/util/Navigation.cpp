@@ -23,6 +23,12 @@ int g_iProfileGetPath = -1;
 int g_iProfileNeighbours = -1;
 
 constexpr float kDiagonalFactor = 1.414f;
+// The eight cells round a cell, in the order a search takes them: row by row (so
+// that cell 7 - k lies opposite cell k).
+struct Step {
+  int column, row;
+};
+constexpr Step kNeighbours[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 constexpr int kMaxEndPointMoves = 500;
 constexpr int kMaxAdjustProbes = 500;
 constexpr int kMaxRandomDraws = 1000;
@@ -43,9 +49,13 @@ float RandomUnit() { return (float)VRandomInt() / 32767.0f; }
 Navigation::Navigation() {
   if (!g_pSharedMap) g_pSharedMap = new NavigationMap();
   m_spMap = g_pSharedMap;
-  // Room for a node per cell: a long search then never moves the nodes it has made.
-  m_nodes.reserve((size_t)GRID_SIDE * GRID_SIDE);
-  m_cellCost.assign((size_t)GRID_SIDE * GRID_SIDE, 0.0f);
+  // Room for a node per cell, written once so that the first search finds it in
+  // memory: a long search then never moves the nodes it has made.
+  m_nodes.resize((size_t)GRID_SIDE * GRID_SIDE);
+  m_nodes.clear();
+  m_openList.Reserve((size_t)GRID_SIDE * GRID_SIDE / 4);
+  m_cellStorage.assign((size_t)(GRID_SIDE + 2) * GRID_SIDE + 2, 0.0f);
+  m_cellCost = m_cellStorage.data() + GRID_SIDE + 1;
   if (g_iProfileGetPath < 0) {
     g_iProfileGetPath = VProfiling::RegisterElement("Get path", "Navigation");
     g_iProfileNeighbours = VProfiling::RegisterElement("Collect neighbors", "Navigation", g_iProfileGetPath);
@@ -80,12 +90,15 @@ float Navigation::GroundHeightAt(float x, float y) {
 // Pop reads two keys at once, the left one in the low half.
 static_assert(std::endian::native == std::endian::little);
 
-void Navigation::OpenList::Push(float f, int node) {
+void Navigation::OpenList::Reserve(size_t entries) {
   // Room for the reads ahead of Pop: up to twice the entries.
-  if (2 * m_count + 16 >= m_keys.size()) {
-    m_keys.resize(m_keys.size() * 2 + 4096);
-    m_nodes.resize(m_keys.size());
-  }
+  if (2 * entries + 16 < m_keys.size()) return;
+  m_keys.resize(std::max(2 * entries + 16, m_keys.size() * 2 + 4096));
+  m_nodes.resize(m_keys.size());
+}
+
+void Navigation::OpenList::Push(float f, int node) {
+  if (2 * m_count + 16 >= m_keys.size()) Reserve(m_count + 1);
   uint32_t key;
   std::memcpy(&key, &f, sizeof key);
   SiftUp(m_count++, key, node);
@@ -120,6 +133,8 @@ int Navigation::OpenList::Pop() {
     std::memcpy(&children, keys + 1, sizeof children);
     while (hole < limit) {
       const size_t grand = 4 * hole + 3;
+      // Keys two levels below the grandchildren are on their way meanwhile.
+      __builtin_prefetch(keys + 16 * hole + 15);
       uint64_t underLeft, underRight;
       std::memcpy(&underLeft, keys + grand, sizeof underLeft);
       std::memcpy(&underRight, keys + grand + 2, sizeof underRight);
@@ -234,7 +249,7 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
   const NavigationMap& map = *m_spMap;
   m_openList.Clear();
   m_nodes.clear();
-  float* const cells = m_cellCost.data();
+  float* const cells = m_cellCost;
   const uint8_t* const costs = map.GetPaddedCosts();
   const ptrdiff_t stride = map.GetPaddedStride();
   m_iSearchStatistics = 0;
@@ -242,10 +257,11 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
   const float startH = CellDistance(startColumn, startRow, targetColumn, targetRow);
   m_iStartColumn = startColumn;
   m_iStartRow = startRow;
-  m_nodes.push_back(SearchNode{0, 0, 0, 0, 0.0f, -1});
+  m_nodes.push_back(SearchNode{0, 0, 0.0f, -1, NO_PARENT});
   m_openList.Push(startH, 0);
 
   int found = -1;
+  int expansions = 0;
   while (!m_openList.Empty()) {
     const int current = m_openList.Pop();
     // The next node on top is most often the next one taken: fetch it and its cell
@@ -259,10 +275,11 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
     const struct {
       int column, row;
       float g;
-      int parent, parentColumn, parentRow;
-    } node = {current != 0 ? stored.column : m_iStartColumn, current != 0 ? stored.row : m_iStartRow,
-              stored.g, stored.parent, stored.parentColumn, stored.parentRow};
-    float& here = cells[GridIndex(node.column, node.row)];
+      int fromSide;
+    } node = {current != 0 ? stored.column : m_iStartColumn, current != 0 ? stored.row : m_iStartRow, stored.g,
+              stored.fromSide};
+    // Only the start may lie off the grid.
+    float& here = current != 0 ? cells[node.column * GRID_SIDE + node.row] : cells[GridIndex(node.column, node.row)];
     // A node replaced by a cheaper one for its cell is passed over: the same as
     // taking it out of the heap when the cheaper one came. (Only the start has g 0.)
     if (current != 0 && here != node.g) continue;
@@ -272,39 +289,60 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
       if (current != 0) found = current;
       break;
     }
-    ++m_iSearchStatistics;
+    ++expansions;
 
     // The walkable cells around it, but not the one it came from; a node is made
     // only for a neighbour that improves on what is known.
-    VProfiling::StartElement(g_iProfileNeighbours);
-    const bool hasParent = node.parent >= 0;
-    // A node on the grid reads its neighbours from the padded bytes; only a start off
-    // the grid needs the checked look-up.
-    const bool inside = map.IsInside(node.column, node.row);
-    const uint8_t* const around = costs + node.column + (ptrdiff_t)node.row * stride;
-    for (int dr = -1; dr <= 1; ++dr) {
-      const int row = node.row + dr;
-      for (int dc = -1; dc <= 1; ++dc) {
-        if (dc == 0 && dr == 0) continue;
-        const int column = node.column + dc;
-        const int value = inside ? (int)around[dc + (ptrdiff_t)dr * stride] : map.GetCell(column, row);
-        if (value >= NavigationMap::FIRST_BLOCKED_COST) continue;
-        if (hasParent && column == node.parentColumn && row == node.parentRow) continue;
+    const auto push = [&](int side, float g) {
+      const int column = node.column + kNeighbours[side].column, row = node.row + kNeighbours[side].row;
+      const int index = (int)m_nodes.size();
+      // The cell is on the grid or next to it here, well inside int16_t.
+      m_nodes.push_back(SearchNode{(int16_t)column, (int16_t)row, g, current, 7 - side});
+      cells[column * GRID_SIDE + row] = g;
+      m_openList.Push(g + CellDistance(column, row, targetColumn, targetRow), index);
+    };
+    if (!randomize && map.IsInside(node.column, node.row)) {
+      // A node on the grid: its neighbours' costs come from the padded bytes and their
+      // cells from round its own. All eight are judged first, without a branch (which
+      // of them is open and cheaper is a coin toss to the processor), then the wanted
+      // ones are made in the usual order. A judged neighbour changes no other's cell.
+      const uint8_t* const around = costs + node.column + (ptrdiff_t)node.row * stride;
+      const float* const near = cells + node.column * GRID_SIDE + node.row;
+      unsigned wanted = 0;  // then not the parent's cell
+      float gs[8];
+      for (int k = 0; k < 8; ++k) {
+        const int dc = kNeighbours[k].column, dr = kNeighbours[k].row;
+        const int value = around[dc + (ptrdiff_t)dr * stride];
         float cost = (float)value;
-        if (randomize && value == 1 && VRandomInt() % 6 == 0) cost = 2.0f;
         if (dc != 0 && dr != 0) cost *= kDiagonalFactor;
         const float g = node.g + cost;
+        // Outside the grid the spare cells are read, and never wanted.
+        const float next = near[dc * GRID_SIDE + dr];
+        const bool open = value < NavigationMap::FIRST_BLOCKED_COST;
+        const bool cheaper = (next == 0.0f) | (std::fabs(next) > g);
+        wanted |= (unsigned)(open & cheaper) << k;
+        gs[k] = g;
+      }
+      for (wanted &= ~(1u << node.fromSide); wanted; wanted &= wanted - 1) {
+        const int k = std::countr_zero(wanted);
+        push(k, gs[k]);
+      }
+    } else {
+      for (int k = 0; k < 8; ++k) {
+        const Step& step = kNeighbours[k];
+        const int column = node.column + step.column, row = node.row + step.row;
+        const int value = map.GetCell(column, row);
+        if (value >= NavigationMap::FIRST_BLOCKED_COST || k == node.fromSide) continue;
+        float cost = (float)value;
+        if (randomize && value == 1 && VRandomInt() % 6 == 0) cost = 2.0f;
+        if (step.column != 0 && step.row != 0) cost *= kDiagonalFactor;
+        const float g = node.g + cost;
         // A walkable cell is on the grid, which is never wider than GRID_SIDE.
-        float& next = cells[column * GRID_SIDE + row];
+        const float next = cells[column * GRID_SIDE + row];
         if (next != 0.0f && std::fabs(next) <= g) continue;
-        const int index = (int)m_nodes.size();
-        // Both cells are on the grid or next to it here, well inside int16_t.
-        m_nodes.push_back(SearchNode{(int16_t)column, (int16_t)row, (int16_t)node.column, (int16_t)node.row, g, current});
-        next = g;
-        m_openList.Push(g + CellDistance(column, row, targetColumn, targetRow), index);
+        push(k, g);
       }
     }
-    VProfiling::StopElement(g_iProfileNeighbours);
     // Into the closed list; the start's g of 0 only takes it out of the closed list.
     if (node.g != 0.0f) {
       here = -node.g;
@@ -312,10 +350,13 @@ int Navigation::Search(int startColumn, int startRow, int targetColumn, int targ
       here = 0.0f;
     }
   }
+  m_iSearchStatistics = expansions;
+  // Collecting neighbours is counted once for the whole search.
+  VProfiling::CountElement(g_iProfileNeighbours, expansions);
   // Every other cell is 0 already: after a long search clearing the whole grid in
   // one sweep is cheaper than visiting each node's cell.
-  if (m_nodes.size() > m_cellCost.size() / 16) {
-    std::fill(m_cellCost.begin(), m_cellCost.end(), 0.0f);
+  if (m_nodes.size() > (size_t)GRID_SIDE * GRID_SIDE / 16) {
+    std::fill(m_cellStorage.begin(), m_cellStorage.end(), 0.0f);
   } else {
     cells[GridIndex(m_iStartColumn, m_iStartRow)] = 0.0f;
     for (size_t i = 1; i < m_nodes.size(); ++i) cells[GridIndex(m_nodes[i].column, m_nodes[i].row)] = 0.0f;

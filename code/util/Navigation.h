@@ -58,17 +58,18 @@ class Navigation {
   // Height of the ground at a point: 0 at sea.
   static float GroundHeightAt(float x, float y);
   bool TryStraightLine(std::vector<VisVector_cl>* out, const VisVector_cl& start, const VisVector_cl& target);
-  // A node of the grid search: its cell, its parent's cell, cost from the start
-  // and parent (an index into m_nodes, -1 for none). Kept small, and with the
-  // parent's cell at hand, so the search stays in cache. Cells are on the grid or
-  // next to it, except the start's, which is kept apart (m_iStartColumn, m_iStartRow).
+  // A node of the grid search: its cell, cost from the start, parent (an index into
+  // m_nodes, -1 for none) and which of the eight cells round it (in the search's
+  // order) is its parent's, NO_PARENT for none. Kept small, and with the parent's
+  // place at hand, so the search stays in cache. Cells are on the grid or next to it,
+  // except the start's, which is kept apart (m_iStartColumn, m_iStartRow).
+  static constexpr int NO_PARENT = 8;
   struct SearchNode {
     int16_t column;
     int16_t row;
-    int16_t parentColumn;
-    int16_t parentRow;
     float g;
     int parent;
+    int fromSide;
   };
   // The open list: a binary min-heap of nodes on f, the keys apart from the nodes
   // so the way down reads little, with room past the end for reading ahead.
@@ -76,9 +77,11 @@ class Navigation {
    public:
     void Clear() { m_count = 0; }
     bool Empty() const { return m_count == 0; }
+    // Makes room for this many entries (their memory written, so at hand).
+    void Reserve(size_t entries);
     // Inline (defined in the search's own file) so the search calls them directly.
-    inline void Push(float f, int node);
-    inline int Pop();
+    [[gnu::always_inline]] inline void Push(float f, int node);
+    [[gnu::always_inline]] inline int Pop();
     // The node on top; the list must not be empty.
     int Top() const { return m_nodes[0]; }
 
@@ -100,8 +103,10 @@ class Navigation {
   OpenList m_openList;
   // GRID_SIDE x GRID_SIDE, a float a cell to keep the search's part of it in cache:
   // g while in the open list, -g while in the closed list, else 0 (a cell is never
-  // in both). A search sets back the cells of its nodes when it ends.
-  std::vector<float> m_cellCost;
+  // in both). A search sets back the cells of its nodes when it ends. A column of
+  // spare cells on either side lets a search read the cells round any grid cell.
+  std::vector<float> m_cellStorage;
+  float* m_cellCost = nullptr;  // cell (0, 0) in m_cellStorage
   std::vector<int> m_trace;
   VSmartPtr<NavigationMap> m_spMap;
 };

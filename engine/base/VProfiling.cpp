@@ -52,6 +52,13 @@ void VProfiling::StopElement(int id) {
   if (Element* e = Find(id)) ++e->stops;
 }
 
+void VProfiling::CountElement(int id, int times) {
+  if (Element* e = Find(id); e && times > 0) {
+    e->starts += times;
+    e->stops += times;
+  }
+}
+
 void VProfiling::NextChart() {
   Registry& r = Reg();
   if (!r.groups.empty()) r.chart = (r.chart + 1) % (int)r.groups.size();

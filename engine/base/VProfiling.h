@@ -12,6 +12,9 @@ class VBASE_IMPEXP VProfiling {
   // Unknown ids are ignored.
   static void StartElement(int id);
   static void StopElement(int id);
+  // Counts 'times' starts and stops of an element at once: for a step of a tight
+  // loop, timed as a whole rather than each time round.
+  static void CountElement(int id, int times);
   // Page through the charts (wrapping round); chart 0 while no group exists.
   static void NextChart();
   static void PreviousChart();

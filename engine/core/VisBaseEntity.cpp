@@ -152,7 +152,23 @@ void VisBaseEntity_cl::Remove() {
   if (m_bRemoved) return;
   if (m_iNumber >= 0) Vision::Game.UnindexId(this);
   m_bRemoved = true;
+  if (m_iNumber >= 0) {
+    Vision::Game.SyncSlot(this);
+    ++Vision::Game.m_removedInTable;
+  }
 }
+
+void VisBaseEntity_cl::SetThinkFunctionStatus(bool on) {
+  m_bThink = on;
+  Vision::Game.SyncSlot(this);
+}
+
+void VisBaseEntity_cl::SetPreThinkFunctionStatus(bool on) {
+  m_bPreThink = on;
+  Vision::Game.SyncSlot(this);
+}
+
+void VisBaseEntity_cl::OnMotionDeltaAdded() { Vision::Game.SyncSlot(this); }
 
 void VisBaseEntity_cl::SetExpectedCount(int n) {
   if (n > 0) Vision::Game.m_entities.reserve((size_t)n);
@@ -185,6 +201,7 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
   ar >> m_iObjectFlags >> m_iVisibleMask >> m_iLightMask;
   ar >> m_bCastShadows >> trace;
   ar >> m_bThink >> m_bPreThink >> m_bInactive >> m_bNoMesh;
+  Vision::Game.SyncSlot(this);
   if (!ar.IsOK()) return;
   VScriptResourceManager* scripts = Vision::GetScriptManager();
   if (version >= 2) {

@@ -40,9 +40,9 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   void Serialize(VArchive& ar) override;
   virtual void OnDeserializationCallback(void* context) {}
   virtual bool WantsDeserializationCallback(int context) { return context != 1; }
-  void SetThinkFunctionStatus(bool on) { m_bThink = on; }
+  void SetThinkFunctionStatus(bool on);
   bool GetThinkFunctionStatus() const { return m_bThink; }
-  void SetPreThinkFunctionStatus(bool on) { m_bPreThink = on; }
+  void SetPreThinkFunctionStatus(bool on);
   bool GetPreThinkFunctionStatus() const { return m_bPreThink; }
 
   // Identity.
@@ -148,6 +148,7 @@ class VBASE_IMPEXP VisBaseEntity_cl : public VisObject3D_cl {
   friend class VisGame_cl;
   friend class VisTraceCandidates_cl;
   void OnWorldPoseChanged() override { TraceShapeChanged(); }
+  void OnMotionDeltaAdded() override;
   // Tells the trace-line list that the traced shape moved or changed.
   void TraceShapeChanged() {
     if (m_iTraceCandidate >= 0 && !m_bTraceBoundsStale) MarkTraceCandidateStale();

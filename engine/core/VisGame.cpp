@@ -33,24 +33,46 @@ void VisGame_cl::AddEntity(VisBaseEntity_cl* e) {
   if (!e || e->m_iNumber >= 0) return;
   size_t slot = m_firstFree;
   while (slot < m_entities.size() && m_entities[slot]) ++slot;
-  if (slot == m_entities.size()) m_entities.push_back(nullptr);
+  if (slot == m_entities.size()) {
+    m_entities.push_back(nullptr);
+    m_slots.emplace_back();
+  }
   m_entities[slot] = e;
   m_firstFree = slot + 1;
   e->m_iNumber = (int)slot;
   e->m_iCreationSerial = ++m_creationSerial;
+  m_slots[slot] = Slot{e->m_iCreationSerial, 0};
+  SyncSlot(e);
   if (!e->m_bRemoved) IndexId(e);
+  if (e->m_bRemoved) ++m_removedInTable;
   UpdateTraceCandidate(e);
+}
+
+void VisGame_cl::SyncSlot(const VisBaseEntity_cl* e) {
+  const int n = e->m_iNumber;
+  if (n < 0 || n >= (int)m_entities.size() || m_entities[n] != e) return;
+  uint8_t flags = m_slots[n].flags & SLOT_MOTION;
+  if (!e->m_bRemoved) flags |= SLOT_LIVE;
+  if (e->m_bThink) flags |= SLOT_THINK;
+  if (e->m_bPreThink) flags |= SLOT_PRETHINK;
+  if (!e->GetMotionDelta().IsZero()) flags |= SLOT_MOTION;
+  m_slots[n].flags = flags;
 }
 
 void VisGame_cl::Unlist(VisBaseEntity_cl* e) {
   const int n = e->m_iNumber;
   if (n < 0 || n >= (int)m_entities.size() || m_entities[n] != e) return;
   if (!e->m_bRemoved) UnindexId(e);
+  if (e->m_bRemoved && m_removedInTable > 0) --m_removedInTable;
   m_traceCandidates.Remove(e);
   m_entities[n] = nullptr;
+  m_slots[n] = Slot{};
   e->m_iNumber = -1;
   m_firstFree = std::min(m_firstFree, (size_t)n);
-  while (!m_entities.empty() && !m_entities.back()) m_entities.pop_back();
+  while (!m_entities.empty() && !m_entities.back()) {
+    m_entities.pop_back();
+    m_slots.pop_back();
+  }
   m_firstFree = std::min(m_firstFree, m_entities.size());
 }
 
@@ -200,18 +222,24 @@ void VisGame_cl::SendMsgToAll(int id, INT_PTR p1, INT_PTR p2) {
 }
 
 void VisGame_cl::RunThinkFunctions() {
-  ForEachLiveEntity([](VisBaseEntity_cl* e) {
+  // Slot walks as ForEachLiveEntity walks, by the flags beside the table: an entity
+  // whose switch is off or that has no motion is not touched.
+  const uint64_t lastSerial = m_creationSerial;
+  const auto walk = [&](uint8_t flag, auto fn) {
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+      const Slot& slot = m_slots[i];
+      if ((slot.flags & (SLOT_LIVE | flag)) == (SLOT_LIVE | flag) && slot.serial <= lastSerial) fn(i, m_entities[i]);
+    }
+  };
+  walk(SLOT_MOTION, [&](size_t i, VisBaseEntity_cl* e) {
+    m_slots[i].flags &= (uint8_t)~SLOT_MOTION;
     if (e->GetMotionDelta().IsZero()) return;
     const VisVector_cl delta = e->GetMotionDelta();
     e->ResetMotionDelta();
     e->IncPosition(delta);
   });
-  ForEachLiveEntity([](VisBaseEntity_cl* e) {
-    if (e->m_bPreThink) e->PreThinkFunction();
-  });
-  ForEachLiveEntity([](VisBaseEntity_cl* e) {
-    if (e->m_bThink) e->ThinkFunction();
-  });
+  walk(SLOT_PRETHINK, [](size_t, VisBaseEntity_cl* e) { e->PreThinkFunction(); });
+  walk(SLOT_THINK, [](size_t, VisBaseEntity_cl* e) { e->ThinkFunction(); });
 }
 
 // ---- removal ----------------------------------------------------------------
@@ -237,10 +265,10 @@ void VisGame_cl::DestroyEntity(VisBaseEntity_cl* e) {
 
 void VisGame_cl::FreeRemovedEntities() {
   // De-initialising one entity may remove others: repeat until none is left.
-  for (;;) {
+  while (m_removedInTable > 0) {
     std::vector<std::pair<size_t, VisBaseEntity_cl*>> removed;
     for (size_t i = 0; i < m_entities.size(); ++i)
-      if (m_entities[i] && m_entities[i]->m_bRemoved) removed.emplace_back(i, m_entities[i]);
+      if (m_entities[i] && !(m_slots[i].flags & SLOT_LIVE)) removed.emplace_back(i, m_entities[i]);
     if (removed.empty()) return;
     for (auto& [slot, e] : removed) {
       // Skip an entity that an earlier one's de-initialisation deleted directly.

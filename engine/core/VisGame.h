@@ -144,7 +144,18 @@ class VBASE_IMPEXP VisGame_cl {
   void DestroyEntity(VisBaseEntity_cl* e);
   // Calls fn for every live entity that existed when the walk began.
   template <class Fn> void ForEachLiveEntity(Fn fn);
+  // What the think and removal passes need of a slot, kept beside the table so that
+  // they touch only the entities they act on.
+  enum SlotFlag : uint8_t { SLOT_LIVE = 1, SLOT_THINK = 2, SLOT_PRETHINK = 4, SLOT_MOTION = 8 };
+  struct Slot {
+    uint64_t serial = 0;  // the entity's creation serial
+    uint8_t flags = 0;    // SLOT_LIVE: listed and not marked removed
+  };
+  // The slot's flags from the entity (after its switches, removal or motion changed).
+  void SyncSlot(const VisBaseEntity_cl* e);
   std::vector<VisBaseEntity_cl*> m_entities;
+  std::vector<Slot> m_slots;  // one per entry of m_entities
+  size_t m_removedInTable = 0;  // listed entities marked removed, not yet freed
   std::unordered_map<int64_t, VisBaseEntity_cl*> m_byId;
   std::unordered_map<int64_t, int> m_idCount;  // live entities per id (duplicates)
   std::unordered_map<std::string, VDynamicMesh*> m_meshes;  // one reference each

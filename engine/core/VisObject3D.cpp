@@ -58,17 +58,32 @@ void VisObject3D_cl::SetOrientation(const VisVector_cl& yawPitchRoll) {
 }
 
 void VisObject3D_cl::SetRotationMatrix(const VisMatrix3x3_cl& m) {
-  m_vEuler = m.GetEulerAngles();
-  m_bEulerStale = false;
-  // With Euler angles on, the angles lead and the matrix is rebuilt from them; with
-  // them off the matrix is kept exactly as given.
-  if (m_bUseEuler)
-    m_mRotation.SetEulerAngles(m_vEuler.x, m_vEuler.y, m_vEuler.z);
-  else
-    m_mRotation = m;
+  SetRotationOnly(m);
   OnWorldPoseChanged();
   UpdateLocalFromWorld();
   UpdateChildren(PARENT_ALTERED_ROTATION);
+}
+
+void VisObject3D_cl::SetRotationOnly(const VisMatrix3x3_cl& m) {
+  // With Euler angles on, the angles lead and the matrix is rebuilt from them; with
+  // them off the matrix is kept exactly as given and the angles are worked out when
+  // asked for.
+  if (m_bUseEuler) {
+    m_vEuler = m.GetEulerAngles();
+    m_bEulerStale = false;
+    m_mRotation.SetEulerAngles(m_vEuler.x, m_vEuler.y, m_vEuler.z);
+  } else {
+    m_mRotation = m;
+    m_bEulerStale = true;
+  }
+}
+
+void VisObject3D_cl::SetPositionAndRotation(const VisVector_cl& pos, const VisMatrix3x3_cl& m) {
+  m_vPosition = VisVector_cl(pos.x, pos.y, pos.z);
+  SetRotationOnly(m);
+  OnWorldPoseChanged();
+  UpdateLocalFromWorld();
+  UpdateChildren(PARENT_ALTERED_POSITION | PARENT_ALTERED_ROTATION);
 }
 
 void VisObject3D_cl::SetDirection(const VisVector_cl& dir) {

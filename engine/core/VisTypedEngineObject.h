@@ -95,13 +95,19 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
   void IncOrientation(const VisVector_cl& delta) { SetOrientation(GetOrientation() + delta); }
   const VisMatrix3x3_cl& GetRotationMatrix() const { return m_mRotation; }
   virtual void SetRotationMatrix(const VisMatrix3x3_cl& m);
+  // Both at once, the children told once (what SetPosition and SetRotationMatrix do
+  // one after the other).
+  void SetPositionAndRotation(const VisVector_cl& pos, const VisMatrix3x3_cl& m);
   void SetUseEulerAngles(bool use) { m_bUseEuler = use; }
   // Forward direction (first column of the rotation).
   VisVector_cl GetDirection() const { return m_mRotation.GetColumn(0); }
   void SetDirection(const VisVector_cl& dir);
   // Motion requested this frame. The engine adds it to the position at the start of
   // the next think pass (VisGame_cl::RunThinkFunctions) and clears it.
-  void IncMotionDelta(const VisVector_cl& delta) { m_vMotionDelta += delta; }
+  void IncMotionDelta(const VisVector_cl& delta) {
+    m_vMotionDelta += delta;
+    OnMotionDeltaAdded();
+  }
   const VisVector_cl& GetMotionDelta() const { return m_vMotionDelta; }
   void ResetMotionDelta() { m_vMotionDelta = VisVector_cl(0, 0, 0); }
 
@@ -130,6 +136,8 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
  protected:
   // Called after every change of the world position or rotation.
   virtual void OnWorldPoseChanged() {}
+  // After IncMotionDelta (an entity tells the engine it has motion to take).
+  virtual void OnMotionDeltaAdded() {}
   void UpdateChildren(int flags) {
     if (!m_children.empty()) NotifyChildren(flags);
   }
@@ -139,6 +147,8 @@ class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {
   void UpdateWorldFromLocal(bool rotation);
   bool IsAncestorOf(const VisObject3D_cl* obj) const;
   void NotifyChildren(int flags);
+  // The rotation alone, as SetRotationMatrix keeps it, without telling anyone.
+  void SetRotationOnly(const VisMatrix3x3_cl& m);
   void UnlinkFromParent();
   VisVector_cl m_vPosition{0, 0, 0};
   VisMatrix3x3_cl m_mRotation;

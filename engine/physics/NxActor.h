@@ -35,6 +35,8 @@ class VBASE_IMPEXP NxActor {
   // kinematic actor there over the next physics step (others are teleported).
   VisVector_cl getGlobalPosition() const;
   VisMatrix3x3_cl getGlobalOrientation() const;
+  // Both at once.
+  void getGlobalPose(VisVector_cl& position, VisMatrix3x3_cl& rotation) const;
   void setGlobalPosition(const VisVector_cl& position);
   void setGlobalOrientation(const VisMatrix3x3_cl& rotation);
   void setGlobalPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);

@@ -12,17 +12,40 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
 #include <cmath>
+#include <vector>
 
 V_IMPLEMENT_DYNCREATE(vPhysXCharacterController, vPhysXObject)
 
 namespace {
 const char kControllerVersion = 1;
 
+// Height of the ground under a box when the terrain object is level there (a flat
+// plane, or a level patch of the height field).
+bool LevelGround(const btCollisionObject& terrain, const btVector3& lo, const btVector3& hi, btScalar& height) {
+  const btCollisionShape* shape = terrain.getCollisionShape();
+  const btTransform& pose = terrain.getWorldTransform();
+  if (!(pose.getBasis() == btMatrix3x3::getIdentity())) return false;
+  if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+    const auto* plane = static_cast<const btStaticPlaneShape*>(shape);
+    if (!(plane->getPlaneNormal() == btVector3(0, 0, 1))) return false;
+    height = plane->getPlaneConstant() + pose.getOrigin().z();
+    return true;
+  }
+  const auto* field = dynamic_cast<const vPhysXHeightField*>(shape);
+  if (!field || !field->LevelUnder(lo - pose.getOrigin(), hi - pose.getOrigin(), height)) return false;
+  height += pose.getOrigin().z();
+  return true;
+}
+
 // Bullet's controller with the skin width as its added margin. Its step sees only the
 // terrain triangles near it (vPhysXHeightField::TightScope). A controller that stands
 // on the ground and did not move in its last step, and is not asked to walk, is
 // settled: it skips its sweeps until it walks or is warped (a crowd that stands
-// fighting costs no sweeps; one that others walk into does not give way).
+// fighting costs no sweeps; one that others walk into does not give way). One that
+// walks on level ground with nothing but other controllers within its step's reach
+// goes where Bullet's sweeps up, along and down would take it, worked out across
+// without them (soldiers crossing open ground or pressing through a crowd cost no
+// sweeps either).
 class ControllerAction : public btKinematicCharacterController {
  public:
   ControllerAction(btPairCachingGhostObject* ghost, btConvexShape* shape, btScalar step, btScalar skin)
@@ -33,7 +56,10 @@ class ControllerAction : public btKinematicCharacterController {
     const bool still = m_walkDirection.fuzzyZero();
     if (m_bSettled && still && onGround()) return;
     const btVector3 before = m_ghostObject->getWorldTransform().getOrigin();
-    {
+    btVector3 end;
+    if (WalkOnLevelGround(world, dt, end)) {
+      Place(end);
+    } else {
       vPhysXHeightField::TightScope tight;
       btKinematicCharacterController::updateAction(world, dt);
     }
@@ -46,8 +72,162 @@ class ControllerAction : public btKinematicCharacterController {
   }
 
  private:
+  // Where this step ends when the ground within its reach is one level plane the
+  // capsule stands on, the walk is level, and nothing but other controllers' upright
+  // capsules standing on the same ground is near within the step's reach (Bullet's
+  // sweeps, too, test only what is near): Bullet's step worked out across. Up,
+  // nothing stops the capsule (the others' contacts face sideways, and a step up
+  // takes only one that faces down). Along, each of Bullet's up to ten sweeps goes
+  // towards the target the last one slid it to and stops where a capsule would sink
+  // into another beyond the allowed penetration; the walk is done once the share of
+  // it the sweeps used runs out. Down, the sweep goes towards where the walk was left
+  // as it drops the step height and a tick's fall, and meets the ground where the
+  // capsule stood, that share of the way along. Bullet's push out of a capsule sunk
+  // in deeper than its recovery allows goes by the points its contacts gathered: such
+  // a step is left to Bullet.
+  bool WalkOnLevelGround(btCollisionWorld* world, btScalar dt, btVector3& end) const {
+    if (!m_useGhostObjectSweepTest || !onGround() || m_wasJumping || !m_useWalkDirection ||
+        m_walkDirection.z() != 0.0f)
+      return false;
+    if (!(m_linearDamping == 0.0f) || !m_AngVel.fuzzyZero() || !IsUprightCapsule(*m_ghostObject)) return false;
+    const btScalar radius = static_cast<const btCapsuleShape*>(m_ghostObject->getCollisionShape())->getRadius();
+    const btTransform& pose = m_ghostObject->getWorldTransform();
+    const btVector3 start = pose.getOrigin();
+    btVector3 lo, hi;
+    m_convexShape->getAabb(pose, lo, hi);
+    const btVector3 footMin = lo;
+    // The step's reach: the capsule along the walk, the step height up and down, and
+    // room for Bullet's margins.
+    const btVector3 walk = m_walkDirection;
+    const btVector3 reach(kReach, kReach, m_stepHeight + kReach);
+    lo += btVector3(std::min<btScalar>(walk.x(), 0), std::min<btScalar>(walk.y(), 0), 0) - reach;
+    hi += btVector3(std::max<btScalar>(walk.x(), 0), std::max<btScalar>(walk.y(), 0), 0) + reach;
+    bool grounded = false;
+    btScalar ground = 0;
+    m_crowd.clear();
+    const btAlignedObjectArray<btCollisionObject*>& near = m_ghostObject->getOverlappingPairs();
+    for (int i = 0; i < near.size(); ++i) {
+      const btCollisionObject* other = near[i];
+      const auto* info = static_cast<const vPhysXCollisionInfo*>(other->getUserPointer());
+      if (info && info->kind == vPhysXCollisionInfo::TERRAIN) {
+        if (grounded || !LevelGround(*other, lo, hi, ground)) return false;
+        grounded = true;
+        continue;
+      }
+      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+      if (!proxy) return false;
+      if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+      if (!info || info->kind != vPhysXCollisionInfo::CONTROLLER || !other->hasContactResponse() ||
+          !IsUprightCapsule(*other))
+        return false;
+      const btVector3& at = other->getWorldTransform().getOrigin();
+      const auto* capsule = static_cast<const btCapsuleShape*>(other->getCollisionShape());
+      if (std::fabs(at.z() - capsule->getHalfHeight() - capsule->getRadius() - footMin.z()) > kRestGap) return false;
+      m_crowd.push_back({at, radius + capsule->getRadius()});
+    }
+    if (!grounded) return false;
+    // Standing on it as Bullet leaves a capsule on the ground.
+    const btScalar gap = footMin.z() - ground;
+    if (gap < -kRestGap || gap > kRestGap) return false;
+
+    const btScalar allowed = world->getDispatchInfo().m_allowedCcdPenetration;
+    btVector3 current = start, target = start + walk;
+    btScalar share = 1.0f;
+    for (int i = 0; i < 10 && share > btScalar(0.01); ++i) {
+      const btVector3 move = target - current;
+      btScalar first = 1.0f;
+      btVector3 normal(0, 0, 0);
+      bool hit = false;
+      for (const Neighbour& n : m_crowd) {
+        btScalar t;
+        btVector3 away;
+        if (CapsuleCast(current, move, n.at, n.reach - allowed, t, away) && t < first) {
+          first = t;
+          normal = away;
+          hit = true;
+        }
+      }
+      share -= first;
+      if (!hit) {
+        current = target;
+        continue;
+      }
+      // Slid along what it met (Bullet's updateTargetPositionBasedOnCollision).
+      const btScalar length = move.length();
+      const btVector3 dir = move / length;
+      const btVector3 reflect = (dir - 2.0f * dir.dot(normal) * normal).normalized();
+      target = current + (reflect - normal * reflect.dot(normal)) * length;
+      const btVector3 left = target - current;
+      if (left.length2() <= SIMD_EPSILON || left.normalized().dot(m_normalizedDirection) <= 0.0f) break;
+    }
+    const btScalar drop = m_stepHeight + m_gravity * dt * dt;
+    if (drop > 0.0f) current += (target - current) * (m_stepHeight / drop);
+    for (const Neighbour& n : m_crowd) {
+      const btScalar apart = btVector3(current.x() - n.at.x(), current.y() - n.at.y(), 0).length();
+      if (apart - n.reach < -m_maxPenetrationDepth) return false;
+    }
+    end = btVector3(current.x(), current.y(), start.z());
+    return true;
+  }
+  static bool IsUprightCapsule(const btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    return shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+           static_cast<const btCapsuleShape*>(shape)->getUpAxis() == 2 &&
+           o.getWorldTransform().getBasis() == btMatrix3x3::getIdentity();
+  }
+  // Bullet's sweep of one upright capsule past another standing one, across: its
+  // conservative advancement, which gives up when the capsules do not close in, and
+  // else steps the time on by the distance over the closing speed until they are
+  // within the tolerance of the allowed penetration (giving up beyond the end of the
+  // move). 'reach' is the two radii less the allowed penetration; the hit's time and
+  // the direction from 'at' to the moving capsule then.
+  static bool CapsuleCast(const btVector3& from, const btVector3& move, const btVector3& at, btScalar reach,
+                          btScalar& t, btVector3& away) {
+    const btVector3 p(from.x() - at.x(), from.y() - at.y(), 0), d(move.x(), move.y(), 0);
+    btScalar lambda = 0.0f, last = 0.0f;
+    btVector3 pos = p;
+    for (int i = 0; i <= kCastIterations; ++i) {
+      const btScalar apart = pos.length();
+      if (apart <= SIMD_EPSILON) return false;
+      const btVector3 n = pos / apart;
+      const btScalar dist = apart - reach;
+      const btScalar closing = -d.dot(n);
+      if (closing <= SIMD_EPSILON) return false;
+      if (dist <= kCastTolerance) {
+        t = lambda;
+        away = n;
+        return true;
+      }
+      lambda += dist / closing;
+      if (lambda > 1.0f || lambda < 0.0f || (i > 0 && lambda <= last)) return false;
+      last = lambda;
+      pos = p + d * lambda;
+    }
+    return false;
+  }
+  void Place(const btVector3& end) {
+    btTransform pose = m_ghostObject->getWorldTransform();
+    pose.setOrigin(end);
+    m_ghostObject->setWorldTransform(pose);
+    m_currentPosition = m_targetPosition = end;
+    m_verticalVelocity = m_verticalOffset = 0;
+    m_wasOnGround = true;
+    m_touchingContact = false;
+  }
+
   static constexpr btScalar kSettledMove = 1e-5f;
+  static constexpr btScalar kReach = 0.1f;
+  static constexpr btScalar kRestGap = 0.05f;
+  // Bullet's sweeps stop this close to the allowed penetration, after at most so many
+  // steps.
+  static constexpr btScalar kCastTolerance = 0.001f;
+  static constexpr int kCastIterations = 64;
   bool m_bSettled = false;
+  struct Neighbour {
+    btVector3 at;
+    btScalar reach;  // the two radii
+  };
+  mutable std::vector<Neighbour> m_crowd;
 };
 
 float Positive(float v, float fallback) { return std::isfinite(v) && v > 0.0f ? v : fallback; }

@@ -155,14 +155,17 @@ void vPhysXRigidBody::RebuildActor() {
 void vPhysXRigidBody::WritePoseToOwner(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) {
   VisBaseEntity_cl* owner = GetOwnerEntity();
   if (!owner) return;
-  if (owner->GetPosition() != position) owner->SetPosition(position);
+  const bool moved = owner->GetPosition() != position;
+  bool turned = false;
   const VisMatrix3x3_cl& old = owner->GetRotationMatrix();
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      if (old(r, c) != rotation(r, c)) {
-        owner->SetRotationMatrix(rotation);
-        return;
-      }
+  for (int r = 0; r < 3 && !turned; ++r)
+    for (int c = 0; c < 3 && !turned; ++c) turned = old(r, c) != rotation(r, c);
+  if (moved && turned)
+    owner->SetPositionAndRotation(position, rotation);
+  else if (moved)
+    owner->SetPosition(position);
+  else if (turned)
+    owner->SetRotationMatrix(rotation);
 }
 
 void vPhysXRigidBody::SetPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) {
@@ -240,8 +243,10 @@ void vPhysXRigidBody::WriteBackPose() {
   // A kinematic body told to move since its ticks ran (a child following its moving
   // parent) leaves its owner where the owner already is.
   if (!m_pActor->isDynamic() && !m_vMotionDelta.IsZero()) return;
-  const VisMatrix3x3_cl r = m_pActor->getGlobalOrientation();
-  WritePoseToOwner(m_pActor->getGlobalPosition() - r * ActorOffset(), r);
+  VisVector_cl p;
+  VisMatrix3x3_cl r;
+  m_pActor->getGlobalPose(p, r);
+  WritePoseToOwner(p - r * ActorOffset(), r);
 }
 
 // ---- saved form ---------------------------------------------------------------------

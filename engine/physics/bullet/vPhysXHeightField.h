@@ -7,6 +7,9 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
+#include <utility>
+#include <vector>
+
 // Heights in rows of 'samplesX' (x fastest), z up, cells split by the diagonal from
 // (x + 1, y) to (x, y + 1), as Bullet's own height field splits them.
 class vPhysXHeightField : public btHeightfieldTerrainShape {
@@ -18,6 +21,10 @@ class vPhysXHeightField : public btHeightfieldTerrainShape {
   // the field's edge) in that plane reaching beyond the box by at least its height.
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                            const btVector3& aabbMax) const override;
+
+  // Whether the ground under a box (in the shape's space, grown by kSlack) is one level
+  // plane, and its height as Bullet places it.
+  bool LevelUnder(const btVector3& aabbMin, const btVector3& aabbMax, btScalar& height) const;
 
   // Controllers step inside one; scopes nest.
   class TightScope {
@@ -32,5 +39,18 @@ class vPhysXHeightField : public btHeightfieldTerrainShape {
   static constexpr float kSlack = 0.1f;
 
  private:
+  struct Selection;
+  // Bullet's selection of cells for a box; false for a box it cannot place.
+  bool Select(const btVector3& aabbMin, const btVector3& aabbMax, Selection& out) const;
+  // Whether every sample of the cells from (startX, startY) to before (endX, endY)
+  // lies below or above the box in height.
+  bool HeightsMiss(int startX, int endX, int startY, int endY, const btVector3& aabbMin,
+                   const btVector3& aabbMax) const;
+
+  // Cells a side of the blocks whose lowest and highest samples are kept.
+  static constexpr int kBlock = 4;
+  int m_iBlocksX = 0, m_iBlocksY = 0;
+  std::vector<std::pair<float, float>> m_blockRanges;
+
   static int s_iTightScopes;
 };

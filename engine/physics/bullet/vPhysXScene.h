@@ -41,9 +41,7 @@ struct vPhysXCollisionInfo {
 struct NxActorImpl {
   vPhysXScene* scene = nullptr;
   vPhysXCollisionInfo info;
-  // The shapes; the body collides with the lone one directly when it sits at the
-  // body's frame. Inertia always comes from the compound.
-  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCompoundShape> compound;  // empty when the body takes its one shape directly
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::unique_ptr<btRigidBody> body;
   unsigned flags = 0;
@@ -58,15 +56,20 @@ struct NxActorImpl {
   // (in the actor's axes). Zero unless centreMassOnShapes.
   bool centreMassOnShapes = false;
   btVector3 massOffset{0, 0, 0};
+  // An actor of one shape centred on its body frame takes that shape directly, not as
+  // a compound's only child (a compound costs a tree walk and a child algorithm per
+  // contact): the body's axes are then the shape's, turned by this from the actor's.
+  btMatrix3x3 bodyRotation = btMatrix3x3::getIdentity();
   unsigned solverIterations = 0;
   float maxAngularVelocity = 0.0f;
   std::vector<NxD6Joint*> joints;
 
   btTransform BodyFromActor(const btTransform& actorPose) const {
-    return btTransform(actorPose.getBasis(), actorPose.getOrigin() + actorPose.getBasis() * massOffset);
+    return btTransform(actorPose.getBasis() * bodyRotation, actorPose.getOrigin() + actorPose.getBasis() * massOffset);
   }
   btTransform ActorFromBody(const btTransform& bodyPose) const {
-    return btTransform(bodyPose.getBasis(), bodyPose.getOrigin() - bodyPose.getBasis() * massOffset);
+    const btMatrix3x3 basis = bodyPose.getBasis() * bodyRotation.transpose();
+    return btTransform(basis, bodyPose.getOrigin() - basis * massOffset);
   }
 };
 
@@ -175,6 +178,7 @@ class vPhysXScene {
 
   std::vector<vPhysXObject*> m_objects;
   std::unordered_set<const vPhysXObject*> m_live;
+  uint64_t m_removals = 0;  // objects taken out so far
   std::vector<NxActor*> m_actors;
   std::vector<NxD6Joint*> m_joints;
   std::set<std::pair<const NxActor*, const NxActor*>> m_ignoredPairs;  // lower address first

@@ -14,9 +14,11 @@
 #include "Managers/SoundManager.h"
 
 #include "engine/physics/vPhysXContactRecord.h"
+#include "engine/physics/vPhysXModule.h"
 #include "engine/physics/vPhysXRigidBody.h"
 #include "engine/sound/VSoundManager.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,6 +242,38 @@ TEST_F(ShipFXTest, HullHitsSparkSoundAndThrowDebris) {
       EXPECT_NE(bit->GetComponentOfType(vPhysXRigidBody::GetClassTypeId()), nullptr);
     }
   }
+}
+
+// Wreckage flies through other wreckage (nobody reads their contacts) but not
+// through the ground.
+TEST_F(ShipFXTest, ThrownDebrisPassesThroughOtherDebrisAndLandsOnTheGround) {
+  vPhysXModule physics;
+  vPhysXModule::SetInstance(&physics);
+  physics.SetPhysicsTickCount(60, 8);
+  Vision::World.SetFlatTerrain(2.0f);
+  ShipFXComponent* fx = AddFX(MakeShip("Wreck", 2, VisVector_cl(0, 50, 0)));
+  // Two bursts thrown at each other, each of pieces that start in one another.
+  fx->ThrowDebris(VisVector_cl(-3, 0, 12), VisVector_cl(6, 0, 0), VisVector_cl(1, 1, 1));
+  const std::vector<VisBaseEntity_cl*> fromLeft = EntitiesOf("DebrisEntity");
+  fx->ThrowDebris(VisVector_cl(3, 0, 12), VisVector_cl(-6, 0, 0), VisVector_cl(1, 1, 1));
+  std::vector<VisBaseEntity_cl*> fromRight;
+  for (VisBaseEntity_cl* bit : EntitiesOf("DebrisEntity"))
+    if (std::find(fromLeft.begin(), fromLeft.end(), bit) == fromLeft.end()) fromRight.push_back(bit);
+  const auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      physics.OnRunPhysics(kStep);
+      physics.FetchPhysicsResults();
+      Frame();
+    }
+  };
+  step(60);
+  for (VisBaseEntity_cl* bit : fromLeft) EXPECT_NEAR(bit->GetPosition().x, 3.0f, 0.05f);
+  for (VisBaseEntity_cl* bit : fromRight) EXPECT_NEAR(bit->GetPosition().x, -3.0f, 0.05f);
+  step(180);
+  for (VisBaseEntity_cl* bit : EntitiesOf("DebrisEntity")) EXPECT_GT(bit->GetPosition().z, 2.0f);
+  Vision::Game.RemoveAllEntities();
+  Vision::World.ClearTerrain();
+  vPhysXModule::SetInstance(nullptr);
 }
 
 TEST_F(ShipFXTest, ThrownDebrisIsBarrelsAndPlanksOneToFourAtATime) {

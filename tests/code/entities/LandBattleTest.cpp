@@ -197,9 +197,12 @@ TEST_F(LandBattleTest, TwoArmiesFightToTheEnd) {
     EXPECT_EQ(Standing(loser), 0);
     EXPECT_GT(Standing(out.winner), 0);
 
-    // The dead: one log line each, and a ragdoll of 11 bodies and 10 joints.
+    // The dead: one log line each, and a ragdoll of 11 bodies and 10 joints. A winner's
+    // unit may still empty meanwhile (its last soldier falling to a blow struck before
+    // the end): it has left then too.
     for (int f = 0; f < (int)(11.0f / kDt); ++f) {
       Frame();
+      for (auto& [unit, count] : removals.counts) m_gone.insert(unit);
       ObserveTheDead(100000 + f);
     }
     int dead = 0;

@@ -18,6 +18,10 @@ TEST(VProfiling, SameNameGivesSameIdAndCountersResetTogether) {
   EXPECT_EQ(VProfiling::GetStartCount(a), 2);
   EXPECT_EQ(VProfiling::GetStopCount(a), 1);
   EXPECT_EQ(VProfiling::GetStartCount(12345), -1);
+  VProfiling::CountElement(child, 3);
+  VProfiling::CountElement(child, -1);  // nothing
+  EXPECT_EQ(VProfiling::GetStartCount(child), 3);
+  EXPECT_EQ(VProfiling::GetStopCount(child), 3);
   VProfiling::ResetMaxValues();
   EXPECT_EQ(VProfiling::GetStartCount(a), 0);
 }

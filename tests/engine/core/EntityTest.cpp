@@ -102,6 +102,11 @@ TEST_F(EntityTest, MatrixIsKeptAsSetOnlyWithoutEulerAngles) {
   raw.SetRotationMatrix(scaled);
   EXPECT_TRUE(Near(raw.GetRotationMatrix().GetColumn(0), VisVector_cl(2, 0, 0)));
   EXPECT_TRUE(Near(raw.GetOrientation(), VisVector_cl(0, 0, 0)));
+  // Its angles are the matrix's whenever asked.
+  VisMatrix3x3_cl turned;
+  turned.SetEulerAngles(30, 20, 10);
+  raw.SetRotationMatrix(turned);
+  EXPECT_TRUE(Near(raw.GetOrientation(), VisVector_cl(30, 20, 10)));
 }
 
 // ---- hierarchy --------------------------------------------------------------
@@ -155,6 +160,15 @@ TEST_F(EntityTest, ChildrenHearWhatOfTheParentChanged) {
   EXPECT_EQ(child->m_flags, (std::vector<int>{1, 2}));
   // A turning parent moves the grandchild as well as turning it.
   EXPECT_EQ(grandchild->m_flags, (std::vector<int>{1, 3}));
+  // Moved and turned at once: told once of both, and the pose is both.
+  VisMatrix3x3_cl turned;
+  turned.SetEulerAngles(90, 0, 0);
+  child->SetLocalPosition(VisVector_cl(1, 0, 0));
+  child->m_flags.clear();
+  parent->SetPositionAndRotation(VisVector_cl(5, 0, 0), turned);
+  EXPECT_EQ(child->m_flags, std::vector<int>{3});
+  EXPECT_TRUE(Near(parent->GetOrientation(), VisVector_cl(90, 0, 0)));
+  EXPECT_TRUE(Near(child->GetPosition(), VisVector_cl(5, 1, 0)));
 }
 
 TEST_F(EntityTest, ChildrenFollowWhileOneOfThemLeavesOnTheWay) {

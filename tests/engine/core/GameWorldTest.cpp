@@ -166,6 +166,43 @@ TEST_F(GameWorldTest, ThinkPassIsSafeWhenEntitiesComeAndGo) {
   EXPECT_EQ(g_log, (std::vector<std::string>{"spawner:pre", "child:pre", "spawner:think", "child:think"}));
 }
 
+// The think pass and the frame end keep to the entities' switches, motion and
+// removal as they change, also for an entity read from a saved block.
+TEST_F(GameWorldTest, ThinkPassFollowsSwitchesMotionRemovalAndLoadedSwitches) {
+  GwUnit* a = MakeUnit("a");
+  GwUnit* b = MakeUnit("b");
+  a->IncMotionDelta(VisVector_cl(1, 0, 0));
+  a->IncMotionDelta(VisVector_cl(0, 2, 0));
+  b->SetThinkFunctionStatus(false);
+  b->SetPreThinkFunctionStatus(false);
+  Vision::Game.RunThinkFunctions();
+  EXPECT_EQ(a->GetPosition(), VisVector_cl(1, 2, 0));
+  EXPECT_TRUE(a->GetMotionDelta().IsZero());
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:pre", "a:think"}));
+
+  g_log.clear();
+  b->SetThinkFunctionStatus(true);
+  Vision::Game.RunThinkFunctions();
+  EXPECT_EQ(a->GetPosition(), VisVector_cl(1, 2, 0));
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:pre", "a:think", "b:think"}));
+
+  // A unit read with its think switch off does not think.
+  b->SetThinkFunctionStatus(false);
+  b->SetPreThinkFunctionStatus(true);
+  GwUnit* loaded = new GwUnit();
+  ASSERT_TRUE(archive_test::RoundTripSerialize(*b, *loaded));
+  g_log.clear();
+  Vision::Game.RunThinkFunctions();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"a:pre", "b:pre", "b:pre", "a:think"}));
+
+  const size_t before = Vision::Game.GetEntities().size();
+  Vision::Game.FreeRemovedEntities();  // nothing marked: nothing goes
+  EXPECT_EQ(Vision::Game.GetEntities().size(), before);
+  a->Remove();
+  Vision::Game.FreeRemovedEntities();
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) EXPECT_NE(e, a);
+}
+
 TEST_F(GameWorldTest, BroadcastReachesLiveEntitiesInSlotOrder) {
   MakeUnit("a");
   MakeUnit("b")->Remove();

@@ -1,7 +1,13 @@
 // Character controllers: walking by motion deltas, steps, walls, slopes and falling.
 #include "PhysicsFixture.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,23 @@ class ControllerTest : public PhysicsTest {
     }
   }
 };
+
+// A body that came to rest against a standing soldier falls asleep: the controller,
+// which never rests, does not hold it awake.
+TEST_F(ControllerTest, ABodyRestingAgainstAControllerFallsAsleep) {
+  VisBaseEntity_cl* owner = nullptr;
+  MakeWalker(owner);
+  VisBaseEntity_cl* crate = MakeEntity(VisVector_cl(0.5f, 0, 0.25f));
+  vPhysXRigidBody* body = AddBox(crate, VisVector_cl(0.5f, 0.5f, 0.5f));
+  Step(10);
+  // Pushed out of the capsule, it still touches it.
+  EXPECT_NEAR(crate->GetPosition().x, 0.57f, 0.05f);
+  EXPECT_FALSE(body->GetActor()->isSleeping());
+  Step(300);
+  EXPECT_TRUE(body->GetActor()->isSleeping());
+  EXPECT_NEAR(crate->GetPosition().x, 0.57f, 0.05f);
+  EXPECT_NEAR(owner->GetPosition().x, 0.0f, 1e-3f);
+}
 
 }  // namespace
 
@@ -135,6 +158,133 @@ TEST_F(ControllerTest, WalksAHeightFieldAsItsSurfaceAllows) {
       EXPECT_LT(at.z, 1.0f) << c.name;
     }
     EXPECT_TRUE(cc->IsOnGround()) << c.name;
+  }
+}
+
+// On a level height field a walker goes exactly where its walk leads and keeps its
+// height; one walking into another standing there is stopped by it, not let through.
+TEST_F(ControllerTest, OnLevelGroundAWalkerKeepsItsHeightAndIsStoppedByAnother) {
+  ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-20, -20, 1), 40, 40, 2, 2, {0, 0, 0, 0}));
+  VisBaseEntity_cl* owner = nullptr;
+  vPhysXCharacterController* cc = MakeWalker(owner);
+  cc->SetPosition(VisVector_cl(-5, 0, 1));
+  Step(10);
+  const float z = owner->GetPosition().z;
+  EXPECT_NEAR(z, 1.0f, 0.05f);
+  Walk(owner, cc, 60);
+  EXPECT_NEAR(owner->GetPosition().x, -3.0f, 1e-4f);
+  EXPECT_NEAR(owner->GetPosition().y, 0.0f, 1e-5f);
+  EXPECT_NEAR(owner->GetPosition().z, z, 1e-4f);
+
+  VisBaseEntity_cl* other = nullptr;
+  vPhysXCharacterController* blocker = MakeWalker(other);
+  blocker->SetPosition(VisVector_cl(0, 0, 1));
+  Step(10);
+  Walk(owner, cc, 240);  // would reach x = 5 on open ground
+  EXPECT_LT(owner->GetPosition().x, -0.5f);
+  EXPECT_GT(owner->GetPosition().x, -0.8f);
+  EXPECT_NEAR(other->GetPosition().x, 0.0f, 1e-3f);
+  EXPECT_TRUE(cc->IsOnGround());
+}
+
+// Bullet's own controllers on a plane at height 0: the soldier's capsule, step and
+// slope, every tick stepped as the engine steps its controllers.
+class BulletCrowd {
+ public:
+  BulletCrowd() {
+    m_broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&m_ghosts);
+    m_world.setGravity(btVector3(0, 0, -9.8f));
+    m_world.addRigidBody(&m_ground);
+  }
+  ~BulletCrowd() {
+    for (auto& c : m_crowd) {
+      m_world.removeAction(c->controller.get());
+      m_world.removeCollisionObject(&c->ghost);
+    }
+    m_world.removeRigidBody(&m_ground);
+  }
+  // A capsule with its foot at (x, y, 0); its index.
+  int Add(float x, float y) {
+    auto c = std::make_unique<Member>();
+    c->ghost.setCollisionShape(&m_capsule);
+    c->ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+    c->ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, 0.75f)));
+    m_world.addCollisionObject(&c->ghost, -1, -1);
+    c->controller = std::make_unique<btKinematicCharacterController>(&c->ghost, &m_capsule, 0.15f, btVector3(0, 0, 1));
+    c->controller->setGravity(btVector3(0, 0, -9.8f));
+    c->controller->setMaxSlope(btRadians(50.0f));
+    m_world.addAction(c->controller.get());
+    m_crowd.push_back(std::move(c));
+    return (int)m_crowd.size() - 1;
+  }
+  void Walk(int member, const btVector3& step) { m_crowd[member]->controller->setWalkDirection(step); }
+  void Tick() { m_world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f); }
+  // Where the capsule stands, across (its centre).
+  btVector3 At(int member) const { return m_crowd[member]->ghost.getWorldTransform().getOrigin(); }
+
+ private:
+  struct Member {
+    btPairCachingGhostObject ghost;
+    std::unique_ptr<btKinematicCharacterController> controller;
+  };
+  btDefaultCollisionConfiguration m_config;
+  btCollisionDispatcher m_dispatcher{&m_config};
+  btDbvtBroadphase m_broadphase;
+  btSequentialImpulseConstraintSolver m_solver;
+  btDiscreteDynamicsWorld m_world{&m_dispatcher, &m_broadphase, &m_solver, &m_config};
+  btGhostPairCallback m_ghosts;
+  btStaticPlaneShape m_plane{btVector3(0, 0, 1), 0};
+  btRigidBody m_ground{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &m_plane)};
+  btCapsuleShapeZ m_capsule{0.3f, 0.9f};
+  std::vector<std::unique_ptr<Member>> m_crowd;
+};
+
+// A soldier pressing past others that stand in his way ends every tick where Bullet's
+// own controller ends: held off by the one ahead, slid along those beside him.
+TEST_F(ControllerTest, PressingThroughACrowdGoesWhereBulletsControllerGoes) {
+  struct Case {
+    const char* name;
+    std::vector<VisVector_cl> standing;
+    VisVector_cl walk;  // a tick
+  };
+  const Case cases[] = {
+      {"one straight ahead", {VisVector_cl(0.7f, 0, 0)}, VisVector_cl(0.05f, 0, 0)},
+      {"one sunk in a little, passed by", {VisVector_cl(-0.0757f, -0.5638f, 0)}, VisVector_cl(-0.0532f, -0.0042f, 0)},
+      {"one sunk in to the allowed depth, walked along", {VisVector_cl(0, -0.5606f, 0)}, VisVector_cl(-0.058f, -0.0058f, 0)},
+      {"two side by side, into the gap",
+       {VisVector_cl(0.6f, 0.33f, 0), VisVector_cl(0.6f, -0.33f, 0)},
+       VisVector_cl(0.045f, 0.01f, 0)},
+      {"a line to slide along", {VisVector_cl(0.5f, 0.62f, 0), VisVector_cl(1.1f, 0.64f, 0), VisVector_cl(1.7f, 0.6f, 0)},
+       VisVector_cl(0.05f, 0.012f, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    VisBaseEntity_cl* owner = nullptr;
+    vPhysXCharacterController* walker = MakeWalker(owner);
+    std::vector<VisBaseEntity_cl*> others;
+    BulletCrowd bullet;
+    const int own = bullet.Add(0, 0);
+    for (const VisVector_cl& at : c.standing) {
+      VisBaseEntity_cl* other = nullptr;
+      MakeWalker(other)->SetPosition(at);
+      bullet.Add(at.x, at.y);
+    }
+    Step(30);
+    for (int i = 0; i < 30; ++i) bullet.Tick();
+    const VisVector_cl settled = owner->GetPosition();
+    ASSERT_NEAR(settled.x, bullet.At(own).x(), 1e-3f);
+    ASSERT_NEAR(settled.y, bullet.At(own).y(), 1e-3f);
+    for (int tick = 0; tick < 40; ++tick) {
+      walker->IncMotionDelta(c.walk);
+      Step();
+      bullet.Walk(own, btVector3(c.walk.x, c.walk.y, 0));
+      bullet.Tick();
+      EXPECT_NEAR(owner->GetPosition().x, bullet.At(own).x(), 2e-3f) << "tick " << tick;
+      EXPECT_NEAR(owner->GetPosition().y, bullet.At(own).y(), 2e-3f) << "tick " << tick;
+    }
+    EXPECT_TRUE(walker->IsOnGround());
   }
 }
 

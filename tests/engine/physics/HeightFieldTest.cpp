@@ -31,6 +31,13 @@ struct Deepest : btCollisionWorld::ContactResultCallback {
   btScalar depth = 1e9f;
 };
 
+// A query box in the field's space and what a test expects of it.
+struct BoxCase {
+  const char* name;
+  btVector3 lo, hi;
+  bool expected;
+};
+
 struct Triangles : btTriangleCallback {
   void processTriangle(btVector3* t, int part, int index) override {
     for (int i = 0; i < 3; ++i) corners.push_back(t[i]);
@@ -137,4 +144,57 @@ TEST(HeightFieldTest, OutsideAScopeItHandsBulletsOwnTriangles) {
   Triangles d;
   ours.processAllTriangles(&d, lo, hi);
   EXPECT_EQ(d.ids, a.ids);
+}
+
+// Outside a scope too, a box the ground lies wholly below or above under all of its
+// cells gets no triangle, and any other box exactly Bullet's.
+TEST(HeightFieldTest, BoxesClearOfTheGroundGetNoTrianglesAndOthersBulletsOwn) {
+  // 10 x 10 samples 2 apart: a floor at 0 with a ridge of 6 along the fifth column.
+  std::vector<float> h(100, 0.0f);
+  for (int y = 0; y < 10; ++y) h[(size_t)y * 10 + 4] = 6.0f;
+  btHeightfieldTerrainShape bullets(10, 10, h.data(), 0.0f, 6.0f, 2, false);
+  vPhysXHeightField ours(10, 10, h.data(), 0.0f, 6.0f);
+  bullets.setLocalScaling(btVector3(2, 2, 1));
+  ours.setLocalScaling(btVector3(2, 2, 1));
+  // Local space: x and y from -9 to 9, the floor at -3, the ridge's crest at 3 (x -1).
+  // Expected: whether the box gets triangles.
+  const BoxCase cases[] = {
+      {"over the floor", btVector3(-8.6f, -1, -2), btVector3(-6.6f, 1, -1), false},
+      {"under the floor", btVector3(-8.6f, -1, -5), btVector3(-6.6f, 1, -4), false},
+      {"on the floor", btVector3(-8.6f, -1, -3.5f), btVector3(-6.6f, 1, -2.5f), true},
+      {"on the ridge's flank", btVector3(-3.8f, -1, -1), btVector3(-2.2f, 1, 0), true},
+      {"on its crest", btVector3(-1.4f, -1, 2), btVector3(-0.6f, 1, 4), true},
+  };
+  for (const BoxCase& c : cases) {
+    Triangles a, b;
+    bullets.processAllTriangles(&a, c.lo, c.hi);
+    ours.processAllTriangles(&b, c.lo, c.hi);
+    EXPECT_EQ(a.ids, b.ids) << c.name;
+    EXPECT_EQ(a.corners, b.corners) << c.name;
+    EXPECT_EQ(!b.ids.empty(), c.expected) << c.name;
+  }
+}
+
+// The level ground a controller may walk without sweeps: only where every cell under
+// the box (and a little round it) lies in one level plane, wholly on the field.
+TEST(HeightFieldTest, LevelGroundOnlyWhereEveryCellUnderTheBoxIsLevel) {
+  // 4 x 3 samples of 10 x 10: level at 2 on the left half, rising on the right.
+  const std::vector<float> h = {2, 2, 2, 5, 2, 2, 2, 5, 2, 2, 2, 5};
+  vPhysXHeightField field(4, 3, h.data(), 2.0f, 5.0f);
+  field.setLocalScaling(btVector3(10, 10, 1));
+  // Local space: the field spans x -15..15, y -10..10, heights centred (2 -> -1.5).
+  // Expected: whether the ground under the box is level.
+  const BoxCase cases[] = {
+      {"inside the level half", btVector3(-12, -8, -2), btVector3(-2, 8, 1), true},
+      {"over the rise", btVector3(-2, -2, -2), btVector3(7, 2, 1), false},
+      {"within the slack of the rise", btVector3(-3, -2, -2), btVector3(4.95f, 2, 1), false},
+      {"past the field's edge", btVector3(-15.05f, -2, -2), btVector3(-13, 2, 1), false},
+  };
+  for (const BoxCase& c : cases) {
+    btScalar height = 0;
+    EXPECT_EQ(field.LevelUnder(c.lo, c.hi, height), c.expected) << c.name;
+    if (c.expected) {
+      EXPECT_FLOAT_EQ(height, -1.5f) << c.name;
+    }
+  }
 }

@@ -185,6 +185,9 @@ TEST_F(JointTest, FreeActorsCentreTheirMassOnTheShape) {
   ray.vRayEnd = VisVector_cl(5, 2, 3);
   ASSERT_TRUE(module->PerformRaycast(&ray));
   EXPECT_NEAR(ray.closestHit.vImpactPoint.x, 1.0f - 1.2f, 1e-3f);
+  // The actor keeps its own axes whatever the body's are.
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(actor->getGlobalOrientation()(r, c), turn(r, c), 1e-5f);
 
   actor->setGlobalPose(VisVector_cl(0, 0, 0), VisMatrix3x3_cl());
   EXPECT_LT(actor->getCMassGlobalPosition().GetDistance(VisVector_cl(0, 0.6f, 0)), 1e-5f);

@@ -51,6 +51,21 @@ INSTANTIATE_TEST_SUITE_P(Terrains, RestingTest,
                          ::testing::Values(TerrainCase{"Flat", false}, TerrainCase{"HeightField", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A body set down at rest sleeps once it has stayed still for 0.4 s, as the physics
+// SDK's bodies do, not sooner.
+TEST_F(PhysicsTest, ABodyAtRestSleepsAfterAFewTenthsOfASecond) {
+  Vision::World.SetFlatTerrain(0.0f);
+  VisBaseEntity_cl* e = MakeEntity(VisVector_cl(0, 0, 0.5f));
+  NxActor* actor = AddBox(e, VisVector_cl(1, 1, 1))->GetActor();
+  int frames = 0;
+  while (!actor->isSleeping() && frames < 200) {
+    Step();
+    ++frames;
+  }
+  EXPECT_GE(frames, 24);  // 0.4 s at 60 frames a second
+  EXPECT_LE(frames, 30);
+}
+
 TEST_F(PhysicsTest, VelocityChangeIgnoresMassWhileImpulsesDoNot) {
   module->SetGlobalGravity(VisVector_cl(0, 0, 0));
   VisBaseEntity_cl* light = MakeEntity(VisVector_cl(0, 0, 0));
