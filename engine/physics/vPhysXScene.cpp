@@ -11,6 +11,8 @@
 #include "engine/physics/vPhysXModule.h"
 #include "engine/physics/vPhysXObject.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -63,6 +65,69 @@ class SceneDispatcher : public btCollisionDispatcher {
   bool m_bWorldPass = false;
 };
 
+int ConstraintIsland(const btTypedConstraint* c) {
+  const int a = c->getRigidBodyA().getIslandTag();
+  return a >= 0 ? a : c->getRigidBodyB().getIslandTag();
+}
+
+struct IslandOrder {
+  bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const {
+    return ConstraintIsland(a) < ConstraintIsland(b);
+  }
+};
+
+// Bullet's in-place island solver: islands are gathered into batches of at least the
+// solver info's minimum batch size and solved together.
+class IslandSolver : public btSimulationIslandManager::IslandCallback {
+ public:
+  void Setup(btContactSolverInfo& info, btConstraintSolver* solver, btDispatcher* dispatcher, btIDebugDraw* draw,
+             btTypedConstraint** sorted, int count) {
+    m_info = &info, m_solver = solver, m_dispatcher = dispatcher, m_draw = draw;
+    m_sorted = sorted, m_count = count;
+    m_bodies.resize(0), m_manifolds.resize(0), m_constraints.resize(0);
+  }
+  void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                     int islandId) override {
+    if (islandId < 0) {
+      m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, m_sorted, m_count, *m_info, m_draw, m_dispatcher);
+      return;
+    }
+    btTypedConstraint** end = m_sorted + m_count;
+    btTypedConstraint** first = std::lower_bound(
+        m_sorted, end, islandId, [](const btTypedConstraint* c, int id) { return ConstraintIsland(c) < id; });
+    btTypedConstraint** last = first;
+    while (last != end && ConstraintIsland(*last) == islandId) ++last;
+    const int joints = (int)(last - first);
+    if (m_info->m_minimumSolverBatchSize <= 1) {
+      m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints ? first : nullptr, joints, *m_info, m_draw,
+                           m_dispatcher);
+      return;
+    }
+    for (int i = 0; i < numBodies; ++i) m_bodies.push_back(bodies[i]);
+    for (int i = 0; i < numManifolds; ++i) m_manifolds.push_back(manifolds[i]);
+    for (btTypedConstraint** c = first; c != last; ++c) m_constraints.push_back(*c);
+    if (m_constraints.size() + m_manifolds.size() > m_info->m_minimumSolverBatchSize) Flush();
+  }
+  void Flush() {
+    m_solver->solveGroup(m_bodies.size() ? &m_bodies[0] : nullptr, m_bodies.size(),
+                         m_manifolds.size() ? &m_manifolds[0] : nullptr, m_manifolds.size(),
+                         m_constraints.size() ? &m_constraints[0] : nullptr, m_constraints.size(), *m_info, m_draw,
+                         m_dispatcher);
+    m_bodies.resize(0), m_manifolds.resize(0), m_constraints.resize(0);
+  }
+
+ private:
+  btContactSolverInfo* m_info = nullptr;
+  btConstraintSolver* m_solver = nullptr;
+  btDispatcher* m_dispatcher = nullptr;
+  btIDebugDraw* m_draw = nullptr;
+  btTypedConstraint** m_sorted = nullptr;
+  int m_count = 0;
+  btAlignedObjectArray<btCollisionObject*> m_bodies;
+  btAlignedObjectArray<btPersistentManifold*> m_manifolds;
+  btAlignedObjectArray<btTypedConstraint*> m_constraints;
+};
+
 class SceneWorld : public btDiscreteDynamicsWorld {
  public:
   SceneWorld(SceneDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -72,6 +137,21 @@ class SceneWorld : public btDiscreteDynamicsWorld {
     m_pSceneDispatcher->m_bWorldPass = true;
     btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
     m_pSceneDispatcher->m_bWorldPass = false;
+  }
+
+  // As Bullet's own, but each island finds its joints in the island-sorted list by a
+  // binary search: Bullet scans the whole list once per island, which with many
+  // ragdolls and many small islands costs more than solving them.
+  void solveConstraints(btContactSolverInfo& solverInfo) override {
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < m_constraints.size(); ++i) m_sortedConstraints[i] = m_constraints[i];
+    m_sortedConstraints.quickSort(IslandOrder());
+    m_islandSolver.Setup(solverInfo, m_constraintSolver, getDispatcher(), getDebugDrawer(),
+                         m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr, m_sortedConstraints.size());
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &m_islandSolver);
+    m_islandSolver.Flush();
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
   }
 
  protected:
@@ -95,6 +175,7 @@ class SceneWorld : public btDiscreteDynamicsWorld {
  private:
   SceneDispatcher* m_pSceneDispatcher;
   std::vector<btCollisionObject*> m_controllers;
+  IslandSolver m_islandSolver;
 };
 }  // namespace
 
