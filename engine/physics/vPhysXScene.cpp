@@ -384,8 +384,7 @@ void vPhysXScene::DestroyActor(NxActor* actor) {
   if (!m_cloths.empty()) DetachClothsFrom(actor);
   // A joint must not outlive either of its bodies.
   for (NxD6Joint* j : std::vector<NxD6Joint*>(impl.joints)) ReleaseJoint(j);
-  for (auto it = m_ignoredPairs.begin(); it != m_ignoredPairs.end();)
-    it = (it->first == actor || it->second == actor) ? m_ignoredPairs.erase(it) : std::next(it);
+  for (const NxActor* other : impl.ignored) std::erase(other->m_pImpl->ignored, actor);
   if (impl.body && impl.body->isInWorld()) RemoveCollisionObject(impl.body.get());
   m_actors.erase(std::remove(m_actors.begin(), m_actors.end(), actor), m_actors.end());
   for (PendingContact& c : m_contacts)
@@ -1082,21 +1081,30 @@ void vPhysXScene::UpdateJointIterations(NxActor& actor) {
 
 void vPhysXScene::SetActorPairFlags(NxActor* a, NxActor* b, unsigned flags) {
   if (!a || !b || a == b) return;
-  const std::pair<const NxActor*, const NxActor*> key(std::min<const NxActor*>(a, b), std::max<const NxActor*>(a, b));
-  const bool had = m_ignoredPairs.count(key) != 0;
+  const bool had = IgnoresPair(a, b);
   const bool want = (flags & NX_IGNORE_PAIR) != 0;
   if (had == want) return;
-  if (want)
-    m_ignoredPairs.insert(key);
-  else
-    m_ignoredPairs.erase(key);
+  if (want) {
+    a->m_pImpl->ignored.push_back(b);
+    b->m_pImpl->ignored.push_back(a);
+  } else {
+    std::erase(a->m_pImpl->ignored, b);
+    std::erase(b->m_pImpl->ignored, a);
+  }
   // Pairs already made by the broadphase are made again under the new rule.
   RefreshFilter(a->m_pImpl->body.get());
 }
 
-unsigned vPhysXScene::GetActorPairFlags(NxActor* a, NxActor* b) const { return IgnoresPair(a, b) ? NX_IGNORE_PAIR : 0; }
+unsigned vPhysXScene::GetActorPairFlags(NxActor* a, NxActor* b) const {
+  // A released actor (its pointer may be asked about still) ignores nothing.
+  const auto live = [this](const NxActor* x) { return std::find(m_actors.begin(), m_actors.end(), x) != m_actors.end(); };
+  return a && b && live(a) && live(b) && IgnoresPair(a, b) ? NX_IGNORE_PAIR : 0;
+}
 
 bool vPhysXScene::IgnoresPair(const NxActor* a, const NxActor* b) const {
-  if (m_ignoredPairs.empty()) return false;
-  return m_ignoredPairs.count(std::pair<const NxActor*, const NxActor*>(std::min(a, b), std::max(a, b))) != 0;
+  // Each list holds a few joined neighbours at most: the shorter one is searched.
+  const std::vector<const NxActor*>& ia = a->m_pImpl->ignored;
+  const std::vector<const NxActor*>& ib = b->m_pImpl->ignored;
+  if (ia.size() <= ib.size()) return std::find(ia.begin(), ia.end(), b) != ia.end();
+  return std::find(ib.begin(), ib.end(), a) != ib.end();
 }
