@@ -134,6 +134,10 @@ class SceneWorld : public btDiscreteDynamicsWorld {
              btCollisionConfiguration* config)
       : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_pSceneDispatcher(dispatcher) {}
   void performDiscreteCollisionDetection() override {
+    // Bodies on a level patch of the height field meet a small triangle in its plane,
+    // not the patch's own (which may be hundreds of units wide, too wide for a precise
+    // contact with a limb).
+    vPhysXHeightField::TightScope tight;
     m_pSceneDispatcher->m_bWorldPass = true;
     btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
     m_pSceneDispatcher->m_bWorldPass = false;
