@@ -403,9 +403,12 @@ void RagdollComponent::CopyPoses() {
     if (!r.actor || r.boneIndex < 0 || !skeleton || r.boneIndex >= skeleton->GetBoneCount()) continue;
     // The body's frame is the bone's world frame of the build, so its pose in the
     // owner's space is the bone's model-space pose (rest rotation included).
-    VisVector_cl local = inverse * (r.actor->getGlobalPosition() - origin);
+    VisVector_cl position;
+    VisMatrix3x3_cl rotation;
+    r.actor->getGlobalPose(position, rotation);  // one conversion from the body for both
+    VisVector_cl local = inverse * (position - origin);
     local = VisVector_cl(unscale(local.x, scaling.x), unscale(local.y, scaling.y), unscale(local.z, scaling.z));
-    result->SetCustomBoneRotation(r.boneIndex, VisQuaternion_cl::FromMatrix(inverse * r.actor->getGlobalOrientation()));
+    result->SetCustomBoneRotation(r.boneIndex, VisQuaternion_cl::FromMatrix(inverse * rotation));
     result->SetCustomBoneTranslation(r.boneIndex, local);
     m_bounds.ExpandToInclude(local);
   }

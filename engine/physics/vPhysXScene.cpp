@@ -11,6 +11,8 @@
 #include "engine/physics/vPhysXModule.h"
 #include "engine/physics/vPhysXObject.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -63,15 +65,97 @@ class SceneDispatcher : public btCollisionDispatcher {
   bool m_bWorldPass = false;
 };
 
+int ConstraintIsland(const btTypedConstraint* c) {
+  const int a = c->getRigidBodyA().getIslandTag();
+  return a >= 0 ? a : c->getRigidBodyB().getIslandTag();
+}
+
+struct IslandOrder {
+  bool operator()(const btTypedConstraint* a, const btTypedConstraint* b) const {
+    return ConstraintIsland(a) < ConstraintIsland(b);
+  }
+};
+
+// Bullet's in-place island solver: islands are gathered into batches of at least the
+// solver info's minimum batch size and solved together.
+class IslandSolver : public btSimulationIslandManager::IslandCallback {
+ public:
+  void Setup(btContactSolverInfo& info, btConstraintSolver* solver, btDispatcher* dispatcher, btIDebugDraw* draw,
+             btTypedConstraint** sorted, int count) {
+    m_info = &info, m_solver = solver, m_dispatcher = dispatcher, m_draw = draw;
+    m_sorted = sorted, m_count = count;
+    m_bodies.resize(0), m_manifolds.resize(0), m_constraints.resize(0);
+  }
+  void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                     int islandId) override {
+    if (islandId < 0) {
+      m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, m_sorted, m_count, *m_info, m_draw, m_dispatcher);
+      return;
+    }
+    btTypedConstraint** end = m_sorted + m_count;
+    btTypedConstraint** first = std::lower_bound(
+        m_sorted, end, islandId, [](const btTypedConstraint* c, int id) { return ConstraintIsland(c) < id; });
+    btTypedConstraint** last = first;
+    while (last != end && ConstraintIsland(*last) == islandId) ++last;
+    const int joints = (int)(last - first);
+    if (m_info->m_minimumSolverBatchSize <= 1) {
+      m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints ? first : nullptr, joints, *m_info, m_draw,
+                           m_dispatcher);
+      return;
+    }
+    for (int i = 0; i < numBodies; ++i) m_bodies.push_back(bodies[i]);
+    for (int i = 0; i < numManifolds; ++i) m_manifolds.push_back(manifolds[i]);
+    for (btTypedConstraint** c = first; c != last; ++c) m_constraints.push_back(*c);
+    if (m_constraints.size() + m_manifolds.size() > m_info->m_minimumSolverBatchSize) Flush();
+  }
+  void Flush() {
+    m_solver->solveGroup(m_bodies.size() ? &m_bodies[0] : nullptr, m_bodies.size(),
+                         m_manifolds.size() ? &m_manifolds[0] : nullptr, m_manifolds.size(),
+                         m_constraints.size() ? &m_constraints[0] : nullptr, m_constraints.size(), *m_info, m_draw,
+                         m_dispatcher);
+    m_bodies.resize(0), m_manifolds.resize(0), m_constraints.resize(0);
+  }
+
+ private:
+  btContactSolverInfo* m_info = nullptr;
+  btConstraintSolver* m_solver = nullptr;
+  btDispatcher* m_dispatcher = nullptr;
+  btIDebugDraw* m_draw = nullptr;
+  btTypedConstraint** m_sorted = nullptr;
+  int m_count = 0;
+  btAlignedObjectArray<btCollisionObject*> m_bodies;
+  btAlignedObjectArray<btPersistentManifold*> m_manifolds;
+  btAlignedObjectArray<btTypedConstraint*> m_constraints;
+};
+
 class SceneWorld : public btDiscreteDynamicsWorld {
  public:
   SceneWorld(SceneDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
              btCollisionConfiguration* config)
       : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_pSceneDispatcher(dispatcher) {}
   void performDiscreteCollisionDetection() override {
+    // Bodies on a level patch of the height field meet a small triangle in its plane,
+    // not the patch's own (which may be hundreds of units wide, too wide for a precise
+    // contact with a limb).
+    vPhysXHeightField::TightScope tight;
     m_pSceneDispatcher->m_bWorldPass = true;
     btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
     m_pSceneDispatcher->m_bWorldPass = false;
+  }
+
+  // As Bullet's own, but each island finds its joints in the island-sorted list by a
+  // binary search: Bullet scans the whole list once per island, which with many
+  // ragdolls and many small islands costs more than solving them.
+  void solveConstraints(btContactSolverInfo& solverInfo) override {
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < m_constraints.size(); ++i) m_sortedConstraints[i] = m_constraints[i];
+    m_sortedConstraints.quickSort(IslandOrder());
+    m_islandSolver.Setup(solverInfo, m_constraintSolver, getDispatcher(), getDebugDrawer(),
+                         m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr, m_sortedConstraints.size());
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+    m_islandManager->buildAndProcessIslands(getDispatcher(), this, &m_islandSolver);
+    m_islandSolver.Flush();
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
   }
 
  protected:
@@ -95,6 +179,7 @@ class SceneWorld : public btDiscreteDynamicsWorld {
  private:
   SceneDispatcher* m_pSceneDispatcher;
   std::vector<btCollisionObject*> m_controllers;
+  IslandSolver m_islandSolver;
 };
 }  // namespace
 
@@ -303,8 +388,7 @@ void vPhysXScene::DestroyActor(NxActor* actor) {
   if (!m_cloths.empty()) DetachClothsFrom(actor);
   // A joint must not outlive either of its bodies.
   for (NxD6Joint* j : std::vector<NxD6Joint*>(impl.joints)) ReleaseJoint(j);
-  for (auto it = m_ignoredPairs.begin(); it != m_ignoredPairs.end();)
-    it = (it->first == actor || it->second == actor) ? m_ignoredPairs.erase(it) : std::next(it);
+  for (const NxActor* other : impl.ignored) std::erase(other->m_pImpl->ignored, actor);
   if (impl.body && impl.body->isInWorld()) RemoveCollisionObject(impl.body.get());
   m_actors.erase(std::remove(m_actors.begin(), m_actors.end(), actor), m_actors.end());
   for (PendingContact& c : m_contacts)
@@ -1001,21 +1085,30 @@ void vPhysXScene::UpdateJointIterations(NxActor& actor) {
 
 void vPhysXScene::SetActorPairFlags(NxActor* a, NxActor* b, unsigned flags) {
   if (!a || !b || a == b) return;
-  const std::pair<const NxActor*, const NxActor*> key(std::min<const NxActor*>(a, b), std::max<const NxActor*>(a, b));
-  const bool had = m_ignoredPairs.count(key) != 0;
+  const bool had = IgnoresPair(a, b);
   const bool want = (flags & NX_IGNORE_PAIR) != 0;
   if (had == want) return;
-  if (want)
-    m_ignoredPairs.insert(key);
-  else
-    m_ignoredPairs.erase(key);
+  if (want) {
+    a->m_pImpl->ignored.push_back(b);
+    b->m_pImpl->ignored.push_back(a);
+  } else {
+    std::erase(a->m_pImpl->ignored, b);
+    std::erase(b->m_pImpl->ignored, a);
+  }
   // Pairs already made by the broadphase are made again under the new rule.
   RefreshFilter(a->m_pImpl->body.get());
 }
 
-unsigned vPhysXScene::GetActorPairFlags(NxActor* a, NxActor* b) const { return IgnoresPair(a, b) ? NX_IGNORE_PAIR : 0; }
+unsigned vPhysXScene::GetActorPairFlags(NxActor* a, NxActor* b) const {
+  // A released actor (its pointer may be asked about still) ignores nothing.
+  const auto live = [this](const NxActor* x) { return std::find(m_actors.begin(), m_actors.end(), x) != m_actors.end(); };
+  return a && b && live(a) && live(b) && IgnoresPair(a, b) ? NX_IGNORE_PAIR : 0;
+}
 
 bool vPhysXScene::IgnoresPair(const NxActor* a, const NxActor* b) const {
-  if (m_ignoredPairs.empty()) return false;
-  return m_ignoredPairs.count(std::pair<const NxActor*, const NxActor*>(std::min(a, b), std::max(a, b))) != 0;
+  // Each list holds a few joined neighbours at most: the shorter one is searched.
+  const std::vector<const NxActor*>& ia = a->m_pImpl->ignored;
+  const std::vector<const NxActor*>& ib = b->m_pImpl->ignored;
+  if (ia.size() <= ib.size()) return std::find(ia.begin(), ia.end(), b) != ia.end();
+  return std::find(ib.begin(), ib.end(), a) != ib.end();
 }

@@ -1,7 +1,8 @@
-// The terrain's height field for Bullet. While a character controller steps it hands
-// a query only the triangles that can touch the query's box, and over a level patch
-// one triangle in the patch's plane instead of the patch's own triangles, so that the
-// controller's sweeps and contacts test as little as they need; every other query gets
+// The terrain's height field for Bullet. While a character controller steps, and while
+// the world finds its bodies' contacts, it hands a query only the triangles that can
+// touch the query's box, and over a level patch one triangle in the patch's plane
+// instead of the patch's own triangles, so that sweeps and contacts test as little as
+// they need (and a limb meets a triangle of its own size); every other query gets
 // Bullet's own selection.
 #pragma once
 
@@ -26,7 +27,7 @@ class vPhysXHeightField : public btHeightfieldTerrainShape {
   // plane, and its height as Bullet places it.
   bool LevelUnder(const btVector3& aabbMin, const btVector3& aabbMax, btScalar& height) const;
 
-  // Controllers step inside one; scopes nest.
+  // Controllers step, and the world finds contacts, inside one; scopes nest.
   class TightScope {
    public:
     TightScope() { ++s_iTightScopes; }

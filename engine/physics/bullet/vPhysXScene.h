@@ -63,6 +63,7 @@ struct NxActorImpl {
   unsigned solverIterations = 0;
   float maxAngularVelocity = 0.0f;
   std::vector<NxD6Joint*> joints;
+  std::vector<const NxActor*> ignored;  // actors it never collides with, each listing it too
 
   btTransform BodyFromActor(const btTransform& actorPose) const {
     return btTransform(actorPose.getBasis() * bodyRotation, actorPose.getOrigin() + actorPose.getBasis() * massOffset);
@@ -181,7 +182,6 @@ class vPhysXScene {
   uint64_t m_removals = 0;  // objects taken out so far
   std::vector<NxActor*> m_actors;
   std::vector<NxD6Joint*> m_joints;
-  std::set<std::pair<const NxActor*, const NxActor*>> m_ignoredPairs;  // lower address first
 
   // World collision.
   bool m_worldSynced = false;
