@@ -296,6 +296,7 @@ void NxClothImpl::DetachActor(const NxActor* actor) {
   for (size_t i = attachments.size(); i-- > 0;) {
     if (attachments[i].actor != actor) continue;
     sb.setMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
+    --vPhysXScene::ClothParticlesOf(*actor);
     attachments.erase(attachments.begin() + (std::ptrdiff_t)i);
   }
 }
@@ -378,6 +379,7 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
     a.local = actorInverse * sb.m_nodes[node].m_x;
     sb.setMass(node, 0);
     c.attachments.push_back(a);
+    ++vPhysXScene::ClothParticlesOf(actor);
   }
 }
 
@@ -389,6 +391,7 @@ void NxCloth::detachFromShape(const NxShape* shape) {
     const NxClothImpl::Attachment a = c.attachments[i];
     if (a.shape != shape) continue;
     sb.setMass(a.node, c.nodeMass[(size_t)a.node]);
+    --vPhysXScene::ClothParticlesOf(*a.actor);
     c.attachments.erase(c.attachments.begin() + (std::ptrdiff_t)i);
   }
 }
