@@ -22,6 +22,7 @@ VisTypedEngineObject_cl::~VisTypedEngineObject_cl() {
   while (!m_components.empty()) {
     IVObjectComponent* c = m_components.back();
     m_components.pop_back();
+    m_componentTypes.pop_back();
     c->SetOwner(nullptr);
     c->DisposeObject();
   }
@@ -59,6 +60,7 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* component) {
     return false;
   }
   m_components.push_back(component);
+  m_componentTypes.push_back(component->GetTypeId());
   component->SetOwner(this);
   return true;
 }
@@ -66,6 +68,7 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* component) {
 bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* component) {
   auto it = std::find(m_components.begin(), m_components.end(), component);
   if (it == m_components.end()) return false;
+  m_componentTypes.erase(m_componentTypes.begin() + (it - m_components.begin()));
   m_components.erase(it);
   component->SetOwner(nullptr);
   OnComponentRemoved(component);
@@ -82,11 +85,13 @@ void VisTypedEngineObject_cl::RemoveAllComponents() {
 
 IVObjectComponent* VisTypedEngineObject_cl::GetComponentOfType(const VType* type, bool exact) const {
   if (!type) return nullptr;
-  for (IVObjectComponent* c : m_components)
-    if (c->GetTypeId() == type) return c;
+  // By the types kept beside the list: no component is touched until one matches.
+  const size_t n = m_componentTypes.size();
+  for (size_t i = 0; i < n; ++i)
+    if (m_componentTypes[i] == type) return m_components[i];
   if (exact) return nullptr;
-  for (IVObjectComponent* c : m_components)
-    if (c->IsOfType(type)) return c;
+  for (size_t i = 0; i < n; ++i)
+    if (m_componentTypes[i]->IsDerivedFrom(type)) return m_components[i];
   return nullptr;
 }
 

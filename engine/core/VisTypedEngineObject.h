@@ -76,6 +76,9 @@ class VBASE_IMPEXP VisTypedEngineObject_cl : public VTypedObject {
  protected:
   std::vector<IVObjectComponent*> m_components;
   VString m_key;
+
+ private:
+  std::vector<const VType*> m_componentTypes;  // of m_components, index for index
 };
 
 class VBASE_IMPEXP VisObject3D_cl : public VisTypedEngineObject_cl {

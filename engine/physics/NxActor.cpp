@@ -17,7 +17,10 @@ NxActor::~NxActor() = default;
 
 VisVector_cl NxActor::getGlobalPosition() const {
   const NxActorImpl& i = *m_pImpl;
-  return vPhysXScene::ToVis(i.ActorFromBody(i.moving ? i.moveTo : i.body->getWorldTransform()).getOrigin());
+  const btTransform& body = i.moving ? i.moveTo : i.body->getWorldTransform();
+  // Without a mass offset the origins agree: no turning needed.
+  if (i.massOffset.isZero()) return vPhysXScene::ToVis(body.getOrigin());
+  return vPhysXScene::ToVis(i.ActorFromBody(body).getOrigin());
 }
 
 VisMatrix3x3_cl NxActor::getGlobalOrientation() const {

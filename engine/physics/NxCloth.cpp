@@ -18,7 +18,10 @@ btVector3 ToBt(const VisVector_cl& v) { return vPhysXScene::ToBt(v); }
 VisVector_cl ToVis(const btVector3& v) { return vPhysXScene::ToVis(v); }
 
 btTransform ActorPose(const NxActor& actor) {
-  return btTransform(vPhysXScene::ToBt(actor.getGlobalOrientation()), ToBt(actor.getGlobalPosition()));
+  VisVector_cl position;
+  VisMatrix3x3_cl rotation;
+  actor.getGlobalPose(position, rotation);
+  return btTransform(vPhysXScene::ToBt(rotation), ToBt(position));
 }
 
 btTransform ShapePose(const NxShape& shape) {
@@ -129,6 +132,12 @@ void NxClothImpl::Build(const NxClothDesc& d) {
   pendingForces.assign((size_t)count, btVector3(0, 0, 0));
   ApplySettings();
   sb.updateNormals();
+  UpdateBounds();
+}
+
+void NxClothImpl::UpdateBounds() {
+  bounds.SetInvalid();
+  for (int i = 0, n = body->m_nodes.size(); i < n; ++i) bounds.ExpandToInclude(ToVis(body->m_nodes[i].m_x));
 }
 
 void NxClothImpl::ApplySettings() {
@@ -229,17 +238,22 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
         if (sb.m_nodes[i].m_im > 0) sb.m_nodes[i].m_v = mean + (sb.m_nodes[i].m_v - mean) * (1 - loss);
     }
   }
+  // The particles' last move, then the box around them (asked for every frame).
+  bounds.SetInvalid();
   for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
-    if (!constrained[(size_t)i] || sb.m_nodes[i].m_im <= 0) continue;
     btSoftBody::Node& node = sb.m_nodes[i];
-    const btVector3 away = node.m_x - constrainPositions[(size_t)i];
-    const btScalar reach = std::max(btScalar(0), btScalar(coefficients[(size_t)i].maxDistance));
-    const btScalar distance = away.length();
-    if (distance <= reach || distance <= 0) continue;
-    const btVector3 out = away / distance;
-    node.m_x = constrainPositions[(size_t)i] + out * reach;
-    const btScalar outward = node.m_v.dot(out);
-    if (outward > 0) node.m_v -= out * outward;
+    if (constrained[(size_t)i] && node.m_im > 0) {
+      const btVector3 away = node.m_x - constrainPositions[(size_t)i];
+      const btScalar reach = std::max(btScalar(0), btScalar(coefficients[(size_t)i].maxDistance));
+      const btScalar distance = away.length();
+      if (distance > reach && distance > 0) {
+        const btVector3 out = away / distance;
+        node.m_x = constrainPositions[(size_t)i] + out * reach;
+        const btScalar outward = node.m_v.dot(out);
+        if (outward > 0) node.m_v -= out * outward;
+      }
+    }
+    bounds.ExpandToInclude(ToVis(node.m_x));
   }
 }
 
@@ -296,6 +310,7 @@ void NxClothImpl::DetachActor(const NxActor* actor) {
   for (size_t i = attachments.size(); i-- > 0;) {
     if (attachments[i].actor != actor) continue;
     sb.setMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
+    --vPhysXScene::ClothParticlesOf(*actor);
     attachments.erase(attachments.begin() + (std::ptrdiff_t)i);
   }
 }
@@ -340,10 +355,10 @@ VisVector_cl NxCloth::getPosition(unsigned vertex) const {
 }
 
 void NxCloth::getWorldBounds(VisBoundingBox_cl& bounds) const {
-  bounds.SetInvalid();
-  if (!isAlive()) return;
-  const btSoftBody& sb = *m_pImpl->body;
-  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) bounds.ExpandToInclude(ToVis(sb.m_nodes[i].m_x));
+  if (isAlive())
+    bounds = m_pImpl->bounds;
+  else
+    bounds.SetInvalid();
 }
 
 void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
@@ -378,6 +393,7 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
     a.local = actorInverse * sb.m_nodes[node].m_x;
     sb.setMass(node, 0);
     c.attachments.push_back(a);
+    ++vPhysXScene::ClothParticlesOf(actor);
   }
 }
 
@@ -389,6 +405,7 @@ void NxCloth::detachFromShape(const NxShape* shape) {
     const NxClothImpl::Attachment a = c.attachments[i];
     if (a.shape != shape) continue;
     sb.setMass(a.node, c.nodeMass[(size_t)a.node]);
+    --vPhysXScene::ClothParticlesOf(*a.actor);
     c.attachments.erase(c.attachments.begin() + (std::ptrdiff_t)i);
   }
 }

@@ -186,7 +186,12 @@ void vPhysXRigidBody::SetPose(const VisVector_cl& position, const VisMatrix3x3_c
 void vPhysXRigidBody::SetPosition(const VisVector_cl& position) { SetPose(position, GetRotationMatrix()); }
 
 VisVector_cl vPhysXRigidBody::GetPosition() const {
-  if (m_pActor) return m_pActor->getGlobalPosition() - m_pActor->getGlobalOrientation() * ActorOffset();
+  if (m_pActor) {
+    VisVector_cl position;
+    VisMatrix3x3_cl rotation;
+    m_pActor->getGlobalPose(position, rotation);
+    return position - rotation * ActorOffset();
+  }
   if (GetOwnerEntity()) return GetOwnerEntity()->GetPosition();
   return m_vPendingPosition;
 }

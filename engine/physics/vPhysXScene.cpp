@@ -385,7 +385,7 @@ NxActor* vPhysXScene::CreateActor(vPhysXObject* owner, const NxShapeDesc& shape,
 void vPhysXScene::DestroyActor(NxActor* actor) {
   if (!actor) return;
   NxActorImpl& impl = *actor->m_pImpl;
-  if (!m_cloths.empty()) DetachClothsFrom(actor);
+  if (impl.clothParticles > 0) DetachClothsFrom(actor);
   // A joint must not outlive either of its bodies.
   for (NxD6Joint* j : std::vector<NxD6Joint*>(impl.joints)) ReleaseJoint(j);
   for (const NxActor* other : impl.ignored) std::erase(other->m_pImpl->ignored, actor);
@@ -560,7 +560,9 @@ void vPhysXScene::SyncWorldCollision() {
 void vPhysXScene::Simulate(int ticks, float tickTime) {
   SyncWorldCollision();
   const std::vector<vPhysXObject*> objects = m_objects;
-  auto live = [this](vPhysXObject* o) { return m_live.count(o) != 0; };
+  // Until something is taken out every object of the list is live.
+  const uint64_t removals = m_removals;
+  auto live = [this, removals](vPhysXObject* o) { return m_removals == removals || m_live.count(o) != 0; };
   // The owners' own motion goes to the bodies and controllers that take it.
   for (vPhysXObject* o : objects) {
     if (!live(o) || !o->TakesOwnerMotion()) continue;

@@ -22,6 +22,7 @@ void vPhysXScene::ReleaseCloth(NxCloth* cloth) {
   if (it == m_cloths.end()) return;
   m_cloths.erase(it);
   NxClothImpl& impl = *cloth->m_pImpl;
+  for (const NxClothImpl::Attachment& a : impl.attachments) --ClothParticlesOf(*a.actor);
   impl.attachments.clear();
   impl.body.reset();
   impl.scene = nullptr;

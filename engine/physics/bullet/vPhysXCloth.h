@@ -41,11 +41,13 @@ struct NxClothImpl {
   VisVector_cl pushPosition{0, 0, 0}, pushForce{0, 0, 0};
   float pushRadius = 0.0f;
   bool indicesWritten = false;
+  VisBoundingBox_cl bounds;  // around the particles as the last step (or the build) left them
 
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
   void Step(float dt, const btVector3& gravity);
   void WriteMeshData();
+  void UpdateBounds();
   // Attachments to the actor go (it is being released).
   void DetachActor(const NxActor* actor);
   void ApplySettings();

@@ -64,6 +64,7 @@ struct NxActorImpl {
   float maxAngularVelocity = 0.0f;
   std::vector<NxD6Joint*> joints;
   std::vector<const NxActor*> ignored;  // actors it never collides with, each listing it too
+  int clothParticles = 0;  // cloth particles attached to it: only then do cloths look
 
   btTransform BodyFromActor(const btTransform& actorPose) const {
     return btTransform(actorPose.getBasis() * bodyRotation, actorPose.getOrigin() + actorPose.getBasis() * massOffset);
@@ -132,6 +133,7 @@ class vPhysXScene {
   void ReleaseCloth(NxCloth* cloth);
   const std::vector<NxCloth*>& Cloths() const { return m_cloths; }
   static btRigidBody* RigidBodyOf(const NxActor& actor) { return actor.m_pImpl->body.get(); }
+  static int& ClothParticlesOf(const NxActor& actor) { return actor.m_pImpl->clothParticles; }
 
   // Frame: ticks, then poses and contacts.
   void Simulate(int ticks, float tickTime);

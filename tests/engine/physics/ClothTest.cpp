@@ -271,6 +271,22 @@ TEST_F(ClothTest, AClothHangsFromTheShapeItIsAttachedToAndFollowsItsActor) {
   EXPECT_LT(cloth->getPosition(0).z, before - 1.5f);
 }
 
+TEST_F(ClothTest, AnActorThatGoesFreesEveryClothStillHeldByItWhateverLetGoBefore) {
+  const Grid grid(3, 3, 0.5f, 4.0f);
+  NxActor* bar = Holder(VisVector_cl(0, 0.5f, 4), VisVector_cl(0.2f, 2, 0.2f));
+  NxCloth* cloths[3] = {MakeCloth(grid), MakeCloth(grid), MakeCloth(grid)};
+  for (NxCloth* c : cloths) c->attachToShape(bar->getShape(0), 0);
+  for (NxCloth* c : cloths) ASSERT_EQ(c->getAttachedParticleCount(), 3u);
+  // One lets go by itself, one leaves the scene: the third must still be let go of.
+  cloths[0]->detachFromShape(bar->getShape(0));
+  module->ReleaseCloth(cloths[1]);
+  bar->getPhysicsObject()->GetOwnerEntity()->DeletePhysicsObject();
+  EXPECT_EQ(cloths[2]->getAttachedParticleCount(), 0u);
+  const float before = cloths[2]->getPosition(0).z;
+  Step(30);
+  EXPECT_LT(cloths[2]->getPosition(0).z, before - 0.5f);
+}
+
 TEST_F(ClothTest, ATwoWayAttachmentPullsADynamicBodyAndAOneWayOneDoesNot) {
   for (bool twoWay : {true, false}) {
     SCOPED_TRACE(twoWay);
