@@ -13,19 +13,24 @@
 #include "Managers/SoundManager.h"
 #include "core/GameManager.h"
 #include "entities/Nation.h"
+#include "util/MathTools.h"
 
 #include "engine/Vision.h"
 
 namespace naval_scenario {
 
-// A seeded random source and engine frames of a fixed step, until EndFixedStep.
+// Seeded random sources and engine frames of a fixed step, until EndFixedStep.
+// (Left unseeded, the Gaussian source takes the clock: the wind would change from
+// run to run.)
 inline void StartFixedStep(unsigned seed, float step) {
   VSeedRandom(seed);
+  MathTools::SetGaussianRandomState(seed);
   Vision::Timer.Reset();
   Vision::Timer.SetFixedTimeStep(step);
 }
 
 inline void EndFixedStep() {
+  MathTools::SetGaussianRandomState(0);
   Vision::Timer.SetFixedTimeStep(0.0f);
   Vision::Timer.Reset();
 }
