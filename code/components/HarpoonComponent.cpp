@@ -10,6 +10,7 @@
 #include "entities/ShipEntity.h"
 #include "Managers/PauseManager.h"
 #include "Managers/SoundManager.h"
+#include "util/MathTools.h"
 
 #include "engine/Vision.h"
 #include "engine/base/VisTimer.h"
@@ -53,9 +54,7 @@ ShipEntity* ShipOf(const vPhysXObject* object) {
 // A world position as an offset in the ship's axes: taken in world axes, a harpoon
 // would swing round to another place on a ship turned or heeled when it strikes.
 VisVector_cl OffsetOnShip(const ShipEntity* ship, const VisVector_cl& at) {
-  VisMatrix3x3_cl toShip = ship->GetRotationMatrix();
-  if (!toShip.Invert()) toShip = ship->GetRotationMatrix().GetTransposed();
-  const VisVector_cl offset = toShip * (at - ship->GetPosition());
+  const VisVector_cl offset = MathTools::InverseRotation(ship->GetRotationMatrix()) * (at - ship->GetPosition());
   return VisVector_cl(offset.x, offset.y, offset.z, 1.0f);
 }
 

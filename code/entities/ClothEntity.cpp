@@ -9,6 +9,7 @@
 #include "entities/MsgPosOri.h"
 #include "entities/PhysXCollisionEntity.h"
 #include "Managers/SaveGameManager.h"
+#include "util/MathTools.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VarTable.h"
@@ -105,12 +106,6 @@ bool PhysicsHardware() { return gPhysicsSDK && gPhysicsSDK->getHWVersion() != Nx
 // The rigid body of a link (links are engine objects; bodies are their components).
 vPhysXRigidBody* RigidBodyOfLink(VisTypedEngineObject_cl* link) {
   return link ? link->Components<vPhysXRigidBody>() : nullptr;
-}
-
-VisMatrix3x3_cl Inverse(const VisMatrix3x3_cl& m) {
-  VisMatrix3x3_cl inv = m;
-  if (!inv.Invert()) inv = m.GetTransposed();
-  return inv;
 }
 }  // namespace
 
@@ -265,7 +260,7 @@ void ClothEntity::SetUpConstraints(NxCloth* cloth) {
   cloth->setConstrainCoefficients(m_coefficients.data());
   std::vector<float> world((size_t)n * 3);
   cloth->getPositions(world.data());
-  const VisMatrix3x3_cl inverse = Inverse(GetRotationMatrix());
+  const VisMatrix3x3_cl inverse = MathTools::InverseRotation(GetRotationMatrix());
   m_localConstraintPositions.resize(world.size());
   for (size_t v = 0; v < world.size(); v += 3) {
     const VisVector_cl local = inverse * (VisVector_cl(world[v], world[v + 1], world[v + 2]) - GetPosition());
@@ -311,7 +306,7 @@ void ClothEntity::PinToLinks(NxCloth* cloth) {
       cloth->attachToShape(copy, 0);
     }
     if (copies.actor) {
-      const VisMatrix3x3_cl inverse = Inverse(GetRotationMatrix());
+      const VisMatrix3x3_cl inverse = MathTools::InverseRotation(GetRotationMatrix());
       copies.offset = inverse * (copies.actor->getGlobalPosition() - GetPosition());
       copies.rotation = inverse * copies.actor->getGlobalOrientation();
       m_shapeCopies.push_back(copies);
@@ -337,7 +332,7 @@ void ClothEntity::FitVisibilityBox() {
   cloth->getWorldBounds(world);
   if (!world.IsValid()) return;
   // The custom box is in the model's space: turned back and unscaled.
-  const VisMatrix3x3_cl inverse = Inverse(GetRotationMatrix());
+  const VisMatrix3x3_cl inverse = MathTools::InverseRotation(GetRotationMatrix());
   const VisVector_cl& s = GetScaling();
   VisBoundingBox_cl local;
   for (int i = 0; i < 8; ++i) {

@@ -145,11 +145,15 @@ bool MathTools::IsTargetOnRightSide(const VisVector_cl& a, const VisVector_cl& b
 
 // ---- box distances ------------------------------------------------------------
 
-float MathTools::DistanceToOrientedBoundingBoxSquared(const VisVector_cl& p, const VisBoundingBox_cl& box,
-                                                      const VisVector_cl& origin, const VisMatrix3x3_cl& rotation) {
+VisMatrix3x3_cl MathTools::InverseRotation(const VisMatrix3x3_cl& rotation) {
   VisMatrix3x3_cl inverse = rotation;
   if (!inverse.Invert()) inverse = rotation.GetTransposed();
-  return Distance2DSquared(inverse * (p - origin), box);
+  return inverse;
+}
+
+float MathTools::DistanceToOrientedBoundingBoxSquared(const VisVector_cl& p, const VisBoundingBox_cl& box,
+                                                      const VisVector_cl& origin, const VisMatrix3x3_cl& rotation) {
+  return Distance2DSquared(InverseRotation(rotation) * (p - origin), box);
 }
 
 float MathTools::DistanceToOrientedBoundingBox(const VisVector_cl& p, const VisBoundingBox_cl& box,

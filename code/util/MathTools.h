@@ -62,6 +62,8 @@ class MathTools {
   // the height is ignored).
   static float DistanceToOrientedBoundingBox(const VisVector_cl& p, const VisBoundingBox_cl& box,
                                              const VisVector_cl& origin, const VisMatrix3x3_cl& rotation);
+  // The inverse of a rotation; its transpose when it cannot be inverted.
+  static VisMatrix3x3_cl InverseRotation(const VisMatrix3x3_cl& rotation);
   static float DistanceToOrientedBoundingBoxSquared(const VisVector_cl& p, const VisBoundingBox_cl& box,
                                                     const VisVector_cl& origin, const VisMatrix3x3_cl& rotation);
   // The same for the entity's model box, scaled, turned and placed with the entity.

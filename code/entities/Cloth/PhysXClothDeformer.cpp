@@ -2,6 +2,7 @@
 #include "entities/Cloth/PhysXClothDeformer.h"
 
 #include "entities/Cloth/ClothMesh.h"
+#include "util/MathTools.h"
 
 #include "engine/core/VisBaseEntity.h"
 #include "engine/core/VisVertexAnimResult.h"
@@ -22,8 +23,7 @@ bool PhysXClothDeformer_cl::UpdateDeformer(VisAnimConfig_cl* config, VisVertexAn
   const unsigned received = data.numVerticesPtr ? *data.numVerticesPtr : 0;
   if (received == 0 || !data.verticesPosBegin || !data.verticesNormalBegin) return true;
   const unsigned count = std::min(received, (unsigned)result->GetVertexCount());
-  VisMatrix3x3_cl inverse = m_pOwner->GetRotationMatrix();
-  if (!inverse.Invert()) inverse = m_pOwner->GetRotationMatrix().GetTransposed();
+  const VisMatrix3x3_cl inverse = MathTools::InverseRotation(m_pOwner->GetRotationMatrix());
   const VisVector_cl& origin = m_pOwner->GetPosition();
   const VisVector_cl& s = m_pOwner->GetScaling();
   const auto* positions = static_cast<const uint8_t*>(data.verticesPosBegin);
