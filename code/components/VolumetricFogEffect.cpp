@@ -50,13 +50,13 @@ void VolumetricFogEffect::DeInitializePostProcessor() {
 
 void VolumetricFogEffect::Execute() {
   if (!VolumetricFogManager::HasInstance()) return;
-  std::vector<VisDrawCallInfo_t> list(kMaxSurfaceShaders);
+  m_drawCalls.resize(kMaxSurfaceShaders);
   VisRenderLoopHelper_cl::BeginEntityRendering();
   for (VisBaseEntity_cl* fog : VolumetricFogManager::GetInstance()->GetFogEntities()) {
     VisShaderSet_cl* shaders = fog ? fog->GetActiveShaderSet() : nullptr;
     if (!shaders) continue;
-    const int count = shaders->GetShaderAssignmentList(list.data(), kMaxSurfaceShaders);
-    if (count > 0) VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(fog, count, list.data());
+    const int count = shaders->GetShaderAssignmentList(m_drawCalls.data(), kMaxSurfaceShaders);
+    if (count > 0) VisRenderLoopHelper_cl::RenderEntityWithSurfaceShaderList(fog, count, m_drawCalls.data());
   }
   VisRenderLoopHelper_cl::EndEntityRendering();
 }

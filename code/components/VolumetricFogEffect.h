@@ -4,6 +4,9 @@
 #pragma once
 
 #include "engine/render/VPostProcessingBaseComponent.h"
+#include "engine/render/VShaderLibrary.h"
+
+#include <vector>
 
 class VolumetricFogEffect : public VPostProcessingBaseComponent {
   V_DECLARE_DYNCREATE(VolumetricFogEffect)
@@ -25,4 +28,8 @@ class VolumetricFogEffect : public VPostProcessingBaseComponent {
   // Saved form: the base component's (active flag, owning node); loading
   // initialises the effect.
   void Serialize(VArchive& ar) override;
+
+ private:
+  // Each fog's surface-shader list, gathered every frame into the same room.
+  std::vector<VisDrawCallInfo_t> m_drawCalls;
 };
