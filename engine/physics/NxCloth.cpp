@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -154,9 +155,43 @@ int NxClothImpl::NodeOf(unsigned vertex) const {
   return vertex < mesh->GetSourceVertexCount() ? (int)mesh->GetWeldedIndex(vertex) : -1;
 }
 
+namespace {
+// Whether Bullet's constraint pass would do no more than its position solve of the links
+// (no clusters, anchors or contacts; no velocity or drift passes): then the scene does
+// that itself, with Bullet's own arithmetic in Bullet's order, without the profiler
+// samples and the cluster buffers Bullet makes and frees at every call.
+bool LinksOnly(const btSoftBody& sb) {
+  if (sb.m_cfg.viterations > 0 || sb.m_cfg.diterations > 0) return false;
+  if (sb.m_clusters.size() || sb.m_anchors.size() || sb.m_deformableAnchors.size() || sb.m_rcontacts.size() ||
+      sb.m_scontacts.size())
+    return false;
+  for (int i = 0; i < sb.m_cfg.m_psequence.size(); ++i)
+    if (sb.m_cfg.m_psequence[i] >= btSoftBody::ePSolver::END) return false;
+  return true;
+}
+
+// btSoftBody::PSolve_Links at full stiffness.
+void SolveLinks(btSoftBody& sb) {
+  for (int i = 0, n = sb.m_links.size(); i < n; ++i) {
+    btSoftBody::Link& l = sb.m_links[i];
+    if (!(l.m_c0 > 0)) continue;
+    btSoftBody::Node& a = *l.m_n[0];
+    btSoftBody::Node& b = *l.m_n[1];
+    const btVector3 del = b.m_x - a.m_x;
+    const btScalar len = del.length2();
+    if (l.m_c1 + len > SIMD_EPSILON) {
+      const btScalar k = ((l.m_c1 - len) / (l.m_c0 * (l.m_c1 + len))) * btScalar(1);
+      a.m_x -= del * (k * a.m_im);
+      b.m_x += del * (k * b.m_im);
+    }
+  }
+}
+}  // namespace
+
 void NxClothImpl::Step(float dt, const btVector3& gravity) {
   if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return;
   btSoftBody& sb = *body;
+  const int count = sb.m_nodes.size();
   const btScalar idt = 1 / dt;
   // Particles held by an actor reach its pose at the end of the tick.
   int twoWay = 0;
@@ -166,7 +201,7 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
     // Attachments come by shape: an actor's pose is taken once for its run.
     if (a.actor != posed) {
       posed = a.actor;
-      pose = ActorPose(*a.actor);
+      pose = vPhysXScene::ActorPoseOf(*a.actor);
     }
     btSoftBody::Node& n = sb.m_nodes[a.node];
     n.m_v = (pose * a.local - n.m_x) * idt;
@@ -175,29 +210,6 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
   worldInfo.m_gravity = (desc.flags & NX_CLF_GRAVITY) ? gravity : btVector3(0, 0, 0);
   const btVector3 wind = ToBt(desc.windAcceleration), external = ToBt(desc.externalAcceleration);
   const bool blown = !wind.fuzzyZero();
-  btVector3 load(0, 0, 0);  // the force on the free particles
-  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
-    btSoftBody::Node& node = sb.m_nodes[i];
-    if (node.m_im <= 0) continue;
-    btVector3 a = external + pendingForces[(size_t)i] * node.m_im;
-    if (blown && !node.m_n.fuzzyZero()) {
-      const btVector3 normal = node.m_n.normalized();
-      a += normal * wind.dot(normal);
-    }
-    node.m_v += a * dt;
-    load += (a + worldInfo.m_gravity) / node.m_im;
-    pendingForces[(size_t)i].setZero();
-  }
-  // Actors holding the cloth two way carry its load, shared by their particles.
-  if (twoWay > 0 && desc.attachmentResponseCoefficient > 0.0f) {
-    const btVector3 share = load * (dt * desc.attachmentResponseCoefficient / (btScalar)twoWay);
-    for (const Attachment& a : attachments) {
-      if (!a.twoWay) continue;
-      btRigidBody* rigid = vPhysXScene::RigidBodyOf(*a.actor);
-      rigid->activate(true);
-      rigid->applyImpulse(share, sb.m_nodes[a.node].m_x - rigid->getCenterOfMassPosition());
-    }
-  }
   const bool damping = (desc.flags & NX_CLF_DAMPING) != 0;
   const bool comDamping = (desc.flags & NX_CLF_COMDAMPING) != 0;
   const btScalar loss = std::clamp(btScalar(desc.dampingCoefficient) * dt, btScalar(0), btScalar(1));
@@ -214,19 +226,70 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
   sb.m_sst.radmrg = sb.getCollisionShape()->getMargin();
   sb.m_sst.updmrg = sb.m_sst.radmrg * btScalar(0.25);
   const btVector3 fall = worldInfo.m_gravity * sb.m_sst.sdt;
-  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+  // Forces, then the prediction, particle by particle (each particle's arithmetic as
+  // in two passes; the load sums in the same order).
+  btVector3 load(0, 0, 0);  // the force on the free particles
+  for (int i = 0; i < count; ++i) {
     btSoftBody::Node& node = sb.m_nodes[i];
+    if (node.m_im > 0) {
+      btVector3 a = external + pendingForces[(size_t)i] * node.m_im;
+      if (blown && !node.m_n.fuzzyZero()) {
+        const btVector3 normal = node.m_n.normalized();
+        a += normal * wind.dot(normal);
+      }
+      node.m_v += a * dt;
+      load += (a + worldInfo.m_gravity) / node.m_im;
+      pendingForces[(size_t)i].setZero();
+    }
     node.m_q = node.m_x;
     if (node.m_im > 0) node.m_v += fall;
     node.m_x += node.m_v * sb.m_sst.sdt;
     node.m_f.setZero();
   }
-  sb.solveConstraints();
-  sb.updateNormals();
+  // Actors holding the cloth two way carry its load, shared by their particles (at
+  // their places before the prediction).
+  if (twoWay > 0 && desc.attachmentResponseCoefficient > 0.0f) {
+    const btVector3 share = load * (dt * desc.attachmentResponseCoefficient / (btScalar)twoWay);
+    for (const Attachment& a : attachments) {
+      if (!a.twoWay) continue;
+      btRigidBody* rigid = vPhysXScene::RigidBodyOf(*a.actor);
+      rigid->activate(true);
+      rigid->applyImpulse(share, sb.m_nodes[a.node].m_q - rigid->getCenterOfMassPosition());
+    }
+  }
+  const bool linksOnly = LinksOnly(sb);
+  if (linksOnly) {
+    for (int it = 0; it < sb.m_cfg.piterations; ++it)
+      for (int k = 0; k < sb.m_cfg.m_psequence.size(); ++k)
+        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinks(sb);
+    // Bullet's velocities from the move; the normals start again from nothing.
+    const btScalar vc = sb.m_sst.isdt * (1 - sb.m_cfg.kDP);
+    for (int i = 0; i < count; ++i) {
+      btSoftBody::Node& node = sb.m_nodes[i];
+      if (sb.m_cfg.piterations > 0) {
+        node.m_v = (node.m_x - node.m_q) * vc;
+        node.m_f = btVector3(0, 0, 0);
+      }
+      node.m_n = btVector3(0, 0, 0);
+    }
+    // btSoftBody::updateNormals: the faces' normals summed at their corners.
+    for (int i = 0, n = sb.m_faces.size(); i < n; ++i) {
+      btSoftBody::Face& f = sb.m_faces[i];
+      const btVector3 normal = btCross(f.m_n[1]->m_x - f.m_n[0]->m_x, f.m_n[2]->m_x - f.m_n[0]->m_x);
+      f.m_normal = normal;
+      f.m_normal.safeNormalize();
+      f.m_n[0]->m_n += normal;
+      f.m_n[1]->m_n += normal;
+      f.m_n[2]->m_n += normal;
+    }
+  } else {
+    sb.solveConstraints();
+    sb.updateNormals();
+  }
   if (comDamping) {
     btVector3 momentum(0, 0, 0);
     btScalar total = 0;
-    for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+    for (int i = 0; i < count; ++i) {
       if (sb.m_nodes[i].m_im <= 0) continue;
       const btScalar m = 1 / sb.m_nodes[i].m_im;
       momentum += sb.m_nodes[i].m_v * m;
@@ -234,14 +297,20 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
     }
     if (total > 0) {
       const btVector3 mean = momentum / total;
-      for (int i = 0, n = sb.m_nodes.size(); i < n; ++i)
+      for (int i = 0; i < count; ++i)
         if (sb.m_nodes[i].m_im > 0) sb.m_nodes[i].m_v = mean + (sb.m_nodes[i].m_v - mean) * (1 - loss);
     }
   }
-  // The particles' last move, then the box around them (asked for every frame).
-  bounds.SetInvalid();
-  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+  // The normals' lengths (updateNormals' last pass, when the scene summed them), the
+  // particles' last move, then the box around them (asked for every frame).
+  const btScalar far = std::numeric_limits<float>::max();
+  btVector3 lo(far, far, far), hi(-far, -far, -far);
+  for (int i = 0; i < count; ++i) {
     btSoftBody::Node& node = sb.m_nodes[i];
+    if (linksOnly) {
+      const btScalar len = node.m_n.length();
+      if (len > SIMD_EPSILON) node.m_n /= len;
+    }
     if (constrained[(size_t)i] && node.m_im > 0) {
       const btVector3 away = node.m_x - constrainPositions[(size_t)i];
       const btScalar reach = std::max(btScalar(0), btScalar(coefficients[(size_t)i].maxDistance));
@@ -253,8 +322,10 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
         if (outward > 0) node.m_v -= out * outward;
       }
     }
-    bounds.ExpandToInclude(ToVis(node.m_x));
+    lo.setMin(node.m_x);
+    hi.setMax(node.m_x);
   }
+  bounds = VisBoundingBox_cl(ToVis(lo), ToVis(hi));
 }
 
 void NxClothImpl::WriteMeshData() {
