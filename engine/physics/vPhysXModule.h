@@ -73,6 +73,8 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
   // Whether objects of the two groups (0..31) collide; all pairs do at first.
   void SetGroupCollisionFlag(int a, int b, bool on);
   bool GetGroupCollisionFlag(int a, int b) const;
+  // As GetGroupCollisionFlag for groups known to be in 0..31 (the broadphase's filter).
+  bool GroupsCollide(int a, int b) const { return !m_groupFlags[a & 31][b & 31]; }
   // Skin width: how deep touching shapes may sink into each other before the solver
   // pushes them apart (Bullet's allowed penetration, the solver's linear slop).
   // 0 by default; negative or non-finite values are refused (false).

@@ -26,7 +26,10 @@ constexpr btScalar kSleepDelay = 0.4f;
 }  // namespace
 
 // Broadphase filter: bitmasks sharing a bit and groups allowed to collide. Pairs of
-// two static or kinematic objects never form.
+// two static or kinematic objects never form. The filter runs for every overlap the
+// broadphase finds in every tick, rejected ones again and again: it reads the copy of
+// the filter settings each object carries beside its flags (see AddCollisionObject),
+// not the settings themselves, which lie elsewhere in memory.
 class vPhysXScene::FilterCallback : public btOverlapFilterCallback {
  public:
   explicit FilterCallback(vPhysXModule& module) : m_module(module) {}
@@ -35,6 +38,12 @@ class vPhysXScene::FilterCallback : public btOverlapFilterCallback {
     auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
     if (!o0 || !o1) return false;
     if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject()) return false;
+    const int c0 = o0->getUserIndex2(), c1 = o1->getUserIndex2();
+    if (c0 >= 0 && c1 >= 0) {
+      if (((unsigned)o0->getUserIndex() & (unsigned)o1->getUserIndex()) == 0) return false;
+      if (!m_module.GroupsCollide(c0 & kGroupBits, c1 & kGroupBits)) return false;
+      if (!((c0 | c1) & kIgnoresSome)) return true;
+    }
     auto* i0 = static_cast<const vPhysXCollisionInfo*>(o0->getUserPointer());
     auto* i1 = static_cast<const vPhysXCollisionInfo*>(o1->getUserPointer());
     if (!i0 || !i1) return true;
@@ -43,6 +52,20 @@ class vPhysXScene::FilterCallback : public btOverlapFilterCallback {
     return !(i0->actor && i1->actor && m_scene && m_scene->IgnoresPair(i0->actor, i1->actor));
   }
   const vPhysXScene* m_scene = nullptr;
+
+  // The copy of an object's filter settings: its mask as user index, its group and
+  // whether it ignores any actor as second user index (-1: no copy, ask the info).
+  static constexpr int kGroupBits = 31;
+  static constexpr int kIgnoresSome = 32;
+  static void Copy(btCollisionObject& obj, const vPhysXCollisionInfo* info) {
+    if (!info || info->group < 0 || info->group > 31) {
+      obj.setUserIndex2(-1);
+      return;
+    }
+    obj.setUserIndex((int)info->mask);
+    const bool ignores = info->actor && !info->actor->m_pImpl->ignored.empty();
+    obj.setUserIndex2(info->group | (ignores ? kIgnoresSome : 0));
+  }
 
  private:
   vPhysXModule& m_module;
@@ -276,6 +299,7 @@ bool vPhysXScene::IsLive(const vPhysXObject* obj, uint64_t serial) const {
 
 void vPhysXScene::AddCollisionObject(btCollisionObject* obj, vPhysXCollisionInfo* info) {
   obj->setUserPointer(info);
+  FilterCallback::Copy(*obj, info);
   // All filter bits set: Bullet's own tests always pass and FilterCallback decides.
   if (btRigidBody* body = btRigidBody::upcast(obj))
     m_world->addRigidBody(body, -1, -1);
@@ -388,7 +412,10 @@ void vPhysXScene::DestroyActor(NxActor* actor) {
   if (impl.clothParticles > 0) DetachClothsFrom(actor);
   // A joint must not outlive either of its bodies.
   for (NxD6Joint* j : std::vector<NxD6Joint*>(impl.joints)) ReleaseJoint(j);
-  for (const NxActor* other : impl.ignored) std::erase(other->m_pImpl->ignored, actor);
+  for (const NxActor* other : impl.ignored) {
+    std::erase(other->m_pImpl->ignored, actor);
+    FilterCallback::Copy(*other->m_pImpl->body, &other->m_pImpl->info);
+  }
   if (impl.body && impl.body->isInWorld()) RemoveCollisionObject(impl.body.get());
   m_actors.erase(std::remove(m_actors.begin(), m_actors.end(), actor), m_actors.end());
   for (PendingContact& c : m_contacts)
@@ -1097,6 +1124,7 @@ void vPhysXScene::SetActorPairFlags(NxActor* a, NxActor* b, unsigned flags) {
     std::erase(a->m_pImpl->ignored, b);
     std::erase(b->m_pImpl->ignored, a);
   }
+  FilterCallback::Copy(*b->m_pImpl->body, &b->m_pImpl->info);
   // Pairs already made by the broadphase are made again under the new rule.
   RefreshFilter(a->m_pImpl->body.get());
 }
