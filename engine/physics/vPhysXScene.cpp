@@ -108,6 +108,7 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
     m_info = &info, m_solver = solver, m_dispatcher = dispatcher, m_draw = draw;
     m_sorted = sorted, m_count = count;
     m_bodies.resize(0), m_manifolds.resize(0), m_constraints.resize(0);
+    m_freeManifolds = 0;
   }
   void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                      int islandId) override {
@@ -121,17 +122,31 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
     btTypedConstraint** last = first;
     while (last != end && ConstraintIsland(*last) == islandId) ++last;
     const int joints = (int)(last - first);
+    // An island with nothing to solve (bodies in flight near nothing) only takes its
+    // forces, as the solver would give them; it still counts towards the batch, so that
+    // the batches, and the iterations their joints ask for, stay as they were.
+    const bool free = joints == 0 && Untouched(bodies, numBodies, manifolds, numManifolds);
     if (m_info->m_minimumSolverBatchSize <= 1) {
-      m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints ? first : nullptr, joints, *m_info, m_draw,
-                           m_dispatcher);
+      if (free)
+        TakeForces(bodies, numBodies);
+      else
+        m_solver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints ? first : nullptr, joints, *m_info,
+                             m_draw, m_dispatcher);
       return;
     }
-    for (int i = 0; i < numBodies; ++i) m_bodies.push_back(bodies[i]);
-    for (int i = 0; i < numManifolds; ++i) m_manifolds.push_back(manifolds[i]);
-    for (btTypedConstraint** c = first; c != last; ++c) m_constraints.push_back(*c);
-    if (m_constraints.size() + m_manifolds.size() > m_info->m_minimumSolverBatchSize) Flush();
+    if (free) {
+      TakeForces(bodies, numBodies);
+      m_freeManifolds += numManifolds;
+    } else {
+      for (int i = 0; i < numBodies; ++i) m_bodies.push_back(bodies[i]);
+      for (int i = 0; i < numManifolds; ++i) m_manifolds.push_back(manifolds[i]);
+      for (btTypedConstraint** c = first; c != last; ++c) m_constraints.push_back(*c);
+    }
+    if (m_constraints.size() + m_manifolds.size() + m_freeManifolds > m_info->m_minimumSolverBatchSize) Flush();
   }
   void Flush() {
+    m_freeManifolds = 0;
+    if (m_bodies.size() == 0 && m_manifolds.size() == 0 && m_constraints.size() == 0) return;
     m_solver->solveGroup(m_bodies.size() ? &m_bodies[0] : nullptr, m_bodies.size(),
                          m_manifolds.size() ? &m_manifolds[0] : nullptr, m_manifolds.size(),
                          m_constraints.size() ? &m_constraints[0] : nullptr, m_constraints.size(), *m_info, m_draw,
@@ -140,6 +155,40 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   }
 
  private:
+  // No contact point in any of the island's manifolds, and bodies the solver's own
+  // step for them is written out for below.
+  static bool Untouched(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds) {
+    for (int i = 0; i < numManifolds; ++i)
+      if (manifolds[i]->getNumContacts() > 0) return false;
+    for (int i = 0; i < numBodies; ++i) {
+      const btRigidBody* body = btRigidBody::upcast(bodies[i]);
+      if (!body || body->getCompanionId() >= 0) return false;
+      if (body->getFlags() & (BT_ENABLE_GYROSCOPIC_FORCE_EXPLICIT | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_WORLD))
+        return false;
+    }
+    return true;
+  }
+  // What btSequentialImpulseConstraintSolver gives a body without constraints: its
+  // velocities (plus the solver's zero change) and the impulses of its forces and of
+  // its spin over the step, in the solver's arithmetic and order.
+  void TakeForces(btCollisionObject** bodies, int numBodies) const {
+    const btScalar dt = m_info->m_timeStep;
+    const btVector3 none(0, 0, 0);
+    for (int i = 0; i < numBodies; ++i) {
+      btRigidBody* body = btRigidBody::upcast(bodies[i]);
+      if (!body->getInvMass()) continue;
+      const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
+      btVector3 torque = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
+      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+        torque += body->computeGyroscopicImpulseImplicit_Body(dt);
+      const btVector3 linear = body->getLinearVelocity() + none;
+      const btVector3 angular = body->getAngularVelocity() + none;
+      body->setLinearVelocity(linear + force);
+      body->setAngularVelocity(angular + torque);
+    }
+  }
+
   btContactSolverInfo* m_info = nullptr;
   btConstraintSolver* m_solver = nullptr;
   btDispatcher* m_dispatcher = nullptr;
@@ -149,6 +198,7 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
   btAlignedObjectArray<btCollisionObject*> m_bodies;
   btAlignedObjectArray<btPersistentManifold*> m_manifolds;
   btAlignedObjectArray<btTypedConstraint*> m_constraints;
+  int m_freeManifolds = 0;  // of islands left out of the batch being gathered
 };
 
 class SceneWorld : public btDiscreteDynamicsWorld {
