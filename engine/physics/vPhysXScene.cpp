@@ -232,6 +232,20 @@ class SceneWorld : public btDiscreteDynamicsWorld {
   }
 
  protected:
+  // Bullet predicts every body's motion a second time in each step only to find the
+  // bodies with continuous collision that move far enough to need it: without such a
+  // body there is nothing to find (and no predictive contact of an earlier step to
+  // release).
+  void createPredictiveContacts(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+      }
+    if (m_predictiveManifolds.size()) releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+  }
+
   // Controllers move by their own sweeps and never rest: joined to the bodies they
   // touch, they would keep those awake (a ragdoll next to a living soldier would be
   // solved for ever). For the island pass they count as objects without response.
