@@ -584,6 +584,33 @@ void BattleManager::GetShipsInsideSector(const VisVector_cl& position, const Vis
   GetEnemyShipsInsideSector(position, direction, range, angle, out, 0);
 }
 
+namespace {
+// CollectInsideSector for two directions at once: each ship's range and sinking
+// tests are made once, its bearing against each direction as the single query does.
+void CollectInsideTwoSectors(const VisVector_cl& position, const VisVector_cl& dirA, const VisVector_cl& dirB,
+                             float range, float angle, DynArray_cl<ShipEntity*>* outA, DynArray_cl<ShipEntity*>* outB,
+                             int nation, bool enemies) {
+  const float range2 = range * range;
+  ForEachLiveShipOfSide(nation, enemies, [&](ShipEntity* ship) {
+    const VisVector_cl& at = ship->GetPosition();
+    if (!(PlaneDistanceSqr(at, position) <= range2) || IsSinking(ship)) return true;
+    const VisVector_cl toward = at - position;
+    if (VisMath_cl::AngleBetweenVectors(dirA, toward) < angle) outA->Insert(ship);
+    if (VisMath_cl::AngleBetweenVectors(dirB, toward) < angle) outB->Insert(ship);
+    return true;
+  });
+}
+}  // namespace
+
+void BattleManager::GetShipsInsideTwoSectors(const VisVector_cl& position, const VisVector_cl& dirA,
+                                             const VisVector_cl& dirB, float range, float angle,
+                                             DynArray_cl<ShipEntity*>* outA, DynArray_cl<ShipEntity*>* outB,
+                                             int nation, int sides) const {
+  if (!outA || !outB) return;
+  if (sides & SECTOR_FRIENDLY) CollectInsideTwoSectors(position, dirA, dirB, range, angle, outA, outB, nation, false);
+  if (sides & SECTOR_ENEMY) CollectInsideTwoSectors(position, dirA, dirB, range, angle, outA, outB, nation, true);
+}
+
 void BattleManager::GetMinesWithinRange(const VisVector_cl& position, float range,
                                         DynArray_cl<VisBaseEntity_cl*>* out) const {
   if (!out) return;
