@@ -510,6 +510,23 @@ ShipEntity* BattleManager::GetClosestShip(const VisVector_cl& position, int nati
   return closest;
 }
 
+// The closest ship is nearer than range exactly when some ship it could be is:
+// the one nearest by squared distance is then no farther.
+bool BattleManager::HasClosestShipNearerThan(const VisVector_cl& position, int nation, float range) const {
+  bool found = false;
+  for (bool enemies : {false, true}) {
+    const bool walked = ForEachLiveShipOfSide(0, enemies, [&](ShipEntity* ship) {
+      if (nation >= 0 && ship->GetNation() != nation) return true;
+      const VisVector_cl& at = ship->GetPosition();
+      // As FindClosest takes a ship, and as the caller measures the one it names.
+      found = PlaneDistanceSqr(at, position) < 1.0e9f && at.GetDistance2D(position) < range && !IsSinking(ship);
+      return !found;
+    });
+    if (!walked) return true;
+  }
+  return found;
+}
+
 int BattleManager::GetIndexInGroup(ShipEntity* ship) const {
   if (!ship || !GameManager::HasInstance()) return -1;
   const GameManager* game = GameManager::GetInstance();

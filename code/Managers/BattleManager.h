@@ -86,6 +86,9 @@ class BattleManager : public Singleton<BattleManager> {
   ShipEntity* GetClosestEnemyShip(const VisVector_cl& position, int nation) const;
   ShipEntity* GetClosestHostileShip(const VisVector_cl& position, int nation) const;
   ShipEntity* GetClosestShip(const VisVector_cl& position, int nation) const;
+  // Whether GetClosestShip(position, nation) names a ship nearer than range (plane
+  // distance); the walk ends at the first such ship.
+  bool HasClosestShipNearerThan(const VisVector_cl& position, int nation, float range) const;
   // The ship's index in its nation's list; -1 for null or none.
   int GetIndexInGroup(ShipEntity* ship) const;
   // Mean position of the ships; (0, 0, 0, 1) for none.

@@ -263,8 +263,7 @@ float AIShipComponent::Decide(float elapsed) {
       if (m_iAttackTargetNation < 0) {
         over = !battle->AnyHostileEnemiesInRange(position, kFightRange, nation);
       } else {
-        const ShipEntity* closest = battle->GetClosestShip(position, m_iAttackTargetNation);
-        over = !closest || PlaneDistance(closest->GetPosition(), position) >= kFightRange;
+        over = !battle->HasClosestShipNearerThan(position, m_iAttackTargetNation, kFightRange);
       }
       if (over) {
         SetAIMode(AIMODE_IDLE);

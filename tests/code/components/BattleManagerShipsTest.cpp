@@ -163,10 +163,11 @@ TEST_F(BattleManagerShipsTest, ClosestShipsCentresAndIndicesSkipSinkingShips) {
   EXPECT_EQ(battle->GetClosestEnemyShip(VisVector_cl(0, 0, 0), 1), nullptr);
 }
 
-// The two-sector walk answers each direction as the single sector queries do, in
-// their order: ships on both sides, on the sector edge, out of range, sinking,
-// removed and of every nation, for every choice of side.
-TEST_F(BattleManagerShipsTest, TwoSectorsFromOneWalkAreTheSingleSectorQueries) {
+// The shortcut queries answer as the plain scans do: the two-sector walk gives
+// each direction what the single sector queries give, in their order, and the
+// early-ending range test what the closest ship's distance says. Ships on both
+// sides, out of range, sinking, removed and of every nation.
+TEST_F(BattleManagerShipsTest, ShortcutQueriesAnswerAsThePlainScans) {
   BattleManager* battle = BattleManager::GetInstance();
   std::vector<ShipEntity*> ships;
   for (int i = 0; i < 36; ++i) {
@@ -197,6 +198,17 @@ TEST_F(BattleManagerShipsTest, TwoSectorsFromOneWalkAreTheSingleSectorQueries) {
         DynArray_cl<ShipEntity*> all(0, nullptr);
         battle->GetShipsInsideSector(at, left, 70.0f, 40.0f, &all);
         EXPECT_EQ(List(twoA), List(all));
+      }
+    }
+  }
+  // The sinking ship lies nearest to (25, 0): the closest one is then another.
+  for (const VisVector_cl& from : {VisVector_cl(25, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(-200, 30, 0)}) {
+    for (int nation : {-1, 0, 1, 2}) {
+      for (float range : {5.0f, 17.0f, 20.0f, 60.0f, 300.0f}) {
+        SCOPED_TRACE(std::to_string(from.x) + " " + std::to_string(nation) + " " + std::to_string(range));
+        const ShipEntity* closest = battle->GetClosestShip(from, nation);
+        EXPECT_EQ(battle->HasClosestShipNearerThan(from, nation, range),
+                  closest && closest->GetPosition().GetDistance2D(from) < range);
       }
     }
   }
