@@ -510,6 +510,23 @@ ShipEntity* BattleManager::GetClosestShip(const VisVector_cl& position, int nati
   return closest;
 }
 
+// The closest ship is nearer than range exactly when some ship it could be is:
+// the one nearest by squared distance is then no farther.
+bool BattleManager::HasClosestShipNearerThan(const VisVector_cl& position, int nation, float range) const {
+  bool found = false;
+  for (bool enemies : {false, true}) {
+    const bool walked = ForEachLiveShipOfSide(0, enemies, [&](ShipEntity* ship) {
+      if (nation >= 0 && ship->GetNation() != nation) return true;
+      const VisVector_cl& at = ship->GetPosition();
+      // As FindClosest takes a ship, and as the caller measures the one it names.
+      found = PlaneDistanceSqr(at, position) < 1.0e9f && at.GetDistance2D(position) < range && !IsSinking(ship);
+      return !found;
+    });
+    if (!walked) return true;
+  }
+  return found;
+}
+
 int BattleManager::GetIndexInGroup(ShipEntity* ship) const {
   if (!ship || !GameManager::HasInstance()) return -1;
   const GameManager* game = GameManager::GetInstance();
@@ -582,6 +599,33 @@ void BattleManager::GetShipsInsideSector(const VisVector_cl& position, const Vis
   if (!out) return;
   GetFriendlyShipsInsideSector(position, direction, range, angle, out, 0);
   GetEnemyShipsInsideSector(position, direction, range, angle, out, 0);
+}
+
+namespace {
+// CollectInsideSector for two directions at once: each ship's range and sinking
+// tests are made once, its bearing against each direction as the single query does.
+void CollectInsideTwoSectors(const VisVector_cl& position, const VisVector_cl& dirA, const VisVector_cl& dirB,
+                             float range, float angle, DynArray_cl<ShipEntity*>* outA, DynArray_cl<ShipEntity*>* outB,
+                             int nation, bool enemies) {
+  const float range2 = range * range;
+  ForEachLiveShipOfSide(nation, enemies, [&](ShipEntity* ship) {
+    const VisVector_cl& at = ship->GetPosition();
+    if (!(PlaneDistanceSqr(at, position) <= range2) || IsSinking(ship)) return true;
+    const VisVector_cl toward = at - position;
+    if (VisMath_cl::AngleBetweenVectors(dirA, toward) < angle) outA->Insert(ship);
+    if (VisMath_cl::AngleBetweenVectors(dirB, toward) < angle) outB->Insert(ship);
+    return true;
+  });
+}
+}  // namespace
+
+void BattleManager::GetShipsInsideTwoSectors(const VisVector_cl& position, const VisVector_cl& dirA,
+                                             const VisVector_cl& dirB, float range, float angle,
+                                             DynArray_cl<ShipEntity*>* outA, DynArray_cl<ShipEntity*>* outB,
+                                             int nation, int sides) const {
+  if (!outA || !outB) return;
+  if (sides & SECTOR_FRIENDLY) CollectInsideTwoSectors(position, dirA, dirB, range, angle, outA, outB, nation, false);
+  if (sides & SECTOR_ENEMY) CollectInsideTwoSectors(position, dirA, dirB, range, angle, outA, outB, nation, true);
 }
 
 void BattleManager::GetMinesWithinRange(const VisVector_cl& position, float range,

@@ -86,6 +86,9 @@ class BattleManager : public Singleton<BattleManager> {
   ShipEntity* GetClosestEnemyShip(const VisVector_cl& position, int nation) const;
   ShipEntity* GetClosestHostileShip(const VisVector_cl& position, int nation) const;
   ShipEntity* GetClosestShip(const VisVector_cl& position, int nation) const;
+  // Whether GetClosestShip(position, nation) names a ship nearer than range (plane
+  // distance); the walk ends at the first such ship.
+  bool HasClosestShipNearerThan(const VisVector_cl& position, int nation, float range) const;
   // The ship's index in its nation's list; -1 for null or none.
   int GetIndexInGroup(ShipEntity* ship) const;
   // Mean position of the ships; (0, 0, 0, 1) for none.
@@ -96,6 +99,14 @@ class BattleManager : public Singleton<BattleManager> {
   bool AnyHostileEnemiesInRange(const VisVector_cl& position, float range, int nation) const;
   void GetShipsInsideSector(const VisVector_cl& position, const VisVector_cl& direction, float range, float angle,
                             DynArray_cl<ShipEntity*>* out) const;
+  // Two sector queries from one walk over the ships: outA gets what the query
+  // around dirA would give, outB what the one around dirB would. sides picks the
+  // ships relative to the nation: SECTOR_FRIENDLY, SECTOR_ENEMY, or both (friends
+  // first; with nation 0 that is GetShipsInsideSector's every ship).
+  enum { SECTOR_FRIENDLY = 1, SECTOR_ENEMY = 2 };
+  void GetShipsInsideTwoSectors(const VisVector_cl& position, const VisVector_cl& dirA, const VisVector_cl& dirB,
+                                float range, float angle, DynArray_cl<ShipEntity*>* outA,
+                                DynArray_cl<ShipEntity*>* outB, int nation, int sides) const;
   // Entities keyed "Mine" within range (plane distance, inclusive).
   void GetMinesWithinRange(const VisVector_cl& position, float range, DynArray_cl<VisBaseEntity_cl*>* out) const;
 

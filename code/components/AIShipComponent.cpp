@@ -263,8 +263,7 @@ float AIShipComponent::Decide(float elapsed) {
       if (m_iAttackTargetNation < 0) {
         over = !battle->AnyHostileEnemiesInRange(position, kFightRange, nation);
       } else {
-        const ShipEntity* closest = battle->GetClosestShip(position, m_iAttackTargetNation);
-        over = !closest || PlaneDistance(closest->GetPosition(), position) >= kFightRange;
+        over = !battle->HasClosestShipNearerThan(position, m_iAttackTargetNation, kFightRange);
       }
       if (over) {
         SetAIMode(AIMODE_IDLE);
@@ -394,21 +393,32 @@ void AIShipComponent::FireCheck(int nation) {
   };
   static const Broadside kSides[] = {{1.0f, VIS_MSG_USER_CANNON_IGNITE_LEFT, CANNON_GROUP_LEFT},
                                      {-1.0f, VIS_MSG_USER_CANNON_IGNITE_RIGHT, CANNON_GROUP_RIGHT}};
-  for (const Broadside& side : kSides) {
-    const VisVector_cl direction = Side(ship) * side.sign;
-    bool wanted = false, friendly = false;
-    if (nation < 0) {
-      DynArray_cl<ShipEntity*> enemies(0, nullptr), friends(0, nullptr);
-      battle->GetEnemyShipsInsideSector(position, direction, kBroadsideRange, kBroadsideAngle, &enemies, own);
-      battle->GetFriendlyShipsInsideSector(position, direction, kBroadsideRange, kBroadsideAngle, &friends, own);
-      wanted = HasListed(enemies, ship, -1);
-      friendly = HasListed(friends, ship, -1);
-    } else {
-      DynArray_cl<ShipEntity*> all(0, nullptr);
-      battle->GetShipsInsideSector(position, direction, kBroadsideRange, kBroadsideAngle, &all);
-      wanted = HasListed(all, ship, nation);
-      friendly = HasListed(all, ship, own);
+  // Both broadsides' sectors come from one walk over the ships: igniting one side
+  // moves no ship, so the other side's answer is the same before and after.
+  const VisVector_cl left = Side(ship) * kSides[0].sign, right = Side(ship) * kSides[1].sign;
+  bool wantedBy[2] = {false, false}, friendlyBy[2] = {false, false};
+  if (nation < 0) {
+    DynArray_cl<ShipEntity*> enemies[2], friends[2];
+    battle->GetShipsInsideTwoSectors(position, left, right, kBroadsideRange, kBroadsideAngle, &enemies[0],
+                                     &enemies[1], own, BattleManager::SECTOR_ENEMY);
+    battle->GetShipsInsideTwoSectors(position, left, right, kBroadsideRange, kBroadsideAngle, &friends[0],
+                                     &friends[1], own, BattleManager::SECTOR_FRIENDLY);
+    for (int i = 0; i < 2; ++i) {
+      wantedBy[i] = HasListed(enemies[i], ship, -1);
+      friendlyBy[i] = HasListed(friends[i], ship, -1);
     }
+  } else {
+    DynArray_cl<ShipEntity*> all[2];
+    battle->GetShipsInsideTwoSectors(position, left, right, kBroadsideRange, kBroadsideAngle, &all[0], &all[1], 0,
+                                     BattleManager::SECTOR_FRIENDLY | BattleManager::SECTOR_ENEMY);
+    for (int i = 0; i < 2; ++i) {
+      wantedBy[i] = HasListed(all[i], ship, nation);
+      friendlyBy[i] = HasListed(all[i], ship, own);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    const Broadside& side = kSides[i];
+    const bool wanted = wantedBy[i], friendly = friendlyBy[i];
     if (wanted && !friendly && GroupState(ship, side.group) >= 1.0f) {
       ship->SendMsg(side.message, 1, 0);
       m_bFired = true;

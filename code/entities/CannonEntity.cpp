@@ -28,7 +28,13 @@ void CannonEntity::BuildVarList(VARTABLE& t) {
   V_DEFINE_VAR(t, CannonEntity, m_bDebugDraw, VULPTYPE_BOOL, "debug drawing", "FALSE", nullptr);
 }
 
-CannonEntity::CannonEntity() { SetUseEulerAngles(false); }
+CannonEntity::CannonEntity() {
+  SetUseEulerAngles(false);
+  // A mount has no think or pre-think function, and a ship carries many: both
+  // passes skip it.
+  SetThinkFunctionStatus(false);
+  SetPreThinkFunctionStatus(false);
+}
 
 CannonEntity::~CannonEntity() { LeaveShipsSpecialCannon(); }
 
@@ -74,7 +80,19 @@ void CannonEntity::DebugDraw() {
 }
 
 void CannonEntity::Serialize(VArchive& ar) {
-  VisBaseEntity_cl::Serialize(ar);
+  if (ar.IsSaving()) {
+    // Archives carry both think switches on, as the bundled ship configurations
+    // do; the mount itself keeps them off.
+    SetThinkFunctionStatus(true);
+    SetPreThinkFunctionStatus(true);
+    VisBaseEntity_cl::Serialize(ar);
+    SetThinkFunctionStatus(false);
+    SetPreThinkFunctionStatus(false);
+  } else {
+    VisBaseEntity_cl::Serialize(ar);
+    SetThinkFunctionStatus(false);
+    SetPreThinkFunctionStatus(false);
+  }
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kCannonEntityVersion);
     ar << m_vOffset << m_bDebugDraw << m_bSpecialCannon;

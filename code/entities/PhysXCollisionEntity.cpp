@@ -6,6 +6,16 @@
 
 V_IMPLEMENT_DYNCREATE(PhysXCollisionEntity, vPhysXEntity)
 
+namespace {
+// Element by element; a matrix holding a NaN never matches, so it is rebuilt.
+bool SameMatrix(const VisMatrix3x3_cl& a, const VisMatrix3x3_cl& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      if (!(a.m[r][c] == b.m[r][c])) return false;
+  return true;
+}
+}  // namespace
+
 PhysXCollisionEntity::PhysXCollisionEntity() { m_iPhysicsMode = VPHYSX_MODE_KINEMATIC; }
 
 PhysXCollisionEntity::~PhysXCollisionEntity() = default;
@@ -52,11 +62,14 @@ void PhysXCollisionEntity::ModSysNotifyFunctionParentAltered(int flags) {
     // not yet made counts as made.
     const VisVector_cl delta = target - (physics->GetPosition() + physics->GetPendingMotionDelta());
     if (flags & (2 | 8)) {
-      VisMatrix3x3_cl local;
-      const VisVector_cl euler = localRotation.GetEulerAngles();
-      local.SetEulerAngles(euler.x, euler.y, euler.z);
+      if (!m_bLocalRebuilt || !SameMatrix(m_mLocalFrom, localRotation)) {
+        const VisVector_cl euler = localRotation.GetEulerAngles();
+        m_mLocalRebuilt.SetEulerAngles(euler.x, euler.y, euler.z);
+        m_mLocalFrom = localRotation;
+        m_bLocalRebuilt = true;
+      }
       physics->IncMotionDelta(delta);
-      physics->SetRotationMatrix(parent->GetRotationMatrix() * local);
+      physics->SetRotationMatrix(parent->GetRotationMatrix() * m_mLocalRebuilt);
     } else if ((flags & (1 | 4)) && !delta.IsZero()) {
       physics->IncMotionDelta(delta);
     }

@@ -32,4 +32,9 @@ class PhysXCollisionEntity : public vPhysXEntity {
   void SetUp();
 
   VisVector_cl m_vOffsetFromParent{0, 0, 0, 1.0f};
+  // The local rotation rebuilt from its own angles, kept for the local rotation it
+  // came from: the parent turns every frame, the local rotation hardly ever.
+  VisMatrix3x3_cl m_mLocalFrom;
+  VisMatrix3x3_cl m_mLocalRebuilt;
+  bool m_bLocalRebuilt = false;
 };

@@ -52,9 +52,12 @@ void ProjectileEntity::WatchReferences() {
 void ProjectileEntity::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &GameManager::Callbacks.OnEntityDestroyed) {
     const VisBaseEntity_cl* gone = static_cast<BaseEntityDataObject*>(data)->m_pEntity;
+    // Most entities that go are neither: then the watch stays as it is, and asking
+    // the callback list again for every one of them is what would cost.
+    const bool forgot = gone == m_pShooter || gone == m_pTarget;
     if (gone == m_pShooter) m_pShooter = nullptr;
     if (gone == m_pTarget) m_pTarget = nullptr;
-    WatchReferences();
+    if (forgot || (!m_pShooter && !m_pTarget)) WatchReferences();
     return;
   }
   BaseEntity::OnHandleCallback(data);

@@ -72,13 +72,19 @@ void VisParticleGroupManager_cl::TakeOut(VisParticleEffect_cl* effect) {
 }
 
 void VisParticleGroupManager_cl::Tick(float dt) {
-  // Held for the walk; effects made meanwhile start next frame.
-  std::vector<VSmartPtr<VisParticleEffect_cl>> effects(m_effects.begin(), m_effects.end());
+  // Held for the walk; effects made meanwhile start next frame. The list's room is
+  // kept from frame to frame (a walk inside a walk takes a fresh one).
+  static std::vector<VSmartPtr<VisParticleEffect_cl>> kept;
+  std::vector<VSmartPtr<VisParticleEffect_cl>> effects;
+  effects.swap(kept);
+  effects.assign(m_effects.begin(), m_effects.end());
   for (VisParticleEffect_cl* e : effects) e->Tick(dt);
   for (VisParticleEffect_cl* e : effects) {
     // Dead and either asked to go or held by nobody but the engine (and this walk).
     if (e->IsDead() && (e->GetRemoveWhenFinished() || e->GetRefCount() <= 2)) TakeOut(e);
   }
+  effects.clear();
+  if (effects.capacity() > kept.capacity()) effects.swap(kept);
 }
 
 void VisParticleGroupManager_cl::RemoveAllEffects() {

@@ -163,6 +163,57 @@ TEST_F(BattleManagerShipsTest, ClosestShipsCentresAndIndicesSkipSinkingShips) {
   EXPECT_EQ(battle->GetClosestEnemyShip(VisVector_cl(0, 0, 0), 1), nullptr);
 }
 
+// The shortcut queries answer as the plain scans do: the two-sector walk gives
+// each direction what the single sector queries give, in their order, and the
+// early-ending range test what the closest ship's distance says. Ships on both
+// sides, out of range, sinking, removed and of every nation.
+TEST_F(BattleManagerShipsTest, ShortcutQueriesAnswerAsThePlainScans) {
+  BattleManager* battle = BattleManager::GetInstance();
+  std::vector<ShipEntity*> ships;
+  for (int i = 0; i < 36; ++i) {
+    const float a = (float)i * 10.0f * 3.14159265f / 180.0f;
+    const float r = 20.0f + (float)(i % 5) * 15.0f;
+    const std::string key = "Ring" + std::to_string(i);
+    ships.push_back(MakeShip(key.c_str(), i % 3, VisVector_cl(r * std::cos(a), r * std::sin(a), 0)));
+  }
+  BattleOf(ships[0])->StartSinking(1.0f, false);
+  ships[18]->Remove();
+  const VisVector_cl at(0, 0, 0);
+  const VisVector_cl left(0.2f, 1.0f, 0), right = left * -1.0f;
+  for (int nation : {0, 1, 2}) {
+    for (int sides : {1, 2, 3}) {
+      SCOPED_TRACE(nation * 10 + sides);
+      DynArray_cl<ShipEntity*> twoA(0, nullptr), twoB(0, nullptr), oneA(0, nullptr), oneB(0, nullptr);
+      battle->GetShipsInsideTwoSectors(at, left, right, 70.0f, 40.0f, &twoA, &twoB, nation, sides);
+      for (auto [dir, out] : {std::pair{left, &oneA}, std::pair{right, &oneB}}) {
+        if (sides & BattleManager::SECTOR_FRIENDLY)
+          battle->GetFriendlyShipsInsideSector(at, dir, 70.0f, 40.0f, out, nation);
+        if (sides & BattleManager::SECTOR_ENEMY) battle->GetEnemyShipsInsideSector(at, dir, 70.0f, 40.0f, out, nation);
+      }
+      EXPECT_EQ(List(twoA), List(oneA));
+      EXPECT_EQ(List(twoB), List(oneB));
+      // Nation 0 is at war with nobody.
+      EXPECT_EQ(List(oneA).empty(), nation == 0 && sides == BattleManager::SECTOR_ENEMY);
+      if (sides == 3 && nation == 0) {
+        DynArray_cl<ShipEntity*> all(0, nullptr);
+        battle->GetShipsInsideSector(at, left, 70.0f, 40.0f, &all);
+        EXPECT_EQ(List(twoA), List(all));
+      }
+    }
+  }
+  // The sinking ship lies nearest to (25, 0): the closest one is then another.
+  for (const VisVector_cl& from : {VisVector_cl(25, 0, 0), VisVector_cl(0, 0, 0), VisVector_cl(-200, 30, 0)}) {
+    for (int nation : {-1, 0, 1, 2}) {
+      for (float range : {5.0f, 17.0f, 20.0f, 60.0f, 300.0f}) {
+        SCOPED_TRACE(std::to_string(from.x) + " " + std::to_string(nation) + " " + std::to_string(range));
+        const ShipEntity* closest = battle->GetClosestShip(from, nation);
+        EXPECT_EQ(battle->HasClosestShipNearerThan(from, nation, range),
+                  closest && closest->GetPosition().GetDistance2D(from) < range);
+      }
+    }
+  }
+}
+
 TEST_F(BattleManagerShipsTest, MinesAreFoundByTheirKeyWithinRange) {
   auto make = [](const char* key, float x) {
     VisBaseEntity_cl* entity = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(x, 0, 0));
