@@ -86,10 +86,11 @@ class ControllerAction : public btKinematicCharacterController {
   // as it drops the step height and a tick's fall, and meets the ground where the
   // capsule stood, that share of the way along. Bullet's push out of a capsule sunk
   // in deeper than its recovery allows goes by the points its contacts gathered: such
-  // a step is left to Bullet. Any other body near (a fallen soldier's limb) is fine
-  // when it is a sphere, capsule or box that stays, seen from above, farther than the
-  // reach from every stretch the sweeps go along: none of Bullet's sweeps would meet
-  // it, and its contact with the capsule would keep no point.
+  // a step is left to Bullet. Any other body near (a fallen soldier's limb, or a
+  // controller not on this ground) is fine when it is a sphere, capsule or box that
+  // stays, seen from above, farther than the reach from every stretch the sweeps go
+  // along: none of Bullet's sweeps would meet it, and its contact with the capsule
+  // would keep no point.
   bool WalkOnLevelGround(btCollisionWorld* world, btScalar dt, btVector3& end) const {
     if (!m_useGhostObjectSweepTest || !onGround() || m_wasJumping || !m_useWalkDirection ||
         m_walkDirection.z() != 0.0f)
@@ -133,7 +134,15 @@ class ControllerAction : public btKinematicCharacterController {
       }
       const btVector3& at = other->getWorldTransform().getOrigin();
       const auto* capsule = static_cast<const btCapsuleShape*>(other->getCollisionShape());
-      if (std::fabs(at.z() - capsule->getHalfHeight() - capsule->getRadius() - footMin.z()) > kRestGap) return false;
+      if (std::fabs(at.z() - capsule->getHalfHeight() - capsule->getRadius() - footMin.z()) > kRestGap) {
+        // One off this ground (standing on a body, or falling) must stay clear of the
+        // sweeps as other bodies do.
+        Body body;
+        BodyOf(*other, body);
+        body.object = other;
+        m_far.push_back(body);
+        continue;
+      }
       m_crowd.push_back({at, radius + capsule->getRadius()});
     }
     if (!grounded) return false;

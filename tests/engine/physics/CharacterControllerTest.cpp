@@ -204,12 +204,12 @@ class BulletCrowd {
     }
     m_world.removeRigidBody(&m_ground);
   }
-  // A capsule with its foot at (x, y, 0); its index.
-  int Add(float x, float y) {
+  // A capsule with its foot at (x, y, z); its index.
+  int Add(float x, float y, float z = 0) {
     auto c = std::make_unique<Member>();
     c->ghost.setCollisionShape(&m_capsule);
     c->ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-    c->ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, 0.75f)));
+    c->ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, z + 0.75f)));
     m_world.addCollisionObject(&c->ghost, -1, -1);
     c->controller = std::make_unique<btKinematicCharacterController>(&c->ghost, &m_capsule, 0.15f, btVector3(0, 0, 1));
     c->controller->setGravity(btVector3(0, 0, -9.8f));
@@ -301,7 +301,7 @@ TEST_F(ControllerTest, PressingThroughACrowdGoesWhereBulletsControllerGoes) {
 
 // A soldier walking among fallen limbs ends every tick where Bullet's own controller
 // ends: past those lying off his way, even where their boxes reach into his, and held
-// up or turned by those in it.
+// up or turned by those in it; past another soldier off the ground, too.
 TEST_F(ControllerTest, WalkingAmongLimbsGoesWhereBulletsControllerGoes) {
   struct Limb {
     NxShapeType type;  // a sphere or a capsule along its local y
@@ -312,8 +312,10 @@ TEST_F(ControllerTest, WalkingAmongLimbsGoesWhereBulletsControllerGoes) {
   struct Case {
     const char* name;
     std::vector<Limb> limbs;
+    std::vector<VisVector_cl> falling = {};  // other soldiers' feet, high in the air
   };
   const Case cases[] = {
+      {"a soldier falling off the way, his box reaching into the walker's", {}, {VisVector_cl(2.55f, 0.55f, 12)}},
       {"a head and an arm off the way, their boxes reaching into his",
        {{NX_SHAPE_SPHERE, 0.15f, 0, VisVector_cl(2.45f, 0.45f, 0.15f), 0},
         {NX_SHAPE_CAPSULE_Y, 0.1f, 0.4f, VisVector_cl(2.6f, -0.55f, 0.1f), 45}}},
@@ -350,6 +352,11 @@ TEST_F(ControllerTest, WalkingAmongLimbsGoesWhereBulletsControllerGoes) {
       else
         same = std::make_unique<btCapsuleShape>(l.radius, l.height);
       bullet.AddBody(std::move(same), btTransform(basis, btVector3(at.x, at.y, at.z)));
+    }
+    for (const VisVector_cl& at : c.falling) {
+      VisBaseEntity_cl* other = nullptr;
+      MakeWalker(other)->SetPosition(at);
+      bullet.Add(at.x, at.y, at.z);
     }
     Step(30);
     for (int i = 0; i < 30; ++i) bullet.Tick();
