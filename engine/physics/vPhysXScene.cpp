@@ -65,6 +65,19 @@ class SceneDispatcher : public btCollisionDispatcher {
   bool m_bWorldPass = false;
 };
 
+// Bullet's pair cache, but a pair it already holds is handed back at once. The
+// broadphase reports every overlap of a moving entry each tick, and Bullet asks the
+// filter about each again before it finds the pair, though the filter's answer
+// cannot take out a pair the cache holds (a changed filter makes an object's pairs
+// anew).
+class ScenePairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    if (btBroadphasePair* pair = findPair(a, b)) return pair;
+    return btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  }
+};
+
 int ConstraintIsland(const btTypedConstraint* c) {
   const int a = c->getRigidBodyA().getIslandTag();
   return a >= 0 ? a : c->getRigidBodyB().getIslandTag();
@@ -209,11 +222,13 @@ void vPhysXScene::MakeWorld() {
   m_world.reset();
   m_solver.reset();
   m_broadphase.reset();
+  m_pairCache.reset();
   m_dispatcher.reset();
   auto dispatcher = std::make_unique<SceneDispatcher>(m_config.get());
   SceneDispatcher* sceneDispatcher = dispatcher.get();
   m_dispatcher = std::move(dispatcher);
-  m_broadphase = std::make_unique<btDbvtBroadphase>();
+  m_pairCache = std::make_unique<ScenePairCache>();
+  m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
   // New pairs are found once per step for all moved bodies, not at every bounds update
   // (a ship turning on the waves updates its bounds several times a frame).
   m_broadphase->m_deferedcollide = true;

@@ -175,6 +175,7 @@ class vPhysXScene {
   std::unique_ptr<btGhostPairCallback> m_ghostCallback;
   std::unique_ptr<FilterCallback> m_filter;
   std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+  std::unique_ptr<btHashedOverlappingPairCache> m_pairCache;  // the broadphase's, gone after it
   std::unique_ptr<btDbvtBroadphase> m_broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
   std::unique_ptr<btDiscreteDynamicsWorld> m_world;
