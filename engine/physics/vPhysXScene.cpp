@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 namespace {
 // A manifold point this close (or deeper) counts as touching.
@@ -627,8 +626,7 @@ void vPhysXScene::WriteBackPoses() {
 }
 
 void vPhysXScene::CollectContacts() {
-  std::set<std::pair<const void*, const void*>> seen;
-  for (const PendingContact& c : m_contacts) seen.insert({c.key[0], c.key[1]});
+  const size_t earlier = m_contacts.size();
   const int n = m_dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -660,12 +658,29 @@ void vPhysXScene::CollectContacts() {
       c.terrain[k] = info[k]->kind == vPhysXCollisionInfo::TERRAIN ? 1 : 0;
       c.key[k] = info[k]->actor ? static_cast<const void*>(info[k]->actor) : static_cast<const void*>(info[k]);
     }
-    if (!seen.insert({c.key[0], c.key[1]}).second) continue;
     c.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
     // Bullet's normal lies on B and points toward A.
     c.normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
     m_contacts.push_back(c);
   }
+  if (m_contacts.size() == earlier) return;
+  // One contact per pair of participants until they are delivered: the first found
+  // stays. The pairs are sorted (equal ones in the order found) rather than looked up
+  // in a tree built anew each tick.
+  const auto key = [this](uint32_t i) { return std::make_pair(m_contacts[i].key[0], m_contacts[i].key[1]); };
+  m_contactOrder.resize(m_contacts.size());
+  for (uint32_t i = 0; i < m_contactOrder.size(); ++i) m_contactOrder[i] = i;
+  std::stable_sort(m_contactOrder.begin(), m_contactOrder.end(),
+                   [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  m_contactDropped.assign(m_contacts.size(), 0);
+  bool any = false;
+  for (size_t i = 1; i < m_contactOrder.size(); ++i)
+    if (key(m_contactOrder[i]) == key(m_contactOrder[i - 1])) m_contactDropped[m_contactOrder[i]] = 1, any = true;
+  if (!any) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_contacts.size(); ++i)
+    if (!m_contactDropped[i]) m_contacts[kept++] = m_contacts[i];
+  m_contacts.resize(kept);
 }
 
 void vPhysXScene::DeliverContacts() {

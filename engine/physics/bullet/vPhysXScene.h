@@ -198,6 +198,8 @@ class vPhysXScene {
   std::vector<float> m_heights;
 
   std::vector<PendingContact> m_contacts;
+  std::vector<uint32_t> m_contactOrder;  // CollectContacts' room
+  std::vector<char> m_contactDropped;
   std::vector<std::pair<const btDbvtNode*, unsigned>> m_rayStack;
 
   // Cloth: stepped after the rigid bodies in each tick, written out with the poses.
