@@ -11,6 +11,7 @@
 
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -43,9 +44,9 @@ bool LevelGround(const btCollisionObject& terrain, const btVector3& lo, const bt
 // settled: it skips its sweeps until it walks or is warped (a crowd that stands
 // fighting costs no sweeps; one that others walk into does not give way). One that
 // walks on level ground with nothing but other controllers within its step's reach
-// goes where Bullet's sweeps up, along and down would take it, worked out across
-// without them (soldiers crossing open ground or pressing through a crowd cost no
-// sweeps either).
+// (and bodies its sweeps pass clear of) goes where Bullet's sweeps up, along and down
+// would take it, worked out across without them (soldiers crossing open ground,
+// pressing through a crowd or walking among the fallen cost no sweeps either).
 class ControllerAction : public btKinematicCharacterController {
  public:
   ControllerAction(btPairCachingGhostObject* ghost, btConvexShape* shape, btScalar step, btScalar skin)
@@ -59,6 +60,7 @@ class ControllerAction : public btKinematicCharacterController {
     btVector3 end;
     if (WalkOnLevelGround(world, dt, end)) {
       Place(end);
+      ForgetFarContacts();
     } else {
       vPhysXHeightField::TightScope tight;
       btKinematicCharacterController::updateAction(world, dt);
@@ -84,7 +86,11 @@ class ControllerAction : public btKinematicCharacterController {
   // as it drops the step height and a tick's fall, and meets the ground where the
   // capsule stood, that share of the way along. Bullet's push out of a capsule sunk
   // in deeper than its recovery allows goes by the points its contacts gathered: such
-  // a step is left to Bullet.
+  // a step is left to Bullet. Any other body near (a fallen soldier's limb, or a
+  // controller not on this ground) is fine when it is a sphere, capsule or box that
+  // stays, seen from above, farther than the reach from every stretch the sweeps go
+  // along: none of Bullet's sweeps would meet it, and its contact with the capsule
+  // would keep no point.
   bool WalkOnLevelGround(btCollisionWorld* world, btScalar dt, btVector3& end) const {
     if (!m_useGhostObjectSweepTest || !onGround() || m_wasJumping || !m_useWalkDirection ||
         m_walkDirection.z() != 0.0f)
@@ -105,6 +111,7 @@ class ControllerAction : public btKinematicCharacterController {
     bool grounded = false;
     btScalar ground = 0;
     m_crowd.clear();
+    m_far.clear();
     const btAlignedObjectArray<btCollisionObject*>& near = m_ghostObject->getOverlappingPairs();
     for (int i = 0; i < near.size(); ++i) {
       const btCollisionObject* other = near[i];
@@ -118,11 +125,24 @@ class ControllerAction : public btKinematicCharacterController {
       if (!proxy) return false;
       if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
       if (!info || info->kind != vPhysXCollisionInfo::CONTROLLER || !other->hasContactResponse() ||
-          !IsUprightCapsule(*other))
-        return false;
+          !IsUprightCapsule(*other)) {
+        Body body;
+        if (!info || !BodyOf(*other, body)) return false;
+        body.object = other;
+        m_far.push_back(body);
+        continue;
+      }
       const btVector3& at = other->getWorldTransform().getOrigin();
       const auto* capsule = static_cast<const btCapsuleShape*>(other->getCollisionShape());
-      if (std::fabs(at.z() - capsule->getHalfHeight() - capsule->getRadius() - footMin.z()) > kRestGap) return false;
+      if (std::fabs(at.z() - capsule->getHalfHeight() - capsule->getRadius() - footMin.z()) > kRestGap) {
+        // One off this ground (standing on a body, or falling) must stay clear of the
+        // sweeps as other bodies do.
+        Body body;
+        BodyOf(*other, body);
+        body.object = other;
+        m_far.push_back(body);
+        continue;
+      }
       m_crowd.push_back({at, radius + capsule->getRadius()});
     }
     if (!grounded) return false;
@@ -134,6 +154,8 @@ class ControllerAction : public btKinematicCharacterController {
     btVector3 current = start, target = start + walk;
     btScalar share = 1.0f;
     for (int i = 0; i < 10 && share > btScalar(0.01); ++i) {
+      // Each sweep tests the whole way to its target, whatever it meets on it.
+      if (!FarFrom(current, target, radius)) return false;
       const btVector3 move = target - current;
       btScalar first = 1.0f;
       btVector3 normal(0, 0, 0);
@@ -160,6 +182,8 @@ class ControllerAction : public btKinematicCharacterController {
       const btVector3 left = target - current;
       if (left.length2() <= SIMD_EPSILON || left.normalized().dot(m_normalizedDirection) <= 0.0f) break;
     }
+    // The sweep down goes towards the target as it drops.
+    if (!FarFrom(current, target, radius)) return false;
     const btScalar drop = m_stepHeight + m_gravity * dt * dt;
     if (drop > 0.0f) current += (target - current) * (m_stepHeight / drop);
     for (const Neighbour& n : m_crowd) {
@@ -168,6 +192,86 @@ class ControllerAction : public btKinematicCharacterController {
     }
     end = btVector3(current.x(), current.y(), start.z());
     return true;
+  }
+  // A body as a segment and a radius that hold its shape: a sphere's centre, a
+  // capsule's axis, a box's longest middle line with the half diagonal across it.
+  struct Body {
+    const btCollisionObject* object = nullptr;
+    btVector3 a, b;
+    btScalar radius = 0;
+  };
+  static bool BodyOf(const btCollisionObject& o, Body& body) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& pose = o.getWorldTransform();
+    switch (shape->getShapeType()) {
+      case SPHERE_SHAPE_PROXYTYPE:
+        body.a = body.b = pose.getOrigin();
+        body.radius = static_cast<const btSphereShape*>(shape)->getRadius();
+        return true;
+      case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        const btVector3 half = pose.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+        body.a = pose.getOrigin() - half;
+        body.b = pose.getOrigin() + half;
+        body.radius = capsule->getRadius();
+        return true;
+      }
+      case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 extents = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const int k = extents.maxAxis();
+        const btVector3 half = pose.getBasis().getColumn(k) * extents[k];
+        body.a = pose.getOrigin() - half;
+        body.b = pose.getOrigin() + half;
+        body.radius = std::sqrt(std::max<btScalar>(0, extents.length2() - extents[k] * extents[k]));
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+  // Whether every body of m_far stays, seen from above, farther than the reach from
+  // a capsule of this radius going from 'from' to 'to'.
+  bool FarFrom(const btVector3& from, const btVector3& to, btScalar radius) const {
+    for (const Body& body : m_far)
+      if (SegmentGap2D(from, to, body.a, body.b) <= body.radius + radius + kReach) return false;
+    return true;
+  }
+  // Distance between two segments in the horizontal plane.
+  static btScalar SegmentGap2D(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btScalar ux = p1.x() - p0.x(), uy = p1.y() - p0.y();
+    const btScalar vx = q1.x() - q0.x(), vy = q1.y() - q0.y();
+    const btScalar wx = q0.x() - p0.x(), wy = q0.y() - p0.y();
+    // Crossing segments: each one's ends lie on either side of the other.
+    const btScalar denom = ux * vy - uy * vx;
+    if (denom != 0) {
+      const btScalar s = (wx * vy - wy * vx) / denom, t = (wx * uy - wy * ux) / denom;
+      if (s >= 0 && s <= 1 && t >= 0 && t <= 1) return 0;
+    }
+    return std::sqrt(std::min(std::min(PointSegment2D(p0, q0, q1), PointSegment2D(p1, q0, q1)),
+                              std::min(PointSegment2D(q0, p0, p1), PointSegment2D(q1, p0, p1))));
+  }
+  // Squared distance from a point to a segment in the horizontal plane.
+  static btScalar PointSegment2D(const btVector3& p, const btVector3& a, const btVector3& b) {
+    const btScalar dx = b.x() - a.x(), dy = b.y() - a.y();
+    const btScalar length2 = dx * dx + dy * dy;
+    btScalar t = length2 > 0 ? ((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2 : 0;
+    t = std::clamp<btScalar>(t, 0, 1);
+    const btScalar ex = p.x() - a.x() - t * dx, ey = p.y() - a.y() - t * dy;
+    return ex * ex + ey * ey;
+  }
+  // The capsule's contacts with the far bodies keep no point, as Bullet's step, which
+  // finds its contacts afresh, would leave them (the solver reads them).
+  void ForgetFarContacts() {
+    if (m_far.empty()) return;
+    btHashedOverlappingPairCache* cache = m_ghostObject->getOverlappingPairCache();
+    for (const Body& body : m_far) {
+      btBroadphasePair* pair = cache->findPair(m_ghostObject->getBroadphaseHandle(),
+                                               const_cast<btCollisionObject*>(body.object)->getBroadphaseHandle());
+      if (!pair || !pair->m_algorithm) continue;
+      m_manifolds.resize(0);
+      pair->m_algorithm->getAllContactManifolds(m_manifolds);
+      for (int i = 0; i < m_manifolds.size(); ++i) m_manifolds[i]->clearManifold();
+    }
   }
   static bool IsUprightCapsule(const btCollisionObject& o) {
     const btCollisionShape* shape = o.getCollisionShape();
@@ -228,6 +332,8 @@ class ControllerAction : public btKinematicCharacterController {
     btScalar reach;  // the two radii
   };
   mutable std::vector<Neighbour> m_crowd;
+  mutable std::vector<Body> m_far;  // other bodies near, which the step must stay clear of
+  btManifoldArray m_manifolds;
 };
 
 float Positive(float v, float fallback) { return std::isfinite(v) && v > 0.0f ? v : fallback; }

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 
 namespace {
 // A manifold point this close (or deeper) counts as touching.
@@ -86,6 +85,19 @@ class SceneDispatcher : public btCollisionDispatcher {
     return btCollisionDispatcher::needsCollision(a, b);
   }
   bool m_bWorldPass = false;
+};
+
+// Bullet's pair cache, but a pair it already holds is handed back at once. The
+// broadphase reports every overlap of a moving entry each tick, and Bullet asks the
+// filter about each again before it finds the pair, though the filter's answer
+// cannot take out a pair the cache holds (a changed filter makes an object's pairs
+// anew).
+class ScenePairCache : public btHashedOverlappingPairCache {
+ public:
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+    if (btBroadphasePair* pair = findPair(a, b)) return pair;
+    return btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  }
 };
 
 int ConstraintIsland(const btTypedConstraint* c) {
@@ -296,11 +308,13 @@ void vPhysXScene::MakeWorld() {
   m_world.reset();
   m_solver.reset();
   m_broadphase.reset();
+  m_pairCache.reset();
   m_dispatcher.reset();
   auto dispatcher = std::make_unique<SceneDispatcher>(m_config.get());
   SceneDispatcher* sceneDispatcher = dispatcher.get();
   m_dispatcher = std::move(dispatcher);
-  m_broadphase = std::make_unique<btDbvtBroadphase>();
+  m_pairCache = std::make_unique<ScenePairCache>();
+  m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
   // New pairs are found once per step for all moved bodies, not at every bounds update
   // (a ship turning on the waves updates its bounds several times a frame).
   m_broadphase->m_deferedcollide = true;
@@ -703,8 +717,7 @@ void vPhysXScene::WriteBackPoses() {
 }
 
 void vPhysXScene::CollectContacts() {
-  std::set<std::pair<const void*, const void*>> seen;
-  for (const PendingContact& c : m_contacts) seen.insert({c.key[0], c.key[1]});
+  const size_t earlier = m_contacts.size();
   const int n = m_dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = m_dispatcher->getManifoldByIndexInternal(i);
@@ -736,12 +749,29 @@ void vPhysXScene::CollectContacts() {
       c.terrain[k] = info[k]->kind == vPhysXCollisionInfo::TERRAIN ? 1 : 0;
       c.key[k] = info[k]->actor ? static_cast<const void*>(info[k]->actor) : static_cast<const void*>(info[k]);
     }
-    if (!seen.insert({c.key[0], c.key[1]}).second) continue;
     c.point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
     // Bullet's normal lies on B and points toward A.
     c.normal = swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
     m_contacts.push_back(c);
   }
+  if (m_contacts.size() == earlier) return;
+  // One contact per pair of participants until they are delivered: the first found
+  // stays. The pairs are sorted (equal ones in the order found) rather than looked up
+  // in a tree built anew each tick.
+  const auto key = [this](uint32_t i) { return std::make_pair(m_contacts[i].key[0], m_contacts[i].key[1]); };
+  m_contactOrder.resize(m_contacts.size());
+  for (uint32_t i = 0; i < m_contactOrder.size(); ++i) m_contactOrder[i] = i;
+  std::stable_sort(m_contactOrder.begin(), m_contactOrder.end(),
+                   [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+  m_contactDropped.assign(m_contacts.size(), 0);
+  bool any = false;
+  for (size_t i = 1; i < m_contactOrder.size(); ++i)
+    if (key(m_contactOrder[i]) == key(m_contactOrder[i - 1])) m_contactDropped[m_contactOrder[i]] = 1, any = true;
+  if (!any) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < m_contacts.size(); ++i)
+    if (!m_contactDropped[i]) m_contacts[kept++] = m_contacts[i];
+  m_contacts.resize(kept);
 }
 
 void vPhysXScene::DeliverContacts() {

@@ -180,6 +180,7 @@ class vPhysXScene {
   std::unique_ptr<btGhostPairCallback> m_ghostCallback;
   std::unique_ptr<FilterCallback> m_filter;
   std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+  std::unique_ptr<btHashedOverlappingPairCache> m_pairCache;  // the broadphase's, gone after it
   std::unique_ptr<btDbvtBroadphase> m_broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
   std::unique_ptr<btDiscreteDynamicsWorld> m_world;
@@ -202,6 +203,8 @@ class vPhysXScene {
   std::vector<float> m_heights;
 
   std::vector<PendingContact> m_contacts;
+  std::vector<uint32_t> m_contactOrder;  // CollectContacts' room
+  std::vector<char> m_contactDropped;
   std::vector<std::pair<const btDbvtNode*, unsigned>> m_rayStack;
 
   // Cloth: stepped after the rigid bodies in each tick, written out with the poses.

@@ -197,18 +197,19 @@ class BulletCrowd {
     m_world.addRigidBody(&m_ground);
   }
   ~BulletCrowd() {
+    for (auto& b : m_bodies) m_world.removeRigidBody(b.get());
     for (auto& c : m_crowd) {
       m_world.removeAction(c->controller.get());
       m_world.removeCollisionObject(&c->ghost);
     }
     m_world.removeRigidBody(&m_ground);
   }
-  // A capsule with its foot at (x, y, 0); its index.
-  int Add(float x, float y) {
+  // A capsule with its foot at (x, y, z); its index.
+  int Add(float x, float y, float z = 0) {
     auto c = std::make_unique<Member>();
     c->ghost.setCollisionShape(&m_capsule);
     c->ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-    c->ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, 0.75f)));
+    c->ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, z + 0.75f)));
     m_world.addCollisionObject(&c->ghost, -1, -1);
     c->controller = std::make_unique<btKinematicCharacterController>(&c->ghost, &m_capsule, 0.15f, btVector3(0, 0, 1));
     c->controller->setGravity(btVector3(0, 0, -9.8f));
@@ -216,6 +217,14 @@ class BulletCrowd {
     m_world.addAction(c->controller.get());
     m_crowd.push_back(std::move(c));
     return (int)m_crowd.size() - 1;
+  }
+  // A body that never moves (a limb lying on the ground), the shape kept here.
+  void AddBody(std::unique_ptr<btCollisionShape> shape, const btTransform& pose) {
+    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape.get()));
+    body->setWorldTransform(pose);
+    m_world.addRigidBody(body.get());
+    m_shapes.push_back(std::move(shape));
+    m_bodies.push_back(std::move(body));
   }
   void Walk(int member, const btVector3& step) { m_crowd[member]->controller->setWalkDirection(step); }
   void Tick() { m_world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f); }
@@ -237,6 +246,8 @@ class BulletCrowd {
   btRigidBody m_ground{btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &m_plane)};
   btCapsuleShapeZ m_capsule{0.3f, 0.9f};
   std::vector<std::unique_ptr<Member>> m_crowd;
+  std::vector<std::unique_ptr<btCollisionShape>> m_shapes;
+  std::vector<std::unique_ptr<btRigidBody>> m_bodies;
 };
 
 // A soldier pressing past others that stand in his way ends every tick where Bullet's
@@ -285,6 +296,79 @@ TEST_F(ControllerTest, PressingThroughACrowdGoesWhereBulletsControllerGoes) {
       EXPECT_NEAR(owner->GetPosition().y, bullet.At(own).y(), 2e-3f) << "tick " << tick;
     }
     EXPECT_TRUE(walker->IsOnGround());
+  }
+}
+
+// A soldier walking among fallen limbs ends every tick where Bullet's own controller
+// ends: past those lying off his way, even where their boxes reach into his, and held
+// up or turned by those in it; past another soldier off the ground, too.
+TEST_F(ControllerTest, WalkingAmongLimbsGoesWhereBulletsControllerGoes) {
+  struct Limb {
+    NxShapeType type;  // a sphere or a capsule along its local y
+    float radius, height;
+    VisVector_cl at;
+    float yaw;  // degrees about z
+  };
+  struct Case {
+    const char* name;
+    std::vector<Limb> limbs;
+    std::vector<VisVector_cl> falling = {};  // other soldiers' feet, high in the air
+  };
+  const Case cases[] = {
+      {"a soldier falling off the way, his box reaching into the walker's", {}, {VisVector_cl(2.55f, 0.55f, 12)}},
+      {"a head and an arm off the way, their boxes reaching into his",
+       {{NX_SHAPE_SPHERE, 0.15f, 0, VisVector_cl(2.45f, 0.45f, 0.15f), 0},
+        {NX_SHAPE_CAPSULE_Y, 0.1f, 0.4f, VisVector_cl(2.6f, -0.55f, 0.1f), 45}}},
+      {"a leg along the way, just beside it", {{NX_SHAPE_CAPSULE_Y, 0.1f, 0.6f, VisVector_cl(1, 0.5f, 0.1f), 90}}},
+      {"an arm across the way", {{NX_SHAPE_CAPSULE_Y, 0.1f, 0.6f, VisVector_cl(1, 0, 0.1f), 0}}},
+      {"a leg lying slantwise ahead", {{NX_SHAPE_CAPSULE_Y, 0.12f, 0.5f, VisVector_cl(1.2f, 0.35f, 0.12f), 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    VisBaseEntity_cl* owner = nullptr;
+    vPhysXCharacterController* walker = MakeWalker(owner);
+    BulletCrowd bullet;
+    const int own = bullet.Add(0, 0);
+    for (const Limb& l : c.limbs) {
+      NxShapeDesc shape;
+      shape.type = l.type;
+      shape.radius = l.radius;
+      shape.height = l.height;
+      VisMatrix3x3_cl turn;
+      turn.SetRotationAxis(VisVector_cl(0, 0, 1), l.yaw);
+      NxActor* actor = module->CreateDynamicActor(nullptr, shape, l.at, turn, 10.0f);
+      ASSERT_NE(actor, nullptr);
+      actor->raiseBodyFlag(NX_BF_KINEMATIC);
+      VisVector_cl at;
+      VisMatrix3x3_cl rotation;
+      actor->getGlobalPose(at, rotation);
+      const btMatrix3x3 basis(rotation(0, 0), rotation(0, 1), rotation(0, 2), rotation(1, 0), rotation(1, 1),
+                              rotation(1, 2), rotation(2, 0), rotation(2, 1), rotation(2, 2));
+      std::unique_ptr<btCollisionShape> same;
+      if (l.type == NX_SHAPE_SPHERE)
+        same = std::make_unique<btSphereShape>(l.radius);
+      else
+        same = std::make_unique<btCapsuleShape>(l.radius, l.height);
+      bullet.AddBody(std::move(same), btTransform(basis, btVector3(at.x, at.y, at.z)));
+    }
+    for (const VisVector_cl& at : c.falling) {
+      VisBaseEntity_cl* other = nullptr;
+      MakeWalker(other)->SetPosition(at);
+      bullet.Add(at.x, at.y, at.z);
+    }
+    Step(30);
+    for (int i = 0; i < 30; ++i) bullet.Tick();
+    const VisVector_cl walk(0.05f, 0, 0);
+    for (int tick = 0; tick < 40; ++tick) {
+      walker->IncMotionDelta(walk);
+      Step();
+      bullet.Walk(own, btVector3(walk.x, walk.y, 0));
+      bullet.Tick();
+      EXPECT_NEAR(owner->GetPosition().x, bullet.At(own).x(), 2e-3f) << "tick " << tick;
+      EXPECT_NEAR(owner->GetPosition().y, bullet.At(own).y(), 2e-3f) << "tick " << tick;
+    }
   }
 }
 
