@@ -230,6 +230,20 @@ class BulletCrowd {
   void Tick() { m_world.stepSimulation(1.0f / 60.0f, 0, 1.0f / 60.0f); }
   // Where the capsule stands, across (its centre).
   btVector3 At(int member) const { return m_crowd[member]->ghost.getWorldTransform().getOrigin(); }
+  // Walks the member and the engine's controller (stepped by engineTick) by the same
+  // step for 40 ticks: each tick both end at the same place across.
+  template <class EngineTick>
+  void WalkBeside(int member, vPhysXCharacterController* walker, VisBaseEntity_cl* owner, const VisVector_cl& walk,
+                  EngineTick engineTick) {
+    for (int tick = 0; tick < 40; ++tick) {
+      walker->IncMotionDelta(walk);
+      engineTick();
+      Walk(member, btVector3(walk.x, walk.y, 0));
+      Tick();
+      EXPECT_NEAR(owner->GetPosition().x, At(member).x(), 2e-3f) << "tick " << tick;
+      EXPECT_NEAR(owner->GetPosition().y, At(member).y(), 2e-3f) << "tick " << tick;
+    }
+  }
 
  private:
   struct Member {
@@ -287,14 +301,7 @@ TEST_F(ControllerTest, PressingThroughACrowdGoesWhereBulletsControllerGoes) {
     const VisVector_cl settled = owner->GetPosition();
     ASSERT_NEAR(settled.x, bullet.At(own).x(), 1e-3f);
     ASSERT_NEAR(settled.y, bullet.At(own).y(), 1e-3f);
-    for (int tick = 0; tick < 40; ++tick) {
-      walker->IncMotionDelta(c.walk);
-      Step();
-      bullet.Walk(own, btVector3(c.walk.x, c.walk.y, 0));
-      bullet.Tick();
-      EXPECT_NEAR(owner->GetPosition().x, bullet.At(own).x(), 2e-3f) << "tick " << tick;
-      EXPECT_NEAR(owner->GetPosition().y, bullet.At(own).y(), 2e-3f) << "tick " << tick;
-    }
+    bullet.WalkBeside(own, walker, owner, c.walk, [this] { Step(); });
     EXPECT_TRUE(walker->IsOnGround());
   }
 }
@@ -360,15 +367,7 @@ TEST_F(ControllerTest, WalkingAmongLimbsGoesWhereBulletsControllerGoes) {
     }
     Step(30);
     for (int i = 0; i < 30; ++i) bullet.Tick();
-    const VisVector_cl walk(0.05f, 0, 0);
-    for (int tick = 0; tick < 40; ++tick) {
-      walker->IncMotionDelta(walk);
-      Step();
-      bullet.Walk(own, btVector3(walk.x, walk.y, 0));
-      bullet.Tick();
-      EXPECT_NEAR(owner->GetPosition().x, bullet.At(own).x(), 2e-3f) << "tick " << tick;
-      EXPECT_NEAR(owner->GetPosition().y, bullet.At(own).y(), 2e-3f) << "tick " << tick;
-    }
+    bullet.WalkBeside(own, walker, owner, VisVector_cl(0.05f, 0, 0), [this] { Step(); });
   }
 }
 
