@@ -29,8 +29,7 @@ VisMatrix3x3_cl NxActor::getGlobalOrientation() const {
 }
 
 void NxActor::getGlobalPose(VisVector_cl& position, VisMatrix3x3_cl& rotation) const {
-  const NxActorImpl& i = *m_pImpl;
-  const btTransform pose = i.ActorFromBody(i.moving ? i.moveTo : i.body->getWorldTransform());
+  const btTransform pose = vPhysXScene::ActorPoseOf(*this);
   position = vPhysXScene::ToVis(pose.getOrigin());
   rotation = vPhysXScene::ToVis(pose.getBasis());
 }

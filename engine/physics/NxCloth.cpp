@@ -18,16 +18,9 @@ bool InUnit(float v) { return std::isfinite(v) && v >= 0.0f && v <= 1.0f; }
 btVector3 ToBt(const VisVector_cl& v) { return vPhysXScene::ToBt(v); }
 VisVector_cl ToVis(const btVector3& v) { return vPhysXScene::ToVis(v); }
 
-btTransform ActorPose(const NxActor& actor) {
-  VisVector_cl position;
-  VisMatrix3x3_cl rotation;
-  actor.getGlobalPose(position, rotation);
-  return btTransform(vPhysXScene::ToBt(rotation), ToBt(position));
-}
-
 btTransform ShapePose(const NxShape& shape) {
   const btTransform local(vPhysXScene::ToBt(shape.getLocalOrientation()), ToBt(shape.getLocalPosition()));
-  return ActorPose(shape.getActor()) * local;
+  return vPhysXScene::ActorPoseOf(shape.getActor()) * local;
 }
 
 // Distance from a point (in the shape's frame) to the shape, 0 inside.
@@ -454,7 +447,7 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
   }
   if (inside.empty() && nearest >= 0) inside.push_back(nearest);
   const bool twoWay = (attachmentFlags & NX_CLOTH_ATTACHMENT_TWOWAY) && actor.isDynamic();
-  const btTransform actorInverse = ActorPose(actor).inverse();
+  const btTransform actorInverse = vPhysXScene::ActorPoseOf(actor).inverse();
   for (int node : inside) {
     NxClothImpl::Attachment a;
     a.node = node;

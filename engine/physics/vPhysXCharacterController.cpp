@@ -128,7 +128,6 @@ class ControllerAction : public btKinematicCharacterController {
           !IsUprightCapsule(*other)) {
         Body body;
         if (!info || !BodyOf(*other, body)) return false;
-        body.object = other;
         m_far.push_back(body);
         continue;
       }
@@ -139,7 +138,6 @@ class ControllerAction : public btKinematicCharacterController {
         // sweeps as other bodies do.
         Body body;
         BodyOf(*other, body);
-        body.object = other;
         m_far.push_back(body);
         continue;
       }
@@ -201,6 +199,7 @@ class ControllerAction : public btKinematicCharacterController {
     btScalar radius = 0;
   };
   static bool BodyOf(const btCollisionObject& o, Body& body) {
+    body.object = &o;
     const btCollisionShape* shape = o.getCollisionShape();
     const btTransform& pose = o.getWorldTransform();
     switch (shape->getShapeType()) {

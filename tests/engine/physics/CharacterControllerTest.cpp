@@ -288,7 +288,6 @@ TEST_F(ControllerTest, PressingThroughACrowdGoesWhereBulletsControllerGoes) {
     SetUp();
     VisBaseEntity_cl* owner = nullptr;
     vPhysXCharacterController* walker = MakeWalker(owner);
-    std::vector<VisBaseEntity_cl*> others;
     BulletCrowd bullet;
     const int own = bullet.Add(0, 0);
     for (const VisVector_cl& at : c.standing) {
