@@ -100,6 +100,36 @@ class ScenePairCache : public btHashedOverlappingPairCache {
   }
 };
 
+// Counts every call that may change the trees, so that a copy of them knows when it
+// is out of date.
+class SceneBroadphase : public btDbvtBroadphase {
+ public:
+  using btDbvtBroadphase::btDbvtBroadphase;
+  btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                 int group, int mask, btDispatcher* dispatcher) override {
+    ++m_revision;
+    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+  }
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    ++m_revision;
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+  }
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+               btDispatcher* dispatcher) override {
+    ++m_revision;
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+  }
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+    ++m_revision;
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+  }
+  void resetPool(btDispatcher* dispatcher) override {
+    ++m_revision;
+    btDbvtBroadphase::resetPool(dispatcher);
+  }
+  uint64_t m_revision = 0;
+};
+
 int ConstraintIsland(const btTypedConstraint* c) {
   const int a = c->getRigidBodyA().getIslandTag();
   return a >= 0 ? a : c->getRigidBodyB().getIslandTag();
@@ -314,7 +344,10 @@ void vPhysXScene::MakeWorld() {
   SceneDispatcher* sceneDispatcher = dispatcher.get();
   m_dispatcher = std::move(dispatcher);
   m_pairCache = std::make_unique<ScenePairCache>();
-  m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
+  auto broadphase = std::make_unique<SceneBroadphase>(m_pairCache.get());
+  m_treeRevision = &broadphase->m_revision;
+  m_broadphase = std::move(broadphase);
+  m_rayTreeRevision = m_raySeenRevision = ~uint64_t(0);
   // New pairs are found once per step for all moved bodies, not at every bounds update
   // (a ship turning on the waves updates its bounds several times a frame).
   m_broadphase->m_deferedcollide = true;
@@ -844,7 +877,10 @@ struct AllObjectsRayCallback : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     auto* info = o ? static_cast<const vPhysXCollisionInfo*>(o->getUserPointer()) : nullptr;
-    return info && (m_filter & (1u << (info->group & 31))) != 0 && m_query.WantsHitOn(HitOn(*info));
+    return NeedsCollision(info, info ? 1u << (info->group & 31) : 0u);
+  }
+  bool NeedsCollision(const vPhysXCollisionInfo* info, unsigned groupBit) const {
+    return info && (m_filter & groupBit) != 0 && m_query.WantsHitOn(HitOn(*info));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const btCollisionObject* o = r.m_collisionObject;
@@ -1017,8 +1053,7 @@ struct BatchedRay {
     }
     lambdaMax = dir.dot(to - from);
   }
-  bool Passes(const btDbvtNode* node) const {
-    btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+  bool Passes(const btVector3 (&bounds)[2]) const {
     btScalar tmin = 1.f, lambdaMin = 0.f;
     return btRayAabb2(from, inverse, signs, bounds, tmin, lambdaMin, lambdaMax);
   }
@@ -1031,8 +1066,53 @@ struct BatchedRay {
 };
 }  // namespace
 
+void vPhysXScene::FlattenTrees() {
+  m_rayNodes.clear();
+  m_rayLeaves.clear();
+  std::vector<std::pair<const btDbvtNode*, int>>& stack = m_flattenStack;
+  std::vector<size_t>& open = m_flattenOpen;  // nodes whose subtree is being laid out, by depth
+  for (btDbvt* set : {&m_broadphase->m_sets[0], &m_broadphase->m_sets[1]}) {
+    if (!set->m_root) continue;
+    stack.clear();
+    stack.emplace_back(set->m_root, 0);
+    open.clear();
+    while (!stack.empty()) {
+      const auto [node, depth] = stack.back();
+      stack.pop_back();
+      // Every subtree open at this depth or deeper ends here.
+      while (open.size() > (size_t)depth) {
+        m_rayNodes[open.back()].skip = (int)m_rayNodes.size();
+        open.pop_back();
+      }
+      m_rayNodes.push_back({{node->volume.Mins(), node->volume.Maxs()}, (int)m_rayNodes.size() + 1, depth});
+      if ((size_t)depth >= m_rayMasks.size()) m_rayMasks.resize(depth + 1);
+      if (node->isinternal()) {
+        m_rayLeaves.push_back({nullptr, nullptr, 0});
+        open.push_back(m_rayNodes.size() - 1);
+        stack.emplace_back(node->childs[0], depth + 1);
+        stack.emplace_back(node->childs[1], depth + 1);
+        continue;
+      }
+      auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
+      const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
+      // An object's filter changes only as it is taken out and put back, which changes
+      // the trees.
+      m_rayLeaves.push_back({object, info, info ? 1u << (info->group & 31) : 0u});
+    }
+    for (size_t i : open) m_rayNodes[i].skip = (int)m_rayNodes.size();
+  }
+  m_rayTreeRevision = *m_treeRevision;
+}
+
 void vPhysXScene::Raycasts(VisPhysicsRaycastBase_cl* const* queries, int count, bool* results) {
   SyncWorldCollision();
+  // The flat copy pays for itself once a few walks read the same trees; while the
+  // trees change between casts (bodies moved by game code) the walks read the trees.
+  if (m_rayTreeRevision != *m_treeRevision) {
+    if (m_raySeenRevision != *m_treeRevision) m_raySeenRevision = *m_treeRevision, m_rayWalks = 0;
+    if (++m_rayWalks > kWalksBeforeFlattening) FlattenTrees();
+  }
+  const bool flat = m_rayTreeRevision == *m_treeRevision;
   constexpr int kChunk = 8;
   for (int first = 0; first < count; first += kChunk) {
     std::optional<BatchedRay> rays[kChunk];
@@ -1057,39 +1137,69 @@ void vPhysXScene::Raycasts(VisPhysicsRaycastBase_cl* const* queries, int count, 
     const btScalar widen = (btScalar)(0.01 + 1e-5 * reach);
     lo -= btVector3(widen, widen, widen);
     hi += btVector3(widen, widen, widen);
+
+    const unsigned all = (1u << n) - 1u;
+    auto passes = [&](const btVector3 (&bounds)[2], unsigned mask) {
+      const btVector3 &mins = bounds[0], &maxs = bounds[1];
+      if (mins.x() > hi.x() || mins.y() > hi.y() || mins.z() > hi.z() || maxs.x() < lo.x() || maxs.y() < lo.y() ||
+          maxs.z() < lo.z())
+        return 0u;
+      unsigned passed = 0;
+      for (int r = 0; r < n; ++r)
+        if ((mask & (1u << r)) && rays[r]->Passes(bounds)) passed |= 1u << r;
+      return passed;
+    };
+    auto testLeaf = [&](btCollisionObject* object, const vPhysXCollisionInfo* info, unsigned groupBit,
+                        unsigned passed) {
+      for (int r = 0; r < n; ++r) {
+        if (!(passed & (1u << r))) continue;
+        AllObjectsRayCallback& cb = rays[r]->callback;
+        if (cb.m_closestHitFraction == btScalar(0.f)) continue;
+        if (!cb.NeedsCollision(info, groupBit)) continue;
+        RayTestShape(rays[r]->fromTrans, rays[r]->toTrans, object, object->getCollisionShape(),
+                     object->getWorldTransform(), cb);
+      }
+    };
     // Bullet's walk (depth first, second child first, the moving set before the fixed
     // one) once for all rays; each ray follows only the nodes its own test lets through,
-    // so each meets the same leaves in the same order as alone.
-    std::vector<std::pair<const btDbvtNode*, unsigned>>& stack = m_rayStack;
-    for (btDbvt* set : {&m_broadphase->m_sets[0], &m_broadphase->m_sets[1]}) {
-      if (!set->m_root) continue;
-      stack.clear();
-      stack.emplace_back(set->m_root, (1u << n) - 1u);
-      while (!stack.empty()) {
-        const auto [node, mask] = stack.back();
-        stack.pop_back();
-        const btVector3& mins = node->volume.Mins();
-        const btVector3& maxs = node->volume.Maxs();
-        if (mins.x() > hi.x() || mins.y() > hi.y() || mins.z() > hi.z() || maxs.x() < lo.x() || maxs.y() < lo.y() ||
-            maxs.z() < lo.z())
-          continue;
-        unsigned passed = 0;
-        for (int r = 0; r < n; ++r)
-          if ((mask & (1u << r)) && rays[r]->Passes(node)) passed |= 1u << r;
-        if (!passed) continue;
-        if (node->isinternal()) {
-          stack.emplace_back(node->childs[0], passed);
-          stack.emplace_back(node->childs[1], passed);
+    // so each meets the same leaves in the same order as alone. The flat copy holds the
+    // nodes in that order.
+    if (flat) {
+      unsigned* masks = m_rayMasks.data();
+      for (size_t i = 0; i < m_rayNodes.size();) {
+        const RayNode& node = m_rayNodes[i];
+        const unsigned passed = passes(node.bounds, node.depth == 0 ? all : masks[node.depth - 1]);
+        if (!passed) {
+          i = node.skip;
           continue;
         }
-        auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
-        for (int r = 0; r < n; ++r) {
-          if (!(passed & (1u << r))) continue;
-          AllObjectsRayCallback& cb = rays[r]->callback;
-          if (cb.m_closestHitFraction == btScalar(0.f)) continue;
-          if (!cb.needsCollision(object->getBroadphaseHandle())) continue;
-          RayTestShape(rays[r]->fromTrans, rays[r]->toTrans, object, object->getCollisionShape(),
-                       object->getWorldTransform(), cb);
+        const RayLeaf& leaf = m_rayLeaves[i];
+        if (leaf.object)
+          testLeaf(leaf.object, leaf.info, leaf.groupBit, passed);
+        else
+          masks[node.depth] = passed;
+        ++i;
+      }
+    } else {
+      std::vector<std::pair<const btDbvtNode*, unsigned>>& stack = m_rayStack;
+      for (btDbvt* set : {&m_broadphase->m_sets[0], &m_broadphase->m_sets[1]}) {
+        if (!set->m_root) continue;
+        stack.clear();
+        stack.emplace_back(set->m_root, all);
+        while (!stack.empty()) {
+          const auto [node, mask] = stack.back();
+          stack.pop_back();
+          const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+          const unsigned passed = passes(bounds, mask);
+          if (!passed) continue;
+          if (node->isinternal()) {
+            stack.emplace_back(node->childs[0], passed);
+            stack.emplace_back(node->childs[1], passed);
+            continue;
+          }
+          auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
+          const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
+          testLeaf(object, info, info ? 1u << (info->group & 31) : 0u, passed);
         }
       }
     }

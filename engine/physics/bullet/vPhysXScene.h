@@ -182,6 +182,7 @@ class vPhysXScene {
   std::unique_ptr<btCollisionDispatcher> m_dispatcher;
   std::unique_ptr<btHashedOverlappingPairCache> m_pairCache;  // the broadphase's, gone after it
   std::unique_ptr<btDbvtBroadphase> m_broadphase;
+  const uint64_t* m_treeRevision = nullptr;  // the broadphase's count of changes to its trees
   std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
   std::unique_ptr<btDiscreteDynamicsWorld> m_world;
 
@@ -205,7 +206,30 @@ class vPhysXScene {
   std::vector<PendingContact> m_contacts;
   std::vector<uint32_t> m_contactOrder;  // CollectContacts' room
   std::vector<char> m_contactDropped;
+  // The broadphase trees laid out flat in the order the ray walk visits them, made
+  // again once a few walks have read the same changed trees (the trees' own nodes lie
+  // scattered in memory).
+  struct RayNode {
+    btVector3 bounds[2];
+    int skip;  // the first node after this one's subtree
+    int depth;
+  };
+  struct RayLeaf {
+    btCollisionObject* object;  // null for inner nodes
+    const vPhysXCollisionInfo* info;
+    unsigned groupBit;  // 1 << the object's group, 0 without collision info
+  };
+  static constexpr int kWalksBeforeFlattening = 8;
+  void FlattenTrees();
+  std::vector<RayNode> m_rayNodes;
+  std::vector<RayLeaf> m_rayLeaves;  // per node
+  std::vector<unsigned> m_rayMasks;  // the rays an open node let through, by depth
+  uint64_t m_rayTreeRevision = ~uint64_t(0);  // of the flat copy
+  uint64_t m_raySeenRevision = ~uint64_t(0);  // of the trees the last walks read
+  int m_rayWalks = 0;                         // walks of those trees so far
   std::vector<std::pair<const btDbvtNode*, unsigned>> m_rayStack;
+  std::vector<std::pair<const btDbvtNode*, int>> m_flattenStack;
+  std::vector<size_t> m_flattenOpen;
 
   // Cloth: stepped after the rigid bodies in each tick, written out with the poses.
   void StepCloths(float tickTime);

@@ -320,3 +320,44 @@ TEST_F(RaycastTest, RaysCastTogetherGiveWhatEachGivesAlone) {
   EXPECT_FALSE(results[5]);
   EXPECT_GT(hitSomething, 15);
 }
+
+// Casts repeated between changes read a copy of the broadphase once the same trees
+// have been walked a few times: the copy must give what the trees give, and every
+// body made, moved or taken out between casts must show at the next one.
+TEST_F(RaycastTest, CastsRepeatedBetweenChangesSeeEachChange) {
+  for (int i = 0; i < 30; ++i)
+    MakeEntity(VisVector_cl((float)(i % 6) * 0.9f + 40.0f, (float)(i / 6) * 0.9f, 0.0f))
+        ->AddComponent(new vPhysXCharacterController());
+  Step();
+  auto cast = [&](float y) {
+    RecordingRaycast ray;
+    ray.vRayStart = VisVector_cl(38.0f, y, 0.5f);
+    ray.vRayEnd = VisVector_cl(50.0f, y, 0.5f);
+    module->PerformRaycast(&ray);
+    std::vector<std::pair<const void*, float>> seen;
+    for (const VisPhysicsHit_t& h : ray.hits) seen.emplace_back(h.pHitObject, h.fHitFraction);
+    return seen;
+  };
+  const auto first = cast(0.9f);
+  ASSERT_GE(first.size(), 6u);
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(cast(0.9f), first) << "cast " << i;
+
+  // A box made in the way, before any step.
+  VisBaseEntity_cl* box = MakeEntity(VisVector_cl(38.5f, 0.9f, 0.5f));
+  vPhysXRigidBody* body = AddBox(box, VisVector_cl(0.4f, 0.4f, 0.4f));
+  body->SetPhysicsMode(VPHYSX_MODE_KINEMATIC);
+  const auto withBox = cast(0.9f);
+  ASSERT_EQ(withBox.size(), first.size() + 1);
+  EXPECT_EQ(withBox.front().first, box);
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(cast(0.9f), withBox) << "cast " << i;
+
+  // Moved out of the way by a step, then taken out.
+  body->IncMotionDelta(VisVector_cl(0, 20.0f, 0));
+  Step();
+  EXPECT_EQ(cast(0.9f), first);
+  body->IncMotionDelta(VisVector_cl(0, -20.0f, 0));
+  Step();
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(cast(0.9f), withBox) << "cast " << i;
+  box->RemoveComponent(body);
+  EXPECT_EQ(cast(0.9f), first);
+}
