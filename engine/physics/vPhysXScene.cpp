@@ -288,6 +288,22 @@ class SceneWorld : public btDiscreteDynamicsWorld {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
   }
 
+  // Bullet turns each body by its spin through a quaternion, which leaves a body that
+  // does not spin a few last bits off its rotation every step: its owner and all the
+  // owner's children would then be turned anew each frame for nothing.
+  void integrateTransforms(btScalar timeStep) override {
+    m_still.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      if (body->isActive() && !body->isStaticOrKinematicObject() && body->getAngularVelocity().isZero())
+        m_still.push_back({body, body->getWorldTransform().getBasis()});
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (const Still& s : m_still)
+      if (!(s.body->getWorldTransform().getBasis() == s.basis))
+        s.body->proceedToTransform(btTransform(s.basis, s.body->getWorldTransform().getOrigin()));
+  }
+
   // Controllers move by their own sweeps and never rest: joined to the bodies they
   // touch, they would keep those awake (a ragdoll next to a living soldier would be
   // solved for ever). For the island pass they count as objects without response.
@@ -308,6 +324,11 @@ class SceneWorld : public btDiscreteDynamicsWorld {
  private:
   SceneDispatcher* m_pSceneDispatcher;
   std::vector<btCollisionObject*> m_controllers;
+  struct Still {
+    btRigidBody* body;
+    btMatrix3x3 basis;
+  };
+  std::vector<Still> m_still;  // integrateTransforms' room
   IslandSolver m_islandSolver;
 };
 }  // namespace
