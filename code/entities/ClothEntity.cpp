@@ -115,10 +115,7 @@ void ClothEntity::BuildVarList(VARTABLE& t) {
   VAR_TEXT(t, ClothEntity, m_sConfigFile, VULPTYPE_FILE, "Config xml file", "");
 }
 
-ClothEntity::ClothEntity() {
-  GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this);
-  Vision::Callbacks.OnObjectDestroyed.RegisterCallback(this);
-}
+ClothEntity::ClothEntity() = default;
 
 ClothEntity::~ClothEntity() {
   GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
@@ -135,11 +132,23 @@ void ClothEntity::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data->m_pSender == &GameManager::Callbacks.OnEntityDestroyed) {
     const VisTypedEngineObject_cl* gone = static_cast<BaseEntityDataObject*>(data)->m_pEntity;
     m_links.erase(std::remove(m_links.begin(), m_links.end(), gone), m_links.end());
+    WatchReferences();
   } else if (data->m_pSender == &Vision::Callbacks.OnObjectDestroyed) {
     // Anchors need not be game entities (a rope's barrel is a plain engine entity).
     const VTypedObject* gone = static_cast<VisObjectDataObject_cl*>(data)->m_pObject;
     m_anchors.erase(std::remove(m_anchors.begin(), m_anchors.end(), gone), m_anchors.end());
     m_links.erase(std::remove(m_links.begin(), m_links.end(), gone), m_links.end());
+    WatchReferences();
+  }
+}
+
+void ClothEntity::WatchReferences() {
+  if (!m_links.empty() || !m_anchors.empty()) {
+    GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this);
+    Vision::Callbacks.OnObjectDestroyed.RegisterCallback(this);
+  } else {
+    GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
+    Vision::Callbacks.OnObjectDestroyed.DeregisterCallback(this);
   }
 }
 
@@ -239,6 +248,7 @@ void ClothEntity::CommonInit() {
     PinToLinks(cloth);
   }
   m_links.clear();
+  WatchReferences();
 
   if (VDynamicMesh* mesh = GetMesh()) {
     VSmartPtr<VisAnimConfig_cl> config = new VisAnimConfig_cl(mesh, VANIMCFG_FLAG_CLOTH);
@@ -373,6 +383,7 @@ bool ClothEntity::AttachToEntity(VisBaseEntity_cl* entity) {
   if (!cloth || !actor || actor->getNbShapes() == 0) return false;
   cloth->attachToShape(actor->getShape(0), NX_CLOTH_ATTACHMENT_TWOWAY);
   if (std::find(m_anchors.begin(), m_anchors.end(), entity) == m_anchors.end()) m_anchors.push_back(entity);
+  WatchReferences();
   return true;
 }
 
@@ -464,10 +475,12 @@ void ClothEntity::MessageFunction(int id, INT_PTR p1, INT_PTR p2) {
       break;
     case VIS_MSG_EDITOR_ONLINK:
       if (p1) m_links.push_back(reinterpret_cast<VisTypedEngineObject_cl*>(p1));
+      WatchReferences();
       break;
     case VIS_MSG_EDITOR_ONUNLINK: {
       auto it = std::find(m_links.begin(), m_links.end(), reinterpret_cast<VisTypedEngineObject_cl*>(p1));
       if (it != m_links.end()) m_links.erase(it);
+      WatchReferences();
       break;
     }
     default:
@@ -524,6 +537,7 @@ void ClothEntity::Serialize(VArchive& ar) {
   if (!block.End()) return;
   if (block.Has(2)) {
     m_links = std::move(links);
+    WatchReferences();
     m_sConfigFile = configFile;
     m_parameters = fallback;
     m_bLocalSpaceWind = localSpaceWind;

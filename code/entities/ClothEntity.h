@@ -122,6 +122,9 @@ class ClothEntity : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
   void ReleaseShapeCopies();
   // The cloth's world bounds as the entity's visibility box.
   void FitVisibilityBox();
+  // Listens to entity destruction only while it holds links or anchors: most sails
+  // hold neither once set up, and every wreck that goes would call each of them.
+  void WatchReferences();
 
   std::vector<VisTypedEngineObject_cl*> m_links;
   NxClothDesc m_description;

@@ -224,11 +224,23 @@ void VisGame_cl::SendMsgToAll(int id, INT_PTR p1, INT_PTR p2) {
 void VisGame_cl::RunThinkFunctions() {
   // Slot walks as ForEachLiveEntity walks, by the flags beside the table: an entity
   // whose switch is off or that has no motion is not touched.
+  // Thousands of small entities (sinking wreckage) think each frame, each somewhere
+  // else in memory: the walk asks for the entities a few slots ahead while the
+  // current one runs, so that their memory is on its way when their turn comes.
   const uint64_t lastSerial = m_creationSerial;
+  // The first lines of an entity hold what such a think reads and writes (the pose
+  // and the switches) and the fields of a small entity class.
+  constexpr size_t kAhead = 6;
+  constexpr size_t kLines = 8;
   const auto walk = [&](uint8_t flag, auto fn) {
+    const uint8_t wanted = SLOT_LIVE | flag;
     for (size_t i = 0; i < m_slots.size(); ++i) {
+      if (i + kAhead < m_slots.size() && (m_slots[i + kAhead].flags & wanted) == wanted) {
+        const char* ahead = reinterpret_cast<const char*>(m_entities[i + kAhead]);
+        for (size_t line = 0; line < kLines; ++line) __builtin_prefetch(ahead + 64 * line);
+      }
       const Slot& slot = m_slots[i];
-      if ((slot.flags & (SLOT_LIVE | flag)) == (SLOT_LIVE | flag) && slot.serial <= lastSerial) fn(i, m_entities[i]);
+      if ((slot.flags & wanted) == wanted && slot.serial <= lastSerial) fn(i, m_entities[i]);
     }
   };
   walk(SLOT_MOTION, [&](size_t i, VisBaseEntity_cl* e) {

@@ -78,11 +78,16 @@ void VisParticleGroupManager_cl::Tick(float dt) {
   std::vector<VSmartPtr<VisParticleEffect_cl>> effects;
   effects.swap(kept);
   effects.assign(m_effects.begin(), m_effects.end());
-  for (VisParticleEffect_cl* e : effects) e->Tick(dt);
-  for (VisParticleEffect_cl* e : effects) {
+  // Whether an effect is dead depends on it alone, so it is asked right after its
+  // tick, while its layers are at hand; the dead go after every effect has ticked.
+  size_t dead = 0;
+  for (size_t i = 0; i < effects.size(); ++i) {
+    VisParticleEffect_cl* e = effects[i];
+    e->Tick(dt);
     // Dead and either asked to go or held by nobody but the engine (and this walk).
-    if (e->IsDead() && (e->GetRemoveWhenFinished() || e->GetRefCount() <= 2)) TakeOut(e);
+    if (e->IsDead() && (e->GetRemoveWhenFinished() || e->GetRefCount() <= 2)) std::swap(effects[dead++], effects[i]);
   }
+  for (size_t i = 0; i < dead; ++i) TakeOut(effects[i]);
   effects.clear();
   if (effects.capacity() > kept.capacity()) effects.swap(kept);
 }

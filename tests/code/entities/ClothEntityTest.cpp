@@ -176,6 +176,15 @@ TEST_F(ClothEntityTest, LinksAreOfferedAcceptedFromCollisionEntitiesOnlyAndDropp
   other->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(cloth->GetLinks(), (std::vector<VisTypedEngineObject_cl*>{pin}));
+  // Emptied and linked again, it still forgets a link that goes.
+  cloth->MessageFunction(VIS_MSG_EDITOR_ONUNLINK, (INT_PTR)pin, 0);
+  EXPECT_TRUE(cloth->GetLinks().empty());
+  PhysXCollisionEntity* later = Pin(VisVector_cl(0, 0, 2), VisVector_cl(1, 1, 1));
+  Link(cloth, later);
+  Link(cloth, pin);
+  later->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(cloth->GetLinks(), (std::vector<VisTypedEngineObject_cl*>{pin}));
 }
 
 // Pinned by its top row to a collision entity, the cloth hangs in place; the
