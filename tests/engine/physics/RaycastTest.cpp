@@ -359,5 +359,6 @@ TEST_F(RaycastTest, CastsRepeatedBetweenChangesSeeEachChange) {
   Step();
   for (int i = 0; i < 12; ++i) ASSERT_EQ(cast(0.9f), withBox) << "cast " << i;
   box->RemoveComponent(body);
+  delete body;
   EXPECT_EQ(cast(0.9f), first);
 }
