@@ -9,7 +9,10 @@
 #include "engine/physics/bullet/vPhysXHeightField.h"
 #include "engine/physics/bullet/vPhysXScene.h"
 
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
+#include <LinearMath/btAabbUtil2.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +64,10 @@ class ControllerAction : public btKinematicCharacterController {
     if (WalkOnLevelGround(world, dt, end)) {
       Place(end);
       ForgetFarContacts();
+    } else if (m_useGhostObjectSweepTest && m_useWalkDirection) {
+      vPhysXHeightField::TightScope tight;
+      preStep(world);
+      Step(world, dt);
     } else {
       vPhysXHeightField::TightScope tight;
       btKinematicCharacterController::updateAction(world, dt);
@@ -74,6 +81,273 @@ class ControllerAction : public btKinematicCharacterController {
   }
 
  private:
+  // The closest hit of a sweep that counts for the controller: not itself, not a body
+  // without contact response, and facing 'up' by at least the given cosine.
+  struct SweepResult : btCollisionWorld::ClosestConvexResultCallback {
+    SweepResult(const btCollisionObject* me, const btVector3& up, btScalar minSlopeDot)
+        : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), me(me), up(up), minSlopeDot(minSlopeDot) {
+      const btBroadphaseProxy* proxy = me->getBroadphaseHandle();
+      m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+      m_collisionFilterMask = proxy->m_collisionFilterMask;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool normalInWorldSpace) override {
+      const btCollisionObject* other = hit.m_hitCollisionObject;
+      if (other == me || !other->hasContactResponse()) return 1;
+      const btVector3 normal =
+          normalInWorldSpace ? hit.m_hitNormalLocal : other->getWorldTransform().getBasis() * hit.m_hitNormalLocal;
+      if (up.dot(normal) < minSlopeDot) return 1;
+      return ClosestConvexResultCallback::addSingleResult(hit, normalInWorldSpace);
+    }
+    const btCollisionObject* me;
+    const btVector3 up;
+    const btScalar minSlopeDot;
+  };
+
+  // Bullet's player step for a controller that walks by direction: the fall speed, up
+  // by the step height, along the walk sliding on what it meets, down to the ground,
+  // then out of what it sank into. Its sweeps go through Sweep.
+  void Step(btCollisionWorld* world, btScalar dt) {
+    if (m_AngVel.length2() > 0) m_AngVel *= btPow(btScalar(1) - m_angularDamping, dt);
+    if (m_AngVel.length2() > 0) {
+      btTransform pose = m_ghostObject->getWorldTransform();
+      const btQuaternion turn(m_AngVel.normalized(), m_AngVel.length() * dt);
+      pose.setRotation(turn * pose.getRotation());
+      m_ghostObject->setWorldTransform(pose);
+      preStep(world);
+    }
+    m_wasOnGround = onGround();
+    if (m_walkDirection.length2() > 0) m_walkDirection *= btPow(btScalar(1) - m_linearDamping, dt);
+    m_verticalVelocity *= btPow(btScalar(1) - m_linearDamping, dt);
+    m_verticalVelocity -= m_gravity * dt;
+    if (m_verticalVelocity > 0 && m_verticalVelocity > m_jumpSpeed) m_verticalVelocity = m_jumpSpeed;
+    if (m_verticalVelocity < 0 && btFabs(m_verticalVelocity) > btFabs(m_fallSpeed))
+      m_verticalVelocity = -btFabs(m_fallSpeed);
+    m_verticalOffset = m_verticalVelocity * dt;
+    btTransform pose = m_ghostObject->getWorldTransform();
+    StepUp(world);
+    StepAlong(world, m_walkDirection);
+    StepDown(world, dt);
+    pose.setOrigin(m_currentPosition);
+    m_ghostObject->setWorldTransform(pose);
+    RecoverFromPenetration(world);
+  }
+  // Up to five pushes out of penetration.
+  void RecoverFromPenetration(btCollisionWorld* world) {
+    m_touchingContact = false;
+    for (int loops = 0; recoverFromPenetration(world);) {
+      m_touchingContact = true;
+      if (++loops > 4) break;
+    }
+  }
+  bool Counts(const SweepResult& hit) {
+    return hit.hasHit() && m_ghostObject->hasContactResponse() && needsCollision(m_ghostObject, hit.m_hitCollisionObject);
+  }
+  btTransform At(const btVector3& origin, const btQuaternion& rotation) const {
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(origin);
+    t.setRotation(rotation);
+    return t;
+  }
+  void StepUp(btCollisionWorld* world) {
+    const btScalar stepHeight = m_verticalVelocity < 0 ? m_stepHeight : btScalar(0);
+    const btVector3 start = m_currentPosition;
+    m_targetPosition = m_currentPosition + m_up * stepHeight + m_jumpAxis * (m_verticalOffset > 0 ? m_verticalOffset : 0);
+    m_currentPosition = m_targetPosition;
+    SweepResult hit(m_ghostObject, -m_up, m_maxSlopeCosine);
+    Sweep(world, At(start, m_currentOrientation), At(m_targetPosition, m_targetOrientation), hit);
+    if (!Counts(hit)) {
+      m_currentStepOffset = stepHeight;
+      m_currentPosition = m_targetPosition;
+      return;
+    }
+    // Bullet moves up to the target whatever the share of the way the sweep went (it
+    // interpolates from the target to itself).
+    if (hit.m_hitNormalWorld.dot(m_up) > 0) {
+      m_currentStepOffset = stepHeight * hit.m_closestHitFraction;
+      if (m_interpolateUp) m_currentPosition.setInterpolate3(m_currentPosition, m_targetPosition, hit.m_closestHitFraction);
+    }
+    btTransform& pose = m_ghostObject->getWorldTransform();
+    pose.setOrigin(m_currentPosition);
+    m_ghostObject->setWorldTransform(pose);
+    RecoverFromPenetration(world);
+    m_targetPosition = m_ghostObject->getWorldTransform().getOrigin();
+    m_currentPosition = m_targetPosition;
+    if (m_verticalOffset > 0) {
+      m_verticalOffset = 0;
+      m_verticalVelocity = 0;
+      m_currentStepOffset = m_stepHeight;
+    }
+  }
+  void StepAlong(btCollisionWorld* world, const btVector3& walk) {
+    m_targetPosition = m_currentPosition + walk;
+    btScalar share = 1;
+    for (int left = 10; share > btScalar(0.01) && left-- > 0;) {
+      const btTransform start = At(m_currentPosition, m_currentOrientation);
+      const btTransform end = At(m_targetPosition, m_targetOrientation);
+      SweepResult hit(m_ghostObject, m_currentPosition - m_targetPosition, 0);
+      const btScalar margin = m_convexShape->getMargin();
+      m_convexShape->setMargin(margin + m_addedMargin);
+      if (!(start == end)) Sweep(world, start, end, hit);
+      m_convexShape->setMargin(margin);
+      share -= hit.m_closestHitFraction;
+      if (!Counts(hit)) {
+        m_currentPosition = m_targetPosition;
+        continue;
+      }
+      updateTargetPositionBasedOnCollision(hit.m_hitNormalWorld);
+      btVector3 towards = m_targetPosition - m_currentPosition;
+      if (towards.length2() <= SIMD_EPSILON) break;
+      towards.normalize();
+      // Turned back against the walk: stop, as Bullet does, rather than shake in a corner.
+      if (towards.dot(m_normalizedDirection) <= 0) break;
+    }
+  }
+  void StepDown(btCollisionWorld* world, btScalar dt) {
+    const btVector3 target = m_targetPosition;
+    const auto falling = [&] { return (m_verticalVelocity < 0 ? -m_verticalVelocity : btScalar(0)) * dt; };
+    btScalar down = falling();
+    if (m_verticalVelocity > 0) return;
+    if (down > 0 && down > m_fallSpeed && (m_wasOnGround || !m_wasJumping)) down = m_fallSpeed;
+    btVector3 drop = m_up * (m_currentStepOffset + down);
+    m_targetPosition -= drop;
+    // Both results carry over into the second round, as in Bullet.
+    SweepResult hit(m_ghostObject, m_up, m_maxSlopeCosine), further(m_ghostObject, m_up, m_maxSlopeCosine);
+    bool again = false;
+    for (;;) {
+      const btTransform start = At(m_currentPosition, m_currentOrientation);
+      Sweep(world, start, At(m_targetPosition, m_targetOrientation), hit);
+      // Twice the drop: a short fall lands at once, a long one goes on falling.
+      if (!hit.hasHit() && m_ghostObject->hasContactResponse())
+        Sweep(world, start, At(m_targetPosition - drop, m_targetOrientation), further);
+      const btScalar stepHeight = m_verticalVelocity < 0 ? m_stepHeight : btScalar(0);
+      const btScalar fall = falling();
+      if (fall > 0 && fall < stepHeight && Counts(further) && !again && (m_wasOnGround || !m_wasJumping)) {
+        m_targetPosition = target;
+        drop = m_up * (m_currentStepOffset + stepHeight);
+        m_targetPosition -= drop;
+        again = true;
+        continue;
+      }
+      break;
+    }
+    if (Counts(hit) || again) {
+      m_currentPosition.setInterpolate3(m_currentPosition, m_targetPosition, hit.m_closestHitFraction);
+      full_drop = false;
+      m_verticalVelocity = 0;
+      m_verticalOffset = 0;
+      m_wasJumping = false;
+    } else {
+      full_drop = true;
+      m_currentPosition = m_targetPosition;
+    }
+  }
+  // Bullet's sweep through the ghost's neighbours: each whose box, grown by the
+  // capsule's, the move passes through is cast against.
+  void Sweep(btCollisionWorld* world, const btTransform& from, const btTransform& to, SweepResult& result) const {
+    btVector3 linear, angular;
+    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+    btTransform turned;
+    turned.setIdentity();
+    turned.setRotation(from.getRotation());
+    btVector3 castLo, castHi;
+    m_convexShape->calculateTemporalAabb(turned, linear, angular, 1, castLo, castHi);
+    const btScalar allowed = world->getDispatchInfo().m_allowedCcdPenetration;
+    const bool upright = from.getBasis() == btMatrix3x3::getIdentity() && to.getBasis() == btMatrix3x3::getIdentity() &&
+                         m_convexShape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                         static_cast<const btCapsuleShape*>(m_convexShape)->getUpAxis() == 2;
+    const btAlignedObjectArray<btCollisionObject*>& near = m_ghostObject->getOverlappingPairs();
+    for (int i = 0; i < near.size(); ++i) {
+      btCollisionObject* other = near[i];
+      if (!result.needsCollision(other->getBroadphaseHandle())) continue;
+      btVector3 lo, hi;
+      other->getCollisionShape()->getAabb(other->getWorldTransform(), lo, hi);
+      AabbExpand(lo, hi, castLo, castHi);
+      btScalar lambda = 1;
+      btVector3 side;
+      if (!btRayAabb(from.getOrigin(), to.getOrigin(), lo, hi, lambda, side)) continue;
+      if (upright && CastAgainstRound(from.getOrigin(), linear, *other, allowed, result)) continue;
+      btCollisionWorld::objectQuerySingle(m_convexShape, from, to, other, other->getCollisionShape(),
+                                          other->getWorldTransform(), result, allowed);
+    }
+  }
+
+  // Bullet's cast of the upright capsule from 'from' along 'move' against a sphere or
+  // a capsule, worked out on the two core segments instead of by GJK: its conservative
+  // advancement, which gives up when the bodies do not close in, and else steps the
+  // time on by the gap over the closing speed until the gap is within the tolerance of
+  // the allowed penetration. False when the body is of another shape, or the cores
+  // meet, which only GJK's penetration depth can settle.
+  bool CastAgainstRound(const btVector3& from, const btVector3& move, const btCollisionObject& other, btScalar allowed,
+                        SweepResult& result) const {
+    const btCollisionShape* shape = other.getCollisionShape();
+    const int type = shape->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return false;
+    Body body;
+    if (!BodyOf(other, body)) return false;
+    const auto* capsule = static_cast<const btCapsuleShape*>(m_convexShape);
+    const btVector3 half(0, 0, capsule->getHalfHeight());
+    const btScalar reach = capsule->getRadius() + body.radius;
+    btVector3 onA, onB;
+    const auto gap = [&](btScalar lambda, btVector3& normal, btScalar& dist) {
+      const btVector3 centre = from + move * lambda;
+      ClosestOnSegments(centre - half, centre + half, body.a, body.b, onA, onB);
+      const btVector3 apart = onA - onB;
+      const btScalar length = apart.length();
+      if (!(length > kCoreContact)) return false;
+      normal = apart / length;
+      dist = length - reach + allowed;
+      return true;
+    };
+    btVector3 normal;
+    btScalar dist;
+    if (!gap(0, normal, dist)) return false;
+    btScalar lambda = 0, last = 0;
+    if (-move.dot(normal) <= SIMD_EPSILON) return true;
+    for (int steps = 0; dist > kCastTolerance;) {
+      const btScalar closing = -move.dot(normal);
+      if (closing <= SIMD_EPSILON) return true;
+      lambda += dist / closing;
+      if (lambda > 1 || lambda < 0 || lambda <= last) return true;
+      last = lambda;
+      if (!gap(lambda, normal, dist)) return false;
+      if (++steps > kCastIterations) return true;
+    }
+    if (normal.length2() > btScalar(0.0001) && lambda < result.m_closestHitFraction) {
+      btCollisionWorld::LocalConvexResult hit(&other, nullptr, normal, onB + normal * body.radius, lambda);
+      result.addSingleResult(hit, true);
+    }
+    return true;
+  }
+  // The closest points of segments p0-p1 and q0-q1.
+  static void ClosestOnSegments(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1,
+                                btVector3& onP, btVector3& onQ) {
+    const btVector3 u = p1 - p0, v = q1 - q0, w = p0 - q0;
+    const btScalar a = u.length2(), e = v.length2(), f = v.dot(w);
+    btScalar s = 0, t = 0;
+    if (a <= SIMD_EPSILON) {
+      t = e > SIMD_EPSILON ? std::clamp<btScalar>(f / e, 0, 1) : 0;
+    } else {
+      const btScalar c = u.dot(w);
+      if (e <= SIMD_EPSILON) {
+        s = std::clamp<btScalar>(-c / a, 0, 1);
+      } else {
+        const btScalar b = u.dot(v), denom = a * e - b * b;
+        s = denom > 0 ? std::clamp<btScalar>((b * f - c * e) / denom, 0, 1) : 0;
+        t = (b * s + f) / e;
+        if (t < 0) {
+          t = 0;
+          s = std::clamp<btScalar>(-c / a, 0, 1);
+        } else if (t > 1) {
+          t = 1;
+          s = std::clamp<btScalar>((b - c) / a, 0, 1);
+        }
+      }
+    }
+    onP = p0 + u * s;
+    onQ = q0 + v * t;
+  }
+
   // Where this step ends when the ground within its reach is one level plane the
   // capsule stands on, the walk is level, and nothing but other controllers' upright
   // capsules standing on the same ground is near within the step's reach (Bullet's
@@ -195,7 +469,7 @@ class ControllerAction : public btKinematicCharacterController {
   // capsule's axis, a box's longest middle line with the half diagonal across it.
   struct Body {
     const btCollisionObject* object = nullptr;
-    btVector3 a, b;
+    btVector3 a{0, 0, 0}, b{0, 0, 0};
     btScalar radius = 0;
   };
   static bool BodyOf(const btCollisionObject& o, Body& body) {
@@ -325,6 +599,8 @@ class ControllerAction : public btKinematicCharacterController {
   // steps.
   static constexpr btScalar kCastTolerance = 0.001f;
   static constexpr int kCastIterations = 64;
+  // Cores closer than this are left to GJK (no direction apart to trust).
+  static constexpr btScalar kCoreContact = 1e-4f;
   bool m_bSettled = false;
   struct Neighbour {
     btVector3 at;

@@ -328,6 +328,9 @@ TEST_F(ControllerTest, WalkingAmongLimbsGoesWhereBulletsControllerGoes) {
       {"a leg along the way, just beside it", {{NX_SHAPE_CAPSULE_Y, 0.1f, 0.6f, VisVector_cl(1, 0.5f, 0.1f), 90}}},
       {"an arm across the way", {{NX_SHAPE_CAPSULE_Y, 0.1f, 0.6f, VisVector_cl(1, 0, 0.1f), 0}}},
       {"a leg lying slantwise ahead", {{NX_SHAPE_CAPSULE_Y, 0.12f, 0.5f, VisVector_cl(1.2f, 0.35f, 0.12f), 30}}},
+      {"a head a little off the way", {{NX_SHAPE_SPHERE, 0.15f, 0, VisVector_cl(1, 0.2f, 0.15f), 0}}},
+      {"an arm raised across the way, under the knee",
+       {{NX_SHAPE_CAPSULE_Y, 0.1f, 0.6f, VisVector_cl(1, 0.1f, 0.35f), 10}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
