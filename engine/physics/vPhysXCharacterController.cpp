@@ -49,7 +49,9 @@ bool LevelGround(const btCollisionObject& terrain, const btVector3& lo, const bt
 // walks on level ground with nothing but other controllers within its step's reach
 // (and bodies its sweeps pass clear of) goes where Bullet's sweeps up, along and down
 // would take it, worked out across without them (soldiers crossing open ground,
-// pressing through a crowd or walking among the fallen cost no sweeps either).
+// pressing through a crowd or walking among the fallen cost no sweeps either). Any
+// other step is Bullet's, with its sweeps against spheres and capsules (the fallen's
+// limbs, other soldiers) worked out on their core segments instead of by GJK.
 class ControllerAction : public btKinematicCharacterController {
  public:
   ControllerAction(btPairCachingGhostObject* ghost, btConvexShape* shape, btScalar step, btScalar skin)
