@@ -304,6 +304,49 @@ class SceneWorld : public btDiscreteDynamicsWorld {
         s.body->proceedToTransform(btTransform(s.basis, s.body->getWorldTransform().getOrigin()));
   }
 
+  // A body rests when its kinetic energy per unit of mass, its spin's included, stays
+  // below the sleep energy (half the square of its linear sleeping speed): Bullet's
+  // own rule compares the spin in radians a second with a speed, which keeps a
+  // limb rolling slowly on the ground awake however little energy it has.
+  void updateActivationState(btScalar timeStep) override {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      const int state = body->getActivationState();
+      if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
+        if (AtRest(*body)) {
+          body->setDeactivationTime(body->getDeactivationTime() + timeStep);
+        } else {
+          body->setDeactivationTime(0);
+          body->setActivationState(0);
+        }
+      }
+      if (body->wantsSleeping()) {
+        if (body->isStaticOrKinematicObject()) {
+          body->setActivationState(ISLAND_SLEEPING);
+        } else {
+          if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+          if (body->getActivationState() == ISLAND_SLEEPING) {
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
+          }
+        }
+      } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+        body->setActivationState(ACTIVE_TAG);
+      }
+    }
+  }
+  static bool AtRest(const btRigidBody& body) {
+    const btScalar limit = body.getLinearSleepingThreshold();
+    btScalar twice = body.getLinearVelocity().length2();
+    if (body.getInvMass() > 0) {
+      const btVector3 spin = body.getAngularVelocity() * body.getWorldTransform().getBasis();
+      const btVector3& inverse = body.getInvInertiaDiagLocal();
+      for (int k = 0; k < 3; ++k)
+        if (inverse[k] > 0) twice += spin[k] * spin[k] / inverse[k] * body.getInvMass();
+    }
+    return twice < limit * limit;
+  }
+
   // Controllers move by their own sweeps and never rest: joined to the bodies they
   // touch, they would keep those awake (a ragdoll next to a living soldier would be
   // solved for ever). For the island pass they count as objects without response.

@@ -52,6 +52,36 @@ TEST_F(PhysicsTest, TheSleepEnergyDecidesWhetherACoastingBodyFallsAsleep) {
   }
 }
 
+// The energy counts the spin too, by the body's inertia: a slow roll that holds little
+// energy rests, a fast one does not, and a slow roll and a slow glide that are each
+// below the energy are not together.
+TEST_F(PhysicsTest, ASpinningBodySleepsByTheEnergyOfItsSpin) {
+  module->SetGlobalGravity(VisVector_cl(0, 0, 0));
+  // A cube of 1 m holds w^2 / 12 J/kg spinning at w rad/s (the default sleep energy is
+  // 0.32 J/kg).
+  struct Case {
+    const char* name;
+    float spin, glide;
+    bool sleeps;
+  };
+  const Case cases[] = {
+      {"a slow spin, 0.19 J/kg", 1.5f, 0.0f, true},
+      {"a fast spin, 0.75 J/kg", 3.0f, 0.0f, false},
+      {"a slow spin and a slow glide, 0.17 + 0.18 J/kg", 1.5f, 0.6f, false},
+  };
+  float y = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisBaseEntity_cl* e = MakeEntity(VisVector_cl(0, y += 10.0f, 0));
+    NxActor* actor = AddBox(e, VisVector_cl(1, 1, 1))->GetActor();
+    actor->setAngularVelocity(VisVector_cl(0, 0, c.spin));
+    actor->setLinearVelocity(VisVector_cl(c.glide, 0, 0));
+    Step(60);
+    EXPECT_EQ(actor->isSleeping(), c.sleeps);
+    e->Remove();
+  }
+}
+
 TEST_F(PhysicsTest, OtherParametersAndBadValuesAreRefusedByName) {
   LogCapture log;
   const float nan = std::numeric_limits<float>::quiet_NaN();
