@@ -124,14 +124,62 @@ void NxClothImpl::Build(const NxClothDesc& d) {
   constrainPositions.assign((size_t)count, btVector3(0, 0, 0));
   constrained.assign((size_t)count, 0);
   pendingForces.assign((size_t)count, btVector3(0, 0, 0));
+  pos.resize((size_t)count);
+  prev.resize((size_t)count);
+  vel.resize((size_t)count);
+  nrm.resize((size_t)count);
+  invMass.resize((size_t)count);
+  for (int i = 0; i < count; ++i) invMass[(size_t)i] = sb.m_nodes[i].m_im;
+  faces.clear();
+  for (int i = 0; i < sb.m_faces.size(); ++i)
+    for (int k = 0; k < 3; ++k) faces.push_back((int)(sb.m_faces[i].m_n[k] - &sb.m_nodes[0]));
+  SyncFromNodes();
   ApplySettings();
   sb.updateNormals();
+  SyncFromNodes();
   UpdateBounds();
 }
 
 void NxClothImpl::UpdateBounds() {
   bounds.SetInvalid();
-  for (int i = 0, n = body->m_nodes.size(); i < n; ++i) bounds.ExpandToInclude(ToVis(body->m_nodes[i].m_x));
+  for (const btVector3& p : pos) bounds.ExpandToInclude(ToVis(p));
+}
+
+void NxClothImpl::SetMass(int node, btScalar mass) {
+  body->setMass(node, mass);
+  invMass[(size_t)node] = body->m_nodes[node].m_im;
+}
+
+void NxClothImpl::UpdateConstants() {
+  btSoftBody& sb = *body;
+  SyncNodes();
+  sb.updateConstants();
+  links.clear();
+  for (int i = 0; i < sb.m_links.size(); ++i) {
+    const btSoftBody::Link& l = sb.m_links[i];
+    if (l.m_c0 > 0)
+      links.push_back({(int)(l.m_n[0] - &sb.m_nodes[0]), (int)(l.m_n[1] - &sb.m_nodes[0]), l.m_c0, l.m_c1});
+  }
+}
+
+void NxClothImpl::SyncNodes() {
+  for (int i = 0, count = body->m_nodes.size(); i < count; ++i) {
+    btSoftBody::Node& node = body->m_nodes[i];
+    node.m_x = pos[(size_t)i];
+    node.m_q = prev[(size_t)i];
+    node.m_v = vel[(size_t)i];
+    node.m_n = nrm[(size_t)i];
+  }
+}
+
+void NxClothImpl::SyncFromNodes() {
+  for (int i = 0, count = body->m_nodes.size(); i < count; ++i) {
+    const btSoftBody::Node& node = body->m_nodes[i];
+    pos[(size_t)i] = node.m_x;
+    prev[(size_t)i] = node.m_q;
+    vel[(size_t)i] = node.m_v;
+    nrm[(size_t)i] = node.m_n;
+  }
 }
 
 void NxClothImpl::ApplySettings() {
@@ -141,7 +189,7 @@ void NxClothImpl::ApplySettings() {
   if (bending) bending->m_kLST = desc.bendingStiffness;
   sb.m_cfg.piterations = (int)std::clamp(desc.solverIterations, 1u, 255u);
   sb.m_cfg.kDF = std::clamp(desc.friction, 0.0f, 1.0f);
-  sb.updateConstants();
+  UpdateConstants();
 }
 
 int NxClothImpl::NodeOf(unsigned vertex) const {
@@ -164,18 +212,16 @@ bool LinksOnly(const btSoftBody& sb) {
 }
 
 // btSoftBody::PSolve_Links at full stiffness.
-void SolveLinks(btSoftBody& sb) {
-  for (int i = 0, n = sb.m_links.size(); i < n; ++i) {
-    btSoftBody::Link& l = sb.m_links[i];
-    if (!(l.m_c0 > 0)) continue;
-    btSoftBody::Node& a = *l.m_n[0];
-    btSoftBody::Node& b = *l.m_n[1];
-    const btVector3 del = b.m_x - a.m_x;
+void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const btScalar* im) {
+  for (const NxClothImpl::Link& l : links) {
+    btVector3& a = x[l.a];
+    btVector3& b = x[l.b];
+    const btVector3 del = b - a;
     const btScalar len = del.length2();
-    if (l.m_c1 + len > SIMD_EPSILON) {
-      const btScalar k = ((l.m_c1 - len) / (l.m_c0 * (l.m_c1 + len))) * btScalar(1);
-      a.m_x -= del * (k * a.m_im);
-      b.m_x += del * (k * b.m_im);
+    if (l.c1 + len > SIMD_EPSILON) {
+      const btScalar k = ((l.c1 - len) / (l.c0 * (l.c1 + len))) * btScalar(1);
+      a -= del * (k * im[l.a]);
+      b += del * (k * im[l.b]);
     }
   }
 }
@@ -185,6 +231,11 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
   if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return;
   btSoftBody& sb = *body;
   const int count = sb.m_nodes.size();
+  btVector3* const x = pos.data();
+  btVector3* const xq = prev.data();
+  btVector3* const xv = vel.data();
+  btVector3* const xn = nrm.data();
+  const btScalar* const im = invMass.data();
   const btScalar idt = 1 / dt;
   // Particles held by an actor reach its pose at the end of the tick.
   int twoWay = 0;
@@ -196,8 +247,7 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
       posed = a.actor;
       pose = vPhysXScene::ActorPoseOf(*a.actor);
     }
-    btSoftBody::Node& n = sb.m_nodes[a.node];
-    n.m_v = (pose * a.local - n.m_x) * idt;
+    xv[a.node] = (pose * a.local - x[a.node]) * idt;
     if (a.twoWay) ++twoWay;
   }
   worldInfo.m_gravity = (desc.flags & NX_CLF_GRAVITY) ? gravity : btVector3(0, 0, 0);
@@ -211,33 +261,36 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
   // none to find, the particles are moved here and Bullet's solver takes over.
   if (sb.m_bUpdateRtCst) {
     sb.m_bUpdateRtCst = false;
-    sb.updateConstants();
+    UpdateConstants();
   }
   sb.m_sst.sdt = dt * sb.m_cfg.timescale;
   sb.m_sst.isdt = 1 / sb.m_sst.sdt;
   sb.m_sst.velmrg = sb.m_sst.sdt * 3;
   sb.m_sst.radmrg = sb.getCollisionShape()->getMargin();
   sb.m_sst.updmrg = sb.m_sst.radmrg * btScalar(0.25);
-  const btVector3 fall = worldInfo.m_gravity * sb.m_sst.sdt;
+  const btScalar sdt = sb.m_sst.sdt;
+  const btVector3 fall = worldInfo.m_gravity * sdt;
+  const bool linksOnly = LinksOnly(sb);
   // Forces, then the prediction, particle by particle (each particle's arithmetic as
-  // in two passes; the load sums in the same order).
+  // in two passes; the load sums in the same order). The scene sums the normals
+  // afresh: a particle's is cleared once the wind has read it.
   btVector3 load(0, 0, 0);  // the force on the free particles
   for (int i = 0; i < count; ++i) {
-    btSoftBody::Node& node = sb.m_nodes[i];
-    if (node.m_im > 0) {
-      btVector3 a = external + pendingForces[(size_t)i] * node.m_im;
-      if (blown && !node.m_n.fuzzyZero()) {
-        const btVector3 normal = node.m_n.normalized();
+    const btScalar m = im[i];
+    if (m > 0) {
+      btVector3 a = external + pendingForces[(size_t)i] * m;
+      if (blown && !xn[i].fuzzyZero()) {
+        const btVector3 normal = xn[i].normalized();
         a += normal * wind.dot(normal);
       }
-      node.m_v += a * dt;
-      load += (a + worldInfo.m_gravity) / node.m_im;
+      xv[i] += a * dt;
+      load += (a + worldInfo.m_gravity) / m;
       pendingForces[(size_t)i].setZero();
     }
-    node.m_q = node.m_x;
-    if (node.m_im > 0) node.m_v += fall;
-    node.m_x += node.m_v * sb.m_sst.sdt;
-    node.m_f.setZero();
+    xq[i] = x[i];
+    if (m > 0) xv[i] += fall;
+    x[i] += xv[i] * sdt;
+    if (linksOnly) xn[i].setZero();
   }
   // Actors holding the cloth two way carry its load, shared by their particles (at
   // their places before the prediction).
@@ -247,76 +300,73 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
       if (!a.twoWay) continue;
       btRigidBody* rigid = vPhysXScene::RigidBodyOf(*a.actor);
       rigid->activate(true);
-      rigid->applyImpulse(share, sb.m_nodes[a.node].m_q - rigid->getCenterOfMassPosition());
+      rigid->applyImpulse(share, xq[a.node] - rigid->getCenterOfMassPosition());
     }
   }
-  const bool linksOnly = LinksOnly(sb);
+  // Bullet's velocities from the move (in the last pass but with COM damping, which
+  // needs them all first).
+  const bool moved = linksOnly && sb.m_cfg.piterations > 0;
+  const btScalar vc = sb.m_sst.isdt * (1 - sb.m_cfg.kDP);
   if (linksOnly) {
     for (int it = 0; it < sb.m_cfg.piterations; ++it)
       for (int k = 0; k < sb.m_cfg.m_psequence.size(); ++k)
-        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinks(sb);
-    // Bullet's velocities from the move; the normals start again from nothing.
-    const btScalar vc = sb.m_sst.isdt * (1 - sb.m_cfg.kDP);
-    for (int i = 0; i < count; ++i) {
-      btSoftBody::Node& node = sb.m_nodes[i];
-      if (sb.m_cfg.piterations > 0) {
-        node.m_v = (node.m_x - node.m_q) * vc;
-        node.m_f = btVector3(0, 0, 0);
-      }
-      node.m_n = btVector3(0, 0, 0);
-    }
-    // btSoftBody::updateNormals: the faces' normals summed at their corners.
-    for (int i = 0, n = sb.m_faces.size(); i < n; ++i) {
-      btSoftBody::Face& f = sb.m_faces[i];
-      const btVector3 normal = btCross(f.m_n[1]->m_x - f.m_n[0]->m_x, f.m_n[2]->m_x - f.m_n[0]->m_x);
-      f.m_normal = normal;
-      f.m_normal.safeNormalize();
-      f.m_n[0]->m_n += normal;
-      f.m_n[1]->m_n += normal;
-      f.m_n[2]->m_n += normal;
+        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinks(links, x, im);
+    // btSoftBody::updateNormals: the faces' normals summed at their corners (the
+    // faces' own normals are read by nothing here).
+    for (size_t f = 0, n = faces.size(); f < n; f += 3) {
+      const int a = faces[f], b = faces[f + 1], c = faces[f + 2];
+      const btVector3 normal = btCross(x[b] - x[a], x[c] - x[a]);
+      xn[a] += normal;
+      xn[b] += normal;
+      xn[c] += normal;
     }
   } else {
+    SyncNodes();
     sb.solveConstraints();
     sb.updateNormals();
+    SyncFromNodes();
   }
   if (comDamping) {
+    if (moved)
+      for (int i = 0; i < count; ++i) xv[i] = (x[i] - xq[i]) * vc;
     btVector3 momentum(0, 0, 0);
     btScalar total = 0;
     for (int i = 0; i < count; ++i) {
-      if (sb.m_nodes[i].m_im <= 0) continue;
-      const btScalar m = 1 / sb.m_nodes[i].m_im;
-      momentum += sb.m_nodes[i].m_v * m;
+      if (im[i] <= 0) continue;
+      const btScalar m = 1 / im[i];
+      momentum += xv[i] * m;
       total += m;
     }
     if (total > 0) {
       const btVector3 mean = momentum / total;
       for (int i = 0; i < count; ++i)
-        if (sb.m_nodes[i].m_im > 0) sb.m_nodes[i].m_v = mean + (sb.m_nodes[i].m_v - mean) * (1 - loss);
+        if (im[i] > 0) xv[i] = mean + (xv[i] - mean) * (1 - loss);
     }
   }
   // The normals' lengths (updateNormals' last pass, when the scene summed them), the
   // particles' last move, then the box around them (asked for every frame).
+  const bool lateVelocities = moved && !comDamping;
   const btScalar far = std::numeric_limits<float>::max();
   btVector3 lo(far, far, far), hi(-far, -far, -far);
   for (int i = 0; i < count; ++i) {
-    btSoftBody::Node& node = sb.m_nodes[i];
+    if (lateVelocities) xv[i] = (x[i] - xq[i]) * vc;
     if (linksOnly) {
-      const btScalar len = node.m_n.length();
-      if (len > SIMD_EPSILON) node.m_n /= len;
+      const btScalar len = xn[i].length();
+      if (len > SIMD_EPSILON) xn[i] /= len;
     }
-    if (constrained[(size_t)i] && node.m_im > 0) {
-      const btVector3 away = node.m_x - constrainPositions[(size_t)i];
+    if (constrained[(size_t)i] && im[i] > 0) {
+      const btVector3 away = x[i] - constrainPositions[(size_t)i];
       const btScalar reach = std::max(btScalar(0), btScalar(coefficients[(size_t)i].maxDistance));
       const btScalar distance = away.length();
       if (distance > reach && distance > 0) {
         const btVector3 out = away / distance;
-        node.m_x = constrainPositions[(size_t)i] + out * reach;
-        const btScalar outward = node.m_v.dot(out);
-        if (outward > 0) node.m_v -= out * outward;
+        x[i] = constrainPositions[(size_t)i] + out * reach;
+        const btScalar outward = xv[i].dot(out);
+        if (outward > 0) xv[i] -= out * outward;
       }
     }
-    lo.setMin(node.m_x);
-    hi.setMax(node.m_x);
+    lo.setMin(x[i]);
+    hi.setMax(x[i]);
   }
   bounds = VisBoundingBox_cl(ToVis(lo), ToVis(hi));
 }
@@ -324,19 +374,19 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
 void NxClothImpl::WriteMeshData() {
   if (!body) return;
   const NxMeshData& d = desc.meshData;
-  const btSoftBody& sb = *body;
   const uint32_t sources = mesh->GetSourceVertexCount();
   unsigned dirty = 0;
   if (d.numVerticesPtr && (d.verticesPosBegin || d.verticesNormalBegin)) {
     const unsigned n = std::min(sources, d.maxVertices);
     for (unsigned v = 0; v < n; ++v) {
-      const btSoftBody::Node& node = sb.m_nodes[(int)mesh->GetWeldedIndex(v)];
+      const size_t i = mesh->GetWeldedIndex(v);
       if (d.verticesPosBegin) {
-        const float p[3] = {(float)node.m_x.x(), (float)node.m_x.y(), (float)node.m_x.z()};
+        const btVector3& x = pos[i];
+        const float p[3] = {(float)x.x(), (float)x.y(), (float)x.z()};
         std::memcpy(static_cast<uint8_t*>(d.verticesPosBegin) + (size_t)v * d.verticesPosByteStride, p, sizeof(p));
       }
       if (d.verticesNormalBegin) {
-        const btVector3 nn = node.m_n.fuzzyZero() ? btVector3(0, 0, 1) : node.m_n.normalized();
+        const btVector3 nn = nrm[i].fuzzyZero() ? btVector3(0, 0, 1) : nrm[i].normalized();
         const float q[3] = {(float)nn.x(), (float)nn.y(), (float)nn.z()};
         std::memcpy(static_cast<uint8_t*>(d.verticesNormalBegin) + (size_t)v * d.verticesNormalByteStride, q,
                     sizeof(q));
@@ -370,10 +420,9 @@ void NxClothImpl::WriteMeshData() {
 
 void NxClothImpl::DetachActor(const NxActor* actor) {
   if (!body) return;
-  btSoftBody& sb = *body;
   for (size_t i = attachments.size(); i-- > 0;) {
     if (attachments[i].actor != actor) continue;
-    sb.setMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
+    SetMass(attachments[i].node, nodeMass[(size_t)attachments[i].node]);
     --vPhysXScene::ClothParticlesOf(*actor);
     attachments.erase(attachments.begin() + (std::ptrdiff_t)i);
   }
@@ -395,10 +444,10 @@ unsigned NxCloth::getNumberOfParticles() const {
 
 namespace {
 // One vector of every vertex's particle (its position or velocity), stride bytes apart.
-void CopyParticles(const NxClothImpl& c, btVector3 btSoftBody::Node::*field, void* buffer, unsigned byteStride) {
+void CopyParticles(const NxClothImpl& c, const std::vector<btVector3>& field, void* buffer, unsigned byteStride) {
   if (!c.scene || !c.body || !buffer || byteStride < 12) return;
   for (unsigned v = 0, n = c.mesh->GetSourceVertexCount(); v < n; ++v) {
-    const btVector3& x = c.body->m_nodes[c.NodeOf(v)].*field;
+    const btVector3& x = field[(size_t)c.NodeOf(v)];
     const float p[3] = {(float)x.x(), (float)x.y(), (float)x.z()};
     std::memcpy(static_cast<uint8_t*>(buffer) + (size_t)v * byteStride, p, sizeof(p));
   }
@@ -406,16 +455,16 @@ void CopyParticles(const NxClothImpl& c, btVector3 btSoftBody::Node::*field, voi
 }  // namespace
 
 void NxCloth::getPositions(void* buffer, unsigned byteStride) const {
-  CopyParticles(*m_pImpl, &btSoftBody::Node::m_x, buffer, byteStride);
+  CopyParticles(*m_pImpl, m_pImpl->pos, buffer, byteStride);
 }
 
 void NxCloth::getVelocities(void* buffer, unsigned byteStride) const {
-  CopyParticles(*m_pImpl, &btSoftBody::Node::m_v, buffer, byteStride);
+  CopyParticles(*m_pImpl, m_pImpl->vel, buffer, byteStride);
 }
 
 VisVector_cl NxCloth::getPosition(unsigned vertex) const {
   const int node = isAlive() ? m_pImpl->NodeOf(vertex) : -1;
-  return node < 0 ? VisVector_cl(0, 0, 0) : ToVis(m_pImpl->body->m_nodes[node].m_x);
+  return node < 0 ? VisVector_cl(0, 0, 0) : ToVis(m_pImpl->pos[(size_t)node]);
 }
 
 void NxCloth::getWorldBounds(VisBoundingBox_cl& bounds) const {
@@ -428,7 +477,6 @@ void NxCloth::getWorldBounds(VisBoundingBox_cl& bounds) const {
 void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
   if (!isAlive() || !shape) return;
   NxClothImpl& c = *m_pImpl;
-  btSoftBody& sb = *c.body;
   NxActor& actor = shape->getActor();
   const btTransform inverse = ShapePose(*shape).inverse();
   const btScalar margin = std::max(c.desc.thickness, 0.0f);
@@ -439,9 +487,9 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
   std::vector<int> inside;
   int nearest = -1;
   btScalar best = BT_LARGE_FLOAT;
-  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
+  for (int i = 0, n = (int)c.pos.size(); i < n; ++i) {
     if (taken(i)) continue;
-    const btScalar d = ShapeDistance(*shape, inverse * sb.m_nodes[i].m_x);
+    const btScalar d = ShapeDistance(*shape, inverse * c.pos[(size_t)i]);
     if (d <= margin) inside.push_back(i);
     if (d < best) best = d, nearest = i;
   }
@@ -454,8 +502,8 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
     a.actor = &actor;
     a.shape = shape;
     a.twoWay = twoWay;
-    a.local = actorInverse * sb.m_nodes[node].m_x;
-    sb.setMass(node, 0);
+    a.local = actorInverse * c.pos[(size_t)node];
+    c.SetMass(node, 0);
     c.attachments.push_back(a);
     ++vPhysXScene::ClothParticlesOf(actor);
   }
@@ -464,11 +512,10 @@ void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {
 void NxCloth::detachFromShape(const NxShape* shape) {
   if (!isAlive() || !shape) return;
   NxClothImpl& c = *m_pImpl;
-  btSoftBody& sb = *c.body;
   for (size_t i = c.attachments.size(); i-- > 0;) {
     const NxClothImpl::Attachment a = c.attachments[i];
     if (a.shape != shape) continue;
-    sb.setMass(a.node, c.nodeMass[(size_t)a.node]);
+    c.SetMass(a.node, c.nodeMass[(size_t)a.node]);
     --vPhysXScene::ClothParticlesOf(*a.actor);
     c.attachments.erase(c.attachments.begin() + (std::ptrdiff_t)i);
   }
@@ -517,18 +564,17 @@ void NxCloth::addDirectedForceAtPos(const VisVector_cl& position, const VisVecto
   c.pushForce = force;
   c.pushRadius = radius;
   if (!isAlive() || !(radius > 0.0f) || !Finite(position) || !Finite(force)) return;
-  btSoftBody& sb = *c.body;
   const btVector3 at = ToBt(position), f = ToBt(force);
-  for (int i = 0, n = sb.m_nodes.size(); i < n; ++i) {
-    btSoftBody::Node& node = sb.m_nodes[i];
-    if (node.m_im <= 0) continue;
-    const btScalar d = (node.m_x - at).length();
+  for (size_t i = 0, n = c.pos.size(); i < n; ++i) {
+    const btScalar im = c.invMass[i];
+    if (im <= 0) continue;
+    const btScalar d = (c.pos[i] - at).length();
     if (d >= radius) continue;
     const btScalar share = 1 - (d / radius) * (d / radius);
     switch (mode) {
-      case NX_VELOCITY_CHANGE: node.m_v += f * share; break;
-      case NX_IMPULSE: node.m_v += f * (share * node.m_im); break;
-      case NX_FORCE: c.pendingForces[(size_t)i] += f * share; break;
+      case NX_VELOCITY_CHANGE: c.vel[i] += f * share; break;
+      case NX_IMPULSE: c.vel[i] += f * (share * im); break;
+      case NX_FORCE: c.pendingForces[i] += f * share; break;
     }
   }
 }

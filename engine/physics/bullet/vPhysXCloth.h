@@ -25,6 +25,12 @@ struct NxClothImpl {
     btVector3 local{0, 0, 0};
   };
 
+  // A link to solve: its particles and Bullet's constants for it.
+  struct Link {
+    int a = 0, b = 0;
+    btScalar c0 = 0, c1 = 0;
+  };
+
   vPhysXScene* scene = nullptr;  // null once the cloth left its scene
   VSmartPtr<NxClothMesh> mesh;
   NxClothDesc desc;  // the settings in effect (desc.name unused: see name)
@@ -38,6 +44,13 @@ struct NxClothImpl {
   std::vector<btVector3> constrainPositions;               // per particle
   std::vector<char> constrained;                           // per particle
   std::vector<btVector3> pendingForces;                    // per particle, NX_FORCE
+  // The particles, kept here rather than in the soft body's nodes (a few hundred bytes
+  // each) so that a step walks only what it uses. The nodes get them only where Bullet
+  // itself reads them (SyncNodes); the masses are kept in both.
+  std::vector<btVector3> pos, prev, vel, nrm;  // prev: the position before the step
+  std::vector<btScalar> invMass;               // 0 for a held particle
+  std::vector<Link> links;                     // those Bullet would solve (m_c0 > 0), in its order
+  std::vector<int> faces;                      // three particles a face
   VisVector_cl pushPosition{0, 0, 0}, pushForce{0, 0, 0};
   float pushRadius = 0.0f;
   bool indicesWritten = false;
@@ -52,4 +65,10 @@ struct NxClothImpl {
   void DetachActor(const NxActor* actor);
   void ApplySettings();
   int NodeOf(unsigned vertex) const;
+  void SetMass(int node, btScalar mass);
+  // Bullet's constants (the links' rest lengths from where the particles are), then ours.
+  void UpdateConstants();
+  // The particles into the soft body's nodes, or back from them.
+  void SyncNodes();
+  void SyncFromNodes();
 };

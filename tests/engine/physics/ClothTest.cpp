@@ -261,6 +261,12 @@ TEST_F(ClothTest, AClothHangsFromTheShapeItIsAttachedToAndFollowsItsActor) {
   NxActor* aside = Holder(VisVector_cl(-5, 0, 9), VisVector_cl(1, 1, 1));
   cloth->attachToShape(aside->getShape(0), 0);
   EXPECT_EQ(cloth->getAttachedParticleCount(), 6u);
+  unsigned held = 0;
+  while (held < 25 && cloth->getVertexAttachmentShape(held) != aside->getShape(0)) ++held;
+  ASSERT_LT(held, 25u);
+  const VisVector_cl heldAt = cloth->getPosition(held);
+  Step();
+  EXPECT_TRUE(cloth->getPosition(held).IsEqual(heldAt, 1e-4f)) << "held where it was when attached";
   // An actor that goes takes its attachments along; the cloth falls free.
   bar->getPhysicsObject()->GetOwnerEntity()->DeletePhysicsObject();
   EXPECT_EQ(cloth->getAttachedParticleCount(), 1u);
@@ -350,6 +356,7 @@ TEST_F(ClothTest, APushChangesVelocitiesWithinItsRadiusFallingOffWithDistance) {
   // A force acts over the next tick only.
   cloth->addDirectedForceAtPos(VisVector_cl(4, 0, 0), VisVector_cl(0, 0, 1), 0.5f, NX_FORCE);
   Step();
+  EXPECT_NEAR(cloth->getPosition(0).z, 500.0f / 60.0f, 0.01f) << "the step moves what was pushed before it";
   cloth->getVelocities(v.data());
   EXPECT_GT(v[14], 0.0f);
   const float after = v[14];
