@@ -114,10 +114,40 @@ class SceneBroadphase : public btDbvtBroadphase {
     ++m_revision;
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
   }
-  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+  // A free body's entry is kept wider than Bullet's own margin: ships turning and
+  // bobbing on the waves, balls and debris would otherwise leave their entries and be
+  // taken out of the tree and put back nearly every tick. Bodies held by joints keep
+  // Bullet's margin: more pairs found earlier change the order a ragdoll's contacts
+  // are solved in.
+  void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override {
+    // Counted even when the trees stay as they were: the ray casts' flat copy pays
+    // only when many casts fall between two changes, and game code moving bodies
+    // between casts already tells them to read the trees themselves.
     ++m_revision;
-    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    if (proxy->stage == STAGECOUNT || !m_deferedcollide || !WideEntry(proxy)) {
+      btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+      return;
+    }
+    ++m_updates_call;
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    if (!proxy->leaf->volume.Contain(box)) {
+      box.Expand(btVector3(kWideMargin, kWideMargin, kWideMargin));
+      m_sets[0].update(proxy->leaf, box);
+      ++m_updates_done;
+      m_needcleanup = true;
+    }
+    // As Bullet's: the entry counts as moved this tick (it stays in the tree of moving
+    // entries) and keeps its exact bounds.
+    Unlink(proxy, m_stageRoots[proxy->stage]);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    proxy->links[0] = nullptr;
+    proxy->links[1] = m_stageRoots[m_stageCurrent];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy;
+    m_stageRoots[m_stageCurrent] = proxy;
   }
   void calculateOverlappingPairs(btDispatcher* dispatcher) override {
     ++m_revision;
@@ -128,6 +158,21 @@ class SceneBroadphase : public btDbvtBroadphase {
     btDbvtBroadphase::resetPool(dispatcher);
   }
   uint64_t m_revision = 0;
+
+ private:
+  static constexpr btScalar kWideMargin = 0.5f;
+  static bool WideEntry(const btDbvtProxy* proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
+    return info && info->kind == vPhysXCollisionInfo::ACTOR && info->actor && !vPhysXScene::HasJoints(*info->actor);
+  }
+  static void Unlink(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0])
+      item->links[0]->links[1] = item->links[1];
+    else
+      list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+  }
 };
 
 int ConstraintIsland(const btTypedConstraint* c) {
