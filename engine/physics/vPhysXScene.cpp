@@ -22,6 +22,14 @@ namespace {
 constexpr btScalar kTouchDistance = 0.005f;
 // Seconds a body must stay below its sleeping speeds before it sleeps.
 constexpr btScalar kSleepDelay = 0.4f;
+// A collision object's third user index: whether the broadphase keeps its entry wide
+// (an actor's body without joints).
+constexpr int kWideEntry = 1;
+void MarkEntry(btCollisionObject& obj, const vPhysXCollisionInfo* info) {
+  const bool wide = info && info->kind == vPhysXCollisionInfo::ACTOR && info->actor &&
+                    !vPhysXScene::HasJoints(*info->actor);
+  obj.setUserIndex3(wide ? kWideEntry : 0);
+}
 }  // namespace
 
 // Broadphase filter: bitmasks sharing a bit and groups allowed to collide. Pairs of
@@ -162,9 +170,7 @@ class SceneBroadphase : public btDbvtBroadphase {
  private:
   static constexpr btScalar kWideMargin = 0.5f;
   static bool WideEntry(const btDbvtProxy* proxy) {
-    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
-    return info && info->kind == vPhysXCollisionInfo::ACTOR && info->actor && !vPhysXScene::HasJoints(*info->actor);
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kWideEntry;
   }
   static void Unlink(btDbvtProxy* item, btDbvtProxy*& list) {
     if (item->links[0])
@@ -477,6 +483,7 @@ bool vPhysXScene::IsLive(const vPhysXObject* obj, uint64_t serial) const {
 void vPhysXScene::AddCollisionObject(btCollisionObject* obj, vPhysXCollisionInfo* info) {
   obj->setUserPointer(info);
   FilterCallback::Copy(*obj, info);
+  MarkEntry(*obj, info);
   // All filter bits set: Bullet's own tests always pass and FilterCallback decides.
   if (btRigidBody* body = btRigidBody::upcast(obj))
     m_world->addRigidBody(body, -1, -1);
@@ -1357,6 +1364,8 @@ NxD6Joint* vPhysXScene::CreateD6Joint(const NxD6JointDesc& desc) {
   m_joints.push_back(joint);
   a.joints.push_back(joint);
   b.joints.push_back(joint);
+  MarkEntry(*a.body, &a.info);
+  MarkEntry(*b.body, &b.info);
   UpdateJointIterations(*desc.actor[0]);
   return joint;
 }
@@ -1367,6 +1376,7 @@ void vPhysXScene::ReleaseJoint(NxD6Joint* joint) {
   for (NxActor* actor : joint->m_desc.actor) {
     std::vector<NxD6Joint*>& list = actor->m_pImpl->joints;
     list.erase(std::remove(list.begin(), list.end(), joint), list.end());
+    if (actor->m_pImpl->body) MarkEntry(*actor->m_pImpl->body, &actor->m_pImpl->info);
     // The bodies it held may now move on their own.
     if (actor->isDynamic()) actor->m_pImpl->body->activate(true);
   }
