@@ -124,9 +124,9 @@ class SceneBroadphase : public btDbvtBroadphase {
   }
   // A free body's entry is kept wider than Bullet's own margin: ships turning and
   // bobbing on the waves, balls and debris would otherwise leave their entries and be
-  // taken out of the tree and put back nearly every tick. Bodies held by joints keep
-  // Bullet's margin: more pairs found earlier change the order a ragdoll's contacts
-  // are solved in.
+  // taken out of the tree and put back nearly every tick. Bodies held by joints
+  // (ragdoll limbs) keep Bullet's margin: their pairs, and so the order their
+  // contacts are solved in, stay as they were.
   void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override {
     // Counted even when the trees stay as they were: the ray casts' flat copy pays
