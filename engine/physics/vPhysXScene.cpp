@@ -22,6 +22,14 @@ namespace {
 constexpr btScalar kTouchDistance = 0.005f;
 // Seconds a body must stay below its sleeping speeds before it sleeps.
 constexpr btScalar kSleepDelay = 0.4f;
+// A collision object's third user index: whether the broadphase keeps its entry wide
+// (an actor's body without joints).
+constexpr int kWideEntry = 1;
+void MarkEntry(btCollisionObject& obj, const vPhysXCollisionInfo* info) {
+  const bool wide = info && info->kind == vPhysXCollisionInfo::ACTOR && info->actor &&
+                    !vPhysXScene::HasJoints(*info->actor);
+  obj.setUserIndex3(wide ? kWideEntry : 0);
+}
 }  // namespace
 
 // Broadphase filter: bitmasks sharing a bit and groups allowed to collide. Pairs of
@@ -114,10 +122,40 @@ class SceneBroadphase : public btDbvtBroadphase {
     ++m_revision;
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
   }
-  void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+  // A free body's entry is kept wider than Bullet's own margin: ships turning and
+  // bobbing on the waves, balls and debris would otherwise leave their entries and be
+  // taken out of the tree and put back nearly every tick. Bodies held by joints
+  // (ragdoll limbs) keep Bullet's margin: their pairs, and so the order their
+  // contacts are solved in, stay as they were.
+  void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override {
+    // Counted even when the trees stay as they were: the ray casts' flat copy pays
+    // only when many casts fall between two changes, and game code moving bodies
+    // between casts already tells them to read the trees themselves.
     ++m_revision;
-    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    if (proxy->stage == STAGECOUNT || !m_deferedcollide || !WideEntry(proxy)) {
+      btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+      return;
+    }
+    ++m_updates_call;
+    btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    if (!proxy->leaf->volume.Contain(box)) {
+      box.Expand(btVector3(kWideMargin, kWideMargin, kWideMargin));
+      m_sets[0].update(proxy->leaf, box);
+      ++m_updates_done;
+      m_needcleanup = true;
+    }
+    // As Bullet's: the entry counts as moved this tick (it stays in the tree of moving
+    // entries) and keeps its exact bounds.
+    Unlink(proxy, m_stageRoots[proxy->stage]);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    proxy->stage = m_stageCurrent;
+    proxy->links[0] = nullptr;
+    proxy->links[1] = m_stageRoots[m_stageCurrent];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy;
+    m_stageRoots[m_stageCurrent] = proxy;
   }
   void calculateOverlappingPairs(btDispatcher* dispatcher) override {
     ++m_revision;
@@ -128,6 +166,19 @@ class SceneBroadphase : public btDbvtBroadphase {
     btDbvtBroadphase::resetPool(dispatcher);
   }
   uint64_t m_revision = 0;
+
+ private:
+  static constexpr btScalar kWideMargin = 0.5f;
+  static bool WideEntry(const btDbvtProxy* proxy) {
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kWideEntry;
+  }
+  static void Unlink(btDbvtProxy* item, btDbvtProxy*& list) {
+    if (item->links[0])
+      item->links[0]->links[1] = item->links[1];
+    else
+      list = item->links[1];
+    if (item->links[1]) item->links[1]->links[0] = item->links[0];
+  }
 };
 
 int ConstraintIsland(const btTypedConstraint* c) {
@@ -475,6 +526,7 @@ bool vPhysXScene::IsLive(const vPhysXObject* obj, uint64_t serial) const {
 void vPhysXScene::AddCollisionObject(btCollisionObject* obj, vPhysXCollisionInfo* info) {
   obj->setUserPointer(info);
   FilterCallback::Copy(*obj, info);
+  MarkEntry(*obj, info);
   // All filter bits set: Bullet's own tests always pass and FilterCallback decides.
   if (btRigidBody* body = btRigidBody::upcast(obj))
     m_world->addRigidBody(body, -1, -1);
@@ -1355,6 +1407,8 @@ NxD6Joint* vPhysXScene::CreateD6Joint(const NxD6JointDesc& desc) {
   m_joints.push_back(joint);
   a.joints.push_back(joint);
   b.joints.push_back(joint);
+  MarkEntry(*a.body, &a.info);
+  MarkEntry(*b.body, &b.info);
   UpdateJointIterations(*desc.actor[0]);
   return joint;
 }
@@ -1365,6 +1419,7 @@ void vPhysXScene::ReleaseJoint(NxD6Joint* joint) {
   for (NxActor* actor : joint->m_desc.actor) {
     std::vector<NxD6Joint*>& list = actor->m_pImpl->joints;
     list.erase(std::remove(list.begin(), list.end(), joint), list.end());
+    if (actor->m_pImpl->body) MarkEntry(*actor->m_pImpl->body, &actor->m_pImpl->info);
     // The bodies it held may now move on their own.
     if (actor->isDynamic()) actor->m_pImpl->body->activate(true);
   }

@@ -134,6 +134,7 @@ class vPhysXScene {
   const std::vector<NxCloth*>& Cloths() const { return m_cloths; }
   static btRigidBody* RigidBodyOf(const NxActor& actor) { return actor.m_pImpl->body.get(); }
   static int& ClothParticlesOf(const NxActor& actor) { return actor.m_pImpl->clothParticles; }
+  static bool HasJoints(const NxActor& actor) { return !actor.m_pImpl->joints.empty(); }
   // The actor's pose as getGlobalPose gives it (the same floats), as a transform.
   static btTransform ActorPoseOf(const NxActor& actor) {
     const NxActorImpl& impl = *actor.m_pImpl;
