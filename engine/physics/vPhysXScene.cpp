@@ -20,7 +20,7 @@
 namespace {
 // A manifold point this close (or deeper) counts as touching.
 constexpr btScalar kTouchDistance = 0.005f;
-// Seconds a body must stay below its sleeping speeds before it sleeps.
+// Seconds a body must stay below the sleep energy before it sleeps.
 constexpr btScalar kSleepDelay = 0.4f;
 // A collision object's third user index: whether the broadphase keeps its entry wide
 // (an actor's body without joints).
@@ -625,7 +625,8 @@ NxActor* vPhysXScene::CreateActor(vPhysXObject* owner, const NxShapeDesc& shape,
   impl.body->setWorldTransform(pose);
   impl.body->setInterpolationWorldTransform(pose);
   impl.body->setDamping(0.0f, 1.0f - std::exp(-impl.angularDamping));
-  // Kinetic energy per unit mass E = v^2 / 2: the speed below which the body may sleep.
+  // The sleep energy as the speed that holds it (E = v^2 / 2 per unit mass); the world
+  // compares the body's whole kinetic energy, spin included, with it.
   const btScalar sleepSpeed = std::sqrt(2.0f * m_module.GetSleepEnergy());
   impl.body->setSleepingThresholds(sleepSpeed, 1.25f * sleepSpeed);
   m_actors.push_back(actor);
