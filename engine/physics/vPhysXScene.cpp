@@ -30,6 +30,9 @@ void MarkEntry(btCollisionObject& obj, const vPhysXCollisionInfo* info) {
                     !vPhysXScene::HasJoints(*info->actor);
   obj.setUserIndex3(wide ? kWideEntry : 0);
 }
+// The bit of an object's collision group that a ray's filter is tested against; none
+// without collision info.
+unsigned GroupBit(const vPhysXCollisionInfo* info) { return info ? 1u << (info->group & 31) : 0u; }
 }  // namespace
 
 // Broadphase filter: bitmasks sharing a bit and groups allowed to collide. Pairs of
@@ -626,9 +629,10 @@ NxActor* vPhysXScene::CreateActor(vPhysXObject* owner, const NxShapeDesc& shape,
   impl.body->setInterpolationWorldTransform(pose);
   impl.body->setDamping(0.0f, 1.0f - std::exp(-impl.angularDamping));
   // The sleep energy as the speed that holds it (E = v^2 / 2 per unit mass); the world
-  // compares the body's whole kinetic energy, spin included, with it.
+  // compares the body's whole kinetic energy, spin included, with it (Bullet's separate
+  // threshold for the spin is not read).
   const btScalar sleepSpeed = std::sqrt(2.0f * m_module.GetSleepEnergy());
-  impl.body->setSleepingThresholds(sleepSpeed, 1.25f * sleepSpeed);
+  impl.body->setSleepingThresholds(sleepSpeed, sleepSpeed);
   m_actors.push_back(actor);
   RebuildActorShape(*actor);  // shape, mass, flags, then into the world
   return actor;
@@ -994,7 +998,7 @@ struct AllObjectsRayCallback : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     auto* info = o ? static_cast<const vPhysXCollisionInfo*>(o->getUserPointer()) : nullptr;
-    return NeedsCollision(info, info ? 1u << (info->group & 31) : 0u);
+    return NeedsCollision(info, GroupBit(info));
   }
   bool NeedsCollision(const vPhysXCollisionInfo* info, unsigned groupBit) const {
     return info && (m_filter & groupBit) != 0 && m_query.WantsHitOn(HitOn(*info));
@@ -1214,7 +1218,7 @@ void vPhysXScene::FlattenTrees() {
       const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
       // An object's filter changes only as it is taken out and put back, which changes
       // the trees.
-      m_rayLeaves.push_back({object, info, info ? 1u << (info->group & 31) : 0u});
+      m_rayLeaves.push_back({object, info, GroupBit(info)});
     }
     for (size_t i : open) m_rayNodes[i].skip = (int)m_rayNodes.size();
   }
@@ -1316,7 +1320,7 @@ void vPhysXScene::Raycasts(VisPhysicsRaycastBase_cl* const* queries, int count, 
           }
           auto* object = static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(node->data)->m_clientObject);
           const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
-          testLeaf(object, info, info ? 1u << (info->group & 31) : 0u, passed);
+          testLeaf(object, info, GroupBit(info), passed);
         }
       }
     }
