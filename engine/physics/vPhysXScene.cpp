@@ -17,6 +17,10 @@
 #include <cmath>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 // A manifold point this close (or deeper) counts as touching.
 constexpr btScalar kTouchDistance = 0.005f;
@@ -1185,6 +1189,45 @@ struct BatchedRay {
   unsigned signs[3];
   btScalar lambdaMax;
 };
+
+#if defined(__SSE2__)
+// Four rays' box tests at once, one ray per lane: the same products and comparisons as
+// btRayAabb2 (with no NaN about, its sign-picked bounds are the lesser and greater of
+// the two products, and its early outs come to 'nearest exit not before furthest
+// entry'), so each lane passes exactly the boxes the ray alone passes. A walk tests
+// every box against all its rays; lanes of no ray never pass.
+class RayLanes {
+ public:
+  RayLanes() {
+    for (int i = 0; i < 3; ++i) m_from[i] = m_inverse[i] = _mm_setzero_ps();
+    m_lambdaMax = _mm_set1_ps(-BT_LARGE_FLOAT);
+  }
+  void Set(int lane, const BatchedRay& ray) {
+    for (int i = 0; i < 3; ++i) {
+      Lane(m_from[i], lane) = ray.from[i];
+      Lane(m_inverse[i], lane) = ray.inverse[i];
+    }
+    Lane(m_lambdaMax, lane) = ray.lambdaMax;
+  }
+  // The lanes whose ray passes the box, as bits.
+  unsigned Passing(const btVector3 (&bounds)[2]) const {
+    __m128 entry = _mm_set1_ps(-BT_LARGE_FLOAT), exit = _mm_set1_ps(BT_LARGE_FLOAT);
+    for (int i = 0; i < 3; ++i) {
+      const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(bounds[0][i]), m_from[i]), m_inverse[i]);
+      const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(bounds[1][i]), m_from[i]), m_inverse[i]);
+      entry = _mm_max_ps(entry, _mm_min_ps(a, b));
+      exit = _mm_min_ps(exit, _mm_max_ps(a, b));
+    }
+    const __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(entry, exit), _mm_cmplt_ps(entry, m_lambdaMax)),
+                                 _mm_cmpgt_ps(exit, _mm_setzero_ps()));
+    return (unsigned)_mm_movemask_ps(ok);
+  }
+
+ private:
+  static float& Lane(__m128& v, int lane) { return reinterpret_cast<float*>(&v)[lane]; }
+  __m128 m_from[3], m_inverse[3], m_lambdaMax;
+};
+#endif
 }  // namespace
 
 void vPhysXScene::FlattenTrees() {
@@ -1260,15 +1303,25 @@ void vPhysXScene::Raycasts(VisPhysicsRaycastBase_cl* const* queries, int count, 
     hi += btVector3(widen, widen, widen);
 
     const unsigned all = (1u << n) - 1u;
+#if defined(__SSE2__)
+    RayLanes lanes[kChunk / 4];
+    for (int r = 0; r < n; ++r) lanes[r / 4].Set(r % 4, *rays[r]);
+#endif
     auto passes = [&](const btVector3 (&bounds)[2], unsigned mask) {
       const btVector3 &mins = bounds[0], &maxs = bounds[1];
       if (mins.x() > hi.x() || mins.y() > hi.y() || mins.z() > hi.z() || maxs.x() < lo.x() || maxs.y() < lo.y() ||
           maxs.z() < lo.z())
         return 0u;
+#if defined(__SSE2__)
+      unsigned passed = lanes[0].Passing(bounds);
+      if (n > 4) passed |= lanes[1].Passing(bounds) << 4;
+      return passed & mask;
+#else
       unsigned passed = 0;
       for (int r = 0; r < n; ++r)
         if ((mask & (1u << r)) && rays[r]->Passes(bounds)) passed |= 1u << r;
       return passed;
+#endif
     };
     auto testLeaf = [&](btCollisionObject* object, const vPhysXCollisionInfo* info, unsigned groupBit,
                         unsigned passed) {
