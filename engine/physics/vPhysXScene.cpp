@@ -136,6 +136,11 @@ class SceneBroadphase : public btDbvtBroadphase {
   // contacts are solved in, stay as they were.
   void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
                btDispatcher* dispatcher) override {
+    // The world hands every object's bounds over in every tick, sleeping and fixed ones
+    // too; an entry whose bounds did not change is left alone, so that after a few ticks
+    // it moves to the tree of resting entries, and moving entries are paired against
+    // one another without walking past every resting one.
+    if (absproxy->m_aabbMin == aabbMin && absproxy->m_aabbMax == aabbMax) return;
     // Counted even when the trees stay as they were: the ray casts' flat copy pays
     // only when many casts fall between two changes, and game code moving bodies
     // between casts already tells them to read the trees themselves.

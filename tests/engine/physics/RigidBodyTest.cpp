@@ -66,6 +66,34 @@ TEST_F(PhysicsTest, ABodyAtRestSleepsAfterAFewTenthsOfASecond) {
   EXPECT_LE(frames, 30);
 }
 
+// Bodies that have long rested (and the terrain) sit in the broadphase's tree of
+// resting entries: a body falling onto one must still land on it, and one moved while
+// asleep must be met where it now is.
+TEST_F(PhysicsTest, BodiesLongAtRestAreStillMetWhereTheyAre) {
+  Vision::World.SetFlatTerrain(0.0f);
+  NxActor* below = AddBox(MakeEntity(VisVector_cl(0, 0, 0.5f)), VisVector_cl(1, 1, 1))->GetActor();
+  vPhysXRigidBody* moved = AddBox(MakeEntity(VisVector_cl(6, 0, 0.5f)), VisVector_cl(1, 1, 1));
+  Step(90);
+  ASSERT_TRUE(below->isSleeping());
+  ASSERT_TRUE(moved->GetActor()->isSleeping());
+
+  VisBaseEntity_cl* falling = MakeEntity(VisVector_cl(0, 0, 3));
+  AddBox(falling, VisVector_cl(1, 1, 1));
+  Step(120);
+  EXPECT_NEAR(falling->GetPosition().z, 1.5f, 0.1f);  // on the resting box, not through it
+
+  moved->SetPosition(VisVector_cl(12, 0, 0.5f));
+  Step();
+  for (float x : {6.0f, 12.0f}) {
+    SCOPED_TRACE(x);
+    VisPhysicsRaycastClosestResult_cl ray;
+    ray.vRayStart = VisVector_cl(x, -3, 0.5f);
+    ray.vRayEnd = VisVector_cl(x, 3, 0.5f);
+    module->PerformRaycast(&ray);
+    EXPECT_EQ(ray.bHit, x == 12.0f);
+  }
+}
+
 TEST_F(PhysicsTest, VelocityChangeIgnoresMassWhileImpulsesDoNot) {
   module->SetGlobalGravity(VisVector_cl(0, 0, 0));
   VisBaseEntity_cl* light = MakeEntity(VisVector_cl(0, 0, 0));
