@@ -253,21 +253,21 @@ void DamageTextureComponent::Hit(const MsgPosOri* hit) {
   const VisTraceAccuracy_e accuracy = owner->GetTraceAccuracy();
   owner->SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
   toolkit.SetTraceLineSettings(kTraceSettings);
-  std::vector<VisTraceLineInfo_t> results(VisCollisionToolkit_cl::MAX_TRACE_RESULTS);
+  // Only the nearest surface met is marked: one result, not a full table filled per hit.
+  VisTraceLineInfo_t nearest;
   const int count = toolkit.TraceLineEntity(hit->position - direction * kTraceBefore,
-                                            hit->position + direction * kTraceAfter, owner, results.data(),
-                                            (int)results.size());
+                                            hit->position + direction * kTraceAfter, owner, &nearest, 1);
   toolkit.SetTraceLineSettings(settings);
   owner->SetTraceAccuracy(accuracy);
 
   const VDynamicMesh* mesh = owner->GetMesh();
-  if (count == 0 || !mesh || results[0].surfaceIndex < 0 || results[0].surfaceIndex >= mesh->GetSurfaceCount())
+  if (count == 0 || !mesh || nearest.surfaceIndex < 0 || nearest.surfaceIndex >= mesh->GetSurfaceCount())
     return;
-  const std::string texture = mesh->GetSurfaceTexture(results[0].surfaceIndex);
+  const std::string texture = mesh->GetSurfaceTexture(nearest.surfaceIndex);
   auto data = m_damage.find(texture);
   if (data == m_damage.end()) return;
 
-  const float u = Wrap(results[0].texCoordU), v = Wrap(results[0].texCoordV);
+  const float u = Wrap(nearest.texCoordU), v = Wrap(nearest.texCoordV);
   Marks& marks = m_records[texture];
   if (m_spStamp) {
     // A hit within half a stamp of an earlier mark adds nothing.

@@ -60,7 +60,8 @@ void PhysXCollisionEntity::ModSysNotifyFunctionParentAltered(int flags) {
     const VisVector_cl target = parent->GetPosition() + parent->GetRotationMatrix() * localPosition;
     // A parent tells of its position and then of its rotation: a move asked for and
     // not yet made counts as made.
-    const VisVector_cl delta = target - (physics->GetPosition() + physics->GetPendingMotionDelta());
+    const VisVector_cl bodyPosition = physics->GetPosition();
+    const VisVector_cl delta = target - (bodyPosition + physics->GetPendingMotionDelta());
     if (flags & (2 | 8)) {
       if (!m_bLocalRebuilt || !SameMatrix(m_mLocalFrom, localRotation)) {
         const VisVector_cl euler = localRotation.GetEulerAngles();
@@ -69,7 +70,16 @@ void PhysXCollisionEntity::ModSysNotifyFunctionParentAltered(int flags) {
         m_bLocalRebuilt = true;
       }
       physics->IncMotionDelta(delta);
-      physics->SetRotationMatrix(parent->GetRotationMatrix() * m_mLocalRebuilt);
+      const VisMatrix3x3_cl rotation = parent->GetRotationMatrix() * m_mLocalRebuilt;
+      // The engine's following below sets this entity's own pose from the parent, so
+      // a box body turns its actor alone (as the body's pose setter places it) and the
+      // entity is not posed twice. With children of its own, which may look at the
+      // pose in between, or another shape, the body poses the entity as well.
+      NxActor* actor = physics->GetActor();
+      if (actor && GetNumChildren() == 0 && physics->GetShapeType() == VPHYSX_SHAPETYPE_BOX)
+        actor->setGlobalPose(bodyPosition + rotation * physics->GetLocalOffset(), rotation);
+      else
+        physics->SetRotationMatrix(rotation);
     } else if ((flags & (1 | 4)) && !delta.IsZero()) {
       physics->IncMotionDelta(delta);
     }

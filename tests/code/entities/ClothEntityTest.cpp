@@ -14,6 +14,7 @@
 #include "support/SeaPhysicsTestWorld.h"
 
 #include "engine/Vision.h"
+#include "engine/physics/NxActor.h"
 #include "engine/physics/NxCloth.h"
 #include "engine/physics/vPhysXRigidBody.h"
 
@@ -298,6 +299,51 @@ TEST_F(ClothEntityTest, LinkedPinsAreParentedKeepingTheirPoseAndScaledWithTheClo
   ship->SetRotationMatrix(turned);
   EXPECT_TRUE(pin->GetRigidBody()->GetRotationMatrix().GetColumn(0).IsEqual(VisVector_cl(-1, 0, 0), 1e-4f));
   EXPECT_TRUE(pin->GetLocalPosition().IsEqual(VisVector_cl(0, 0, 7), 1e-3f)) << "its place under the ship is kept";
+}
+
+// A turning parent turns a pin's body where the body is (the move to its new place
+// pending) and poses the pin itself under the parent; a pin with a child of its own,
+// and that child, end the same.
+TEST_F(ClothEntityTest, ATurningParentTurnsThePinsBodyInPlaceAndPosesThePinUnderIt) {
+  for (const bool withChild : {false, true}) {
+    SCOPED_TRACE(withChild ? "with a child" : "alone");
+    VisBaseEntity_cl* ship = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(10, 20, 0));
+    PhysXCollisionEntity* pin = Pin(VisVector_cl(12, 20, 5), VisVector_cl(1, 2, 0.5f));
+    vPhysXRigidBody* body = pin->GetRigidBody();
+    ASSERT_NE(body, nullptr);
+    body->SetLocalOffset(VisVector_cl(0, 0, 1));
+    ASSERT_NE(body->GetActor(), nullptr);
+    pin->AttachToParent(ship);
+    VisBaseEntity_cl* child = nullptr;
+    if (withChild) {
+      child = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(12, 20, 6));
+      child->AttachToParent(pin);
+    }
+    const VisVector_cl before = body->GetPosition();
+    ASSERT_TRUE(before.IsEqual(VisVector_cl(12, 20, 5), 1e-5f));
+
+    VisMatrix3x3_cl turned;
+    turned.SetEulerAngles(90.0f, 10.0f, 0.0f);
+    ship->SetRotationMatrix(turned);
+    const VisMatrix3x3_cl& r = ship->GetRotationMatrix();
+    const VisVector_cl place = ship->GetPosition() + r * VisVector_cl(2, 0, 5);
+    for (int c = 0; c < 3; ++c)
+      EXPECT_TRUE(body->GetRotationMatrix().GetColumn(c).IsEqual(r.GetColumn(c), 1e-4f)) << c;
+    EXPECT_TRUE(body->GetPosition().IsEqual(before, 1e-4f)) << "turned about its own place";
+    EXPECT_TRUE(body->GetActor()->getGlobalPosition().IsEqual(before + r * VisVector_cl(0, 0, 1), 1e-4f));
+    EXPECT_TRUE(body->GetPendingMotionDelta().IsEqual(place - before, 1e-4f));
+    EXPECT_TRUE(pin->GetPosition().IsEqual(place, 1e-4f));
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(pin->GetRotationMatrix().GetColumn(c).IsEqual(r.GetColumn(c), 1e-4f)) << c;
+    EXPECT_TRUE(pin->GetLocalPosition().IsEqual(VisVector_cl(2, 0, 5), 1e-4f));
+    if (child) {
+      EXPECT_TRUE(child->GetPosition().IsEqual(ship->GetPosition() + r * VisVector_cl(2, 0, 6), 1e-4f));
+    }
+
+    // The pending move is made with the next step; the pin stays under the parent.
+    Step();
+    EXPECT_TRUE(body->GetPosition().IsEqual(place, 1e-3f));
+    EXPECT_TRUE(pin->GetPosition().IsEqual(place, 1e-3f));
+  }
 }
 
 TEST_F(ClothEntityTest, ARopeOnTwoBodiesHangsBetweenThemAndOnlyBuiltClothOnBodiesHangs) {
