@@ -391,15 +391,18 @@ class ControllerAction : public btKinematicCharacterController {
     const btAlignedObjectArray<btCollisionObject*>& near = m_ghostObject->getOverlappingPairs();
     for (int i = 0; i < near.size(); ++i) {
       const btCollisionObject* other = near[i];
+      // A body beyond the reach is passed over before its kind is read (the terrain's
+      // box always reaches the capsule standing on it; one that does not is no ground
+      // to walk on).
+      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+      if (!proxy) return false;
+      if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
       const auto* info = static_cast<const vPhysXCollisionInfo*>(other->getUserPointer());
       if (info && info->kind == vPhysXCollisionInfo::TERRAIN) {
         if (grounded || !LevelGround(*other, lo, hi, ground)) return false;
         grounded = true;
         continue;
       }
-      const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
-      if (!proxy) return false;
-      if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
       if (!info || info->kind != vPhysXCollisionInfo::CONTROLLER || !other->hasContactResponse() ||
           !IsUprightCapsule(*other)) {
         Body body;
