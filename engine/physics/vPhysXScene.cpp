@@ -141,7 +141,7 @@ class SceneBroadphase : public btDbvtBroadphase {
     // it moves to the tree of resting entries, and moving entries are paired against
     // one another without walking past every resting one.
     if (absproxy->m_aabbMin == aabbMin && absproxy->m_aabbMax == aabbMax) return;
-    // Counted even when the trees stay as they were: the ray casts' flat copy pays
+    // Counted even when the new bounds stay inside the entry: the ray casts' flat copy pays
     // only when many casts fall between two changes, and game code moving bodies
     // between casts already tells them to read the trees themselves.
     ++m_revision;
