@@ -27,6 +27,7 @@
 #include "engine/physics/vPhysXModule.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 const char kBlockVersion = 5;
@@ -512,15 +513,14 @@ int AIShipComponent::ProbeObstacles() {
 
   // A hit counts for the side it lies nearer; a ship counts where it is heading.
   vPhysXModule* physics = vPhysXModule::GetInstance();
-  auto cast = [&](const VisVector_cl& to) {
-    if (!physics) return;
-    RaycastClosest ray;
+  auto aim = [&](RaycastClosest& ray, const VisVector_cl& to) {
     ray.vRayStart = origin;
     ray.vRayEnd = to;
     ray.vRayStart.w = ray.vRayEnd.w = 1.0f;
     ray.pIgnoreEntity = ship;
     ray.iBlockMask = RaycastCanSee::BLOCK_ENTITIES | RaycastCanSee::BLOCK_STATIC_GEOMETRY | RaycastCanSee::BLOCK_TERRAIN;
-    physics->PerformRaycast(&ray);
+  };
+  auto count = [&](const RaycastClosest& ray) {
     if (!ray.bHit) return;
     m_fFreeWaterRatio = std::min(m_fFreeWaterRatio, ray.closestHit.fHitFraction);
     VisVector_cl at = ray.vHitPoint;
@@ -530,7 +530,17 @@ int AIShipComponent::ProbeObstacles() {
     else
       ++m_iMinusSideCount;
   };
-  for (const Probe& probe : probes) cast(probe.point);
+  if (physics) {
+    // Cast together: the four share one walk of the broadphase.
+    RaycastClosest rays[std::size(probes)];
+    VisPhysicsRaycastBase_cl* queries[std::size(probes)];
+    for (size_t i = 0; i < std::size(probes); ++i) {
+      aim(rays[i], probes[i].point);
+      queries[i] = &rays[i];
+    }
+    physics->PerformRaycasts(queries, (int)std::size(probes));
+    for (const RaycastClosest& ray : rays) count(ray);
+  }
 
   const int byRays = m_iPlusSideCount + m_iMinusSideCount;
   BattleManager* battle = BattleManager::GetInstance();
@@ -543,7 +553,12 @@ int AIShipComponent::ProbeObstacles() {
   }
   const bool land = m_iPlusSideCount + m_iMinusSideCount > byRays;
   // A tie is settled by what lies straight ahead.
-  if (m_iPlusSideCount == m_iMinusSideCount) cast(origin + forward * (kProbeAhead * speed));
+  if (m_iPlusSideCount == m_iMinusSideCount && physics) {
+    RaycastClosest ray;
+    aim(ray, origin + forward * (kProbeAhead * speed));
+    physics->PerformRaycast(&ray);
+    count(ray);
+  }
 
   if (m_iPlusSideCount > m_iMinusSideCount) return land ? 4 : 2;
   if (m_iMinusSideCount > m_iPlusSideCount) return land ? 3 : 1;
