@@ -75,10 +75,8 @@ void PhysXCollisionEntity::ModSysNotifyFunctionParentAltered(int flags) {
       // a box body turns its actor alone (as the body's pose setter places it) and the
       // entity is not posed twice. With children of its own, which may look at the
       // pose in between, or another shape, the body poses the entity as well.
-      NxActor* actor = physics->GetActor();
-      if (actor && GetNumChildren() == 0 && physics->GetShapeType() == VPHYSX_SHAPETYPE_BOX)
-        actor->setGlobalPose(bodyPosition + rotation * physics->GetLocalOffset(), rotation);
-      else
+      if (GetNumChildren() != 0 || physics->GetShapeType() != VPHYSX_SHAPETYPE_BOX ||
+          !physics->PlaceActor(bodyPosition, rotation))
         physics->SetRotationMatrix(rotation);
     } else if ((flags & (1 | 4)) && !delta.IsZero()) {
       physics->IncMotionDelta(delta);

@@ -170,8 +170,7 @@ void vPhysXRigidBody::WritePoseToOwner(const VisVector_cl& position, const VisMa
 
 void vPhysXRigidBody::SetPose(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) {
   const VisVector_cl p(position.x, position.y, position.z);
-  if (m_pActor) {
-    m_pActor->setGlobalPose(p + rotation * ActorOffset(), rotation);
+  if (PlaceActor(p, rotation)) {
     WritePoseToOwner(p, rotation);
   } else if (VisBaseEntity_cl* owner = GetOwnerEntity()) {
     owner->SetPosition(p);
@@ -181,6 +180,12 @@ void vPhysXRigidBody::SetPose(const VisVector_cl& position, const VisMatrix3x3_c
     m_vPendingPosition = p;
     m_mPendingRotation = rotation;
   }
+}
+
+bool vPhysXRigidBody::PlaceActor(const VisVector_cl& position, const VisMatrix3x3_cl& rotation) {
+  if (!m_pActor) return false;
+  m_pActor->setGlobalPose(position + rotation * ActorOffset(), rotation);
+  return true;
 }
 
 void vPhysXRigidBody::SetPosition(const VisVector_cl& position) { SetPose(position, GetRotationMatrix()); }

@@ -28,6 +28,9 @@ class VBASE_IMPEXP vPhysXRigidBody : public vPhysXObject {
   float GetMass() const { return m_fMass; }
   void SetShapeType(int type);  // vPhysXShapeType_e; other values are refused (logged)
   int GetShapeType() const { return m_iShapeType; }
+  // Places the body's actor at the pose alone, the owner left where it is (for an
+  // owner posed by other means); false without an actor.
+  bool PlaceActor(const VisVector_cl& position, const VisMatrix3x3_cl& rotation);
   void SetBoxSize(const VisVector_cl& size);  // full extents
   const VisVector_cl& GetBoxSize() const { return m_vBoxSize; }
   void SetLocalOffset(const VisVector_cl& offset);
