@@ -17,8 +17,6 @@
 #include "engine/core/VisCallbacks.h"
 #include "engine/os/VOs.h"
 #include "engine/physics/vPhysXContactRecord.h"
-#include "engine/physics/vPhysXModule.h"
-#include "engine/physics/vPhysXRigidBody.h"
 #include "engine/sound/VSoundResource.h"
 
 #include <algorithm>
@@ -38,12 +36,6 @@ const float kContactDebrisSpeed = 4.0f;
 // Hit splinters fly back out of the hull, and up.
 const float kHitDebrisSpeed = 4.0f;
 const float kHitDebrisLift = 5.0f;
-// Debris collides with the ground, never with a ship (it starts inside the hull it
-// was knocked out of) nor with other debris, whose contacts nobody reads: debris
-// has a collision group of its own that does not collide with itself.
-const unsigned kDebrisCollisionBitmask = 1u << 4;
-const int kDebrisCollisionGroup = 4;
-const float kDebrisMass = 1.0f;
 
 float RandomUnit() { return (float)VRandomInt() / (float)V_RAND_MAX; }
 
@@ -306,8 +298,6 @@ void ShipFXComponent::ThrowDebris(const VisVector_cl& position, const VisVector_
   // Wreckage of no size would be neither seen nor simulated.
   if (!(scale.x > 0.0f && scale.y > 0.0f && scale.z > 0.0f)) return;
   const int count = (VRandomInt() & 3) + 1;
-  if (vPhysXModule* physics = vPhysXModule::GetInstance())
-    physics->SetGroupCollisionFlag(kDebrisCollisionGroup, kDebrisCollisionGroup, false);
   for (int i = 0; i < count; ++i) {
     const char* model = VRandomInt() % 3 == 0 ? kBarrelModel : kPlankModel;
     VisBaseEntity_cl* created = Vision::Game.CreateEntity("DebrisEntity", position, model);
@@ -319,14 +309,7 @@ void ShipFXComponent::ThrowDebris(const VisVector_cl& position, const VisVector_
     debris->SetEntityKey(kDebrisKey);
     debris->SetScaling(scale);
     // The body takes the model's box at the wreckage's scale.
-    auto* body = new vPhysXRigidBody();
-    body->Initialize();
-    body->SetShapeType(VPHYSX_SHAPETYPE_CONVEX);
-    body->SetMass(kDebrisMass);
-    body->SetContactReport(0);
-    body->SetCollisionBitmask(kDebrisCollisionBitmask);
-    body->SetCollisionGroup(kDebrisCollisionGroup);
-    if (!debris->AddComponent(body)) body->DisposeObject();
+    debris->Init();
     debris->Throw(position, velocity);
   }
 }

@@ -2,6 +2,7 @@
 #include "entities/DebrisEntity.h"
 
 #include "Managers/PauseManager.h"
+#include "entities/MineEntity.h"
 
 #include "engine/base/VisTimer.h"
 #include "engine/core/VisParticleGroupManager.h"
@@ -16,6 +17,11 @@ vPhysXRigidBody* BodyOf(VisTypedEngineObject_cl* entity) {
 }
 
 }  // namespace
+
+void DebrisEntity::Init() {
+  VisBaseEntity_cl::InitFunction();
+  MineEntity::AddFloatingBody(this);
+}
 
 void DebrisEntity::Throw(const VisVector_cl&, const VisVector_cl& velocity) {
   if (vPhysXRigidBody* body = BodyOf(this)) body->SetVelocity(velocity);

@@ -14,6 +14,9 @@ class DebrisEntity : public VisBaseEntity_cl {
   // No pre-think function: the pre-think pass skips it.
   DebrisEntity() { SetPreThinkFunctionStatus(false); }
 
+  // The same floating body as a mine's: heavy, and meeting nothing, so that wreckage
+  // knocked off a hull (or over land) always falls into the sea.
+  void Init();
   // Nothing while the game is paused or above the water; at or below it the body
   // goes (with a splash), and the wreckage sinks, removed below -removal depth.
   void ThinkFunction() override;

@@ -244,9 +244,9 @@ TEST_F(ShipFXTest, HullHitsSparkSoundAndThrowDebris) {
   }
 }
 
-// Wreckage flies through other wreckage (nobody reads their contacts) but not
-// through the ground.
-TEST_F(ShipFXTest, ThrownDebrisPassesThroughOtherDebrisAndLandsOnTheGround) {
+// Wreckage meets nothing: it flies through other wreckage and through the ground,
+// down to the sea, where it loses its body.
+TEST_F(ShipFXTest, ThrownDebrisPassesThroughOtherDebrisAndTheGroundIntoTheSea) {
   vPhysXModule physics;
   vPhysXModule::SetInstance(&physics);
   physics.SetPhysicsTickCount(60, 8);
@@ -270,7 +270,10 @@ TEST_F(ShipFXTest, ThrownDebrisPassesThroughOtherDebrisAndLandsOnTheGround) {
   for (VisBaseEntity_cl* bit : fromLeft) EXPECT_NEAR(bit->GetPosition().x, 3.0f, 0.05f);
   for (VisBaseEntity_cl* bit : fromRight) EXPECT_NEAR(bit->GetPosition().x, -3.0f, 0.05f);
   step(180);
-  for (VisBaseEntity_cl* bit : EntitiesOf("DebrisEntity")) EXPECT_GT(bit->GetPosition().z, 2.0f);
+  for (VisBaseEntity_cl* bit : EntitiesOf("DebrisEntity")) {
+    EXPECT_LE(bit->GetPosition().z, 0.0f);
+    EXPECT_EQ(bit->GetComponentOfType(vPhysXRigidBody::GetClassTypeId()), nullptr);
+  }
   Vision::Game.RemoveAllEntities();
   Vision::World.ClearTerrain();
   vPhysXModule::SetInstance(nullptr);

@@ -42,12 +42,7 @@ class DebrisEntityTest : public ::testing::Test {
   static DebrisEntity* MakeDebris(const VisVector_cl& at, bool withBody) {
     auto* debris = static_cast<DebrisEntity*>(
         Vision::Game.CreateEntity("DebrisEntity", at, "Models\\props\\debris\\debris_plank_01.Model"));
-    if (debris && withBody) {
-      auto* body = new vPhysXRigidBody();
-      body->Initialize();
-      body->SetShapeType(VPHYSX_SHAPETYPE_CONVEX);
-      debris->AddComponent(body);
-    }
+    if (debris && withBody) debris->Init();
     return debris;
   }
   static bool HasBody(DebrisEntity* debris) {
@@ -79,6 +74,16 @@ class DebrisEntityTest : public ::testing::Test {
 
   std::unique_ptr<vPhysXModule> physics;
 };
+
+TEST_F(DebrisEntityTest, InitGivesItAMinesBodyThatMeetsNothing) {
+  DebrisEntity* debris = MakeDebris(VisVector_cl(0, 0, 5), true);
+  ASSERT_TRUE(HasBody(debris));
+  auto* body = static_cast<vPhysXRigidBody*>(debris->GetComponentOfType(vPhysXRigidBody::GetClassTypeId()));
+  EXPECT_EQ(body->GetMass(), 100.0f);
+  EXPECT_EQ(body->GetShapeType(), VPHYSX_SHAPETYPE_CONVEX);
+  EXPECT_EQ(body->GetCollisionBitmask(), 0u);
+  EXPECT_EQ(body->GetContactReport(), 0);
+}
 
 TEST_F(DebrisEntityTest, AboveTheWaterItIsLeftAlone) {
   DebrisEntity* debris = MakeDebris(VisVector_cl(3, 4, 0.5f), true);
