@@ -22,7 +22,7 @@ class VBASE_IMPEXP VisParticleEffect_cl : public VisObject3D_cl, public VRefCoun
   VisParticleEffectFile_cl* GetSourceEffect() const { return m_spFile; }
 
   int GetLayerCount() const { return (int)m_layers.size(); }
-  VisParticleLayer_cl* GetLayer(int i) const { return m_layers[i].get(); }
+  VisParticleLayer_cl* GetLayer(int i) const { return &m_layers[i]; }
   // First layer of that name (exact compare); null when none.
   VisParticleLayer_cl* GetLayerByName(const char* name) const;
   // Live particles of all layers.
@@ -62,7 +62,8 @@ class VBASE_IMPEXP VisParticleEffect_cl : public VisObject3D_cl, public VRefCoun
  private:
   friend class VisParticleGroupManager_cl;
   VSmartPtr<VisParticleEffectFile_cl> m_spFile;
-  std::vector<std::unique_ptr<VisParticleLayer_cl>> m_layers;
+  // Made once, so the layers stay put; handed out for change by const effects too.
+  mutable std::vector<VisParticleLayer_cl> m_layers;
   VColorRef m_color;
   float m_fScale;
   double m_age = 0.0;

@@ -17,9 +17,10 @@ void VisParticleLayer_cl::Tick(float dt) {
   if (m_bPaused || !(dt > 0.0f)) return;
   m_time += dt;
   // Particles whose life is over.
-  while (!m_batches.empty() && m_batches.front().first <= m_time) {
-    m_iLive -= m_batches.front().second;
-    m_batches.pop_front();
+  while (m_iFirst < m_batches.size() && m_batches[m_iFirst].first <= m_time) m_iLive -= m_batches[m_iFirst++].second;
+  if (m_iFirst == m_batches.size()) {
+    m_batches.clear();
+    m_iFirst = 0;
   }
   if (!m_bRunning) return;
 
@@ -40,8 +41,14 @@ void VisParticleLayer_cl::Tick(float dt) {
   if (born <= 0) return;
   m_iLive += born;
   const double death = m_time + m_desc.lifetime;
-  if (!m_batches.empty() && m_batches.back().first == death)
+  if (m_iFirst < m_batches.size() && m_batches.back().first == death) {
     m_batches.back().second += born;
-  else
-    m_batches.emplace_back(death, born);
+    return;
+  }
+  // The dead at the front go once they are half the list.
+  if (m_iFirst > 0 && 2 * m_iFirst >= m_batches.size()) {
+    m_batches.erase(m_batches.begin(), m_batches.begin() + (std::ptrdiff_t)m_iFirst);
+    m_iFirst = 0;
+  }
+  m_batches.emplace_back(death, born);
 }

@@ -5,8 +5,9 @@
 
 #include "engine/core/VisParticleEffectFile.h"
 
-#include <deque>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 class VBASE_IMPEXP VisParticleLayer_cl {
  public:
@@ -46,5 +47,8 @@ class VBASE_IMPEXP VisParticleLayer_cl {
   double m_emitted = 0.0;   // seconds emitted since the last Start
   double m_fraction = 0.0;  // particles owed from earlier frames
   int m_iLive = 0;
-  std::deque<std::pair<double, int>> m_batches;  // (time of death, count), oldest first
+  // (time of death, count), oldest first from m_iFirst on; a vector rather than a
+  // deque, which takes over half a kilobyte per layer before its first particle.
+  std::vector<std::pair<double, int>> m_batches;
+  size_t m_iFirst = 0;
 };
