@@ -172,6 +172,10 @@ void VisObject3D_cl::NotifyChildren(int flags) {
     many = m_children;
     children = many.data();
   }
+  // Each child lies elsewhere in memory: all are asked for before the first follows.
+  for (size_t i = 0; i < n; ++i)
+    for (size_t line = 0; line < sizeof(VisObject3D_cl); line += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(children[i]) + line);
   for (size_t i = 0; i < n; ++i)
     if (children[i]->m_pParent == this) children[i]->ModSysNotifyFunctionParentAltered(flags);
 }

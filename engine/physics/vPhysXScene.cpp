@@ -874,8 +874,44 @@ void vPhysXScene::WriteBackPoses() {
   // each object's liveness is checked.
   const std::vector<vPhysXObject*> objects = m_objects;
   const uint64_t removals = m_removals;
-  for (vPhysXObject* o : objects)
+  // A write-back goes from the component to its actor, the actor's state, the
+  // simulated body and the owner, each somewhere else in memory: the walk asks for
+  // those of the objects a few places ahead, a step further along that chain the
+  // nearer they are, while the current one is written. Only while nothing has been
+  // taken out: the objects ahead are then all alive.
+  constexpr size_t kObjectAhead = 12, kActorAhead = 8, kStateAhead = 4, kBodyAhead = 2;
+  const size_t n = objects.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (m_removals == removals) {
+      if (i + kObjectAhead < n) {
+        __builtin_prefetch(objects[i + kObjectAhead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(objects[i + kObjectAhead]) + 64);
+      }
+      if (i + kActorAhead < n)
+        if (const NxActor* a = objects[i + kActorAhead]->GetActor()) __builtin_prefetch(a);
+      if (i + kStateAhead < n) {
+        vPhysXObject* o = objects[i + kStateAhead];
+        if (const NxActor* a = o->GetActor()) {
+          const char* state = reinterpret_cast<const char*>(a->m_pImpl.get());
+          __builtin_prefetch(state);
+          __builtin_prefetch(state + 64);
+        }
+        __builtin_prefetch(o->GetOwner());
+      }
+      if (i + kBodyAhead < n) {
+        vPhysXObject* o = objects[i + kBodyAhead];
+        if (const NxActor* a = o->GetActor()) {
+          const char* body = reinterpret_cast<const char*>(a->m_pImpl->body.get());
+          __builtin_prefetch(body);
+          __builtin_prefetch(body + 64);
+        }
+        if (const VisTypedEngineObject_cl* owner = o->GetOwner())
+          __builtin_prefetch(reinterpret_cast<const char*>(owner) + 64);
+      }
+    }
+    vPhysXObject* o = objects[i];
     if (m_removals == removals || m_live.count(o)) o->WriteBackPose();
+  }
   if (!m_cloths.empty()) WriteClothResults();
 }
 
