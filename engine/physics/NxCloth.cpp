@@ -227,6 +227,59 @@ void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const
 }
 }  // namespace
 
+namespace {
+void PrefetchLines(const void* at, size_t bytes) {
+  const char* p = static_cast<const char*>(at);
+  for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(p + line);
+}
+template <class T>
+void PrefetchFront(const std::vector<T>& v, size_t bytes = 128) {
+  if (!v.empty()) PrefetchLines(v.data(), std::min(bytes, v.size() * sizeof(T)));
+}
+}  // namespace
+
+void NxClothImpl::Prefetch(int stage) const {
+  if (stage == 0) {
+    PrefetchLines(this, sizeof(*this));
+    return;
+  }
+  if (stage == 2) {
+    PrefetchHolders();
+    return;
+  }
+  if (!body) return;
+  const btSoftBody& sb = *body;
+  PrefetchLines(&sb.m_cfg, sizeof(sb.m_cfg));
+  PrefetchLines(&sb.m_sst, sizeof(sb.m_sst));
+  __builtin_prefetch(&sb.m_bUpdateRtCst);
+  __builtin_prefetch(&sb.m_nodes);
+  __builtin_prefetch(&sb.m_clusters);
+  __builtin_prefetch(&sb.m_anchors);
+  __builtin_prefetch(&sb.m_rcontacts);
+  __builtin_prefetch(&sb.m_scontacts);
+  __builtin_prefetch(&sb.m_deformableAnchors);
+  const size_t particles = pos.size() * sizeof(btVector3);
+  PrefetchFront(pos, particles);
+  PrefetchFront(prev, particles);
+  PrefetchFront(vel, particles);
+  PrefetchFront(nrm, particles);
+  PrefetchFront(invMass, particles);
+  PrefetchFront(pendingForces, particles);
+  PrefetchFront(constrained);
+  PrefetchFront(links, 512);
+  PrefetchFront(faces, 256);
+  PrefetchFront(attachments, 256);
+}
+
+void NxClothImpl::PrefetchHolders() const {
+  const NxActor* seen = nullptr;
+  for (const Attachment& a : attachments) {
+    if (a.actor == seen) continue;
+    seen = a.actor;
+    vPhysXScene::PrefetchActorPose(*a.actor);
+  }
+}
+
 void NxClothImpl::Step(float dt, const btVector3& gravity) {
   if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return;
   btSoftBody& sb = *body;

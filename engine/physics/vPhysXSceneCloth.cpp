@@ -31,7 +31,16 @@ void vPhysXScene::ReleaseCloth(NxCloth* cloth) {
 
 void vPhysXScene::StepCloths(float tickTime) {
   const btVector3 gravity = m_world->getGravity();
-  for (NxCloth* c : m_cloths) c->m_pImpl->Step(tickTime, gravity);
+  // Each cloth's state lies in a few places of its own: those of the cloths a few
+  // places ahead are asked for, stage by stage, while the current one steps.
+  const size_t n = m_cloths.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(m_cloths[i + 8]);
+    if (i + 6 < n) m_cloths[i + 6]->m_pImpl->Prefetch(0);
+    if (i + 4 < n) m_cloths[i + 4]->m_pImpl->Prefetch(1);
+    if (i + 2 < n) m_cloths[i + 2]->m_pImpl->Prefetch(2);
+    m_cloths[i]->m_pImpl->Step(tickTime, gravity);
+  }
 }
 
 void vPhysXScene::WriteClothResults() {

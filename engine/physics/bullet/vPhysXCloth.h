@@ -59,6 +59,11 @@ struct NxClothImpl {
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
   void Step(float dt, const btVector3& gravity);
+  // Asks for the memory a step reads, stage by stage, each once the one before has
+  // arrived: 0 this cloth's own fields; 1 its soft body's settings, particles and
+  // links; 2 the poses of the actors holding it.
+  void Prefetch(int stage) const;
+  void PrefetchHolders() const;
   void WriteMeshData();
   void UpdateBounds();
   // Attachments to the actor go (it is being released).

@@ -136,6 +136,14 @@ class vPhysXScene {
   static int& ClothParticlesOf(const NxActor& actor) { return actor.m_pImpl->clothParticles; }
   static bool HasJoints(const NxActor& actor) { return !actor.m_pImpl->joints.empty(); }
   // The actor's pose as getGlobalPose gives it (the same floats), as a transform.
+  // Asks for the memory ActorPoseOf reads (the actor's state must be at hand).
+  static void PrefetchActorPose(const NxActor& actor) {
+    const NxActorImpl& impl = *actor.m_pImpl;
+    if (impl.moving || !impl.body) return;
+    const char* pose = reinterpret_cast<const char*>(&impl.body->getWorldTransform());
+    __builtin_prefetch(pose);
+    __builtin_prefetch(pose + 63);
+  }
   static btTransform ActorPoseOf(const NxActor& actor) {
     const NxActorImpl& impl = *actor.m_pImpl;
     return impl.ActorFromBody(impl.moving ? impl.moveTo : impl.body->getWorldTransform());
