@@ -321,6 +321,32 @@ class SceneWorld : public btDiscreteDynamicsWorld {
     m_pSceneDispatcher->m_bWorldPass = false;
   }
 
+  // As Bullet's own. An object's bounds come from its poses, its shape and its
+  // broadphase entry, three places in memory, and a battle has thousands of objects:
+  // those of the objects a few places ahead are asked for while one is updated.
+  void updateAabbs() override {
+    const int n = m_collisionObjects.size();
+    for (int i = 0; i < n; ++i) {
+      if (i + 8 < n) {
+        // The poses, the entry and shape pointers, the flags and activation state.
+        const char* ahead = reinterpret_cast<const char*>(m_collisionObjects[i + 8]);
+        for (int line = 0; line < 5; ++line) __builtin_prefetch(ahead + 64 * line);
+      }
+      if (i + 4 < n) {
+        const btCollisionObject* ahead = m_collisionObjects[i + 4];
+        __builtin_prefetch(ahead->getCollisionShape());
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead->getCollisionShape()) + 64);
+        __builtin_prefetch(ahead->getBroadphaseHandle());
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead->getBroadphaseHandle()) + 64);
+      }
+      if (i + 2 < n)
+        if (const auto* entry = static_cast<const btDbvtProxy*>(m_collisionObjects[i + 2]->getBroadphaseHandle()))
+          __builtin_prefetch(entry->leaf);
+      btCollisionObject* colObj = m_collisionObjects[i];
+      if (m_forceUpdateAllAabbs || colObj->isActive()) updateSingleAabb(colObj);
+    }
+  }
+
   // As Bullet's own, but each island finds its joints in the island-sorted list by a
   // binary search: Bullet scans the whole list once per island, which with many
   // ragdolls and many small islands costs more than solving them.
