@@ -65,6 +65,15 @@ void VCallback::TriggerCallbacks(IVisCallbackDataObject_cl* data) {
   ++m_triggerDepth;
   size_t i = 0;
   while (i < m_entries.size()) {
+    // A scene's thousands of components lie all over memory: the handler a few entries
+    // ahead is asked for while this one runs (a handler is a base of its component, so
+    // the component's fields lie on both sides of it).
+    if (i + 4 < m_entries.size())
+      if (const char* ahead = reinterpret_cast<const char*>(m_entries[i + 4].handler)) {
+        __builtin_prefetch(ahead - 64);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
     Entry e = m_entries[i];
     if (!e.handler || e.order >= limit) {
       ++i;
