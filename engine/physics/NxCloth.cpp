@@ -225,9 +225,7 @@ void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const
     }
   }
 }
-}  // namespace
 
-namespace {
 void PrefetchLines(const void* at, size_t bytes) {
   const char* p = static_cast<const char*>(at);
   for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(p + line);
@@ -238,15 +236,9 @@ void PrefetchFront(const std::vector<T>& v, size_t bytes = 128) {
 }
 }  // namespace
 
-void NxClothImpl::Prefetch(int stage) const {
-  if (stage == 0) {
-    PrefetchLines(this, sizeof(*this));
-    return;
-  }
-  if (stage == 2) {
-    PrefetchHolders();
-    return;
-  }
+void NxClothImpl::PrefetchFields() const { PrefetchLines(this, sizeof(*this)); }
+
+void NxClothImpl::PrefetchState() const {
   if (!body) return;
   const btSoftBody& sb = *body;
   PrefetchLines(&sb.m_cfg, sizeof(sb.m_cfg));

@@ -36,9 +36,9 @@ void vPhysXScene::StepCloths(float tickTime) {
   const size_t n = m_cloths.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + 8 < n) __builtin_prefetch(m_cloths[i + 8]);
-    if (i + 6 < n) m_cloths[i + 6]->m_pImpl->Prefetch(0);
-    if (i + 4 < n) m_cloths[i + 4]->m_pImpl->Prefetch(1);
-    if (i + 2 < n) m_cloths[i + 2]->m_pImpl->Prefetch(2);
+    if (i + 6 < n) m_cloths[i + 6]->m_pImpl->PrefetchFields();
+    if (i + 4 < n) m_cloths[i + 4]->m_pImpl->PrefetchState();
+    if (i + 2 < n) m_cloths[i + 2]->m_pImpl->PrefetchHolders();
     m_cloths[i]->m_pImpl->Step(tickTime, gravity);
   }
 }

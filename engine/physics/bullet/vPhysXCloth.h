@@ -59,10 +59,11 @@ struct NxClothImpl {
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
   void Step(float dt, const btVector3& gravity);
-  // Asks for the memory a step reads, stage by stage, each once the one before has
-  // arrived: 0 this cloth's own fields; 1 its soft body's settings, particles and
-  // links; 2 the poses of the actors holding it.
-  void Prefetch(int stage) const;
+  // Ask for the memory a step reads, each once what the one before asked for has
+  // arrived: this cloth's own fields; its soft body's settings, particles and links;
+  // the poses of the actors holding it.
+  void PrefetchFields() const;
+  void PrefetchState() const;
   void PrefetchHolders() const;
   void WriteMeshData();
   void UpdateBounds();

@@ -135,7 +135,6 @@ class vPhysXScene {
   static btRigidBody* RigidBodyOf(const NxActor& actor) { return actor.m_pImpl->body.get(); }
   static int& ClothParticlesOf(const NxActor& actor) { return actor.m_pImpl->clothParticles; }
   static bool HasJoints(const NxActor& actor) { return !actor.m_pImpl->joints.empty(); }
-  // The actor's pose as getGlobalPose gives it (the same floats), as a transform.
   // Asks for the memory ActorPoseOf reads (the actor's state must be at hand).
   static void PrefetchActorPose(const NxActor& actor) {
     const NxActorImpl& impl = *actor.m_pImpl;
@@ -144,6 +143,7 @@ class vPhysXScene {
     __builtin_prefetch(pose);
     __builtin_prefetch(pose + 63);
   }
+  // The actor's pose as getGlobalPose gives it (the same floats), as a transform.
   static btTransform ActorPoseOf(const NxActor& actor) {
     const NxActorImpl& impl = *actor.m_pImpl;
     return impl.ActorFromBody(impl.moving ? impl.moveTo : impl.body->getWorldTransform());
