@@ -14,6 +14,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -117,17 +118,35 @@ class ScenePairCache : public btHashedOverlappingPairCache {
 
 // Counts every call that may change the trees, so that a copy of them knows when it
 // is out of date.
+//
+// Objects whose collision bitmask is 0 (debris, sails' helpers, mines, bodies taken
+// over by a ragdoll) pass no filter with anything, but rays and sweeps still meet
+// them. In a sea battle they are most of the scene, and every tick Bullet pairs each
+// moving entry against every other one; their entries live in a tree of their own,
+// which rays and sweeps walk after Bullet's two and pairing never sees.
 class SceneBroadphase : public btDbvtBroadphase {
  public:
   using btDbvtBroadphase::btDbvtBroadphase;
   btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                  int group, int mask, btDispatcher* dispatcher) override {
     ++m_revision;
-    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    if (!MeetsNothing(static_cast<const btCollisionObject*>(userPtr)))
+      return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(aabbMin, aabbMax, userPtr, group, mask);
+    proxy->stage = kApart;
+    proxy->m_uniqueId = ++m_gid;
+    proxy->leaf = m_apart.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+    return proxy;
   }
-  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+  void destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) override {
     ++m_revision;
-    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+    auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    if (proxy->stage != kApart) {
+      btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+      return;
+    }
+    m_apart.remove(proxy->leaf);
+    btAlignedFree(proxy);
   }
   // A free body's entry is kept wider than Bullet's own margin: ships turning and
   // bobbing on the waves, balls and debris would otherwise leave their entries and be
@@ -146,6 +165,17 @@ class SceneBroadphase : public btDbvtBroadphase {
     // between casts already tells them to read the trees themselves.
     ++m_revision;
     auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+    if (proxy->stage == kApart) {
+      btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
+      if (!proxy->leaf->volume.Contain(box)) {
+        const btScalar margin = WideEntry(proxy) ? kWideMargin : kBulletMargin;
+        box.Expand(btVector3(margin, margin, margin));
+        m_apart.update(proxy->leaf, box);
+      }
+      proxy->m_aabbMin = aabbMin;
+      proxy->m_aabbMax = aabbMax;
+      return;
+    }
     if (proxy->stage == STAGECOUNT || !m_deferedcollide || !WideEntry(proxy)) {
       btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
       return;
@@ -171,16 +201,58 @@ class SceneBroadphase : public btDbvtBroadphase {
   }
   void calculateOverlappingPairs(btDispatcher* dispatcher) override {
     ++m_revision;
+    // As Bullet keeps its tree of moving entries in shape.
+    m_apart.optimizeIncremental(1 + (m_apart.m_leaves * m_dupdates) / 100);
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
   }
   void resetPool(btDispatcher* dispatcher) override {
     ++m_revision;
     btDbvtBroadphase::resetPool(dispatcher);
   }
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin, const btVector3& aabbMax) override {
+    btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+    struct Tester : btDbvt::ICollide {
+      explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
+      void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+      btBroadphaseRayCallback& cb;
+    } tester(rayCallback);
+    m_apart.rayTestInternal(m_apart.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                            rayCallback.m_lambda_max, aabbMin, aabbMax, m_apartStack, tester);
+  }
+  void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override {
+    btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
+    struct Tester : btDbvt::ICollide {
+      explicit Tester(btBroadphaseAabbCallback& cb) : cb(cb) {}
+      void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+      btBroadphaseAabbCallback& cb;
+    } tester(callback);
+    m_apart.collideTV(m_apart.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), tester);
+  }
+  void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override {
+    btDbvtBroadphase::getBroadphaseAabb(aabbMin, aabbMax);
+    if (!m_apart.empty()) {
+      const bool none = m_sets[0].empty() && m_sets[1].empty();
+      const btDbvtVolume& box = m_apart.m_root->volume;
+      if (none) aabbMin = box.Mins(), aabbMax = box.Maxs();
+      else aabbMin.setMin(box.Mins()), aabbMax.setMax(box.Maxs());
+    }
+  }
+  // The trees rays walk, in the order they walk them.
+  std::array<const btDbvt*, 3> RayTrees() const { return {&m_sets[0], &m_sets[1], &m_apart}; }
   uint64_t m_revision = 0;
 
  private:
   static constexpr btScalar kWideMargin = 0.5f;
+  static constexpr btScalar kBulletMargin = 0.05f;  // Bullet's own for a moving entry
+  static constexpr int kApart = STAGECOUNT + 1;
+  // What the filter makes of a mask of 0: no pair, whatever the other object.
+  static bool MeetsNothing(const btCollisionObject* object) {
+    const auto* info = object ? static_cast<const vPhysXCollisionInfo*>(object->getUserPointer()) : nullptr;
+    return info && info->mask == 0;
+  }
+  btDbvt m_apart;
+  btAlignedObjectArray<const btDbvtNode*> m_apartStack;
   static bool WideEntry(const btDbvtProxy* proxy) {
     return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() == kWideEntry;
   }
@@ -1302,7 +1374,7 @@ void vPhysXScene::FlattenTrees() {
   m_rayLeaves.clear();
   std::vector<std::pair<const btDbvtNode*, int>>& stack = m_flattenStack;
   std::vector<size_t>& open = m_flattenOpen;  // nodes whose subtree is being laid out, by depth
-  for (btDbvt* set : {&m_broadphase->m_sets[0], &m_broadphase->m_sets[1]}) {
+  for (const btDbvt* set : static_cast<const SceneBroadphase&>(*m_broadphase).RayTrees()) {
     if (!set->m_root) continue;
     stack.clear();
     stack.emplace_back(set->m_root, 0);
@@ -1423,7 +1495,7 @@ void vPhysXScene::Raycasts(VisPhysicsRaycastBase_cl* const* queries, int count, 
       }
     } else {
       std::vector<std::pair<const btDbvtNode*, unsigned>>& stack = m_rayStack;
-      for (btDbvt* set : {&m_broadphase->m_sets[0], &m_broadphase->m_sets[1]}) {
+      for (const btDbvt* set : static_cast<const SceneBroadphase&>(*m_broadphase).RayTrees()) {
         if (!set->m_root) continue;
         stack.clear();
         stack.emplace_back(set->m_root, all);

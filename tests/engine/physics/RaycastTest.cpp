@@ -362,3 +362,40 @@ TEST_F(RaycastTest, CastsRepeatedBetweenChangesSeeEachChange) {
   delete body;
   EXPECT_EQ(cast(0.9f), first);
 }
+
+// Bodies of collision bitmask 0 pair with nothing, but rays still meet them, moving or
+// not, whether the casts walk the trees or their copy; given a bitmask again, such a
+// body collides again.
+TEST_F(RaycastTest, BodiesThatMeetNothingAreStillMetByRays) {
+  Step();
+  VisBaseEntity_cl* ghost = MakeEntity(VisVector_cl(5, 0, 0.5f));
+  vPhysXRigidBody* ghostBody = AddBox(ghost, VisVector_cl(0.5f, 0.5f, 0.5f));
+  ghostBody->SetPhysicsMode(VPHYSX_MODE_KINEMATIC);
+  ghostBody->SetCollisionBitmask(0);
+  auto firstHit = [&]() -> const void* {
+    RecordingRaycast ray;
+    ray.vRayStart = VisVector_cl(0, 0, 0.5f);
+    ray.vRayEnd = VisVector_cl(40, 0, 0.5f);
+    module->PerformRaycast(&ray);
+    return ray.hits.empty() ? nullptr : ray.hits.front().pHitObject;
+  };
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(firstHit(), ghost) << "cast " << i;
+  ghostBody->IncMotionDelta(VisVector_cl(0, 20.0f, 0));
+  Step();
+  for (int i = 0; i < 12; ++i) ASSERT_NE(firstHit(), ghost) << "cast " << i;
+  ghostBody->IncMotionDelta(VisVector_cl(0, -20.0f, 0));
+  Step();
+  for (int i = 0; i < 12; ++i) ASSERT_EQ(firstHit(), ghost) << "cast " << i;
+
+  // Dropped onto the crate: through it with bitmask 0, onto it once the bitmask is back.
+  auto drop = [&](bool meetsNothing) {
+    VisBaseEntity_cl* box = MakeEntity(VisVector_cl(20, 0, 3));
+    vPhysXRigidBody* body = AddBox(box, VisVector_cl(0.5f, 0.5f, 0.5f));
+    body->SetCollisionBitmask(0);
+    if (!meetsNothing) body->SetCollisionBitmask(0xffffffffu);
+    Step(90);
+    return box->GetPosition().z;
+  };
+  EXPECT_LT(drop(true), 0.0f);
+  EXPECT_NEAR(drop(false), 1.25f, 0.05f);
+}
