@@ -413,7 +413,9 @@ void UnitEntity::ClearSoldiers(bool removeEntities) {
 }
 
 void UnitEntity::CreateSoldiers() {
-  const int missing = std::max(0, m_iNumSoldiers - (int)m_soldiers.size());
+  // A count below what the unit has (down to INT_MIN from a damaged save) asks for none.
+  const int have = (int)m_soldiers.size();
+  const int missing = m_iNumSoldiers > have ? m_iNumSoldiers - have : 0;
   int added = 0;
   for (int i = 0; i < missing; ++i)
     if (AddSoldier(nullptr)) ++added;

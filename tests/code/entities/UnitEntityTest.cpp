@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -177,6 +178,12 @@ TEST_F(UnitEntityTest, CreateSoldiersOnlyFillsUp) {
   unit->CreateSoldiers();
   EXPECT_EQ(unit->GetNumSoldiers(), 3);
   EXPECT_EQ(moved->GetPosition(), VisVector_cl(-50, -50, 0));
+  // Counts below none, to the lowest, ask for nothing.
+  for (int count : {-1, INT_MIN}) {
+    unit->SetNumSoldiersToCreate(count);
+    unit->CreateSoldiers();
+    EXPECT_EQ(unit->GetNumSoldiers(), 3) << count;
+  }
 }
 
 // ---- the assignment of soldiers to slots -------------------------------------------------
