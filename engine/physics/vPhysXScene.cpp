@@ -357,7 +357,9 @@ class IslandSolver : public btSimulationIslandManager::IslandCallback {
       if (!body->getInvMass()) continue;
       const btVector3 force = body->getTotalForce() * body->getInvMass() * dt;
       btVector3 torque = body->getTotalTorque() * body->getInvInertiaTensorWorld() * dt;
-      if (body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY)
+      // Without spin the spin's impulse is a zero (of either sign), which changes nothing
+      // below: wreckage in flight does not spin.
+      if ((body->getFlags() & BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY) && !body->getAngularVelocity().isZero())
         torque += body->computeGyroscopicImpulseImplicit_Body(dt);
       const btVector3 linear = body->getLinearVelocity() + none;
       const btVector3 angular = body->getAngularVelocity() + none;
