@@ -120,6 +120,19 @@ bool vPhysXHeightField::Select(const btVector3& aabbMin, const btVector3& aabbMa
   return true;
 }
 
+bool vPhysXHeightField::RayMisses(const btVector3& from, const btVector3& to) const {
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  const btVector3 slack(kSlack, kSlack, kSlack);
+  lo -= slack;
+  hi += slack;
+  // The selection holds every cell Bullet's walk along the ray visits.
+  Selection sel;
+  if (!Select(lo, hi, sel) || sel.startX >= sel.endX || sel.startY >= sel.endY) return false;
+  return HeightsMiss(sel.startX, sel.endX, sel.startY, sel.endY, lo, hi);
+}
+
 bool vPhysXHeightField::LevelUnder(const btVector3& aabbMin, const btVector3& aabbMax, btScalar& height) const {
   Selection sel;
   if (!Select(aabbMin, aabbMax, sel) || sel.startX >= sel.endX || sel.startY >= sel.endY) return false;

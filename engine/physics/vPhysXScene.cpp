@@ -1278,6 +1278,15 @@ void RayTestShape(const btTransform& rayFrom, const btTransform& rayTo, const bt
       RayTestShape(rayFrom, rayTo, object, compound->getChildShape(i), pose * compound->getChildTransform(i), cb);
     return;
   }
+  if (type == TERRAIN_SHAPE_PROXYTYPE) {
+    // Most rays over the terrain pass far above the ground under them (ships' probes at
+    // sea): Bullet would still test every triangle along the way.
+    const auto* info = static_cast<const vPhysXCollisionInfo*>(object->getUserPointer());
+    const btTransform inv = pose.inverse();
+    if (info && info->kind == vPhysXCollisionInfo::TERRAIN &&
+        static_cast<const vPhysXHeightField*>(shape)->RayMisses(inv * rayFrom.getOrigin(), inv * rayTo.getOrigin()))
+      return;
+  }
   if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE && type != BOX_SHAPE_PROXYTYPE) {
     btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(object),
                                     const_cast<btCollisionShape*>(shape), pose, cb);

@@ -23,6 +23,10 @@ class vPhysXHeightField : public btHeightfieldTerrainShape {
   void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                            const btVector3& aabbMax) const override;
 
+  // Whether a ray from 'from' to 'to' (in the shape's space) passes kSlack or more above
+  // or below every sample of the cells under it, so that it can meet no triangle.
+  bool RayMisses(const btVector3& from, const btVector3& to) const;
+
   // Whether the ground under a box (in the shape's space, grown by kSlack) is one level
   // plane, and its height as Bullet places it.
   bool LevelUnder(const btVector3& aabbMin, const btVector3& aabbMax, btScalar& height) const;

@@ -198,3 +198,43 @@ TEST(HeightFieldTest, LevelGroundOnlyWhereEveryCellUnderTheBoxIsLevel) {
     }
   }
 }
+
+// A ray may be left out only where Bullet's own ray test meets nothing: checked over
+// every field for rays across it at many heights and slopes, vertical ones among them.
+TEST(HeightFieldTest, RaysLeftOutAreRaysBulletsOwnTestMisses) {
+  int leftOut = 0, tested = 0, hits = 0;
+  for (const Field& f : Fields()) {
+    const auto [lo, hi] = std::minmax_element(f.heights.begin(), f.heights.end());
+    vPhysXHeightField field(f.nx, f.ny, f.heights.data(), *lo, *hi);
+    field.setLocalScaling(btVector3(f.sx, f.sy, 1));
+    btCollisionObject object;
+    object.setCollisionShape(&field);
+    const float halfX = 0.5f * f.sx * (float)(f.nx - 1), halfY = 0.5f * f.sy * (float)(f.ny - 1);
+    const float halfZ = 0.5f * (*hi - *lo);
+    for (int i = 0; i < 400; ++i) {
+      // Ends spread over the field and a little beyond, from below the lowest sample to
+      // above the highest.
+      const float a = (float)((i * 37) % 101) / 100.0f, b = (float)((i * 53) % 97) / 96.0f;
+      const float c = (float)((i * 29) % 89) / 88.0f, d = (float)((i * 71) % 83) / 82.0f;
+      const btVector3 from((a * 2.4f - 1.2f) * halfX, (b * 2.4f - 1.2f) * halfY, (c * 3 - 1.5f) * (halfZ + 0.3f));
+      btVector3 to((d * 2.4f - 1.2f) * halfX, (a * 2.4f - 1.2f) * halfY, (b * 3 - 1.5f) * (halfZ + 0.3f));
+      if (i % 7 == 0) to = btVector3(from.x(), from.y(), -from.z());
+      if (i % 11 == 0) to.setZ(from.z());  // level
+      btTransform start, end;
+      start.setIdentity();
+      end.setIdentity();
+      start.setOrigin(from);
+      end.setOrigin(to);
+      btCollisionWorld::ClosestRayResultCallback bullets(from, to);
+      btCollisionWorld::rayTestSingle(start, end, &object, &field, object.getWorldTransform(), bullets);
+      ++tested;
+      hits += bullets.hasHit();
+      if (!field.RayMisses(from, to)) continue;
+      ++leftOut;
+      EXPECT_FALSE(bullets.hasHit()) << f.name << " ray " << i;
+    }
+  }
+  // Many rays pass clear of the ground, and many meet it.
+  EXPECT_GT(leftOut, tested / 10);
+  EXPECT_GT(hits, tested / 10);
+}
