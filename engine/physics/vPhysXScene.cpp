@@ -212,21 +212,13 @@ class SceneBroadphase : public btDbvtBroadphase {
   void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                const btVector3& aabbMin, const btVector3& aabbMax) override {
     btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
-    struct Tester : btDbvt::ICollide {
-      explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
-      void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-      btBroadphaseRayCallback& cb;
-    } tester(rayCallback);
+    LeafTester<btBroadphaseRayCallback> tester(rayCallback);
     m_apart.rayTestInternal(m_apart.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
                             rayCallback.m_lambda_max, aabbMin, aabbMax, m_apartStack, tester);
   }
   void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) override {
     btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
-    struct Tester : btDbvt::ICollide {
-      explicit Tester(btBroadphaseAabbCallback& cb) : cb(cb) {}
-      void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-      btBroadphaseAabbCallback& cb;
-    } tester(callback);
+    LeafTester<btBroadphaseAabbCallback> tester(callback);
     m_apart.collideTV(m_apart.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), tester);
   }
   void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override {
@@ -246,6 +238,13 @@ class SceneBroadphase : public btDbvtBroadphase {
   static constexpr btScalar kWideMargin = 0.5f;
   static constexpr btScalar kBulletMargin = 0.05f;  // Bullet's own for a moving entry
   static constexpr int kApart = STAGECOUNT + 1;
+  // Hands each leaf's entry a walk of the apart tree meets to a ray or box query.
+  template <class Callback>
+  struct LeafTester : btDbvt::ICollide {
+    explicit LeafTester(Callback& cb) : cb(cb) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    Callback& cb;
+  };
   // What the filter makes of a mask of 0: no pair, whatever the other object.
   static bool MeetsNothing(const btCollisionObject* object) {
     const auto* info = object ? static_cast<const vPhysXCollisionInfo*>(object->getUserPointer()) : nullptr;
