@@ -52,3 +52,21 @@ void VisParticleEffect_cl::Tick(float dt) {
   if (dt > 0.0f) m_age += dt;
   for (auto& layer : m_layers) layer.Tick(dt);
 }
+
+void VisParticleEffect_cl::PrefetchFields() const {
+  __builtin_prefetch(static_cast<const VRefCounter*>(this));
+  const char* from = reinterpret_cast<const char*>(&m_spFile);
+  const char* to = reinterpret_cast<const char*>(&m_bVisible);
+  for (const char* p = from; p <= to; p += 64) __builtin_prefetch(p);
+  __builtin_prefetch(to);
+}
+
+void VisParticleEffect_cl::PrefetchLayers() const {
+  const char* from = reinterpret_cast<const char*>(m_layers.data());
+  const size_t bytes = m_layers.size() * sizeof(VisParticleLayer_cl);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
+}
+
+void VisParticleEffect_cl::PrefetchParticleLists() const {
+  for (const auto& layer : m_layers) layer.PrefetchList();
+}

@@ -58,6 +58,11 @@ class VBASE_IMPEXP VisParticleEffect_cl : public VisObject3D_cl, public VRefCoun
 
   // Engine frame (the particle manager).
   void Tick(float dt);
+  // Ask for the memory a tick reads, some effects before its turn: this effect's own
+  // fields, its layers, and their particle lists.
+  void PrefetchFields() const;
+  void PrefetchLayers() const;
+  void PrefetchParticleLists() const;
 
  private:
   friend class VisParticleGroupManager_cl;

@@ -72,24 +72,41 @@ void VisParticleGroupManager_cl::TakeOut(VisParticleEffect_cl* effect) {
 }
 
 void VisParticleGroupManager_cl::Tick(float dt) {
-  // Held for the walk; effects made meanwhile start next frame. The list's room is
-  // kept from frame to frame (a walk inside a walk takes a fresh one).
-  static std::vector<VSmartPtr<VisParticleEffect_cl>> kept;
-  std::vector<VSmartPtr<VisParticleEffect_cl>> effects;
-  effects.swap(kept);
-  effects.assign(m_effects.begin(), m_effects.end());
+  // A tick reaches no code outside the particle system, so the list cannot change
+  // during the walk. A battle keeps thousands of effects, each with its layers and
+  // their particle lists elsewhere in memory: the walk asks for an effect some
+  // places ahead, for its layers nearer, and for their lists nearer still, so that
+  // each is on its way when its turn comes.
+  constexpr size_t kEffectAhead = 12, kLayersAhead = 6, kListsAhead = 3;
+  const size_t count = m_effects.size();
+  for (size_t i = 0; i < count && i < kEffectAhead; ++i) m_effects[i]->PrefetchFields();
+  for (size_t i = 0; i < count && i < kLayersAhead; ++i) m_effects[i]->PrefetchLayers();
+  for (size_t i = 0; i < count && i < kListsAhead; ++i) m_effects[i]->PrefetchParticleLists();
   // Whether an effect is dead depends on it alone, so it is asked right after its
-  // tick, while its layers are at hand; the dead go after every effect has ticked.
-  size_t dead = 0;
-  for (size_t i = 0; i < effects.size(); ++i) {
-    VisParticleEffect_cl* e = effects[i];
+  // tick, while its layers are at hand; the dead go after every effect has ticked,
+  // all in one pass over the list.
+  std::vector<VisParticleEffect_cl*>& dead = m_dead;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kEffectAhead < count) m_effects[i + kEffectAhead]->PrefetchFields();
+    if (i + kLayersAhead < count) m_effects[i + kLayersAhead]->PrefetchLayers();
+    if (i + kListsAhead < count) m_effects[i + kListsAhead]->PrefetchParticleLists();
+    VisParticleEffect_cl* e = m_effects[i];
     e->Tick(dt);
-    // Dead and either asked to go or held by nobody but the engine (and this walk).
-    if (e->IsDead() && (e->GetRemoveWhenFinished() || e->GetRefCount() <= 2)) std::swap(effects[dead++], effects[i]);
+    // Dead and either asked to go or held by nobody but the engine.
+    if (e->IsDead() && (e->GetRemoveWhenFinished() || e->GetRefCount() <= 1)) {
+      e->m_bRemoved = true;
+      dead.push_back(e);
+    }
   }
-  for (size_t i = 0; i < dead; ++i) TakeOut(effects[i]);
-  effects.clear();
-  if (effects.capacity() > kept.capacity()) effects.swap(kept);
+  if (dead.empty()) return;
+  m_effects.erase(std::remove_if(m_effects.begin(), m_effects.end(),
+                                 [](const VisParticleEffect_cl* e) { return e->m_bRemoved; }),
+                  m_effects.end());
+  for (VisParticleEffect_cl* e : dead) {
+    e->DetachFromParent();
+    e->Release();  // may delete it
+  }
+  dead.clear();
 }
 
 void VisParticleGroupManager_cl::RemoveAllEffects() {

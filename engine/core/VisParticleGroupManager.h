@@ -35,4 +35,5 @@ class VBASE_IMPEXP VisParticleGroupManager_cl {
   void TakeOut(VisParticleEffect_cl* effect);
   std::unordered_map<std::string, VisParticleEffectFile_cl*> m_files;  // one reference each
   std::vector<VisParticleEffect_cl*> m_effects;                      // one reference each
+  std::vector<VisParticleEffect_cl*> m_dead;                         // a tick's dead; the room is kept
 };

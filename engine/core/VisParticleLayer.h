@@ -36,6 +36,12 @@ class VBASE_IMPEXP VisParticleLayer_cl {
   double GetTime() const { return m_time; }
 
   void Tick(float dt);
+  // Asks for the ends of the particle list, which a tick reads and writes.
+  void PrefetchList() const {
+    if (m_iFirst >= m_batches.size()) return;
+    __builtin_prefetch(&m_batches[m_iFirst]);
+    __builtin_prefetch(&m_batches.back());
+  }
 
  private:
   VisParticleEffectFile_cl::LayerDesc m_desc;
