@@ -61,6 +61,7 @@ void VisError_cl::WriteLine(const std::string& line) {
 }
 
 void VisError_cl::SystemMessage(const char* fmt, ...) {
+  if (!Heard()) return;
   va_list args;
   va_start(args, fmt);
   std::string text = FormatV(fmt, args);
@@ -69,6 +70,7 @@ void VisError_cl::SystemMessage(const char* fmt, ...) {
 }
 
 void VisError_cl::Warning(const char* fmt, ...) {
+  if (!Heard()) return;
   va_list args;
   va_start(args, fmt);
   std::string text = FormatV(fmt, args);
@@ -77,7 +79,7 @@ void VisError_cl::Warning(const char* fmt, ...) {
 }
 
 void VisError_cl::BenignWarning(const char* fmt, ...) {
-  if (!m_bBenignWarnings) return;
+  if (!m_bBenignWarnings || !Heard()) return;
   va_list args;
   va_start(args, fmt);
   std::string text = FormatV(fmt, args);
@@ -86,6 +88,7 @@ void VisError_cl::BenignWarning(const char* fmt, ...) {
 }
 
 void VisError_cl::EngineMessage(const char* fmt, ...) {
+  if (!Heard()) return;
   va_list args;
   va_start(args, fmt);
   std::string text = FormatV(fmt, args);

@@ -53,6 +53,9 @@ class VBASE_IMPEXP VisError_cl {
   void ReportAssert(const char* expr, const char* msg, const char* file, int line);
 
  private:
+  // Whether a line would reach anyone: with no log, echo or listener, a message is
+  // not even formatted (some warnings come every frame).
+  bool Heard() const { return m_log || m_echo || m_listener; }
   FILE* m_log = nullptr;
   std::string m_logFileName;
   FatalHandler m_fatalHandler;
