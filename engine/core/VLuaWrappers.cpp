@@ -385,13 +385,18 @@ void VLuaInvalidateProxy(lua_State* L, VTypedObject* obj) {
   }
   lua_pushlightuserdata(L, obj);
   lua_rawget(L, -2);
+  const bool listed = !lua_isnil(L, -1);
   if (VLuaProxy* p = VLuaToProxy(L, -1)) {
     if (p->object == obj) p->object = nullptr;
   }
   lua_pop(L, 1);
-  lua_pushlightuserdata(L, obj);
-  lua_pushnil(L);
-  lua_rawset(L, -3);
+  // Most objects that go never had a proxy; setting their absent key to nil would add
+  // a dead key to the table, and thousands of those a second make it rehash over and over.
+  if (listed) {
+    lua_pushlightuserdata(L, obj);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+  }
   lua_pop(L, 1);
 }
 
