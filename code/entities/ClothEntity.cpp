@@ -125,7 +125,7 @@ ClothEntity::~ClothEntity() {
 
 ClothMesh* ClothEntity::GetClothMesh() const { return m_spClothMesh; }
 
-NxCloth* ClothEntity::GetCloth() const { return m_spClothMesh ? m_spClothMesh->GetCloth() : nullptr; }
+NxCloth* ClothEntity::GetCloth() const { return m_pCloth; }
 
 void ClothEntity::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (!data) return;
@@ -212,6 +212,7 @@ void ClothEntity::SetStretchingStiffness(float stiffness) {
 
 void ClothEntity::CommonInit() {
   if (Vision::Editor.IsInEditor()) return;
+  m_pCloth = nullptr;
   m_spClothMesh = new ClothMesh();
   ReleaseShapeCopies();
 
@@ -234,7 +235,7 @@ void ClothEntity::CommonInit() {
   m_description.selfCollisionThickness = m_parameters.selfCollisionThickness;
 
   m_spClothMesh->ConvertEntityToCloth(m_description, this, nullptr, nullptr, false, false);
-  NxCloth* cloth = m_spClothMesh->GetCloth();
+  NxCloth* cloth = m_pCloth = m_spClothMesh->GetCloth();
 
   SetPreThinkFunctionStatus(false);
   m_coefficients.clear();

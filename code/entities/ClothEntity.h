@@ -129,6 +129,8 @@ class ClothEntity : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
   std::vector<VisTypedEngineObject_cl*> m_links;
   NxClothDesc m_description;
   VSmartPtr<ClothMesh> m_spClothMesh;
+  // The mesh's cloth, which lives as long as the mesh: read every frame, so kept here.
+  NxCloth* m_pCloth = nullptr;
   Parameters m_parameters;
   int m_bLocalSpaceWind = 0;
   VString m_sConfigFile;

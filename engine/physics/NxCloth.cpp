@@ -141,8 +141,8 @@ void NxClothImpl::Build(const NxClothDesc& d) {
 }
 
 void NxClothImpl::UpdateBounds() {
-  bounds.SetInvalid();
-  for (const btVector3& p : pos) bounds.ExpandToInclude(ToVis(p));
+  bounds->SetInvalid();
+  for (const btVector3& p : pos) bounds->ExpandToInclude(ToVis(p));
 }
 
 void NxClothImpl::SetMass(int node, btScalar mass) {
@@ -413,7 +413,7 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
     lo.setMin(x[i]);
     hi.setMax(x[i]);
   }
-  bounds = VisBoundingBox_cl(ToVis(lo), ToVis(hi));
+  *bounds = VisBoundingBox_cl(ToVis(lo), ToVis(hi));
 }
 
 void NxClothImpl::WriteMeshData() {
@@ -475,7 +475,7 @@ void NxClothImpl::DetachActor(const NxActor* actor) {
 
 // ---- the handle -------------------------------------------------------------------------
 
-NxCloth::NxCloth() : m_pImpl(std::make_unique<NxClothImpl>()) {}
+NxCloth::NxCloth() : m_pImpl(std::make_unique<NxClothImpl>()) { m_pImpl->bounds = &m_bounds; }
 
 NxCloth::~NxCloth() = default;
 
@@ -513,10 +513,8 @@ VisVector_cl NxCloth::getPosition(unsigned vertex) const {
 }
 
 void NxCloth::getWorldBounds(VisBoundingBox_cl& bounds) const {
-  if (isAlive())
-    bounds = m_pImpl->bounds;
-  else
-    bounds.SetInvalid();
+  // Invalid from the start until the build, and again once the cloth left its scene.
+  bounds = m_bounds;
 }
 
 void NxCloth::attachToShape(const NxShape* shape, unsigned attachmentFlags) {

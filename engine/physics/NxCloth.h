@@ -225,5 +225,6 @@ class VBASE_IMPEXP NxCloth : public VRefCounter {
  private:
   friend class vPhysXScene;
   NxCloth();
+  VisBoundingBox_cl m_bounds;
   std::unique_ptr<NxClothImpl> m_pImpl;
 };

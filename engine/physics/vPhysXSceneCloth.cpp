@@ -26,6 +26,7 @@ void vPhysXScene::ReleaseCloth(NxCloth* cloth) {
   impl.attachments.clear();
   impl.body.reset();
   impl.scene = nullptr;
+  cloth->m_bounds.SetInvalid();
   cloth->Release();
 }
 

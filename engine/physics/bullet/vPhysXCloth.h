@@ -54,7 +54,9 @@ struct NxClothImpl {
   VisVector_cl pushPosition{0, 0, 0}, pushForce{0, 0, 0};
   float pushRadius = 0.0f;
   bool indicesWritten = false;
-  VisBoundingBox_cl bounds;  // around the particles as the last step (or the build) left them
+  // Around the particles as the last step (or the build) left them. Kept in the handle,
+  // which the cloth's owner reads every frame: one place to fetch rather than two.
+  VisBoundingBox_cl* bounds = nullptr;
 
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
