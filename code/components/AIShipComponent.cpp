@@ -119,11 +119,12 @@ void AIShipComponent::BuildVarList(VARTABLE& t) {
 
 // Half of the AI captains are cowards.
 AIShipComponent::AIShipComponent() : m_bCoward(MathTools::RandomFloat() < 0.5f) {
-  GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this);
+  ShipEntity::OnShipDestroyed.RegisterCallback(this);
 }
 
 AIShipComponent::~AIShipComponent() {
   Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
+  ShipEntity::OnShipDestroyed.DeregisterCallback(this);
   GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
 }
 
@@ -133,10 +134,12 @@ void AIShipComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     Update();
     return;
   }
-  if (data->m_pSender != &GameManager::Callbacks.OnEntityDestroyed) return;
   const VisBaseEntity_cl* gone = static_cast<BaseEntityDataObject*>(data)->m_pEntity;
-  if (m_pTargetShip && static_cast<VisBaseEntity_cl*>(m_pTargetShip) == gone) m_pTargetShip = nullptr;
-  if (m_pTargetTown && static_cast<VisBaseEntity_cl*>(m_pTargetTown) == gone) m_pTargetTown = nullptr;
+  if (data->m_pSender == &ShipEntity::OnShipDestroyed) {
+    if (m_pTargetShip && static_cast<VisBaseEntity_cl*>(m_pTargetShip) == gone) m_pTargetShip = nullptr;
+  } else if (data->m_pSender == &GameManager::Callbacks.OnEntityDestroyed) {
+    if (m_pTargetTown && static_cast<VisBaseEntity_cl*>(m_pTargetTown) == gone) SetTargetTown(nullptr);
+  }
 }
 
 int AIShipComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& reason) {
@@ -569,6 +572,11 @@ int AIShipComponent::ProbeObstacles() {
 
 void AIShipComponent::SetTargetTown(TownEntity* town) {
   m_pTargetTown = town;
+  // Every entity that goes is looked at only while a town is held.
+  if (town)
+    GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this);
+  else
+    GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
   ShipPathComponent* path = GetPath();
   if (town && path) path->MakePathTo(town->GetPosition() - Side(town) * kTownBerth, true);
 }

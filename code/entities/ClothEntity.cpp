@@ -117,7 +117,11 @@ void ClothEntity::BuildVarList(VARTABLE& t) {
 
 ClothEntity::ClothEntity() = default;
 
+VCallback ClothEntity::OnClothDestroyed;
+
 ClothEntity::~ClothEntity() {
+  BaseEntityDataObject gone(&OnClothDestroyed, this);
+  OnClothDestroyed.TriggerCallbacks(&gone);
   GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
   Vision::Callbacks.OnObjectDestroyed.DeregisterCallback(this);
   ReleaseShapeCopies();

@@ -21,6 +21,10 @@ class vPhysXRigidBody;
 class ClothEntity : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
   V_DECLARE_DYNCREATE(ClothEntity)
  public:
+  // Raised by every cloth entity as it goes, with the entity (a BaseEntityDataObject):
+  // holders of sails listen here rather than to every entity that goes.
+  static VCallback OnClothDestroyed;
+
   // A local push of the cloth: a velocity change within a radius around a point.
   struct Push {
     VisVector_cl position{0, 0, 0};

@@ -95,13 +95,17 @@ ShipEntity::ShipEntity() {
   SaveGameManagerProto::OnBeforeSave.RegisterCallback(this);
   SaveGameManagerProto::OnAfterLoad.RegisterCallback(this);
   // Sails and flags are entities of their own and may go first.
-  GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this);
+  ClothEntity::OnClothDestroyed.RegisterCallback(this);
 }
 
+VCallback ShipEntity::OnShipDestroyed;
+
 ShipEntity::~ShipEntity() {
+  BaseEntityDataObject gone(&OnShipDestroyed, this);
+  OnShipDestroyed.TriggerCallbacks(&gone);
   SaveGameManagerProto::OnBeforeSave.DeregisterCallback(this);
   SaveGameManagerProto::OnAfterLoad.DeregisterCallback(this);
-  GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
+  ClothEntity::OnClothDestroyed.DeregisterCallback(this);
   // Deleted without de-initialisation (directly, or at engine shutdown): the
   // nations' ship lists must not keep the ship.
   if (GameManager::HasInstance()) {
@@ -216,7 +220,7 @@ void ShipEntity::DeInitFunction() {
 }
 
 void ShipEntity::OnHandleCallback(IVisCallbackDataObject_cl* data) {
-  if (data && data->m_pSender == &GameManager::Callbacks.OnEntityDestroyed) {
+  if (data && data->m_pSender == &ClothEntity::OnClothDestroyed) {
     // A freed cloth leaves a gap, as a missing one does.
     const VisBaseEntity_cl* gone = static_cast<BaseEntityDataObject*>(data)->m_pEntity;
     for (DynArray_cl<ClothEntity*>* cloths : {&m_sails, &m_flags}) {

@@ -16,6 +16,11 @@ class ShipStats;
 class ShipEntity : public BaseEntity {
   V_DECLARE_DYNCREATE(ShipEntity)
  public:
+  // Raised by every ship as it goes, with the ship (a BaseEntityDataObject), before
+  // the game's entity-destroyed event: what holds ships listens here rather than to
+  // every cannon ball and wreck that goes.
+  static VCallback OnShipDestroyed;
+
   // Collision groups of ships: neither the player's nor AI-controlled, the player's,
   // AI-controlled.
   static constexpr unsigned COLLISION_GROUP_OTHER = 1;
