@@ -221,12 +221,15 @@ const char* DamageTextureComponent::GetTechniqueName(const char* texture) const 
 
 // ---- stamping -------------------------------------------------------------------------------
 
-void DamageTextureComponent::Stamp(DamageData& data, float u, float v) const {
-  if (!m_spStamp || !data.bitmap) return;
+bool DamageTextureComponent::Stamp(DamageData& data, float u, float v, int* left, int* top) const {
+  if (!m_spStamp || !data.bitmap) return false;
   const int x = (int)std::lround(u * m_iWidth) - m_spStamp->GetWidth() / 2;
   const int y = (int)std::lround(v * m_iHeight) - m_spStamp->GetHeight() / 2;
   data.bitmap->Blit(*m_spStamp, x, y, VisBitmap_cl::BLEND_ALPHA, kWhite);
   data.bitmap->Blit(*m_spStamp, x, y, VisBitmap_cl::BLEND_MODULATE, kWhite);
+  if (left) *left = x;
+  if (top) *top = y;
+  return true;
 }
 
 void DamageTextureComponent::Redraw(const std::string& texture, DamageData& data) {
@@ -277,9 +280,12 @@ void DamageTextureComponent::Hit(const MsgPosOri* hit) {
       if (std::fabs(mark.x - u) < reachU && std::fabs(mark.y - v) < reachV) return;
   }
   const float level = GetDamageLevel(owner);
-  Stamp(data->second, u, v);
+  int left = 0, top = 0;
+  const bool stamped = Stamp(data->second, u, v, &left, &top);
   marks.push_back(VisVector_cl(u, v, level, 0.0f));
-  data->second.bitmap->UploadToTexture(data->second.texture);
+  // Only what the stamp changed goes to the texture.
+  if (stamped)
+    data->second.bitmap->UploadToTexture(data->second.texture, left, top, m_spStamp->GetWidth(), m_spStamp->GetHeight());
 }
 
 void DamageTextureComponent::ResetDamages(bool clearMarks) {

@@ -76,8 +76,9 @@ class DamageTextureComponent : public BaseComponent {
     VString technique;
   };
   VisBaseEntity_cl* GetOwnerEntity() const;
-  // Stamps the scorch centred at (u, v) of the map.
-  void Stamp(DamageData& data, float u, float v) const;
+  // Stamps the scorch centred at (u, v) of the map; false without a stamp or bitmap.
+  // The stamp's top-left corner goes to left and top.
+  bool Stamp(DamageData& data, float u, float v, int* left = nullptr, int* top = nullptr) const;
   // Clears the map and stamps the marks kept for its texture.
   void Redraw(const std::string& texture, DamageData& data);
 

@@ -84,16 +84,30 @@ void VisBitmap_cl::Blit(const VisBitmap_cl& source, int x, int y, BlendMode mode
 }
 
 bool VisBitmap_cl::UploadToTexture(VTextureObject* texture) const {
+  if (m_iWidth == 0 || m_iHeight == 0) return false;
+  return UploadToTexture(texture, 0, 0, m_iWidth, m_iHeight);
+}
+
+bool VisBitmap_cl::UploadToTexture(VTextureObject* texture, int x, int y, int width, int height) const {
   if (!texture || !texture->IsLoaded() || texture->GetTextureWidth() != m_iWidth ||
       texture->GetTextureHeight() != m_iHeight)
     return false;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min((long long)x + width, (long long)m_iWidth);
+  const int y1 = std::min((long long)y + height, (long long)m_iHeight);
+  if (x0 >= x1 || y0 >= y1) return true;
   // Textures hold B, G, R, A.
-  std::vector<uint8_t> bgra(m_data.size());
-  for (size_t i = 0; i < m_data.size(); i += 4) {
-    bgra[i] = m_data[i + 2];
-    bgra[i + 1] = m_data[i + 1];
-    bgra[i + 2] = m_data[i];
-    bgra[i + 3] = m_data[i + 3];
+  const size_t w = (size_t)(x1 - x0);
+  std::vector<uint8_t> bgra(w * (size_t)(y1 - y0) * 4);
+  uint8_t* to = bgra.data();
+  for (int row = y0; row < y1; ++row) {
+    const uint8_t* from = &m_data[((size_t)row * m_iWidth + x0) * 4];
+    for (size_t i = 0; i < w * 4; i += 4, to += 4) {
+      to[0] = from[i + 2];
+      to[1] = from[i + 1];
+      to[2] = from[i];
+      to[3] = from[i + 3];
+    }
   }
-  return texture->UpdateRect(0, 0, 0, m_iWidth, m_iHeight, m_iWidth * 4, bgra.data());
+  return texture->UpdateRect(0, x0, y0, x1 - x0, y1 - y0, (int)w * 4, bgra.data());
 }

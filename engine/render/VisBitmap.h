@@ -46,6 +46,9 @@ class VBASE_IMPEXP VisBitmap_cl : public VRefCounter {
   // Copies the whole bitmap into the top level of a texture of the same size made in
   // memory; false, with nothing copied, for another size or a texture without pixels.
   bool UploadToTexture(VTextureObject* texture) const;
+  // Only the part of the bitmap in the rectangle (clipped to the bitmap); true when
+  // nothing of it lies on the bitmap.
+  bool UploadToTexture(VTextureObject* texture, int x, int y, int width, int height) const;
 
  private:
   VString m_sName;

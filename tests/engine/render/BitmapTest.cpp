@@ -83,6 +83,22 @@ TEST(BitmapTest, UploadFillsTheTextureInItsOwnChannelOrder) {
   VSmartPtr<VisBitmap_cl> wrongSize = Filled(64, 64, VColorRef(1, 1, 1, 1));
   EXPECT_FALSE(wrongSize->UploadToTexture(texture));
   EXPECT_FALSE(bitmap->UploadToTexture(nullptr));
+  EXPECT_FALSE(wrongSize->UploadToTexture(texture, 0, 0, 4, 4));
+
+  // A part goes alone, clipped to the bitmap: the pixels outside it keep the texture's.
+  bitmap->SetPixel(0, 0, VColorRef(1, 2, 3, 4));
+  bitmap->SetPixel(127, 63, VColorRef(5, 6, 7, 8));
+  bitmap->SetPixel(5, 6, VColorRef(0, 0, 0, 0));
+  ASSERT_TRUE(bitmap->UploadToTexture(texture, 120, 60, 16, 16));
+  const size_t corner = ((size_t)63 * 128 + 127) * 4;
+  EXPECT_EQ(texture->GetPixels()[corner], 7);
+  EXPECT_EQ(texture->GetPixels()[corner + 3], 8);
+  EXPECT_EQ(texture->GetPixels()[0], 0) << "outside the part";
+  EXPECT_EQ(texture->GetPixels()[at + 3], 40) << "outside the part";
+  ASSERT_TRUE(bitmap->UploadToTexture(texture, -3, -3, 4, 4));
+  EXPECT_EQ(texture->GetPixels()[0], 3);
+  EXPECT_EQ(texture->GetPixels()[at + 3], 40);
+  EXPECT_TRUE(bitmap->UploadToTexture(texture, 200, 0, 4, 4)) << "nothing of it on the bitmap";
 }
 
 TEST(BitmapTest, LoadsAPictureThroughTheDataFolders) {
