@@ -212,18 +212,32 @@ bool LinksOnly(const btSoftBody& sb) {
 }
 
 // btSoftBody::PSolve_Links at full stiffness.
-void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const btScalar* im) {
-  for (const NxClothImpl::Link& l : links) {
-    btVector3& a = x[l.a];
-    btVector3& b = x[l.b];
-    const btVector3 del = b - a;
-    const btScalar len = del.length2();
-    if (l.c1 + len > SIMD_EPSILON) {
-      const btScalar k = ((l.c1 - len) / (l.c0 * (l.c1 + len))) * btScalar(1);
-      a -= del * (k * im[l.a]);
-      b += del * (k * im[l.b]);
-    }
+inline void SolveLink(const NxClothImpl::Link& l, btVector3* x, const btScalar* im) {
+  btVector3& a = x[l.a];
+  btVector3& b = x[l.b];
+  const btVector3 del = b - a;
+  const btScalar len = del.length2();
+  if (l.c1 + len > SIMD_EPSILON) {
+    const btScalar k = ((l.c1 - len) / (l.c0 * (l.c1 + len))) * btScalar(1);
+    a -= del * (k * im[l.a]);
+    b += del * (k * im[l.b]);
   }
+}
+void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const btScalar* im) {
+  for (const NxClothImpl::Link& l : links) SolveLink(l, x, im);
+}
+
+// Two cloths' links in turn, each cloth's in its own order: the two chains of
+// dependent arithmetic do not wait on each other, so the processor runs them side by side.
+void SolveLinksPair(const std::vector<NxClothImpl::Link>& linksA, btVector3* xa, const btScalar* ima,
+                    const std::vector<NxClothImpl::Link>& linksB, btVector3* xb, const btScalar* imb) {
+  const size_t both = std::min(linksA.size(), linksB.size());
+  for (size_t i = 0; i < both; ++i) {
+    SolveLink(linksA[i], xa, ima);
+    SolveLink(linksB[i], xb, imb);
+  }
+  for (size_t i = both; i < linksA.size(); ++i) SolveLink(linksA[i], xa, ima);
+  for (size_t i = both; i < linksB.size(); ++i) SolveLink(linksB[i], xb, imb);
 }
 
 void PrefetchLines(const void* at, size_t bytes) {
@@ -272,8 +286,8 @@ void NxClothImpl::PrefetchHolders() const {
   }
 }
 
-void NxClothImpl::Step(float dt, const btVector3& gravity) {
-  if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return;
+NxClothImpl::StepState NxClothImpl::StepBegin(float dt, const btVector3& gravity) {
+  if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return StepState();
   btSoftBody& sb = *body;
   const int count = sb.m_nodes.size();
   btVector3* const x = pos.data();
@@ -352,10 +366,72 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
   // needs them all first).
   const bool moved = linksOnly && sb.m_cfg.piterations > 0;
   const btScalar vc = sb.m_sst.isdt * (1 - sb.m_cfg.kDP);
-  if (linksOnly) {
+  StepState state;
+  state.active = true;
+  state.linksOnly = linksOnly;
+  state.comDamping = comDamping;
+  state.moved = moved;
+  state.vc = vc;
+  state.loss = loss;
+  return state;
+}
+
+void NxClothImpl::StepSolve(const StepState& state) {
+  btSoftBody& sb = *body;
+  if (state.linksOnly) {
     for (int it = 0; it < sb.m_cfg.piterations; ++it)
       for (int k = 0; k < sb.m_cfg.m_psequence.size(); ++k)
-        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinks(links, x, im);
+        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinks(links, pos.data(), invMass.data());
+  } else {
+    SyncNodes();
+    sb.solveConstraints();
+    sb.updateNormals();
+    SyncFromNodes();
+  }
+}
+
+void NxClothImpl::StepTwo(NxClothImpl& first, NxClothImpl& second, float dt, const btVector3& gravity) {
+  const StepState a = first.StepBegin(dt, gravity);
+  const StepState b = second.StepBegin(dt, gravity);
+  // Neither step reads what the other's first half changed (the two-way impulses go
+  // to rigid bodies, which the second halves do not read), so both orders agree.
+  const btSoftBody::Config* ca = a.active ? &first.body->m_cfg : nullptr;
+  const btSoftBody::Config* cb = b.active ? &second.body->m_cfg : nullptr;
+  bool together = ca && cb && a.linksOnly && b.linksOnly && ca->piterations == cb->piterations &&
+                  ca->m_psequence.size() == cb->m_psequence.size();
+  for (int k = 0; together && k < ca->m_psequence.size(); ++k) together = ca->m_psequence[k] == cb->m_psequence[k];
+  if (together) {
+    for (int it = 0; it < ca->piterations; ++it)
+      for (int k = 0; k < ca->m_psequence.size(); ++k)
+        if (ca->m_psequence[k] == btSoftBody::ePSolver::Linear)
+          SolveLinksPair(first.links, first.pos.data(), first.invMass.data(), second.links, second.pos.data(),
+                         second.invMass.data());
+  } else {
+    if (a.active) first.StepSolve(a);
+    if (b.active) second.StepSolve(b);
+  }
+  if (a.active) first.StepEnd(a);
+  if (b.active) second.StepEnd(b);
+}
+
+void NxClothImpl::Step(float dt, const btVector3& gravity) {
+  const StepState state = StepBegin(dt, gravity);
+  if (!state.active) return;
+  StepSolve(state);
+  StepEnd(state);
+}
+
+void NxClothImpl::StepEnd(const StepState& state) {
+  btSoftBody& sb = *body;
+  const int count = sb.m_nodes.size();
+  btVector3* const x = pos.data();
+  const btVector3* const xq = prev.data();
+  btVector3* const xv = vel.data();
+  btVector3* const xn = nrm.data();
+  const btScalar* const im = invMass.data();
+  const bool linksOnly = state.linksOnly, comDamping = state.comDamping, moved = state.moved;
+  const btScalar vc = state.vc, loss = state.loss;
+  if (linksOnly) {
     // btSoftBody::updateNormals: the faces' normals summed at their corners (the
     // faces' own normals are read by nothing here).
     for (size_t f = 0, n = faces.size(); f < n; f += 3) {
@@ -365,11 +441,6 @@ void NxClothImpl::Step(float dt, const btVector3& gravity) {
       xn[b] += normal;
       xn[c] += normal;
     }
-  } else {
-    SyncNodes();
-    sb.solveConstraints();
-    sb.updateNormals();
-    SyncFromNodes();
   }
   if (comDamping) {
     if (moved)

@@ -61,6 +61,8 @@ struct NxClothImpl {
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
   void Step(float dt, const btVector3& gravity);
+  // Two cloths stepped together, with the same results as one after the other.
+  static void StepTwo(NxClothImpl& first, NxClothImpl& second, float dt, const btVector3& gravity);
   // Ask for the memory a step reads, each once what the one before asked for has
   // arrived: this cloth's own fields; its soft body's settings, particles and links;
   // the poses of the actors holding it.
@@ -76,6 +78,16 @@ struct NxClothImpl {
   void SetMass(int node, btScalar mass);
   // Bullet's constants (the links' rest lengths from where the particles are), then ours.
   void UpdateConstants();
+  // A step in three parts: forces and the prediction, the constraints, then normals,
+  // damping, the distance limits and the bounds. The first leaves the rest what it found.
+  struct StepState {
+    bool active = false;  // false: the cloth does not move this step
+    bool linksOnly = false, comDamping = false, moved = false;
+    btScalar vc = 0, loss = 0;
+  };
+  StepState StepBegin(float dt, const btVector3& gravity);
+  void StepSolve(const StepState& state);
+  void StepEnd(const StepState& state);
   // The particles into the soft body's nodes, or back from them.
   void SyncNodes();
   void SyncFromNodes();

@@ -340,6 +340,51 @@ TEST_F(ClothTest, GravityWindAndTheStaticFlagMoveAFreeClothOrHoldIt) {
   }
 }
 
+// The scene steps its cloths two at a time; each must move exactly as it does alone,
+// whatever its neighbour is: another size, another damping, static, or none (an odd one).
+TEST_F(ClothTest, ClothsSteppedSideBySideMoveExactlyAsAlone) {
+  struct Kind {
+    Grid grid;
+    unsigned flags;
+    VisVector_cl wind;
+  };
+  const Kind kinds[] = {
+      {Grid(5, 5, 0.5f, 10.0f), NX_CLF_GRAVITY | NX_CLF_DAMPING, VisVector_cl(0, 0, 3)},
+      {Grid(3, 4, 1.0f, 12.0f, true), NX_CLF_GRAVITY | NX_CLF_COMDAMPING | NX_CLF_DAMPING, VisVector_cl(2, 1, 0)},
+      {Grid(4, 4, 1.0f, 8.0f), NX_CLF_STATIC | NX_CLF_GRAVITY, VisVector_cl(0, 0, 0)},
+      {Grid(2, 6, 0.7f, 6.0f, true), NX_CLF_GRAVITY, VisVector_cl(0, 4, 0)},
+      {Grid(4, 3, 0.6f, 9.0f), NX_CLF_GRAVITY | NX_CLF_DAMPING, VisVector_cl(1, 0, 1)},
+  };
+  // Every particle of each cloth after a second, made in the order given.
+  auto run = [&](const std::vector<int>& which) {
+    std::vector<NxCloth*> cloths;
+    for (int k : which) {
+      NxCloth* cloth = MakeCloth(kinds[k].grid, kinds[k].flags);
+      cloth->setWindAcceleration(kinds[k].wind);
+      cloths.push_back(cloth);
+    }
+    Step(60);
+    std::vector<std::vector<float>> out;
+    for (NxCloth* cloth : cloths) {
+      out.emplace_back(3 * cloth->getNumberOfParticles());
+      cloth->getPositions(out.back().data());
+      module->ReleaseCloth(cloth);
+    }
+    return out;
+  };
+  std::vector<std::vector<float>> alone;
+  for (int k = 0; k < 5; ++k) alone.push_back(run({k})[0]);
+  const std::vector<std::vector<float>> together = run({0, 1, 2, 3, 4});
+  ASSERT_EQ(together.size(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_EQ(together[(size_t)k].size(), alone[(size_t)k].size()) << k;
+    EXPECT_EQ(std::memcmp(together[(size_t)k].data(), alone[(size_t)k].data(), alone[(size_t)k].size() * sizeof(float)), 0)
+        << "cloth " << k;
+  }
+  EXPECT_LT(alone[0][2], 9.0f) << "the cloths fell";
+  EXPECT_EQ(alone[2][2], 8.0f) << "the static one stayed";
+}
+
 TEST_F(ClothTest, APushChangesVelocitiesWithinItsRadiusFallingOffWithDistance) {
   NxCloth* cloth = MakeCloth(Grid(5, 1, 1.0f, 0.0f), 0);
   cloth->addDirectedForceAtPos(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 500), 2.0f, NX_VELOCITY_CHANGE);
