@@ -485,6 +485,10 @@ void NxClothImpl::StepEnd(const StepState& state) {
     hi.setMax(x[i]);
   }
   *bounds = VisBoundingBox_cl(ToVis(lo), ToVis(hi));
+  // The receive buffers take the particles now, while they are at hand; the scene's
+  // write at the end of the frame then leaves this cloth alone.
+  WriteMeshData();
+  meshWrittenByStep = true;
 }
 
 void NxClothImpl::WriteMeshData() {
@@ -753,5 +757,6 @@ void NxCloth::setMeshData(const NxMeshData& data) {
   if (!data.isValid()) return;
   m_pImpl->desc.meshData = data;
   m_pImpl->indicesWritten = false;
+  m_pImpl->meshWrittenByStep = false;
 }
 NxMeshData NxCloth::getMeshData() const { return m_pImpl->desc.meshData; }

@@ -51,7 +51,12 @@ void vPhysXScene::StepCloths(float tickTime) {
 }
 
 void vPhysXScene::WriteClothResults() {
-  for (NxCloth* c : m_cloths) c->m_pImpl->WriteMeshData();
+  // Particles change only in a step, which writes them out itself.
+  for (NxCloth* c : m_cloths) {
+    NxClothImpl& impl = *c->m_pImpl;
+    if (!impl.meshWrittenByStep) impl.WriteMeshData();
+    impl.meshWrittenByStep = false;
+  }
 }
 
 void vPhysXScene::DetachClothsFrom(const NxActor* actor) {

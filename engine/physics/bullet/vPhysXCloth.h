@@ -54,6 +54,8 @@ struct NxClothImpl {
   VisVector_cl pushPosition{0, 0, 0}, pushForce{0, 0, 0};
   float pushRadius = 0.0f;
   bool indicesWritten = false;
+  // The last step wrote the receive buffers, and nothing has changed since.
+  bool meshWrittenByStep = false;
   // Around the particles as the last step (or the build) left them. Kept in the handle,
   // which the cloth's owner reads every frame: one place to fetch rather than two.
   VisBoundingBox_cl* bounds = nullptr;

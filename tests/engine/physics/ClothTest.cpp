@@ -461,6 +461,17 @@ TEST_F(ClothTest, TheReceiveBuffersGetEverySourceVertexItsNormalAndTheTriangles)
   EXPECT_NEAR(std::fabs(normals[2]), 1.0f, 1e-5f);
   EXPECT_EQ(indices[1], 6);
   EXPECT_EQ(dirty, (unsigned)(NX_MDF_VERTICES_POS_DIRTY | NX_MDF_VERTICES_NORMAL_DIRTY)) << "the triangles once";
+
+  // Buffers handed over between the step and the end of the frame get that frame's results.
+  std::vector<float> later(positions.size(), -1.0f);
+  NxMeshData data = cloth->getMeshData();
+  data.verticesPosBegin = later.data();
+  data.verticesNormalBegin = nullptr;
+  module->OnRunPhysics(1.0f / 60.0f);
+  cloth->setMeshData(data);
+  module->FetchPhysicsResults();
+  EXPECT_FLOAT_EQ(later[6 * 3], 11.0f);
+  EXPECT_EQ(dirty, (unsigned)(NX_MDF_VERTICES_POS_DIRTY | NX_MDF_INDICES_DIRTY));
 }
 
 TEST_F(ClothTest, InvalidDescriptionsAreRefusedAndReleasedClothsLeaveTheScene) {
