@@ -23,6 +23,7 @@ VisTypedEngineObject_cl::~VisTypedEngineObject_cl() {
     IVObjectComponent* c = m_components.back();
     m_components.pop_back();
     m_componentTypes.pop_back();
+    MirrorFirstComponent();
     c->SetOwner(nullptr);
     c->DisposeObject();
   }
@@ -61,6 +62,7 @@ bool VisTypedEngineObject_cl::AddComponent(IVObjectComponent* component) {
   }
   m_components.push_back(component);
   m_componentTypes.push_back(component->GetTypeId());
+  MirrorFirstComponent();
   component->SetOwner(this);
   return true;
 }
@@ -70,6 +72,7 @@ bool VisTypedEngineObject_cl::RemoveComponent(IVObjectComponent* component) {
   if (it == m_components.end()) return false;
   m_componentTypes.erase(m_componentTypes.begin() + (it - m_components.begin()));
   m_components.erase(it);
+  MirrorFirstComponent();
   component->SetOwner(nullptr);
   OnComponentRemoved(component);
   return true;
@@ -85,6 +88,7 @@ void VisTypedEngineObject_cl::RemoveAllComponents() {
 
 IVObjectComponent* VisTypedEngineObject_cl::GetComponentOfType(const VType* type, bool exact) const {
   if (!type) return nullptr;
+  if (type == m_pFirstComponentType) return m_pFirstComponent;
   // By the types kept beside the list: no component is touched until one matches.
   const size_t n = m_componentTypes.size();
   for (size_t i = 0; i < n; ++i)

@@ -78,6 +78,14 @@ class VBASE_IMPEXP VisTypedEngineObject_cl : public VTypedObject {
   VString m_key;
 
  private:
+  // The first component and its type, kept in the object itself: most objects ask for
+  // the one they have, and need not fetch the lists for it.
+  void MirrorFirstComponent() {
+    m_pFirstComponent = m_components.empty() ? nullptr : m_components.front();
+    m_pFirstComponentType = m_componentTypes.empty() ? nullptr : m_componentTypes.front();
+  }
+  IVObjectComponent* m_pFirstComponent = nullptr;
+  const VType* m_pFirstComponentType = nullptr;
   std::vector<const VType*> m_componentTypes;  // of m_components, index for index
 };
 
