@@ -163,10 +163,10 @@ void VisObject3D_cl::ModSysNotifyFunctionParentAltered(int flags) {
 void VisObject3D_cl::NotifyChildren(int flags) {
   // A child may detach itself while following: walk a copy, kept on the stack when small.
   const size_t n = m_children.size();
-  VisObject3D_cl* few[16];
+  VisObject3D_cl* few[64];
   std::vector<VisObject3D_cl*> many;
   VisObject3D_cl** children = few;
-  if (n <= 16) {
+  if (n <= 64) {
     std::copy(m_children.begin(), m_children.end(), few);
   } else {
     many = m_children;
