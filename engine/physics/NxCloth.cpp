@@ -227,17 +227,24 @@ void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const
   for (const NxClothImpl::Link& l : links) SolveLink(l, x, im);
 }
 
-// Two cloths' links in turn, each cloth's in its own order: the two chains of
-// dependent arithmetic do not wait on each other, so the processor runs them side by side.
-void SolveLinksPair(const std::vector<NxClothImpl::Link>& linksA, btVector3* xa, const btScalar* ima,
-                    const std::vector<NxClothImpl::Link>& linksB, btVector3* xb, const btScalar* imb) {
-  const size_t both = std::min(linksA.size(), linksB.size());
-  for (size_t i = 0; i < both; ++i) {
-    SolveLink(linksA[i], xa, ima);
-    SolveLink(linksB[i], xb, imb);
+// Several cloths' links in turn, each cloth's in its own order: the chains of dependent
+// arithmetic do not wait on each other, so the processor runs them side by side.
+template <int N>
+void SolveLinksTogether(NxClothImpl* const* cloths) {
+  const std::vector<NxClothImpl::Link>* links[N];
+  btVector3* x[N];
+  const btScalar* im[N];
+  size_t all = SIZE_MAX;
+  for (int g = 0; g < N; ++g) {
+    links[g] = &cloths[g]->links;
+    x[g] = cloths[g]->pos.data();
+    im[g] = cloths[g]->invMass.data();
+    all = std::min(all, links[g]->size());
   }
-  for (size_t i = both; i < linksA.size(); ++i) SolveLink(linksA[i], xa, ima);
-  for (size_t i = both; i < linksB.size(); ++i) SolveLink(linksB[i], xb, imb);
+  for (size_t i = 0; i < all; ++i)
+    for (int g = 0; g < N; ++g) SolveLink((*links[g])[i], x[g], im[g]);
+  for (int g = 0; g < N; ++g)
+    for (size_t i = all; i < links[g]->size(); ++i) SolveLink((*links[g])[i], x[g], im[g]);
 }
 
 void PrefetchLines(const void* at, size_t bytes) {
@@ -390,28 +397,45 @@ void NxClothImpl::StepSolve(const StepState& state) {
   }
 }
 
-void NxClothImpl::StepTwo(NxClothImpl& first, NxClothImpl& second, float dt, const btVector3& gravity) {
-  const StepState a = first.StepBegin(dt, gravity);
-  const StepState b = second.StepBegin(dt, gravity);
-  // Neither step reads what the other's first half changed (the two-way impulses go
-  // to rigid bodies, which the second halves do not read), so both orders agree.
-  const btSoftBody::Config* ca = a.active ? &first.body->m_cfg : nullptr;
-  const btSoftBody::Config* cb = b.active ? &second.body->m_cfg : nullptr;
-  bool together = ca && cb && a.linksOnly && b.linksOnly && ca->piterations == cb->piterations &&
-                  ca->m_psequence.size() == cb->m_psequence.size();
-  for (int k = 0; together && k < ca->m_psequence.size(); ++k) together = ca->m_psequence[k] == cb->m_psequence[k];
-  if (together) {
-    for (int it = 0; it < ca->piterations; ++it)
-      for (int k = 0; k < ca->m_psequence.size(); ++k)
-        if (ca->m_psequence[k] == btSoftBody::ePSolver::Linear)
-          SolveLinksPair(first.links, first.pos.data(), first.invMass.data(), second.links, second.pos.data(),
-                         second.invMass.data());
-  } else {
-    if (a.active) first.StepSolve(a);
-    if (b.active) second.StepSolve(b);
+void NxClothImpl::StepGroup(NxClothImpl* const* cloths, size_t count, float dt, const btVector3& gravity) {
+  count = std::min(count, kStepGroup);
+  StepState states[kStepGroup];
+  for (size_t i = 0; i < count; ++i) states[i] = cloths[i]->StepBegin(dt, gravity);
+  // No step reads what another's first part changed (the two-way impulses go to rigid
+  // bodies, which the later parts do not read), so any order of the parts agrees.
+  // Cloths that solve only their links, as often as the first of them, solve them
+  // together; the others alone.
+  NxClothImpl* together[kStepGroup];
+  size_t joined = 0;
+  const btSoftBody::Config* lead = nullptr;
+  for (size_t i = 0; i < count; ++i) {
+    if (!states[i].active) continue;
+    const btSoftBody::Config& config = cloths[i]->body->m_cfg;
+    bool joins = states[i].linksOnly;
+    if (joins && lead) {
+      joins = config.piterations == lead->piterations && config.m_psequence.size() == lead->m_psequence.size();
+      for (int k = 0; joins && k < config.m_psequence.size(); ++k) joins = config.m_psequence[k] == lead->m_psequence[k];
+    }
+    if (!joins) {
+      cloths[i]->StepSolve(states[i]);
+      continue;
+    }
+    if (!lead) lead = &config;
+    together[joined++] = cloths[i];
   }
-  if (a.active) first.StepEnd(a);
-  if (b.active) second.StepEnd(b);
+  if (lead)
+    for (int it = 0; it < lead->piterations; ++it)
+      for (int k = 0; k < lead->m_psequence.size(); ++k) {
+        if (lead->m_psequence[k] != btSoftBody::ePSolver::Linear) continue;
+        switch (joined) {
+          case 1: SolveLinksTogether<1>(together); break;
+          case 2: SolveLinksTogether<2>(together); break;
+          case 3: SolveLinksTogether<3>(together); break;
+          default: SolveLinksTogether<4>(together); break;
+        }
+      }
+  for (size_t i = 0; i < count; ++i)
+    if (states[i].active) cloths[i]->StepEnd(states[i]);
 }
 
 void NxClothImpl::Step(float dt, const btVector3& gravity) {

@@ -34,19 +34,20 @@ void vPhysXScene::StepCloths(float tickTime) {
   const btVector3 gravity = m_world->getGravity();
   // Each cloth's state lies in a few places of its own: those of the cloths a few
   // places ahead are asked for, stage by stage, while the current one steps.
-  // They step two at a time (see NxClothImpl::StepTwo).
+  // They step a few at a time (see NxClothImpl::StepGroup).
+  constexpr size_t kGroup = NxClothImpl::kStepGroup;
   const size_t n = m_cloths.size();
-  for (size_t i = 0; i < n; i += 2) {
-    for (size_t j = i; j < i + 2; ++j) {
-      if (j + 8 < n) __builtin_prefetch(m_cloths[j + 8]);
-      if (j + 6 < n) m_cloths[j + 6]->m_pImpl->PrefetchFields();
-      if (j + 4 < n) m_cloths[j + 4]->m_pImpl->PrefetchState();
-      if (j + 2 < n) m_cloths[j + 2]->m_pImpl->PrefetchHolders();
+  NxClothImpl* group[kGroup];
+  for (size_t i = 0; i < n; i += kGroup) {
+    const size_t count = std::min(kGroup, n - i);
+    for (size_t j = i; j < i + count; ++j) {
+      if (j + 12 < n) __builtin_prefetch(m_cloths[j + 12]);
+      if (j + 10 < n) m_cloths[j + 10]->m_pImpl->PrefetchFields();
+      if (j + 7 < n) m_cloths[j + 7]->m_pImpl->PrefetchState();
+      if (j + 4 < n) m_cloths[j + 4]->m_pImpl->PrefetchHolders();
+      group[j - i] = m_cloths[j]->m_pImpl.get();
     }
-    if (i + 1 < n)
-      NxClothImpl::StepTwo(*m_cloths[i]->m_pImpl, *m_cloths[i + 1]->m_pImpl, tickTime, gravity);
-    else
-      m_cloths[i]->m_pImpl->Step(tickTime, gravity);
+    NxClothImpl::StepGroup(group, count, tickTime, gravity);
   }
 }
 

@@ -63,8 +63,9 @@ struct NxClothImpl {
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
   void Step(float dt, const btVector3& gravity);
-  // Two cloths stepped together, with the same results as one after the other.
-  static void StepTwo(NxClothImpl& first, NxClothImpl& second, float dt, const btVector3& gravity);
+  // Up to kStepGroup cloths stepped together, with the same results as one after the other.
+  static constexpr size_t kStepGroup = 4;
+  static void StepGroup(NxClothImpl* const* cloths, size_t count, float dt, const btVector3& gravity);
   // Ask for the memory a step reads, each once what the one before asked for has
   // arrived: this cloth's own fields; its soft body's settings, particles and links;
   // the poses of the actors holding it.

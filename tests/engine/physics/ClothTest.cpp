@@ -340,8 +340,8 @@ TEST_F(ClothTest, GravityWindAndTheStaticFlagMoveAFreeClothOrHoldIt) {
   }
 }
 
-// The scene steps its cloths two at a time; each must move exactly as it does alone,
-// whatever its neighbour is: another size, another damping, static, or none (an odd one).
+// The scene steps its cloths a few at a time; each must move exactly as it does alone,
+// whatever its neighbours are: another size, another damping, static, or none.
 TEST_F(ClothTest, ClothsSteppedSideBySideMoveExactlyAsAlone) {
   struct Kind {
     Grid grid;
@@ -374,12 +374,14 @@ TEST_F(ClothTest, ClothsSteppedSideBySideMoveExactlyAsAlone) {
   };
   std::vector<std::vector<float>> alone;
   for (int k = 0; k < 5; ++k) alone.push_back(run({k})[0]);
-  const std::vector<std::vector<float>> together = run({0, 1, 2, 3, 4});
-  ASSERT_EQ(together.size(), 5u);
-  for (int k = 0; k < 5; ++k) {
-    ASSERT_EQ(together[(size_t)k].size(), alone[(size_t)k].size()) << k;
-    EXPECT_EQ(std::memcmp(together[(size_t)k].data(), alone[(size_t)k].data(), alone[(size_t)k].size() * sizeof(float)), 0)
-        << "cloth " << k;
+  // Groups of four, three, two and one moving cloths (the third kind is static).
+  const std::vector<int> order = {4, 0, 1, 4, 0, 1, 2, 3, 2, 3, 2, 4, 1};
+  const std::vector<std::vector<float>> together = run(order);
+  ASSERT_EQ(together.size(), order.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::vector<float>& expected = alone[(size_t)order[i]];
+    ASSERT_EQ(together[i].size(), expected.size()) << i;
+    EXPECT_EQ(std::memcmp(together[i].data(), expected.data(), expected.size() * sizeof(float)), 0) << "cloth " << i;
   }
   EXPECT_LT(alone[0][2], 9.0f) << "the cloths fell";
   EXPECT_EQ(alone[2][2], 8.0f) << "the static one stayed";
