@@ -130,11 +130,12 @@ class ClothEntity : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
   // hold neither once set up, and every wreck that goes would call each of them.
   void WatchReferences();
 
+  // The mesh's cloth, which lives as long as the mesh: read by every frame's think, so
+  // kept here, first, where the think pass fetches the entity's memory.
+  NxCloth* m_pCloth = nullptr;
   std::vector<VisTypedEngineObject_cl*> m_links;
   NxClothDesc m_description;
   VSmartPtr<ClothMesh> m_spClothMesh;
-  // The mesh's cloth, which lives as long as the mesh: read every frame, so kept here.
-  NxCloth* m_pCloth = nullptr;
   Parameters m_parameters;
   int m_bLocalSpaceWind = 0;
   VString m_sConfigFile;
