@@ -170,6 +170,9 @@ class SceneBroadphase : public btDbvtBroadphase {
       if (!proxy->leaf->volume.Contain(box)) {
         const btScalar margin = WideEntry(proxy) ? kWideMargin : kBulletMargin;
         box.Expand(btVector3(margin, margin, margin));
+        // Wreckage flies fast: the entry reaches a few moves ahead along its way, so that
+        // it leaves its box every few ticks rather than every other one.
+        box.SignedExpand((aabbMin - proxy->m_aabbMin) * kApartLookAhead);
         m_apart.update(proxy->leaf, box);
       }
       proxy->m_aabbMin = aabbMin;
@@ -237,6 +240,7 @@ class SceneBroadphase : public btDbvtBroadphase {
  private:
   static constexpr btScalar kWideMargin = 0.5f;
   static constexpr btScalar kBulletMargin = 0.05f;  // Bullet's own for a moving entry
+  static constexpr btScalar kApartLookAhead = 4.0f;  // moves an apart entry reaches ahead
   static constexpr int kApart = STAGECOUNT + 1;
   // Hands each leaf's entry a walk of the apart tree meets to a ray or box query.
   template <class Callback>

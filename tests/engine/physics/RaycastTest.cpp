@@ -2,6 +2,7 @@
 // the group filter.
 #include "PhysicsFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -386,6 +387,27 @@ TEST_F(RaycastTest, BodiesThatMeetNothingAreStillMetByRays) {
   ghostBody->IncMotionDelta(VisVector_cl(0, -20.0f, 0));
   Step();
   for (int i = 0; i < 12; ++i) ASSERT_EQ(firstHit(), ghost) << "cast " << i;
+
+  // Flying fast, as wreckage does (its entry reaches ahead along its way): met where it
+  // is at every step, and not where it was a step before.
+  VisBaseEntity_cl* shard = MakeEntity(VisVector_cl(30, -10, 6));
+  vPhysXRigidBody* shardBody = AddBox(shard, VisVector_cl(0.2f, 0.2f, 0.2f));
+  shardBody->SetCollisionBitmask(0);
+  shardBody->GetActor()->setLinearVelocity(VisVector_cl(0, 24, 0));
+  auto meets = [&](const VisVector_cl& at) {
+    RecordingRaycast ray;
+    ray.vRayStart = at + VisVector_cl(0, 0, 1);
+    ray.vRayEnd = at - VisVector_cl(0, 0, 1);
+    module->PerformRaycast(&ray);
+    return std::any_of(ray.hits.begin(), ray.hits.end(), [&](const auto& h) { return h.pHitObject == shard; });
+  };
+  VisVector_cl before = shard->GetPosition();
+  for (int i = 0; i < 30; ++i) {
+    Step();
+    ASSERT_TRUE(meets(shard->GetPosition())) << "step " << i;
+    ASSERT_FALSE(meets(before)) << "step " << i;
+    before = shard->GetPosition();
+  }
 
   // Dropped onto the crate: through it with bitmask 0, onto it once the bitmask is back.
   auto drop = [&](bool meetsNothing) {
