@@ -373,14 +373,7 @@ NxClothImpl::StepState NxClothImpl::StepBegin(float dt, const btVector3& gravity
   // needs them all first).
   const bool moved = linksOnly && sb.m_cfg.piterations > 0;
   const btScalar vc = sb.m_sst.isdt * (1 - sb.m_cfg.kDP);
-  StepState state;
-  state.active = true;
-  state.linksOnly = linksOnly;
-  state.comDamping = comDamping;
-  state.moved = moved;
-  state.vc = vc;
-  state.loss = loss;
-  return state;
+  return StepState{true, linksOnly, comDamping, moved, vc, loss};
 }
 
 void NxClothImpl::StepSolve(const StepState& state) {
