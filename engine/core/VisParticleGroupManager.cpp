@@ -102,11 +102,15 @@ void VisParticleGroupManager_cl::Tick(float dt) {
   m_effects.erase(std::remove_if(m_effects.begin(), m_effects.end(),
                                  [](const VisParticleEffect_cl* e) { return e->m_bRemoved; }),
                   m_effects.end());
-  for (VisParticleEffect_cl* e : dead) {
+  // Released from a list of its own: an effect's end may reach code that ticks again.
+  std::vector<VisParticleEffect_cl*> going;
+  going.swap(dead);
+  for (VisParticleEffect_cl* e : going) {
     e->DetachFromParent();
     e->Release();  // may delete it
   }
-  dead.clear();
+  going.clear();
+  if (going.capacity() > m_dead.capacity()) m_dead.swap(going);
 }
 
 void VisParticleGroupManager_cl::RemoveAllEffects() {

@@ -32,9 +32,9 @@ void vPhysXScene::ReleaseCloth(NxCloth* cloth) {
 
 void vPhysXScene::StepCloths(float tickTime) {
   const btVector3 gravity = m_world->getGravity();
-  // Each cloth's state lies in a few places of its own: those of the cloths a few
-  // places ahead are asked for, stage by stage, while the current one steps.
-  // They step a few at a time (see NxClothImpl::StepGroup).
+  // Cloths step a few at a time (see NxClothImpl::StepGroup). Each cloth's state lies
+  // in a few places of its own: those of the cloths some places ahead are asked for,
+  // stage by stage, while the current ones step.
   constexpr size_t kGroup = NxClothImpl::kStepGroup;
   const size_t n = m_cloths.size();
   NxClothImpl* group[kGroup];
