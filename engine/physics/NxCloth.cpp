@@ -223,9 +223,6 @@ inline void SolveLink(const NxClothImpl::Link& l, btVector3* x, const btScalar* 
     b += del * (k * im[l.b]);
   }
 }
-void SolveLinks(const std::vector<NxClothImpl::Link>& links, btVector3* x, const btScalar* im) {
-  for (const NxClothImpl::Link& l : links) SolveLink(l, x, im);
-}
 
 // Several cloths' links in turn, each cloth's in its own order: the chains of dependent
 // arithmetic do not wait on each other, so the processor runs them side by side.
@@ -379,9 +376,10 @@ NxClothImpl::StepState NxClothImpl::StepBegin(float dt, const btVector3& gravity
 void NxClothImpl::StepSolve(const StepState& state) {
   btSoftBody& sb = *body;
   if (state.linksOnly) {
+    NxClothImpl* self = this;
     for (int it = 0; it < sb.m_cfg.piterations; ++it)
       for (int k = 0; k < sb.m_cfg.m_psequence.size(); ++k)
-        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinks(links, pos.data(), invMass.data());
+        if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinksTogether<1>(&self);
   } else {
     SyncNodes();
     sb.solveConstraints();
@@ -429,13 +427,6 @@ void NxClothImpl::StepGroup(NxClothImpl* const* cloths, size_t count, float dt, 
       }
   for (size_t i = 0; i < count; ++i)
     if (states[i].active) cloths[i]->StepEnd(states[i]);
-}
-
-void NxClothImpl::Step(float dt, const btVector3& gravity) {
-  const StepState state = StepBegin(dt, gravity);
-  if (!state.active) return;
-  StepSolve(state);
-  StepEnd(state);
 }
 
 void NxClothImpl::StepEnd(const StepState& state) {

@@ -62,7 +62,6 @@ struct NxClothImpl {
 
   // Makes the soft body from the description's mesh at its pose.
   void Build(const NxClothDesc& d);
-  void Step(float dt, const btVector3& gravity);
   // Up to kStepGroup cloths stepped together, with the same results as one after the other.
   static constexpr size_t kStepGroup = 4;
   static void StepGroup(NxClothImpl* const* cloths, size_t count, float dt, const btVector3& gravity);
