@@ -62,8 +62,17 @@ class VBASE_IMPEXP VisMatrix3x3_cl {
   VisVector_cl GetColumn(int c) const { return {m[0][c], m[1][c], m[2][c]}; }
   void SetColumn(int c, const VisVector_cl& v) { m[0][c] = v.x; m[1][c] = v.y; m[2][c] = v.z; }
   VisVector_cl GetRow(int r) const { return {m[r][0], m[r][1], m[r][2]}; }
-  VisVector_cl operator*(const VisVector_cl& v) const;
-  VisMatrix3x3_cl operator*(const VisMatrix3x3_cl& o) const;
+  // Inline: children following their parents multiply thousands of these a frame.
+  VisVector_cl operator*(const VisVector_cl& v) const {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+  }
+  VisMatrix3x3_cl operator*(const VisMatrix3x3_cl& o) const {
+    VisMatrix3x3_cl r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r.m[i][j] = m[i][0] * o.m[0][j] + m[i][1] * o.m[1][j] + m[i][2] * o.m[2][j];
+    return r;
+  }
   VisMatrix3x3_cl GetTransposed() const;
   // General inverse; false (matrix unchanged) when singular.
   bool Invert();
