@@ -8,6 +8,7 @@
 #   FUZZ_BUILD_DIR   build tree (default build-fuzz)
 #   FUZZ_SECONDS     run time of each target (default 10)
 #   FUZZ_TARGETS     space-separated subset of targets (default all)
+#   FUZZ_JOBS        targets run at once (default: the number of cores)
 #   FUZZ_CONFIGURE   0: build in the tree as it is configured (a sanitizer tree made
 #                    with clang and -DBRINEMARK_FUZZ=ON, as scripts/test.sh does)
 set -euo pipefail
@@ -32,23 +33,44 @@ else
   for src in tests/fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 
-passed=0
-failed=0
 mkdir -p "$build/fuzz-logs" "$build/artifacts"
-for name in "${targets[@]}"; do
-  exe="$build/tests/fuzz/$name"
-  seeds="$root/tests/fuzz/corpus/$name"
-  work="$build/corpus/$name"
-  log="$build/fuzz-logs/$name.log"
+rm -f "$build"/fuzz-logs/*.status
+# One target's run; its verdict goes to a file beside its log.
+run_target() {
+  local name="$1"
+  local exe="$build/tests/fuzz/$name"
+  local seeds="$root/tests/fuzz/corpus/$name"
+  local work="$build/corpus/$name"
+  local log="$build/fuzz-logs/$name.log"
   mkdir -p "$work"
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256
-        -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1)
+  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256
+              -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1)
   [ -f "$root/tests/fuzz/$name.dict" ] && args+=(-dict="$root/tests/fuzz/$name.dict")
   [ -d "$seeds" ] || echo "fuzz: $name has no seed corpus in tests/fuzz/corpus/$name" >&2
   # New inputs go to the build tree; the committed seeds are only read.
-  corpora=("$work")
+  local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
   if "$exe" "${args[@]}" "${corpora[@]}" >"$log" 2>&1; then
+    echo ok >"$build/fuzz-logs/$name.status"
+  else
+    echo failed >"$build/fuzz-logs/$name.status"
+  fi
+}
+
+# The targets run side by side, one a core: each has its own time, so the run takes
+# the time of a few targets, not of all of them in turn.
+jobs="${FUZZ_JOBS:-$(nproc)}"
+for name in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_target "$name" &
+done
+wait
+
+passed=0
+failed=0
+for name in "${targets[@]}"; do
+  log="$build/fuzz-logs/$name.log"
+  if [ "$(cat "$build/fuzz-logs/$name.status" 2>/dev/null)" = ok ]; then
     echo "fuzz: $name ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs in ${seconds}s)"
     passed=$((passed + 1))
   else
