@@ -59,9 +59,9 @@ run_target() {
 
 # The targets run side by side, one a core: each has its own time, so the run takes
 # the time of a few targets, not of all of them in turn.
-jobs="${FUZZ_JOBS:-$(nproc)}"
+at_once="${FUZZ_JOBS:-$(nproc)}"
 for name in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  while [ "$(jobs -rp | wc -l)" -ge "$at_once" ]; do wait -n || true; done
   run_target "$name" &
 done
 wait
