@@ -208,6 +208,14 @@ void ShipEntity::ThinkFunction() {
 
 void ShipEntity::DeInitFunction() {
   BaseEntity::DeInitFunction();
+  // Sails and flags are entities of their own that stay where they are when their
+  // parent goes: without this a ship removed afloat (a load, a town's moored ship)
+  // would leave its cloth standing on the water.
+  for (DynArray_cl<ClothEntity*>* cloths : {&m_sails, &m_flags}) {
+    const unsigned used = cloths->GetValidSize();
+    for (unsigned i = 0; i < used; ++i)
+      if (ClothEntity* cloth = (*cloths)[i]) cloth->Remove();
+  }
   if (VEntityHighlightManager::HasInstance()) VEntityHighlightManager::GetInstance()->RemoveFromAllSets(this);
   if (BattleManager::HasInstance()) {
     BattleManager::GetInstance()->RemoveShip(this);

@@ -9,6 +9,7 @@
 #include "core/RtsManager.h"
 #include "core/VisMainApp.h"
 #include "entities/CameraEntity.h"
+#include "entities/ClothEntity.h"
 #include "entities/Nation.h"
 #include "entities/ShipEntity.h"
 #include "entities/TownEntity.h"
@@ -107,6 +108,30 @@ TEST_F(SaveGameWorldTest, ClearWorldTellsTheGameEntitiesThenFreesShipsSavedEntit
   EXPECT_EQ(rts.GetFollowedUnit(), nullptr);
   EXPECT_EQ(player->GetNumSelected(), 0);
   EXPECT_EQ(player->GetPlayerUnitCount(), 0);
+}
+
+// A loaded game replaces the new campaign's ship: its sails and flag, entities of
+// their own, must not stay standing on the water without their hull.
+TEST_F(SaveGameWorldTest, AShipsSailsAndFlagsGoWithIt) {
+  auto* ship = static_cast<ShipEntity*>(Make("ShipEntity", "ship"));
+  auto* sail = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 10)));
+  auto* flag = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 20)));
+  auto* loose = Vision::Game.CreateEntity("ClothEntity", VisVector_cl(50, 0, 10));
+  ASSERT_TRUE(sail && flag && loose);
+  sail->SetEntityKey("sail");
+  flag->SetEntityKey("flag");
+  loose->SetEntityKey("loose");
+  sail->AttachToParent(ship);
+  flag->AttachToParent(ship);
+  // A gap among the sails (one already gone) is skipped.
+  ship->GetSails()[1] = sail;
+  ship->GetFlags()[0] = flag;
+
+  SaveGameManagerProto::GetInstance()->ClearWorld();
+
+  for (const char* gone : {"ship", "sail", "flag"}) EXPECT_EQ(Vision::Game.SearchEntity(gone), nullptr) << gone;
+  // A cloth of nobody's stays.
+  EXPECT_NE(Vision::Game.SearchEntity("loose"), nullptr);
 }
 
 TEST_F(SaveGameWorldTest, ResetTypesFreesEveryEntityOfTheTypeAndItsSubclasses) {
