@@ -533,7 +533,7 @@ void GameSessionManager::SwapPlayerNPCShip(ShipEntity* ship) {
   RemoveShip(ship, false);
   Nation* player = GameManager::GetInstance()->GetPlayerNation();
   if (player && ship->GetNation() == player->GetNationId()) {
-    m_npcShips.insert(stats);
+    m_npcShips.push_back(stats);
     return;
   }
   if (m_pPlayer) m_pPlayer->AddPlayerShip(stats);
@@ -745,14 +745,13 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
   m_pPlayer = player.release();
   for (auto& hero : heroes) m_heroes.push_back(hero.release());
   for (auto& collectable : collectables) m_collectables.push_back(collectable.release());
-  for (auto& ship : ships) m_npcShips.insert(ship.release());
+  for (auto& ship : ships) m_npcShips.push_back(ship.release());
   for (auto& stats : characters) m_npcCharacters.push_back(stats.release());
   m_sLastLoadedScene = scene;
   m_eyepatches = std::move(eyepatches);
   m_bPlayerAlive = true;
   if (block.Has(2)) {
-    const std::vector<ShipStats*>& own = m_pPlayer->GetPlayerShips();
-    SpawnShips(std::set<ShipStats*>(own.begin(), own.end()));
+    SpawnShips(m_pPlayer->GetPlayerShips());
     SpawnShips(m_npcShips);
   }
   return true;
