@@ -264,8 +264,8 @@ void GameSessionManager::PlaceNewHero(HeroStats* hero, VisVector_cl pos) {
   UnitEntity* character = m_pPlayer ? FindByUniqueID<UnitEntity>(TemplateId(m_pPlayer->GetCharacterTemplate())) : nullptr;
   if (!character) return;
   if (pos.x == 0.0f && pos.y == 0.0f && pos.z == 0.0f) pos = character->GetPosition();
-  pos.x += (float)std::rand() / 32767.0f * 0.5f + 1.0f;
-  pos.y += (float)std::rand() / 32767.0f * 0.5f + 1.0f;
+  pos.x += (float)VRandomInt() / 32767.0f * 0.5f + 1.0f;
+  pos.y += (float)VRandomInt() / 32767.0f * 0.5f + 1.0f;
   pos.z = BattleManager::GetInstance()->GetTerrainHeight(pos, true) + 0.5f;
   SpawnHero(hero, pos);
 }
