@@ -1,13 +1,14 @@
 // One campaign path replayed headless, with the local time held still, checked for
 // repeatability: a new game sails into the sea battle at the marked spot and sinks
 // the enemy; the console's Teleport takes the player into the land battle scene,
-// which he leaves by the HUD's Leave; the in-game menu saves into slot 3 and the
-// program quits. A second run loads slot 3 from the title screen and sails on. The
-// program is the launcher with checkpoints (tests/golden): at fixed frames, after
-// every save and after the load it writes the campaign as the save writer would and
-// counts the entities by class. Two replays give the same checkpoints bit for bit,
-// and the loaded campaign is the one saved; a difference is named by the first
-// saved block whose bytes differ.
+// which he leaves by the HUD's Leave; the in-game menu saves into slot 3; the
+// console gives money and sends him to Saltmarsh, where he buys a sloop at the ship
+// yard; the in-game menu's Exit to Windows ends the run. A second run loads slot 3
+// from the title screen and sails on. The program is the launcher with checkpoints
+// (tests/golden): at fixed frames, after every save and after the load it writes
+// the campaign as the save writer would and counts the entities by class. Two
+// replays give the same checkpoints bit for bit, and the loaded campaign is the one
+// saved; a difference is named by the first saved block whose bytes differ.
 #include "e2e/NewGame.h"
 #include "support/ScratchProgram.h"
 
@@ -83,7 +84,20 @@ constexpr Point kMenuExitToWindows{640, 523};
 constexpr Point kSlot3{400, 207};
 constexpr Point kSaveOrLoad{966, 605};
 constexpr int kSaveFrame = 1880;
-constexpr int kSavingRunFrames = kSaveFrame + 400;
+// Then the console's money and Teleport to Saltmarsh (the Enter at frame 2188), and
+// the ship yard as CampaignScreensEndToEndTest reaches it, its frames counted from
+// the town's arrival; in the town the in-game menu's Exit to Windows ends the run.
+constexpr int kToSaltmarshFrame = kSaveFrame + 180;
+constexpr int kArrivalFrame = 2182;
+constexpr Point kWestOfTheYard{933, 500};
+constexpr Point kYardWall{909, 290};
+constexpr Point kTutorialsOff{790, 334};
+constexpr Point kTutorialClose{1184, 334};
+constexpr Point kForSale{1167, 109};
+constexpr Point kBuy{794, 600};
+constexpr int kYardClosedFrame = kArrivalFrame + 865;
+constexpr int kExitFrame = kYardClosedFrame + 20;
+constexpr int kSavingRunFrames = kExitFrame + 200;
 // The second run: the title screen's Load, the first row (slot 3), Load; the game
 // shows by 360 and the ship sails east.
 constexpr Point kMainMenuLoad{230, 382};
@@ -97,8 +111,14 @@ std::string SavingRunInput() {
   Console(input, kToTheLandBattleFrame, {"Teleport town landbattle"});
   input += Click(kLeaveLandFrame, kLeave);
   const int s = kSaveFrame;
-  input += Press("Escape", s) + Click(s + 60, kMenuSave) + Click(s + 100, kSlot3) + Click(s + 140, kSaveOrLoad) +
-           Press("Escape", s + 200) + Click(s + 260, kMenuExitToWindows);
+  input += Press("Escape", s) + Click(s + 60, kMenuSave) + Click(s + 100, kSlot3) + Click(s + 140, kSaveOrLoad);
+  Console(input, kToSaltmarshFrame, {"Money Add 5000", "Teleport town town_saltmarsh"});
+  const int t = kArrivalFrame;
+  input += std::to_string(t + 117) + " key D down\n" + std::to_string(t + 132) + " key D up\n";
+  input += RightClick(t + 215, kWestOfTheYard) + RightClick(t + 635, kYardWall);
+  input += Click(t + 805, kTutorialsOff) + Click(t + 815, kTutorialClose) + Click(t + 830, kForSale) +
+           Click(t + 850, kBuy) + Press("Enter", t + 865);
+  input += Press("Escape", kExitFrame) + Click(kExitFrame + 60, kMenuExitToWindows);
   return input;
 }
 
@@ -257,7 +277,9 @@ class GoldenRunEndToEnd : public ::testing::Test {
                          {kSeaBattleFrame, "sea-battle"},
                          {kAfterTheSeaBattleFrame, "after-the-sea-battle"},
                          {kLandBattleFrame, "land-battle"},
-                         {kWorldAgainFrame, "world-map-again"}}));
+                         {kWorldAgainFrame, "world-map-again"},
+                         {kArrivalFrame + 110, "Saltmarsh"},
+                         {kYardClosedFrame + 5, "ship-bought"}}));
     replay.savingLog = program.ReadLog();
     std::tie(replay.loadedStatus, replay.loaded) =
         run("loaded", LoadedRunInput(), kLoadedRunFrames, Checkpoints({{kLoadedRunFrames - 5, "sailed-on"}}));
@@ -297,7 +319,10 @@ TEST_F(GoldenRunEndToEnd, TwoReplaysOfTheCampaignGiveTheSameStateAndTheLoadedSlo
   EXPECT_LT(Find(log, "ENGINE_FRAMES reached"), 0) << "Exit to Windows ends the saving run";
   std::string path;
   for (const Checkpoint& c : one.saving) path += c.name + "@" + std::to_string(c.location) + " ";
-  EXPECT_EQ(path, "world-map@0 sea-battle@2 save@0 after-the-sea-battle@0 land-battle@1 save@0 world-map-again@0 save@0 ");
+  EXPECT_EQ(path,
+            "world-map@0 sea-battle@2 save@0 after-the-sea-battle@0 land-battle@1 save@0 world-map-again@0 save@0 "
+            "Saltmarsh@1 ship-bought@1 ");
+  EXPECT_GE(Find(log, "ShipYard: bought a Sloop for 300, money now 4950"), 0);
   EXPECT_GE(Find(one.loadedLog, "LoadSlotIntoNewCampaign(3): "), 0);
   EXPECT_GE(Find(one.loadedLog, "ENGINE_FRAMES reached"), 0);
 
@@ -306,9 +331,11 @@ TEST_F(GoldenRunEndToEnd, TwoReplaysOfTheCampaignGiveTheSameStateAndTheLoadedSlo
   ExpectSameCheckpoints(one.loaded, two.loaded, "loaded run");
 
   // The load brings back the campaign as it was saved.
-  ASSERT_FALSE(one.saving.empty());
+  // The player's save is the last save of the saving run; the town trip follows it.
+  const auto save = std::find_if(one.saving.rbegin(), one.saving.rend(), [](const Checkpoint& c) { return c.name == "save"; });
+  ASSERT_NE(save, one.saving.rend());
   ASSERT_FALSE(one.loaded.empty());
-  const Checkpoint& saved = one.saving.back();
+  const Checkpoint& saved = *save;
   const Checkpoint& loaded = one.loaded.front();
   EXPECT_EQ(saved.name, "save");
   EXPECT_EQ(loaded.name, "load");
