@@ -263,7 +263,7 @@ TEST_F(CampaignDataTest, TheSeaBattlesEnemyIsDroppedFromTheCampaignWithItsScene)
 
   // Leaving the scene drops it: it does not come back on the world map, sunk or not.
   GameContentManager::GetInstance()->DeInitialize();
-  EXPECT_EQ(kept.count(record), 0u);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), record), 0);
   EXPECT_EQ(enemy->GetStats(), nullptr);
 }
 
