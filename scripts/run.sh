@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+bash scripts/configure.sh
 cmake --build build --target Brinemark Tidework VisionEnginePlugin vPhysX SoundEnginePlugin
 program_dir="$PWD/bin/linux-x64/release"
 cd "$program_dir"

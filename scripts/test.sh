@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds everything with warnings as errors and runs every
-# test (ctest); then builds the tests again with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer in their own tree and runs the whole suite there, where
-# any report (memory error, leak, undefined behaviour) fails its test; then the
-# fuzzers, built in that same tree so that the game is compiled twice, not three
-# times.
+# Installs the dependencies, builds everything in the release tree of configure.sh
+# (warnings as errors, as run.sh builds it) and runs every test (ctest); then builds
+# the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer
+# in their own tree and runs the whole suite there, where any report (memory error,
+# leak, undefined behaviour) fails its test; then the fuzzers, built in that same
+# tree so that the game is compiled twice, not three times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINEMARK_WERROR=ON
+bash scripts/configure.sh
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 

@@ -52,7 +52,7 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   void LoadScene(const char* scene, int location, int sceneType, VString name, int townArg, bool flag);
   void ExitScene();
   // Creates the ships of the records, skipping player ships that lie in a town.
-  void SpawnShips(const std::set<ShipStats*>& ships);
+  void SpawnShips(const std::vector<ShipStats*>& ships);
   // Places the hero's character and units in the scene (found by unique id or made).
   void SpawnHero(HeroStats* hero, const VisVector_cl& pos);
   // Every soldier record of the player and the heroes back to its maximum hit points.
@@ -153,7 +153,8 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   const std::set<ShipStats*>& GetShipsForSale() const { return m_shipsForSale; }
   ShipStats* GetSelectedShipAtShipYard() const { return m_pSelectedShipAtShipYard; }
   void SetSelectedShipAtShipYard(ShipStats* stats) { m_pSelectedShipAtShipYard = stats; }
-  const std::set<ShipStats*>& GetNPCShips() const { return m_npcShips; }
+  // In the order they were made (or read), so that saves and spawns repeat.
+  const std::vector<ShipStats*>& GetNPCShips() const { return m_npcShips; }
   int GetNPCShipCount() const { return (int)m_npcShips.size(); }
 
   // The sea game area: four corners from the game script's "GetGameAreaPosition".
@@ -195,7 +196,7 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   std::vector<SoldierStats*> m_npcCharacters;
   std::vector<SoldierStats*> m_deadSoldiers;
   bool m_bPlayerAlive = true;
-  std::set<ShipStats*> m_npcShips;
+  std::vector<ShipStats*> m_npcShips;
   std::vector<VisVector_cl> m_gameArea;
   std::set<ShipStats*> m_shipsForSale;
   std::vector<Potion*> m_potions;

@@ -264,8 +264,8 @@ void GameSessionManager::PlaceNewHero(HeroStats* hero, VisVector_cl pos) {
   UnitEntity* character = m_pPlayer ? FindByUniqueID<UnitEntity>(TemplateId(m_pPlayer->GetCharacterTemplate())) : nullptr;
   if (!character) return;
   if (pos.x == 0.0f && pos.y == 0.0f && pos.z == 0.0f) pos = character->GetPosition();
-  pos.x += (float)std::rand() / 32767.0f * 0.5f + 1.0f;
-  pos.y += (float)std::rand() / 32767.0f * 0.5f + 1.0f;
+  pos.x += (float)VRandomInt() / 32767.0f * 0.5f + 1.0f;
+  pos.y += (float)VRandomInt() / 32767.0f * 0.5f + 1.0f;
   pos.z = BattleManager::GetInstance()->GetTerrainHeight(pos, true) + 0.5f;
   SpawnHero(hero, pos);
 }
@@ -533,7 +533,7 @@ void GameSessionManager::SwapPlayerNPCShip(ShipEntity* ship) {
   RemoveShip(ship, false);
   Nation* player = GameManager::GetInstance()->GetPlayerNation();
   if (player && ship->GetNation() == player->GetNationId()) {
-    m_npcShips.insert(stats);
+    m_npcShips.push_back(stats);
     return;
   }
   if (m_pPlayer) m_pPlayer->AddPlayerShip(stats);
@@ -745,14 +745,13 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
   m_pPlayer = player.release();
   for (auto& hero : heroes) m_heroes.push_back(hero.release());
   for (auto& collectable : collectables) m_collectables.push_back(collectable.release());
-  for (auto& ship : ships) m_npcShips.insert(ship.release());
+  for (auto& ship : ships) m_npcShips.push_back(ship.release());
   for (auto& stats : characters) m_npcCharacters.push_back(stats.release());
   m_sLastLoadedScene = scene;
   m_eyepatches = std::move(eyepatches);
   m_bPlayerAlive = true;
   if (block.Has(2)) {
-    const std::vector<ShipStats*>& own = m_pPlayer->GetPlayerShips();
-    SpawnShips(std::set<ShipStats*>(own.begin(), own.end()));
+    SpawnShips(m_pPlayer->GetPlayerShips());
     SpawnShips(m_npcShips);
   }
   return true;

@@ -295,4 +295,4 @@ void GameSessionManager::ExitScene() {
   Vision::Error.SystemMessage("GameSessionManager::ExitScene() Done.");
 }
 
-void GameSessionManager::SpawnShips(const std::set<ShipStats*>& ships) { SpawnShipRecords(ships); }
+void GameSessionManager::SpawnShips(const std::vector<ShipStats*>& ships) { SpawnShipRecords(ships); }

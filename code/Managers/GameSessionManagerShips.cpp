@@ -70,7 +70,7 @@ ShipStats* GameSessionManager::AddShip(ShipEntity* ship) {
   if (isPlayer && m_pPlayer)
     m_pPlayer->AddPlayerShip(stats);
   else
-    m_npcShips.insert(stats);
+    m_npcShips.push_back(stats);
   ship->SetStats(stats);
   return stats;
 }
@@ -82,7 +82,9 @@ void GameSessionManager::RemoveShip(ShipEntity* ship, bool deleteStats) {
   if (GameManager::GetInstance()->GetPlayerNation() && IsPlayerNationShip(ship)) {
     found = m_pPlayer && m_pPlayer->RemovePlayerShip(stats);
   } else {
-    found = m_npcShips.erase(stats) != 0;
+    const auto at = std::find(m_npcShips.begin(), m_npcShips.end(), stats);
+    found = at != m_npcShips.end();
+    if (found) m_npcShips.erase(at);
   }
   if (found && deleteStats) {
     delete stats;

@@ -177,6 +177,31 @@ bool EndsWithEndTag(const std::vector<uint8_t>& bytes) {
   return bytes.size() >= sizeof(kEnd) && memcmp(bytes.data() + bytes.size() - sizeof(kEnd), kEnd, sizeof(kEnd)) == 0;
 }
 
+// Whether every saved block of the file, past the first object record too (whose
+// fields the check cannot read without making the objects), is closed inside the
+// one around it and the file's own block closes at its end. Tags are found by their
+// bytes, a counted text "ARCH" followed by the version, or "EOA"; no field of a
+// save holds those bytes, so a damaged tag anywhere is found before the running
+// game is ended.
+bool BlocksNest(const std::vector<uint8_t>& bytes) {
+  static const uint8_t kStart[] = {4, 0, 0, 0, 'A', 'R', 'C', 'H'};
+  static const uint8_t kEnd[] = {3, 0, 0, 0, 'E', 'O', 'A'};
+  int depth = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    if (i + sizeof(kStart) < bytes.size() && memcmp(&bytes[i], kStart, sizeof(kStart)) == 0) {
+      ++depth;
+      i += sizeof(kStart) + 1;
+    } else if (i + sizeof(kEnd) <= bytes.size() && memcmp(&bytes[i], kEnd, sizeof(kEnd)) == 0) {
+      if (--depth < 0) return false;
+      i += sizeof(kEnd);
+      if (depth == 0) return i == bytes.size();
+    } else {
+      ++i;
+    }
+  }
+  return false;
+}
+
 // The town manager's block brings the world map's towns with it: those the fresh
 // campaign's towns zone made are dropped (they would stand twice, with the same
 // ids), and the read ones are set up as world towns are.
@@ -276,6 +301,10 @@ bool SaveGameManagerProto::CheckSaveGameBytes(const std::vector<uint8_t>& bytes)
   }
   if (!EndsWithEndTag(bytes)) {
     Vision::Error.Warning("Save game: the file does not end with its end tag (cut short?)");
+    return false;
+  }
+  if (!BlocksNest(bytes)) {
+    Vision::Error.Warning("Save game: a saved block's tags are damaged (the blocks do not nest)");
     return false;
   }
   return true;

@@ -37,7 +37,15 @@ void SaveGameManagerProto::ClearWorld() {
     else if (entity->IsOfType(V_RUNTIME_CLASS(BaseEntity)))
       // Towns are kept: the towns zone owns them and they keep their script values.
       free = static_cast<BaseEntity*>(entity)->GetSave() && !entity->IsOfType(V_RUNTIME_CLASS(TownEntity));
-    if (free) entity->Remove();
+    if (!free) continue;
+    // A ship's parts (sails, cannons, collision) are entities of their own that
+    // nothing else removes: left behind, every load would add a set.
+    if (entity->IsOfType(V_RUNTIME_CLASS(ShipEntity)))
+      for (int c = entity->GetNumChildren() - 1; c >= 0; --c) {
+        VisObject3D_cl* part = entity->GetChild(c);
+        if (part && part->IsOfType(VisBaseEntity_cl::GetClassTypeId())) static_cast<VisBaseEntity_cl*>(part)->Remove();
+      }
+    entity->Remove();
   }
   Vision::Game.FreeRemovedEntities();
 

@@ -5,7 +5,6 @@
 #include "engine/os/VOs.h"
 
 #include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -30,6 +29,20 @@ uint32_t XorShift(uint32_t x) {
   x ^= x >> 17;
   x ^= x << 5;
   return x;
+}
+
+// Whole seconds from 1970-01-01 00:00:00 to the local time, its fields read as they
+// stand (days from the civil date, with March as the year's first month so that the
+// leap day comes last).
+int64_t SecondsSince1970(const VLocalTime& t) {
+  const int64_t y = (int64_t)t.year - (t.month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yearOfEra = y - era * 400;
+  const int64_t monthFromMarch = t.month > 2 ? t.month - 3 : t.month + 9;
+  const int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + t.day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const int64_t days = era * 146097 + dayOfEra - 719468;
+  return days * 86400 + (int64_t)t.hour * 3600 + (int64_t)t.minute * 60 + t.second;
 }
 
 float Distance2DSquared(const VisVector_cl& local, const VisBoundingBox_cl& box) {
@@ -76,7 +89,9 @@ float MathTools::RandomFloat() { return (float)VRandomInt() * kRandScale; }
 float MathTools::RandomFloat(float lo, float hi) { return lo + (hi - lo) * (float)VRandomInt() * kRandScale; }
 
 float MathTools::GaussianRandom() {
-  const uint32_t s0 = s_gaussianState ? s_gaussianState : (uint32_t)std::time(nullptr);
+  // Unseeded, the state starts from the current time, read through the engine's
+  // local-time clock so that a run with the time held still repeats.
+  const uint32_t s0 = s_gaussianState ? s_gaussianState : (uint32_t)SecondsSince1970(VGetLocalTime());
   const uint32_t s1 = XorShift(s0);
   const uint32_t s2 = XorShift(s1);
   const uint32_t s3 = XorShift(s2);

@@ -27,8 +27,8 @@ class MathTools {
   // 0.0 to 1.0.
   static float RandomFloat();
   static float RandomFloat(float lo, float hi);
-  // About -1 to 1, peaked at 0 (mean of three xorshift sums). The first draw seeds
-  // itself from the clock unless a state was set.
+  // About -1 to 1, peaked at 0 (mean of three xorshift sums). A draw with the state
+  // 0 seeds it from the engine's local time (VGetLocalTime) in seconds since 1970.
   static float GaussianRandom();
   static void SetGaussianRandomState(uint32_t state) { s_gaussianState = state; }
   static uint32_t GetGaussianRandomState() { return s_gaussianState; }

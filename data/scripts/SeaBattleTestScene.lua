@@ -27,6 +27,9 @@ PlayerShip = GameManager.CreateShip("PlayerShip", FRIGATE, Vector(0, 420, 0), 0,
 -- The keys of the faint-hearted captains' ships.
 Cowards = {}
 
+-- Both fleets' ships with their keys, in the order they were made (for the log).
+local Logged = {}
+
 local function MakeFleet(nation, prefix, places)
   local fleet = {}
   for i, place in ipairs(places) do
@@ -36,6 +39,7 @@ local function MakeFleet(nation, prefix, places)
       ship:GetComponentOfType("AIShipComponent"):SetCoward(place.coward)
       Cowards[prefix .. i] = place.coward
       fleet[#fleet + 1] = ship
+      Logged[#Logged + 1] = {ship = ship, key = prefix .. i}
     end
   end
   return fleet
@@ -113,8 +117,30 @@ end
 -- of a fight that took it off its course) sets out on it again.
 local sighted = false
 
+-- The battle's course in the log, by tick: every change of a ship's hull and the
+-- tick it begins to sink.
+local tick = 0
+
+local function LogCourse()
+  tick = tick + 1
+  for _, entry in ipairs(Logged) do
+    local ok, hull, sinking = pcall(function() return entry.ship:GetHullHitpoints(), entry.ship:IsSinking() end)
+    if ok then
+      if entry.hull ~= hull then
+        entry.hull = hull
+        print("SeaBattleTest: tick " .. tick .. ": " .. entry.key .. " hull " .. hull)
+      end
+      if sinking and not entry.sinking then
+        entry.sinking = true
+        print("SeaBattleTest: tick " .. tick .. ": " .. entry.key .. " sinks")
+      end
+    end
+  end
+end
+
 function OnThink()
   if not setOut then SetOut() end
+  LogCourse()
   for _, pirate in ipairs(PirateFleet) do
     if Afloat(pirate) then
       local ai = pirate:GetComponentOfType("AIShipComponent")

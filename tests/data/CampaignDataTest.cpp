@@ -48,6 +48,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -254,15 +255,15 @@ TEST_F(CampaignDataTest, TheSeaBattlesEnemyIsDroppedFromTheCampaignWithItsScene)
   auto* enemy = static_cast<ShipEntity*>(Vision::Game.SearchEntity("EnemyShip"));
   ASSERT_TRUE(enemy && enemy->GetStats());
   ShipStats* record = enemy->GetStats();
-  const std::set<ShipStats*>& kept = GameSessionManager::GetInstance()->GetNPCShips();
-  EXPECT_EQ(kept.count(record), 1u);
+  const std::vector<ShipStats*>& kept = GameSessionManager::GetInstance()->GetNPCShips();
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), record), 1);
   // Out of sight it stays in the battle.
   ASSERT_NE(enemy->Components<AIShipComponent>(), nullptr);
   EXPECT_EQ(enemy->Components<AIShipComponent>()->CanRemove(), 0);
 
   // Leaving the scene drops it: it does not come back on the world map, sunk or not.
   GameContentManager::GetInstance()->DeInitialize();
-  EXPECT_EQ(kept.count(record), 0u);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), record), 0);
   EXPECT_EQ(enemy->GetStats(), nullptr);
 }
 

@@ -324,9 +324,9 @@ class SaveLoadEndToEnd : public ::testing::Test {
     ASSERT_TRUE(fs::exists(SaveFolder() / "save5.gam"));
   }
 
-  // Run 3: a copy of the save with one byte of a tag changed where only reading the
-  // whole file finds it (the town manager's block), chosen in the load list as
-  // slot 4. The load fails, the title screen stays and its Exit ends the program.
+  // Run 3: a copy of the save with one byte of a tag changed deep in the file (the
+  // town manager's block), chosen in the load list as slot 4. The check of the whole
+  // slot refuses it, the title screen stays and its Exit ends the program.
   void LoadADamagedCopy(const Bytes& save, const std::string& extraInput = "") {
     // The managers' nine blocks end the file, the town manager's first.
     const Block blocks = ReadBlocks(save);
@@ -340,7 +340,7 @@ class SaveLoadEndToEnd : public ::testing::Test {
     // The list holds slots 3, 4, 5 and 20: slot 4 is its second row.
     Run(LoadFromTitle(2) + extraInput + Click(700, kExit), 1500, kSecondTime);
     const std::vector<std::string> log = program.ReadLog();
-    EXPECT_GE(Find(log, "LoadSlotIntoNewCampaign(4): the save game failed while being read; back to the main menu"), 0);
+    EXPECT_GE(Find(log, "LoadSlotIntoNewCampaign(4): the save game cannot be loaded"), 0);
     EXPECT_LT(Find(log, "Fatal"), 0);
     EXPECT_LT(Find(log, "ENGINE_FRAMES reached"), 0) << "Exit on the title screen ends the program";
   }

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -524,10 +525,37 @@ TEST_F(GameSessionShipsTest, SwappingMovesARecordBetweenThePlayersAndTheOtherShi
   ShipEntity* own = MakeShip(1);
   ShipStats* ownStats = session->AddShip(own);
   session->SwapPlayerNPCShip(own);
-  EXPECT_EQ(session->GetNPCShips().count(ownStats), 1u);
+  EXPECT_EQ(std::count(session->GetNPCShips().begin(), session->GetNPCShips().end(), ownStats), 1);
   EXPECT_EQ(session->GetPlayer()->GetPlayerShips().size(), 1u);
   session->SwapPlayerNPCShip(MakeShip(1));  // no record: nothing
   EXPECT_EQ(session->GetNPCShipCount(), 1);
+}
+
+TEST_F(GameSessionShipsTest, NPCShipRecordsKeepTheOrderTheyWereMadeInThroughRemovalsAndTheSaveBlock) {
+  GameSessionManager* session = Session();
+  // A record made after one was deleted tends to take the freed memory, lower than
+  // the others': heap order and creation order part.
+  std::vector<ShipEntity*> ships;
+  for (int i = 0; i < 4; ++i) ships.push_back(MakeShip(2, VisVector_cl(10.0f * i, 0, 0)));
+  for (ShipEntity* ship : ships) session->AddShip(ship);
+  session->RemoveShip(ships[0], true);
+  session->RemoveShip(ships[2], true);
+  ShipEntity* late = MakeShip(2, VisVector_cl(99, 0, 0));
+  session->AddShip(late);
+  ShipEntity* later = MakeShip(2, VisVector_cl(77, 0, 0));
+  session->AddShip(later);
+  const std::vector<ShipStats*> expected{ships[1]->GetStats(), ships[3]->GetStats(), late->GetStats(),
+                                         later->GetStats()};
+  EXPECT_EQ(session->GetNPCShips(), expected);
+
+  // Written and read back, the records come in the same order.
+  const Bytes bytes = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+  ASSERT_TRUE(LoadBytes(bytes, [&](VArchive& ar) { EXPECT_TRUE(session->SerializeX(ar)); }));
+  std::vector<int64_t> ids;
+  for (ShipStats* record : session->GetNPCShips()) ids.push_back(record->GetUniqueID());
+  std::vector<int64_t> expectedIds;
+  for (ShipStats* record : expected) expectedIds.push_back(record->GetUniqueID());
+  EXPECT_EQ(ids, expectedIds);
 }
 
 TEST_F(GameSessionShipsTest, OutsideTwoEdgesTheSecondEdgesValueIsReported) {

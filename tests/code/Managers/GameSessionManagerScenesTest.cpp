@@ -387,7 +387,7 @@ TEST_F(SceneShipsTest, AtTheStartPointThePlayersShipsStandTenApartTurnedAQuarter
 TEST_F(SceneShipsTest, SpawnShipsLeavesThePlayersShipsThatLieInATownAndMakesEachShipOnce) {
   // Without unique ids the campaign gives each new ship a record of its own, into
   // the lists being walked; each record still makes one ship.
-  std::set<ShipStats*> records = {Record("Moored", 1, false, "Tortuga"), Record("Sailed", 1, true, "Tortuga"),
+  std::vector<ShipStats*> records = {Record("Moored", 1, false, "Tortuga"), Record("Sailed", 1, true, "Tortuga"),
                                   Record("Trader", 0, false, "Tortuga"), Record("Raider", 2, false, "")};
   session->SpawnShips(records);
   EXPECT_EQ(Ship("Moored"), nullptr);

@@ -544,8 +544,8 @@ TEST_F(BadSaveTest, ADamagedOrNewerSaveFailsAndLeavesTheRunningGameAsItWas) {
        "unknown object tag 7"},
       {"first object's class", [](const Bytes& b) { return Set(b, Find(b, ObjectHead(2, "CollectableEntity")) + 12, 'Z'); },
        "class \"ZollectableEntity\" cannot come from a save game"},
-      // Past the first object the file is checked while it is read: the campaign the
-      // slot began to fill is dropped and the one that ran is read back.
+      // Past the first object the fields are checked while they are read: the
+      // campaign the slot began to fill is dropped and the one that ran is read back.
       {"later object tag", [](const Bytes& b) { return Set(b, Find(b, ObjectHead(2, "UnitEntity")), 1); },
        "unknown object tag 1"},
       {"camera object's class", [](const Bytes& b) { return Set(b, Find(b, ObjectHead(3, "CameraEntity_cl")) + 12, 'K'); },
@@ -586,6 +586,37 @@ TEST_F(BadSaveTest, ADamagedOrNewerSaveFailsAndLeavesTheRunningGameAsItWas) {
   // The good file still loads.
   EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 777);
+}
+
+TEST_F(BadSaveTest, ADamagedTagAnywhereInTheSlotIsFoundBeforeTheGameInATownIsEnded) {
+  // Read back, a running game would come back on the world map: a town cannot be
+  // restored, so the slot must be refused before anything ends.
+  const size_t towns = Find(good, SaveBytes([](VArchive& ar) { TownManager::GetInstance()->SerializeX(ar); }));
+  const size_t lastObject = Find(good, ObjectHead(2, "UnitEntity"));
+  ASSERT_NE(towns, std::string::npos);
+  ASSERT_NE(lastObject, std::string::npos);
+  const size_t objectEnd = Find(Bytes(good.begin() + (std::ptrdiff_t)lastObject, good.end()), ArchiveString("EOA"));
+  ASSERT_NE(objectEnd, std::string::npos);
+  const struct {
+    const char* what;
+    Bytes bad;
+  } cases[] = {
+      {"the town manager's start tag", Set(good, towns + 5, 'X')},
+      {"an end tag inside the last object", Set(good, lastObject + objectEnd + 5, 'X')},
+  };
+  MoveOn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameManager::GetInstance()->SetLocation(1);
+    WriteFile(SlotFile(5), c.bad);
+    log.Clear();
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+    EXPECT_TRUE(log.Contains("the blocks do not nest"));
+    EXPECT_TRUE(log.Contains("LoadSlotIntoNewCampaign(5): the save game cannot be loaded"));
+    EXPECT_FALSE(log.Contains("failed while being read"));
+    EXPECT_EQ(GameManager::GetInstance()->GetLocation(), 1) << "still in the town";
+    EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 877);
+  }
 }
 
 // Counts the steps of saving and loading that the save-game manager announces.

@@ -586,7 +586,7 @@ TEST_F(TownShipsTest, LeavingTheWorldMapKeepsShipsInTheirRecordsNotInTheStream) 
   // As the return to the world map does: the player's ships, then the others.
   GameSessionManager* session = GameSessionManager::GetInstance();
   const std::vector<ShipStats*>& own = session->GetPlayer()->GetPlayerShips();
-  session->SpawnShips(std::set<ShipStats*>(own.begin(), own.end()));
+  session->SpawnShips(own);
   session->SpawnShips(session->GetNPCShips());
   EXPECT_EQ(ships(), before) << "ships come back from their records, not from the world stream";
 }

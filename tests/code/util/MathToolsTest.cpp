@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -118,10 +119,55 @@ TEST_F(MathToolsTest, GaussianRandomIsRepeatableAndPeakedAtZero) {
   EXPECT_NEAR(sum / n, 0.0, 0.05);
   EXPECT_GT(central, n * 7 / 10) << "a uniform draw would put half in the middle";
 
-  // Unseeded, it seeds itself and goes on.
-  MathTools::SetGaussianRandomState(0);
-  MathTools::GaussianRandom();
-  EXPECT_NE(MathTools::GetGaussianRandomState(), 0u);
+}
+
+// Unseeded, the source seeds itself from the engine's local time in seconds: with the
+// time held still two runs draw the same, another second draws otherwise.
+TEST_F(MathToolsTest, GaussianRandomSeedsItselfFromTheLocalTimeClock) {
+  auto firstDraws = [](const VLocalTime& now) {
+    VSetFixedLocalTime(&now);
+    MathTools::SetGaussianRandomState(0);
+    std::vector<float> v;
+    for (int i = 0; i < 5; ++i) v.push_back(MathTools::GaussianRandom());
+    VSetFixedLocalTime(nullptr);
+    return v;
+  };
+  // Times and their seconds since 1970 (Unix time, the fields read as they stand).
+  struct Case {
+    VLocalTime now;
+    uint32_t seconds;
+  } cases[] = {{{2026, 12, 13, 14, 58, 40, 0}, 1797173920u},
+               {{2000, 2, 29, 23, 59, 59, 0}, 951868799u},
+               {{1970, 1, 2, 0, 0, 1, 0}, 86401u},
+               {{2106, 2, 7, 6, 28, 17, 0}, 1u}};  // the low 32 bits
+  for (const Case& c : cases) {
+    const std::vector<float> first = firstDraws(c.now);
+    VLocalTime laterInTheSecond = c.now;
+    laterInTheSecond.milliseconds = 999;
+    EXPECT_EQ(firstDraws(laterInTheSecond), first) << c.seconds;
+    MathTools::SetGaussianRandomState(c.seconds);
+    for (float g : first) EXPECT_EQ(MathTools::GaussianRandom(), g) << c.seconds;
+    VLocalTime nextSecond = c.now;
+    ++nextSecond.second;
+    EXPECT_NE(firstDraws(nextSecond), first) << c.seconds;
+  }
+}
+
+// The uniform draws keep the 0..32767 range their callers scale by.
+TEST_F(MathToolsTest, UniformDrawsSpanZeroTo32767) {
+  VSeedRandom(5);
+  int lo = V_RAND_MAX, hi = 0;
+  float top = 0.0f;
+  for (int i = 0; i < 200000; ++i) {
+    const int r = VRandomInt();
+    lo = std::min(lo, r);
+    hi = std::max(hi, r);
+    top = std::max(top, MathTools::RandomFloat());
+  }
+  EXPECT_EQ(V_RAND_MAX, 32767);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 32767);
+  EXPECT_FLOAT_EQ(top, 1.0f);
 }
 
 TEST_F(MathToolsTest, AnglesWrapIntoTheirRanges) {
