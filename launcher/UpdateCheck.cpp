@@ -5,6 +5,7 @@
 #include "Md5.h"
 #include "Version.h"
 
+#include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
 #include "engine/os/VOs.h"
 
@@ -26,7 +27,7 @@ const int kProductNumber = 49330;
 const unsigned kTotalTimeoutMs = 3000;
 const size_t kMaxLine = 1023;
 
-// The key goes into the form unescaped, so only plain letters and digits are taken.
+// Keys are plain letters and digits, from the reply as from update.bin.
 bool IsAcceptableKey(const std::string& key) {
   if (key.empty() || key.size() > 64) return false;
   for (char c : key) {
@@ -69,11 +70,30 @@ std::string UpdateCheck::GetServiceUrl() {
   return url;
 }
 
+// "," stays as it is: a form may carry it unescaped, and so the request of every
+// sound value is the same as without escaping.
+std::string UpdateCheck::FormEncode(const std::string& value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.' ||
+        c == '_' || c == '~' || c == ',') {
+      out += (char)c;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string UpdateCheck::BuildRequestBody(const std::string& programPath) const {
-  std::string binary = FileMd5Hex(programPath);
-  std::string query = std::string("cmd=CheckForUpdates") + "&version=" + kBrinemarkVersion + "&language=" + kLanguage +
-                      "&key=" + m_key + "&storeid=" + m_storeId + "&binary=" + binary + "&dlc=" + kDlc +
-                      "&prod=" + std::to_string(m_productNumber);
+  const std::string binary = FileMd5Hex(programPath);
+  std::string query = std::string("cmd=CheckForUpdates") + "&version=" + FormEncode(kBrinemarkVersion) +
+                      "&language=" + FormEncode(kLanguage) + "&key=" + FormEncode(m_key) +
+                      "&storeid=" + FormEncode(m_storeId) + "&binary=" + FormEncode(binary) +
+                      "&dlc=" + FormEncode(kDlc) + "&prod=" + FormEncode(std::to_string(m_productNumber));
   std::string checksum = Md5Hex(query + kChecksumSalt);
   return query + "&checksum=" + checksum;
 }
@@ -137,12 +157,19 @@ bool UpdateCheck::Load() {
   if (!GetFolder(folder)) return false;
   FILE* file = fopen((folder + "/update.bin").c_str(), "r");
   if (!file) return false;
-  std::string line;
-  if (ReadLine(file, line)) {
-    m_key = line;
-    if (ReadLine(file, line)) m_storeId = line;
-  }
+  std::string key, storeId;
+  const bool hasKey = ReadLine(file, key);
+  const bool hasStoreId = hasKey && ReadLine(file, storeId);
   fclose(file);
+  // A value that is not a key of the service (a hand-edited or planted file) gives
+  // way to the default key.
+  const bool keyOk = !hasKey || IsAcceptableKey(key);
+  const bool storeIdOk = !hasStoreId || IsAcceptableKey(storeId);
+  if (hasKey) m_key = keyOk ? key : kDefaultKey;
+  if (hasStoreId) m_storeId = storeIdOk ? storeId : kDefaultKey;
+  if (!keyOk || !storeIdOk)
+    Vision::Error.Warning("update.bin: %s not letters and digits; the default key is used",
+                          !keyOk && !storeIdOk ? "the key and the store id are" : !keyOk ? "the key is" : "the store id is");
   return true;
 }
 

@@ -12,6 +12,8 @@ class UpdateCheck {
 
   // Request, reply and Save(); no failure here stops the launcher.
   void Run();
+  // update.bin: a key or store id that is not letters and digits gives way to the
+  // default key (one warning).
   bool Load();
   bool Save();
   void ParseReply(const std::wstring& text);
@@ -19,6 +21,9 @@ class UpdateCheck {
   // The value behind a field name ("url=") up to the next ";"; the name counts only
   // at the start of the text or right after a ";". Empty without a closing ";".
   static std::wstring GetField(const std::wstring& text, const std::wstring& name);
+  // A form value percent-encoded: everything but letters, digits, "-._~" and ","
+  // is escaped, so no value can add or change a field.
+  static std::string FormEncode(const std::string& value);
   // The form posted to the service; binary is the digest of the given program file.
   std::string BuildRequestBody(const std::string& programPath) const;
   // BRINEMARK_UPDATE_URL (with "/server_access.php" added when it has no path) or

@@ -9,6 +9,7 @@
 #include "util/ArchiveLimits.h"
 #include "util/UserArchiveFile.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -71,6 +72,11 @@ void AchievementManager::Initialize() {
   LoadAchievements();
 }
 
+namespace {
+// Whether a value entry is part of the achievements file.
+bool InFile(const AchData* data) { return data && !data->campaignBound; }
+}  // namespace
+
 void AchievementManager::DeInitialize() {
   m_values.clear();
   m_achievements.clear();
@@ -78,6 +84,7 @@ void AchievementManager::DeInitialize() {
 
 void AchievementManager::SetValue(BrinemarkAchievements id, float value, bool campaignBound) {
   AchData& data = m_values[id];
+  if (InFile(&data) || !campaignBound) m_bFileMayDiffer = true;
   data.id = id;
   data.value = value;
   data.campaignBound = campaignBound;
@@ -86,6 +93,7 @@ void AchievementManager::SetValue(BrinemarkAchievements id, float value, bool ca
 
 void AchievementManager::IncValue(BrinemarkAchievements id, float delta, bool campaignBound) {
   AchData& data = m_values[id];
+  if (InFile(&data) || !campaignBound) m_bFileMayDiffer = true;
   data.id = id;
   data.campaignBound = campaignBound;
   data.value += delta;
@@ -110,6 +118,9 @@ void AchievementManager::SetAchievement(BrinemarkAchievements id) {
   achievement.id = id;
   achievement.unlocked = true;
   m_bChanged = true;
+  // At once: a program that dies before the world unloads keeps the unlock.
+  m_bFileMayDiffer = true;
+  SaveIfChanged();
 }
 
 namespace {
@@ -145,8 +156,40 @@ void AchievementManager::CheckAchievements() {
     achievement.id = rule.id;
     achievement.unlocked = true;
     m_bChanged = true;
+    m_bFileMayDiffer = true;
   }
-  if (m_bChanged) SaveAchievements();
+  // The file is written whenever its content changed (a new unlock, here or by
+  // SetAchievement, or a value it keeps), and never unchanged.
+  SaveIfChanged();
+}
+
+bool AchievementManager::FileBytes(std::vector<uint8_t>& out) {
+  return UserArchiveFile::ToBytes("achievements.bin", [&](VArchive& ar) {
+    ar << kFileVersion;
+    ar << (int)m_achievements.size();
+    for (auto& entry : m_achievements) entry.second.SerializeX(ar);
+    int unbound = 0;
+    for (const auto& entry : m_values) unbound += entry.second.campaignBound ? 0 : 1;
+    ar << unbound;
+    for (auto& entry : m_values)
+      if (!entry.second.campaignBound) entry.second.SerializeX(ar);
+  }, out);
+}
+
+bool AchievementManager::WriteBytes(const std::vector<uint8_t>& bytes) {
+  std::string path;
+  if (!GetAchievementsFilePath(path) || !m_file.Replace(path.c_str(), bytes)) return false;
+  m_fileBytes = bytes;
+  return true;
+}
+
+bool AchievementManager::SaveIfChanged() {
+  if (!m_bFileMayDiffer) return false;
+  // Cleared also when the write fails: the next change or the world's unload
+  // tries again, not every frame.
+  m_bFileMayDiffer = false;
+  std::vector<uint8_t> bytes;
+  return FileBytes(bytes) && bytes != m_fileBytes && WriteBytes(bytes);
 }
 
 bool AchievementManager::GetAchievementsFilePath(std::string& out) {
@@ -158,10 +201,12 @@ bool AchievementManager::LoadAchievements() {
   if (!GetAchievementsFilePath(path)) return false;
   std::map<int, Achievement> achievements;
   std::map<int, AchData> values;
-  char version = 0;
-  const bool read = UserArchiveFile::Read(path.c_str(), [&](VArchive& ar) {
+  // The version byte counts from 0 to 255: a byte above 127 is a newer file too.
+  unsigned char version = 0;
+  const PlayerFile::ReadResult read = m_file.Read(path.c_str(), [&](VArchive& ar) {
     ar >> version;
-    if (version < 1) return;
+    // A newer file is not read as this one: its records may mean other things.
+    if (version < 1 || version > kFileVersion) return;
     int count = 0;
     if (!ArchiveLimits::ReadCount(ar, count, kMinRecordBytes)) return;
     for (int i = 0; i < count; ++i) {
@@ -176,32 +221,36 @@ bool AchievementManager::LoadAchievements() {
       values[data.id] = data;
     }
   });
-  // A damaged file changes nothing; a file of version 0 holds nothing to read.
-  if (!read) return false;
+  // What the file holds as far as the manager knows: nothing sound unless it read
+  // whole, so the next write replaces it.
+  m_fileBytes.clear();
+  if (read == PlayerFile::Missing) return false;
+  if (version > kFileVersion) {
+    char why[96];
+    snprintf(why, sizeof(why), "its file version %d is newer than this game's %d", version, kFileVersion);
+    m_file.MarkNotRead(path.c_str(), why);
+    return false;
+  }
+  // A file of version 0 holds nothing to read; of a damaged one, the records read
+  // whole before the damage are taken.
   if (version >= 1) {
     m_achievements = std::move(achievements);
     m_values = std::move(values);
   }
-  return true;
+  if (read == PlayerFile::Whole) FileBytes(m_fileBytes);
+  return read == PlayerFile::Whole;
 }
 
 bool AchievementManager::SaveAchievements() {
-  std::string path;
-  if (!GetAchievementsFilePath(path)) return false;
-  return UserArchiveFile::Write(path.c_str(), [&](VArchive& ar) {
-    ar << kFileVersion;
-    ar << (int)m_achievements.size();
-    for (auto& entry : m_achievements) entry.second.SerializeX(ar);
-    int unbound = 0;
-    for (const auto& entry : m_values) unbound += entry.second.campaignBound ? 0 : 1;
-    ar << unbound;
-    for (auto& entry : m_values)
-      if (!entry.second.campaignBound) entry.second.SerializeX(ar);
-  });
+  std::vector<uint8_t> bytes;
+  return FileBytes(bytes) && WriteBytes(bytes);
 }
 
 void AchievementManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
-  if (data && data->m_pSender == &Vision::Callbacks.OnWorldDeInit) SaveAchievements();
+  if (data && data->m_pSender == &Vision::Callbacks.OnWorldDeInit) {
+    m_bFileMayDiffer = true;
+    SaveIfChanged();
+  }
 }
 
 bool AchievementManager::SerializeX(VArchive& ar) {

@@ -7,9 +7,12 @@ class VArchive;
 
 #include "engine/base/VCallback.h"
 #include "util/Singleton.h"
+#include "util/UserArchiveFile.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // Achievement identifiers are plain numbers; one names both an achievement and
 // the progress value that leads to it.
@@ -49,22 +52,25 @@ class AchievementManager : public Singleton<AchievementManager>, public IVisCall
   void IncValue(BrinemarkAchievements id, float delta, bool campaignBound);
   // False when the value was never set.
   bool GetValue(BrinemarkAchievements id, float& value) const;
-  // Unlocks once; no rule pass and no write: the unlock reaches the file with the
-  // next write.
+  // Unlocks once, no rule pass; a new unlock is written at once.
   void SetAchievement(BrinemarkAchievements id);
   bool IsUnlocked(BrinemarkAchievements id) const;
   // Unlocks what the progress values have reached (and the achievement for having
-  // read every bottle joke); the file is written when that unlocked anything new.
+  // read every bottle joke); the file is written when its content changed (a new
+  // unlock or a value of no campaign), never unchanged.
   void CheckAchievements();
   // Something was unlocked by the last rule pass or by SetAchievement since.
   bool HasChanged() const { return m_bChanged; }
 
   // <documents>/Fenwold/Brinemark/achievements.bin. Load: false for a missing or
-  // invalid file, which changes nothing; a damaged one changes nothing either.
+  // invalid file or one of a newer file version, which change nothing, and for a
+  // damaged one, whose records read whole before the damage are taken. A file not
+  // read whole is kept aside before the next write.
   bool LoadAchievements();
+  // Writes the file unconditionally.
   bool SaveAchievements();
   static bool GetAchievementsFilePath(std::string& out);
-  // The world unloads: the file is written.
+  // The world unloads: the file is written when its content changed.
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
 
   // The block of the saved game: the campaign-bound values. Both directions, the
@@ -76,7 +82,18 @@ class AchievementManager : public Singleton<AchievementManager>, public IVisCall
   friend class Singleton<AchievementManager>;
   AchievementManager();
 
+  // The file's bytes for the current state; false when they cannot be made.
+  bool FileBytes(std::vector<uint8_t>& out);
+  bool WriteBytes(const std::vector<uint8_t>& bytes);
+  // Writes when something the file keeps was touched and its bytes differ from
+  // those the file holds.
+  bool SaveIfChanged();
+
   std::map<int, AchData> m_values;
   std::map<int, Achievement> m_achievements;
   bool m_bChanged = false;
+  // The bytes the file holds, as read whole or last written (empty: unknown).
+  std::vector<uint8_t> m_fileBytes;
+  bool m_bFileMayDiffer = false;
+  PlayerFile m_file;
 };

@@ -33,19 +33,21 @@ bool JokeManager::LoadSeenJokes() {
   std::string path;
   if (!GetJokesFilePath(path)) return false;
   SeenJokesTable loaded;
-  if (!UserArchiveFile::Read(path.c_str(), [&](VArchive& ar) { loaded.Serialize(ar); })) return false;
+  const PlayerFile::ReadResult read = m_file.Read(path.c_str(), [&](VArchive& ar) { loaded.Serialize(ar); });
+  // Of a file that breaks off, the entries read whole still count.
+  if (read == PlayerFile::Missing || (read == PlayerFile::NotWhole && loaded.GetCount() == 0)) return false;
   m_seen = loaded;
   // Jokes are found by their number: the file may come from a longer or shorter
   // jokes file than the one read now.
   m_unseen.erase(std::remove_if(m_unseen.begin(), m_unseen.end(), [&](int joke) { return m_seen.IsShown(joke); }),
                  m_unseen.end());
-  return true;
+  return read == PlayerFile::Whole;
 }
 
 bool JokeManager::SaveSeenJokes() {
   std::string path;
   if (!GetJokesFilePath(path)) return false;
-  return UserArchiveFile::Write(path.c_str(), [&](VArchive& ar) { m_seen.Serialize(ar); });
+  return m_file.Write(path.c_str(), [&](VArchive& ar) { m_seen.Serialize(ar); });
 }
 
 void JokeManager::GetRandomJoke(CEGUI::String& out) {

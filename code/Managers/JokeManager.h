@@ -4,6 +4,7 @@
 
 #include "Managers/SeenJokesTable.h"
 #include "util/Singleton.h"
+#include "util/UserArchiveFile.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ class JokeManager : public Singleton<JokeManager> {
   void GetRandomJoke(CEGUI::String& out);
   // Fills the joke frame with the text and shows it over the current frame.
   void ShowJokeFrame(const CEGUI::String& text);
-  // <documents>/Fenwold/Brinemark/jokes.bin; false when it is absent or not valid.
+  // <documents>/Fenwold/Brinemark/jokes.bin; false when it is absent or does not
+  // read whole (the entries read whole before the damage still count).
   bool LoadSeenJokes();
   bool SaveSeenJokes();
   // The product folder is made when missing; false without one.
@@ -46,5 +48,6 @@ class JokeManager : public Singleton<JokeManager> {
 
   std::vector<int> m_unseen;
   SeenJokesTable m_seen;
+  PlayerFile m_file;
   bool m_bBottleJokesEnabled = true;
 };

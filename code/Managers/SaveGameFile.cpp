@@ -30,8 +30,13 @@ bool AtomicFile::Fail() {
 }
 
 bool AtomicFile::Open() {
-  // A temporary file left by a crash is replaced.
-  m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temporary file left by a crash goes first; the new one is made fresh and
+  // never through a link planted under its name (which would write elsewhere).
+  if (::unlink(m_temp.c_str()) != 0 && errno != ENOENT) {
+    m_error = strerror(errno);
+    return false;
+  }
+  m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (m_fd < 0) {
     m_error = strerror(errno);
     return false;

@@ -26,8 +26,9 @@ void WriteEntityRecords(VArchive& ar, const std::vector<BaseEntity*>& records,
 // The whole file into a storing archive.
 void WriteGame(VArchive& ar);
 
-// A file replaced as a whole: written to "<path>.tmp" beside it, synced to the disk
-// and renamed over it by Commit. Until then (and when anything fails, or the object
+// A file replaced as a whole: written to "<path>.tmp" beside it (a stale one removed,
+// the new one created fresh, never through a link), synced to the disk and renamed
+// over it by Commit, which replaces a link at the path rather than following it. Until then (and when anything fails, or the object
 // goes without Commit) the old file stays untouched and the temporary file is removed.
 class AtomicFile {
  public:

@@ -101,6 +101,12 @@ class SaveGameManagerProto : public Singleton<SaveGameManagerProto> {
   // Writes the slot's preview: the scene without the GUI, 320 x 200, JPEG quality
   // 70. Without a picture to read (no window) the old preview stays.
   void SaveThumbnail(const SaveSlotInfo& slot);
+  static constexpr int kPreviewWidth = 320;
+  static constexpr int kPreviewHeight = 200;
+  // Whether the file is a JPEG whose header names a picture no larger than the
+  // previews SaveThumbnail writes, of at most kMaxPreviewBytes.
+  static constexpr size_t kMaxPreviewBytes = 1 << 20;
+  static bool IsPreviewAcceptable(const char* path);
 
   // Loads the slot in place of whatever runs (a campaign or the main menu): the file
   // is checked first; a running campaign is kept in memory, ended, a new one started

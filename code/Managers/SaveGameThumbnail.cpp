@@ -15,8 +15,6 @@
 
 namespace {
 
-const int kPreviewWidth = 320;
-const int kPreviewHeight = 200;
 const int kPreviewQuality = 70;
 
 }  // namespace
@@ -55,4 +53,19 @@ void SaveGameManagerProto::SaveThumbnail(const SaveSlotInfo& slot) {
   save_file::AtomicFile file(path);
   if (!file.Open() || !file.Write(jpeg.data(), jpeg.size()) || !file.Commit())
     Vision::Error.Warning("SaveThumbnail: \"%s\" cannot be written: %s", path, file.GetError());
+}
+
+bool SaveGameManagerProto::IsPreviewAcceptable(const char* path) {
+  std::vector<uint8_t> bytes;
+  IVFileInStream* in = path ? Vision::File.Open(path) : nullptr;
+  if (!in) return false;
+  const int64_t size = in->GetSize();
+  if (size > 0 && (uint64_t)size <= kMaxPreviewBytes) {
+    bytes.resize((size_t)size);
+    bytes.resize(in->Read(bytes.data(), bytes.size()));
+  }
+  in->Close();
+  int width = 0, height = 0;
+  return VImageMap::ReadJpegSize(bytes.data(), bytes.size(), width, height) && width > 0 && height > 0 &&
+         width <= kPreviewWidth && height <= kPreviewHeight;
 }

@@ -35,7 +35,10 @@ void SeenJokesTable::Serialize(VArchive& ar) {
   int count = 0;
   ar >> count;
   if (!ar.IsOK()) return;
+  // A count beyond the entries the file holds is a cut file: the whole entries
+  // are read and the archive fails.
   const int64_t held = ar.GetRemaining() / 8;
+  const bool cut = count > held;
   count = (int)std::clamp<int64_t>(count, 0, held);
   std::vector<Entry> entries;
   entries.reserve(std::min(count, MaxEntries));
@@ -44,5 +47,6 @@ void SeenJokesTable::Serialize(VArchive& ar) {
     ar >> e.m_iJoke >> e.m_iShown;
     if (ar.IsOK() && i < MaxEntries) entries.push_back(e);
   }
-  if (ar.IsOK()) m_entries.swap(entries);
+  if (cut) ar.MarkFailed();
+  m_entries.swap(entries);
 }

@@ -28,9 +28,9 @@ class SeenJokesTable {
   void Clear() { m_entries.clear(); }
 
   // int32 count, then count times int32 joke number and int32 shown flag. Reading
-  // trusts the count only as far as the archive holds whole entries, keeps the
-  // first MaxEntries and reads past the rest; a read that fails leaves the table
-  // as it was.
+  // keeps the first MaxEntries and reads past the rest. A count beyond the entries
+  // the archive holds fails the archive after the whole entries are read, which
+  // the table then holds; without a count the table stays as it was.
   void Serialize(VArchive& ar);
 
  private:

@@ -203,18 +203,19 @@ bool SettingsManager::GetSettingsFilePath(std::string& out) {
 bool SettingsManager::LoadSettingsFromSave() {
   std::string path;
   if (!GetSettingsFilePath(path)) return false;
-  // Read aside first: a file that breaks off half-way changes nothing.
+  // Read aside first; of a file that breaks off, the entries read whole still count
+  // (the file itself is kept aside before the next write).
   VStrDictionary stored;
-  if (!UserArchiveFile::Read(path.c_str(), [&](VArchive& ar) { ar >> stored; })) return false;
+  const PlayerFile::ReadResult read = m_file.Read(path.c_str(), [&](VArchive& ar) { ar >> stored; });
   for (int i = 0; i < stored.GetCount(); ++i)
     Dictionary().Set(stored.GetEntry(i)->m_key.AsChar(), stored.GetEntry(i)->m_value.AsChar());
-  return true;
+  return read == PlayerFile::Whole;
 }
 
 bool SettingsManager::SaveSettings() {
   std::string path;
   if (!GetSettingsFilePath(path)) return false;
-  return UserArchiveFile::Write(path.c_str(), [](VArchive& ar) { ar << Dictionary(); });
+  return m_file.Write(path.c_str(), [](VArchive& ar) { ar << Dictionary(); });
 }
 
 void SettingsManager::SetDlcLevelPassed(int level) {

@@ -8,6 +8,7 @@
 #include "Managers/SettingType.h"
 #include "engine/base/VCallback.h"
 #include "util/Singleton.h"
+#include "util/UserArchiveFile.h"
 
 #include <map>
 #include <memory>
@@ -39,7 +40,8 @@ class SettingsManager : public Singleton<SettingsManager>, public IVisCallbackHa
   const PresetList& GetPresets(eSettingType type) const;
 
   // Reads <documents>/Fenwold/Brinemark/settings.bin into the game dictionary; false
-  // when there is none or it is not valid (the dictionary then stays as it was).
+  // when there is none or it does not read whole (the entries read whole before the
+  // damage are taken, the rest stays as it was).
   bool LoadSettingsFromSave();
   // Writes the whole game dictionary there; false when it cannot.
   bool SaveSettings();
@@ -78,4 +80,5 @@ class SettingsManager : public Singleton<SettingsManager>, public IVisCallbackHa
   void WritePreset(const SettingQuality& preset);
 
   std::map<eSettingType, PresetList> m_presets;
+  PlayerFile m_file;
 };

@@ -203,6 +203,13 @@ void FrameSaveSlotList::ShowEmptyState() {
 bool FrameSaveSlotList::LoadPreview(CEGUI::Window* preview, const SaveSlotInfo& info) {
   if (!preview || info.m_sThumbnailPath.IsEmpty() || !VFileHelper::ExistsFile(info.m_sThumbnailPath.AsChar()))
     return false;
+  // A picture the game would not have written is never decoded (its header may ask
+  // for gigabytes): it counts as no preview, so the one shown before stays.
+  if (!SaveGameManagerProto::IsPreviewAcceptable(info.m_sThumbnailPath.AsChar())) {
+    Vision::Error.Warning("Preview \"%s\" is not a picture of the game's preview size: not shown",
+                          info.m_sThumbnailPath.AsChar());
+    return false;
+  }
   // The window lets go of the picture before the picture goes.
   CeguiCompat::SetProperty(preview, "Image", "");
   if (CeguiCompat::IsImagesetDefined(kPreviewImageset)) CeguiCompat::DestroyImageset(kPreviewImageset);

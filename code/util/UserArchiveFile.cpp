@@ -2,10 +2,12 @@
 #include "util/UserArchiveFile.h"
 
 #include "engine/base/VArchive.h"
+#include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -45,35 +47,52 @@ bool UserArchiveFile::Read(const char* path, const Body& body) {
   return ok;
 }
 
-bool UserArchiveFile::Read(IVFileInStream* in, const char* name, const Body& body) {
+bool UserArchiveFile::Read(IVFileInStream* in, const char* name, const Body& body, std::string* why) {
   if (!in) return false;
   VArchive ar(name ? name : "", in, Vision::File.GetManager(), 4096);
   int version = 0;
   ar >> version;
+  char text[128] = "";
   bool ok = ar.IsOK() && Vision::IsValidArchive(version);
-  if (ok) {
+  if (!ar.IsOK()) {
+    snprintf(text, sizeof(text), "it is too short to hold a version");
+  } else if (version > Vision::GetArchiveVersion()) {
+    snprintf(text, sizeof(text), "its version %d is newer than this game's %d", version, Vision::GetArchiveVersion());
+  } else if (!ok) {
+    snprintf(text, sizeof(text), "its version %d is not valid", version);
+  } else {
     ar.SetLoadingVersion(version);
     body(ar);
     ok = ar.IsOK();
+    if (!ok)
+      snprintf(text, sizeof(text), "it is damaged or cut short at byte %lld of %lld", (long long)in->GetPos(),
+               (long long)in->GetSize());
   }
   ar.Close();
+  if (!ok && why) *why = text;
   return ok;
 }
 
-bool UserArchiveFile::Write(const char* path, const Body& body) {
-  if (!path || !*path) return false;
-  VSmartPtr<VMemoryStream> memory = new VMemoryStream(path);
-  VMemoryOutStream* out = new VMemoryOutStream(memory);
+bool UserArchiveFile::ToBytes(const char* name, const Body& body, std::vector<uint8_t>& out) {
+  VSmartPtr<VMemoryStream> memory = new VMemoryStream(name ? name : "");
+  VMemoryOutStream* stream = new VMemoryOutStream(memory);
   bool ok = false;
   {
-    VArchive ar(path, out, Vision::File.GetManager(), 4096);
+    VArchive ar(name ? name : "", stream, Vision::File.GetManager(), 4096);
     ar << Vision::GetArchiveVersion();
     body(ar);
     ok = ar.IsOK();
     ar.Close();
   }
-  out->Close();
-  return ok && ReplaceFile(path, memory->GetDataPtr(), (size_t)memory->GetSize());
+  stream->Close();
+  if (ok) out.assign(memory->GetDataPtr(), memory->GetDataPtr() + memory->GetSize());
+  return ok;
+}
+
+bool UserArchiveFile::Write(const char* path, const Body& body) {
+  if (!path || !*path) return false;
+  std::vector<uint8_t> bytes;
+  return ToBytes(path, body, bytes) && ReplaceFile(path, bytes.data(), bytes.size());
 }
 
 bool UserArchiveFile::ReplaceFile(const char* path, const void* data, size_t size) {
@@ -95,5 +114,85 @@ bool UserArchiveFile::ReplaceFile(const char* path, const void* data, size_t siz
   const std::string folder = VFileHelper::GetDirectory(target.c_str());
   SyncFolder(folder);
   VFileHelper::ClearFolderCache(folder.empty() ? "." : folder.c_str());
+  return true;
+}
+
+// ---- player files ------------------------------------------------------------------
+
+PlayerFile::ReadResult PlayerFile::Read(const char* path, const UserArchiveFile::Body& body) {
+  if (!path || !*path) return Missing;
+  IVFileInStream* in = Vision::File.Open(path);
+  if (!in) return Missing;
+  std::string why;
+  const bool ok = UserArchiveFile::Read(in, path, body, &why);
+  in->Close();
+  if (ok) return Whole;
+  MarkNotRead(path, why.c_str());
+  return NotWhole;
+}
+
+void PlayerFile::MarkNotRead(const char* path, const char* why) {
+  if (!path || !*path) return;
+  Vision::Error.Warning("\"%s\" is not read whole: %s; it is kept aside before it is written again", path,
+                        why && *why ? why : "unknown reason");
+  m_marked = path;
+}
+
+bool PlayerFile::KeepMarkedAside() {
+  if (m_marked.empty()) return true;
+  std::string kept;
+  if (!KeepAside(m_marked.c_str(), kept)) {
+    Vision::Error.Warning("\"%s\" cannot be kept aside (%s): it is not written", m_marked.c_str(), strerror(errno));
+    return false;
+  }
+  if (!kept.empty()) Vision::Error.Warning("\"%s\" is kept as \"%s\"", m_marked.c_str(), kept.c_str());
+  m_marked.clear();
+  return true;
+}
+
+bool PlayerFile::Write(const char* path, const UserArchiveFile::Body& body) {
+  std::vector<uint8_t> bytes;
+  return path && *path && UserArchiveFile::ToBytes(path, body, bytes) && Replace(path, bytes);
+}
+
+bool PlayerFile::Replace(const char* path, const std::vector<uint8_t>& bytes) {
+  if (!path || !*path) return false;
+  if (m_marked == path && !KeepMarkedAside()) return false;
+  return UserArchiveFile::ReplaceFile(path, bytes.data(), bytes.size());
+}
+
+bool PlayerFile::KeepAside(const char* path, std::string& kept) {
+  kept.clear();
+  const int in = open(path, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno == ENOENT;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[16384];
+  ssize_t n = 0;
+  while ((n = read(in, chunk, sizeof(chunk))) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(in);
+      return false;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  close(in);
+  for (int i = 0; i < 10; ++i) {
+    std::string name = std::string(path) + ".bad";
+    if (i > 0) name += '.', name += (char)('0' + i);
+    const int out = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0 && errno == EEXIST) continue;
+    if (out < 0) return false;
+    bool ok = WriteAll(out, bytes.data(), bytes.size());
+    ok = ok && fsync(out) == 0;
+    ok = close(out) == 0 && ok;
+    if (!ok) {
+      unlink(name.c_str());
+      return false;
+    }
+    kept = name;
+    return true;
+  }
+  Vision::Error.Warning("\"%s\" is not kept aside: \"%s.bad\" to \".bad.9\" are all taken", path, path);
   return true;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class IVFileInStream;
 class VArchive;
@@ -19,16 +21,52 @@ class UserArchiveFile {
   // archive's loading version and runs body. False when the file is absent, the
   // version is not a valid archive version or body leaves the archive failed.
   static bool Read(const char* path, const Body& body);
-  // The same over an open stream, which the caller keeps and closes.
-  static bool Read(IVFileInStream* in, const char* name, const Body& body);
+  // The same over an open stream, which the caller keeps and closes. On failure,
+  // why says so when given.
+  static bool Read(IVFileInStream* in, const char* name, const Body& body, std::string* why = nullptr);
   // Writes the current archive version and body's data. False when any step fails;
   // the old file is then untouched.
   static bool Write(const char* path, const Body& body);
-  // Replaces the file with the bytes: temporary file beside it (removed again on
-  // failure), every write checked, flushed to the disk, renamed over the old file.
+  // The bytes Write would write; false when body leaves the archive failed.
+  static bool ToBytes(const char* name, const Body& body, std::vector<uint8_t>& out);
+  // Replaces the file with the bytes: a fresh temporary file beside it (removed
+  // again on failure), every write checked, flushed to the disk, renamed over the
+  // old file. A link at the path is replaced, never followed.
   static bool ReplaceFile(const char* path, const void* data, size_t size);
   // The path of a file of that name in the player's product folder,
   // <documents>/Fenwold/Brinemark, which is made when missing. False without a
   // documents folder or when the product folder cannot be made.
   static bool GetUserFilePath(const char* fileName, std::string& out);
+};
+
+// One of the player's files as its owner reads and writes it. A file that is there
+// but does not read whole (damaged, cut short, or written by a newer game) is
+// logged with its path and the reason, and before the owner's next write it is
+// kept aside as "<path>.bad", so that the write does not destroy what the player
+// had. A ".bad" file is never overwritten: when it exists, the first free of
+// "<path>.bad.1" .. "<path>.bad.9" is taken; with all ten taken the damaged file is
+// not kept (a warning says so) and the write goes ahead.
+class PlayerFile {
+ public:
+  enum ReadResult { Missing, Whole, NotWhole };
+
+  // UserArchiveFile::Read. What body read before a failure is the owner's to keep.
+  ReadResult Read(const char* path, const UserArchiveFile::Body& body);
+  // For what only the owner sees (its own content version newer than it reads):
+  // logged and kept aside as above.
+  void MarkNotRead(const char* path, const char* why);
+  // UserArchiveFile::Write and ReplaceFile, after keeping a marked file aside;
+  // false, and the file untouched, when it cannot be kept aside.
+  bool Write(const char* path, const UserArchiveFile::Body& body);
+  bool Replace(const char* path, const std::vector<uint8_t>& bytes);
+  bool IsMarked() const { return !m_marked.empty(); }
+
+  // Copies the file into the first free of the names above, created fresh and
+  // never through a link. True when it was kept, when there is no file, or when
+  // every name is taken; kept names the copy (empty when none was made).
+  static bool KeepAside(const char* path, std::string& kept);
+
+ private:
+  bool KeepMarkedAside();
+  std::string m_marked;  // the path to keep aside before the next write
 };

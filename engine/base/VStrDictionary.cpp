@@ -4,6 +4,8 @@
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
 
+#include <cctype>
+
 VStrDictionary::~VStrDictionary() { DeleteAll(); }
 
 void VStrDictionary::Set(const char* key, const char* value) {
@@ -12,12 +14,18 @@ void VStrDictionary::Set(const char* key, const char* value) {
     return;
   }
   m_entries.push_back(new VStrDictionaryEntry(key, value));
+  m_index.emplace(Fold(key), m_entries.back());
+}
+
+std::string VStrDictionary::Fold(const char* key) {
+  std::string folded(key ? key : "");
+  for (char& c : folded) c = (char)tolower((unsigned char)c);
+  return folded;
 }
 
 VStrDictionaryEntry* VStrDictionary::Find(const char* key) const {
-  for (VStrDictionaryEntry* e : m_entries)
-    if (e->m_key.CompareNoCase(key) == 0) return e;
-  return nullptr;
+  auto it = m_index.find(Fold(key));
+  return it == m_index.end() ? nullptr : it->second;
 }
 
 const char* VStrDictionary::Get(const char* key) const {
@@ -49,6 +57,7 @@ bool VStrDictionary::GetBool(const char* key, bool def) const {
 }
 
 void VStrDictionary::DeleteAll() {
+  m_index.clear();
   for (VStrDictionaryEntry* e : m_entries) delete e;
   m_entries.clear();
 }
@@ -65,10 +74,12 @@ void VStrDictionary::Serialize(VArchive& ar) {
     return;
   }
   // Reading merges: every stored key takes its stored value, other keys stay.
+  // The entries of a cut file that were read whole are kept; the archive fails at
+  // the first broken one. Each entry takes at least 8 bytes, so a count beyond the
+  // file ends the loop with the data.
   int count = 0;
   ar >> count;
-  // Each entry holds at least two string counts: a larger count is a broken file.
-  if (count < 0 || (int64_t)count * 8 > ar.GetRemaining()) {
+  if (count < 0) {
     Vision::Error.Warning("Dictionary in archive '%s' has an invalid entry count %d", ar.GetName(), count);
     ar.MarkFailed();
     return;

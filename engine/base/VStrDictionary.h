@@ -1,9 +1,13 @@
 // Ordered list of 8-bit key/value entries: the engine game's option dictionary.
-// Keys match without regard to case; the first match wins.
+// Keys match without regard to case; the first match wins. A key index beside the
+// list keeps look-ups constant: a stored settings file may hold tens of thousands
+// of keys, each merged with Set. Entries' keys are not to be changed in place.
 #pragma once
 
 #include "engine/base/VString.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class VArchive;
@@ -46,5 +50,9 @@ class VBASE_IMPEXP VStrDictionary {
   void Serialize(VArchive& ar);
 
  private:
+  // The key folded to lower case, as the case-blind comparison sees it.
+  static std::string Fold(const char* key);
+
   std::vector<VStrDictionaryEntry*> m_entries;
+  std::unordered_map<std::string, VStrDictionaryEntry*> m_index;
 };

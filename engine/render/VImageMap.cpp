@@ -160,3 +160,32 @@ bool VImageMap::DecodeJpeg(const std::vector<uint8_t>& file, VImageMap& out) {
   out = VImageMap(width, height, std::move(*rgb));
   return !out.IsEmpty();
 }
+
+bool VImageMap::ReadJpegSize(const uint8_t* data, size_t size, int& width, int& height) {
+  width = height = 0;
+  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  size_t at = 2;
+  while (at < size) {
+    if (data[at] != 0xFF) return false;
+    while (at < size && data[at] == 0xFF) ++at;  // fill bytes
+    if (at >= size) return false;
+    const uint8_t marker = data[at++];
+    // Markers without a segment.
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;
+    // The end, or the picture data, before any frame.
+    if (marker == 0xD9 || marker == 0xDA) return false;
+    if (at + 2 > size) return false;
+    const size_t length = ((size_t)data[at] << 8) | data[at + 1];
+    if (length < 2) return false;
+    // Frames: C0..CF but the Huffman table (C4), the extension (C8) and the
+    // arithmetic conditioning (CC).
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (length < 7 || at + 7 > size) return false;
+      height = (data[at + 3] << 8) | data[at + 4];
+      width = (data[at + 5] << 8) | data[at + 6];
+      return true;
+    }
+    at += length;
+  }
+  return false;
+}

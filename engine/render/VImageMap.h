@@ -28,6 +28,10 @@ class VBASE_IMPEXP VImageMap {
   // A JPEG file read back (tests and the load screens' checks); false when it does
   // not decode.
   static bool DecodeJpeg(const std::vector<uint8_t>& file, VImageMap& out);
+  // The picture size a JPEG file's header names (its first frame), read from the
+  // markers alone, before anything is decoded or allocated. False when the bytes
+  // are not a JPEG or no frame comes before the picture data.
+  static bool ReadJpegSize(const uint8_t* data, size_t size, int& width, int& height);
 
  private:
   int m_iWidth = 0, m_iHeight = 0;

@@ -4,6 +4,7 @@
 
 #include "engine/os/VOs.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -181,7 +182,6 @@ TEST_F(UpdateCheckTest, LoadStripsLineEnds) {
       {"onlykey\n", "onlykey", kDefaultKey},
       {"k1\ns1\nextra\n", "k1", "s1"},
       {"", kDefaultKey, kDefaultKey},
-      {std::string(1500, 'k') + "\ns1\n", std::string(1023, 'k'), "s1"},
   };
   for (const Case& c : cases) {
     WriteUpdateBin(c.file);
@@ -189,6 +189,38 @@ TEST_F(UpdateCheckTest, LoadStripsLineEnds) {
     EXPECT_EQ(c.key, check.GetKey());
     EXPECT_EQ(c.storeId, check.GetStoreId());
   }
+}
+
+TEST_F(UpdateCheckTest, AKeyOrStoreIdThatIsNotLettersAndDigitsGivesWayToTheDefault) {
+  struct Case {
+    std::string file, key, storeId;
+  };
+  const Case cases[] = {
+      {"k1&prod=1\ns1\n", kDefaultKey, "s1"},
+      {"k1\ns1&cmd=Other\n", "k1", kDefaultKey},
+      {"k 1\ns%31\n", kDefaultKey, kDefaultKey},
+      {"\ns1\n", kDefaultKey, "s1"},
+      {std::string(1500, 'k') + "\ns1\n", kDefaultKey, "s1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.substr(0, 20));
+    WriteUpdateBin(c.file);
+    LogCapture log;
+    UpdateCheck check;
+    EXPECT_EQ(c.key, check.GetKey());
+    EXPECT_EQ(c.storeId, check.GetStoreId());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("update.bin"), std::string::npos);
+    const std::string body = check.BuildRequestBody("/nonexistent/Brinemark");
+    EXPECT_EQ(body.find("&prod="), body.rfind("&prod="));
+    EXPECT_EQ(body.find("cmd="), body.rfind("cmd="));
+  }
+}
+
+TEST(UpdateCheckForm, ValuesArePercentEncodedSoNoneAddsAField) {
+  EXPECT_EQ(UpdateCheck::FormEncode("Azk09-._~,"), "Azk09-._~,");
+  EXPECT_EQ(UpdateCheck::FormEncode("a&b=c+d e%"), "a%26b%3Dc%2Bd%20e%25");
+  EXPECT_EQ(UpdateCheck::FormEncode("\n;\xff"), "%0A%3B%FF");
 }
 
 TEST_F(UpdateCheckTest, UnusableDocumentsFolderFailsQuietly) {

@@ -1,8 +1,7 @@
 // Achievements: the rule pass unlocks what the progress values have reached, and
 // the achievement for having read every bottle joke; "achievements.bin" keeps the
-// unlocks and the values of no campaign, written only when something new was
-// unlocked and when the world unloads; the saved game's block carries the
-// campaign's values.
+// unlocks and the values of no campaign, written whenever that content changes and
+// never unchanged; the saved game's block carries the campaign's values.
 #include "Managers/AchievementManager.h"
 #include "Managers/JokeManager.h"
 #include "Managers/LocalizationTable.h"
@@ -136,7 +135,7 @@ TEST_F(AchievementManagerTest, ReadingEveryBottleJokeUnlocksItsAchievement) {
 TEST_F(AchievementManagerTest, TheFileKeepsTheUnlocksAndTheValuesOfNoCampaign) {
   Achievements()->IncValue(1, 60.0f, false);
   EXPECT_FALSE(Achievements()->IsUnlocked(1));
-  EXPECT_FALSE(fs::exists(file)) << "nothing new, nothing written";
+  EXPECT_TRUE(fs::exists(file)) << "a value the file keeps changed";
   Achievements()->IncValue(7, 3.0f, true);
   Achievements()->SetAchievement(25);
   Achievements()->IncValue(1, 40.0f, false);
@@ -162,7 +161,7 @@ TEST_F(AchievementManagerTest, TheFileKeepsTheUnlocksAndTheValuesOfNoCampaign) {
   EXPECT_EQ(FileBytes(), expected.Get());
 }
 
-TEST_F(AchievementManagerTest, TheFileIsWrittenOnlyOnANewUnlockAndWhenTheWorldUnloads) {
+TEST_F(AchievementManagerTest, TheFileIsWrittenWheneverItsContentChangesAndNeverUnchanged) {
   std::istringstream one("Joke 0\n");
   LocalizationTable::GetInstance()->ReadJokes(one);
   JokeManager::GetInstance()->Initialize();
@@ -173,32 +172,46 @@ TEST_F(AchievementManagerTest, TheFileIsWrittenOnlyOnANewUnlockAndWhenTheWorldUn
   Achievements()->SetValue(13, 0.0f, true);
   EXPECT_TRUE(Achievements()->IsUnlocked(6));
   EXPECT_TRUE(fs::exists(file));
-  // The rule holds for good, and a value changes every frame at sea: no more writes.
+  // The rule holds for good, and a campaign's value changes every frame at sea:
+  // the file's content stays, so no more writes.
   fs::remove(file);
   for (int frame = 0; frame < 3; ++frame) Achievements()->IncValue(13, 0.02f, true);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_FALSE(Achievements()->HasChanged());
 
-  // A direct unlock waits for the next write...
+  // A direct unlock is written at once, so a program that dies keeps it.
   Achievements()->SetAchievement(20);
   EXPECT_TRUE(Achievements()->HasChanged());
-  EXPECT_FALSE(fs::exists(file));
-  Achievements()->CheckAchievements();
-  EXPECT_FALSE(fs::exists(file));
-  // ...which the next new unlock makes,
-  Achievements()->SetValue(22, 5.0f, true);
   ASSERT_TRUE(fs::exists(file));
   EXPECT_TRUE(Restarted()->IsUnlocked(20));
+  fs::remove(file);
+  Achievements()->SetAchievement(20);
+  EXPECT_FALSE(fs::exists(file)) << "unlocked already";
 
-  // or the world's unload.
-  Achievements()->SetAchievement(21);
+  // A value the file keeps is written when it changes, not when it stays.
+  Achievements()->IncValue(3, 2.0f, false);
+  ASSERT_TRUE(fs::exists(file));
+  fs::remove(file);
+  Achievements()->IncValue(3, 0.0f, false);
+  Achievements()->SetValue(3, 2.0f, false);
+  EXPECT_FALSE(fs::exists(file));
+  // A value leaving the file (now the campaign's) changes it too.
+  Achievements()->SetValue(3, 2.0f, true);
+  ASSERT_TRUE(fs::exists(file));
+  Restarted();
+  EXPECT_FLOAT_EQ(Value(3), -1.0f) << "no longer the file's";
+
+  // The world's unload writes only what is not on disk yet.
   fs::remove(file);
   Vision::Callbacks.OnWorldDeInit.TriggerCallbacks();
-  ASSERT_TRUE(fs::exists(file));
-  EXPECT_TRUE(Restarted()->IsUnlocked(21));
+  EXPECT_FALSE(fs::exists(file));
+  // A start without a file writes the first one at the unload.
+  Restarted();
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks();
+  EXPECT_TRUE(fs::exists(file));
 }
 
-TEST_F(AchievementManagerTest, AFileThatIsNotWholeChangesNothing) {
+TEST_F(AchievementManagerTest, AFileThatIsNotWholeKeepsTheRecordsReadBeforeTheDamage) {
   auto body = [](int fileVersion) {
     ByteWriter w;
     w.I32(Vision::GetArchiveVersion()).U8((uint8_t)fileVersion).I32(1);
@@ -220,31 +233,54 @@ TEST_F(AchievementManagerTest, AFileThatIsNotWholeChangesNothing) {
   const struct {
     const char* what;
     Bytes bytes;
-    bool loads;  // LoadAchievements' answer
-    bool read;   // the records arrive
+    bool whole;     // LoadAchievements' answer
+    bool unlocked;  // achievement 30 arrives
+    bool value;     // value 3 arrives
+    bool replaces;  // the file's version was read: the manager holds what was read
   } cases[] = {
-      {"whole", whole, true, true},
-      {"file version 0", body(0), true, false},
-      {"cut short", truncated, false, false},
-      {"a record's start tag", badTag, false, false},
-      {"a record newer than the game", newerRecord, false, false},
-      {"a count beyond the file", hugeCount, false, false},
-      {"not an archive of the engine", foreign, false, false},
+      {"whole", whole, true, true, true, true},
+      {"file version 0", body(0), true, false, false, false},
+      {"cut in the last record", truncated, false, true, false, true},
+      {"a record's start tag", badTag, false, false, false, true},
+      {"a record newer than the game", newerRecord, false, false, false, true},
+      {"a count beyond the file", hugeCount, false, false, false, true},
+      {"a file version newer than the game", body(2), false, false, false, false},
+      {"not an archive of the engine", foreign, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(c.bytes);
-    AchievementManager* fresh = Restarted();
-    EXPECT_EQ(fresh->IsUnlocked(30), c.read);
-    EXPECT_FLOAT_EQ(Value(3), c.read ? 12.0f : -1.0f);
-    // A second read over what the manager holds keeps it when the file is not whole.
-    fresh->SetValue(4, 1.0f, false);
     LogCapture log;
-    EXPECT_EQ(fresh->LoadAchievements(), c.loads);
-    EXPECT_FLOAT_EQ(Value(4), c.read ? -1.0f : 1.0f);
+    AchievementManager* fresh = Restarted();
+    EXPECT_EQ(fresh->IsUnlocked(30), c.unlocked);
+    EXPECT_FLOAT_EQ(Value(3), c.value ? 12.0f : -1.0f);
+    EXPECT_EQ(log.Contains("achievements.bin\" is not read whole"), !c.whole) << "the log names the file";
+    // A second read over what the manager holds (a campaign's value: no write).
+    fresh->SetValue(4, 1.0f, true);
+    EXPECT_EQ(fresh->LoadAchievements(), c.whole);
+    EXPECT_FLOAT_EQ(Value(4), c.replaces ? -1.0f : 1.0f);
+    EXPECT_FALSE(fs::exists(file.string() + ".bad")) << "kept aside only before a write";
   }
   fs::remove(file);
   EXPECT_FALSE(Restarted()->LoadAchievements()) << "no file";
+}
+
+TEST_F(AchievementManagerTest, ANewerFileIsKeptAsideAndNotWrittenBackAsThisVersion) {
+  ByteWriter newer;
+  newer.I32(Vision::GetArchiveVersion()).U8(2).I32(1);
+  AchievementRecord(newer, 30, true, 3);
+  newer.Raw("more of a newer game");
+  WriteFile(newer.Get());
+  LogCapture log;
+  AchievementManager* fresh = Restarted();
+  EXPECT_TRUE(log.Contains("file version 2 is newer"));
+  EXPECT_FALSE(fresh->IsUnlocked(30));
+
+  fresh->SetAchievement(12);
+  std::ifstream bad(file.string() + ".bad", std::ios::binary);
+  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(bad), std::istreambuf_iterator<char>()), newer.Get());
+  EXPECT_TRUE(Restarted()->IsUnlocked(12));
+  EXPECT_EQ(FileBytes()[4], 1) << "this game's file version";
 }
 
 // The saved game's block -------------------------------------------------------

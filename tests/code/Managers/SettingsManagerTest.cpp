@@ -276,7 +276,7 @@ TEST_F(SettingsManagerTest, SavedFileHoldsTheVersionAndTheWholeDictionaryAndRead
   EXPECT_EQ(ReadFile(SettingsBin()), expected);
 }
 
-TEST_F(SettingsManagerTest, MissingInvalidOrTruncatedFilesChangeNothing) {
+TEST_F(SettingsManagerTest, MissingInvalidOrTruncatedFilesChangeNothingBeyondWhatWasReadWhole) {
   SettingsManager* settings = SettingsManager::GetInstance();
   EXPECT_FALSE(settings->LoadSettingsFromSave());
   // The product folder is made on the way.
@@ -286,12 +286,12 @@ TEST_F(SettingsManagerTest, MissingInvalidOrTruncatedFilesChangeNothing) {
   EXPECT_FALSE(settings->LoadSettingsFromSave());
   EXPECT_EQ(Value("Windowed_Enabled_0"), "true");
 
-  // A file that breaks off in its second entry: not even the first one is taken.
+  // A file that breaks off in its second entry: the first one is taken.
   Bytes truncated = SettingsBinBytes({{"Windowed_Enabled_0", "false"}, {"MasterVolume", "0.5"}});
   truncated.resize(truncated.size() - 2);
   WriteFile(SettingsBin(), truncated);
   EXPECT_FALSE(settings->LoadSettingsFromSave());
-  EXPECT_EQ(Value("Windowed_Enabled_0"), "true");
+  EXPECT_EQ(Value("Windowed_Enabled_0"), "false");
   EXPECT_EQ(Value("MasterVolume"), "<absent>");
 
   // A hostile entry count.

@@ -727,9 +727,9 @@ TEST_F(ShipYardTest, ASpecialWeaponIsChargedAndAwardedOnlyWhenTheShipTakesIt) {
   EXPECT_TRUE(achievements->IsUnlocked(kAchievementSpecialWeapon));
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipWeaponsContent/BuyText"), Localized("str_UPGRADE_OWNED"));
 
-  // Carried already: neither charged nor awarded again.
-  AchievementManager::CleanInstance();
-  achievements = AchievementManager::GetInstance();
+  // Carried already: neither charged nor awarded again (the unlock is forgotten
+  // in memory; the file holds it since the purchase).
+  achievements->DeInitialize();
   EXPECT_FALSE(yard->BuyCurrentItem());
   EXPECT_EQ(player->GetMoney(), 600);
   EXPECT_FALSE(achievements->IsUnlocked(kAchievementSpecialWeapon));

@@ -10,9 +10,11 @@
 #include "gui/FrameMissionLoadBar.h"
 #include "gui/FrameSaveGame.h"
 #include "gui/FrameSaveLoad.h"
+#include "engine/render/VImageMap.h"
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,10 +84,14 @@ class SaveLoadScreensTest : public GuiFrameTest {
   static void Select(CEGUI::Listbox* list, unsigned slot) {
     if (CEGUI::ListboxItem* item = Item(list, slot)) list->setItemSelectState(item, true);
   }
-  // A picture for the slot's preview (CEGUI reads pictures by their content).
+  // A picture for the slot's preview, as the game writes it.
   void WritePreview(int slot) {
-    std::filesystem::copy_file(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/UnitFaces_01.png",
-                               saves->SlotFile(slot, ".jpg"));
+    std::vector<uint8_t> rgb(320 * 200 * 3, 0x80), jpeg;
+    ASSERT_TRUE(VImageMap(320, 200, rgb).EncodeJpeg(70, jpeg));
+    WriteBytes(saves->SlotFile(slot, ".jpg"), jpeg);
+  }
+  static void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
   }
 
   std::unique_ptr<ScratchSaveFolder> saves;
@@ -216,6 +222,38 @@ TEST_F(SaveLoadScreensTest, LoadModeListsTheSavesWithTheirHeroMissionDateAndPrev
                            "\n[colour='FF87D5EC'][font='Kronika-10']" + (*s.mission ? Text(s.mission) : ""));
   }
   env.RenderGui();
+  ExpectNoCeguiFailure();
+}
+
+TEST_F(SaveLoadScreensTest, APreviewLargerThanTheGameWritesIsNeverDecodedAndTheOneBeforeStays) {
+  // A 30000 x 30000 picture in a few bytes of header, one of 321 x 200, and a
+  // picture of another kind under the preview's name.
+  const std::vector<uint8_t> huge = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0x75, 0x30, 0x75, 0x30, 3,
+                                     1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1, 0xFF, 0xD9};
+  std::vector<uint8_t> wide;
+  ASSERT_TRUE(VImageMap(321, 200, std::vector<uint8_t>(321 * 200 * 3, 0x40)).EncodeJpeg(70, wide));
+  std::ifstream png(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/UnitFaces_01.png", std::ios::binary);
+  const std::vector<uint8_t> other((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+  save_test::Header header;
+  for (int slot : {2, 3, 4, 5}) saves->WriteSlot(slot, header);
+  WritePreview(2);
+  WriteBytes(saves->SlotFile(3, ".jpg"), huge);
+  WriteBytes(saves->SlotFile(4, ".jpg"), wide);
+  WriteBytes(saves->SlotFile(5, ".jpg"), other);
+
+  FrameSaveLoad* screen = Open(false);
+  ASSERT_NE(screen, nullptr);
+  CEGUI::Listbox* list = screen->GetSlotList();
+  Select(list, 2);
+  EXPECT_EQ(Property(Widget("MenuLoad/Window/SaveImage"), "Image"), kPreview);
+  for (unsigned slot : {3u, 4u, 5u}) {
+    SCOPED_TRACE(slot);
+    log.Clear();
+    Select(list, slot);
+    EXPECT_EQ(screen->GetSelectedSlot(), (int)slot);
+    EXPECT_EQ(Property(Widget("MenuLoad/Window/SaveImage"), "Image"), kPreview);
+    EXPECT_TRUE(log.Contains("save" + std::to_string(slot) + ".jpg\" is not a picture of the game's preview size"));
+  }
   ExpectNoCeguiFailure();
 }
 

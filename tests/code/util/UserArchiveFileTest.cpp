@@ -4,6 +4,7 @@
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VString.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,53 @@ TEST_F(UserArchiveFileTest, AFullDiskKeepsTheOldFileWhole) {
   // Into a folder that does not exist: nothing is made.
   EXPECT_FALSE(UserArchiveFile::ReplaceFile((folder / "missing/data.bin").c_str(), "x", 1));
   EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_F(UserArchiveFileTest, AFileNotReadWholeIsKeptAsideOnceAndNeverOverAnEarlierCopy) {
+  std::ofstream(path, std::ios::binary) << std::string("\x01\0\0\0\x05\0\0\0ab", 10);
+  const std::string damaged = Contents();
+  PlayerFile file;
+  LogCapture log;
+  VString text;
+  EXPECT_EQ(file.Read(path.c_str(), [&](VArchive& ar) { ar >> text; }), PlayerFile::NotWhole);
+  EXPECT_TRUE(log.Contains(path + "\" is not read whole: it is damaged or cut short at byte"));
+  EXPECT_TRUE(file.IsMarked());
+  EXPECT_EQ(file.Read((folder / "none.bin").c_str(), [&](VArchive&) {}), PlayerFile::Missing);
+
+  // ".bad" is taken already, ".bad.1" is a link planted to a file of the player's.
+  std::ofstream(path + ".bad") << "earlier";
+  std::ofstream(folder / "mine.txt") << "mine";
+  fs::create_symlink(folder / "mine.txt", path + ".bad.1");
+  ASSERT_TRUE(file.Write(path.c_str(), [](VArchive& ar) { ar << 1; }));
+  EXPECT_FALSE(file.IsMarked());
+  auto contents = [](const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(contents(path + ".bad"), "earlier");
+  EXPECT_EQ(contents((folder / "mine.txt").string()), "mine");
+  EXPECT_EQ(contents(path + ".bad.2"), damaged);
+  EXPECT_TRUE(log.Contains("is kept as \"" + path + ".bad.2\""));
+  // A later write keeps nothing more.
+  ASSERT_TRUE(file.Write(path.c_str(), [](VArchive& ar) { ar << 2; }));
+  EXPECT_FALSE(fs::exists(path + ".bad.3"));
+
+  // Every name taken: the copy is not made, which the log says, and the write goes ahead.
+  for (int i = 3; i <= 9; ++i) std::ofstream(path + ".bad." + std::to_string(i)) << i;
+  file.MarkNotRead(path.c_str(), "a reason of the owner's");
+  EXPECT_TRUE(log.Contains(path + "\" is not read whole: a reason of the owner's"));
+  ASSERT_TRUE(file.Write(path.c_str(), [](VArchive& ar) { ar << 3; }));
+  EXPECT_TRUE(log.Contains("are all taken"));
+  EXPECT_EQ(contents(path + ".bad"), "earlier");
+}
+
+TEST_F(UserArchiveFileTest, ALinkAtThePathIsReplacedNotWrittenThrough) {
+  std::ofstream(folder / "mine.txt") << "mine";
+  fs::create_symlink(folder / "mine.txt", path);
+  ASSERT_TRUE(UserArchiveFile::Write(path.c_str(), [](VArchive& ar) { ar << 7; }));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+  std::ifstream mine(folder / "mine.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), std::istreambuf_iterator<char>()), "mine");
 }
 
 }  // namespace

@@ -85,13 +85,14 @@ TEST(VStrDictionary, ReadingSetsStoredKeysAndKeepsTheOthers) {
   EXPECT_STREQ(d.Get("Adapter"), "0");
 }
 
-TEST(VStrDictionary, HostileCountsFailTheArchiveAndAddNothing) {
-  struct Case { const char* what; archive_test::Bytes bytes; };
+TEST(VStrDictionary, DamagedArchivesFailAndKeepOnlyTheEntriesReadWhole) {
+  struct Case { const char* what; archive_test::Bytes bytes; std::vector<std::string> added; };
   const Case cases[] = {
-      {"count beyond the file", ByteWriter().I32(0x7fffffff).Str("a").Str("b")},
-      {"count of entries that cannot fit", ByteWriter().I32(2).Str("a").Str("b")},
-      {"negative count", ByteWriter().I32(-3)},
-      {"string count beyond the file", ByteWriter().I32(1).I32(1000000).Raw("abcd")},
+      {"count beyond the file", ByteWriter().I32(0x7fffffff).Str("a").Str("b"), {"a"}},
+      {"file cut inside the second entry", ByteWriter().I32(2).Str("a").Str("b").Str("c"), {"a"}},
+      {"file cut after the count", ByteWriter().I32(2), {}},
+      {"negative count", ByteWriter().I32(-3).Str("a").Str("b"), {}},
+      {"string count beyond the file", ByteWriter().I32(1).I32(1000000).Raw("abcd"), {}},
   };
   for (const Case& c : cases) {
     VStrDictionary d;
@@ -99,6 +100,25 @@ TEST(VStrDictionary, HostileCountsFailTheArchiveAndAddNothing) {
     archive_test::ReadArchive ar(c.bytes);
     *ar >> d;
     EXPECT_FALSE(ar->IsOK()) << c.what;
-    EXPECT_EQ(d.GetCount(), 1) << c.what;
+    ASSERT_EQ(d.GetCount(), 1 + (int)c.added.size()) << c.what;
+    for (size_t i = 0; i < c.added.size(); ++i) EXPECT_STREQ(d.GetEntry(1 + (int)i)->m_key, c.added[i].c_str()) << c.what;
   }
+}
+
+TEST(VStrDictionary, SixtyThousandKeysLoadAndEachIsFoundInAnyCase) {
+  const int kKeys = 60000;
+  ByteWriter file;
+  file.I32(kKeys + 1);
+  for (int i = 0; i < kKeys; ++i) file.Str(("Key_" + std::to_string(i)).c_str()).Str(std::to_string(i).c_str());
+  // A later key differing only in case replaces the first one's value.
+  file.Str("KEY_0").Str("last");
+  VStrDictionary d;
+  ASSERT_TRUE(archive_test::LoadBytes(file.Get(), [&](VArchive& ar) { ar >> d; }));
+  ASSERT_EQ(d.GetCount(), kKeys);
+  EXPECT_STREQ(d.GetEntry(0)->m_key, "Key_0");
+  EXPECT_STREQ(d.Get("key_0"), "last");
+  EXPECT_STREQ(d.Get("KEY_59999"), "59999");
+  EXPECT_EQ(d.GetInt("key_31337", -1), 31337);
+  d.DeleteAll();
+  EXPECT_EQ(d.Get("Key_1"), nullptr);
 }

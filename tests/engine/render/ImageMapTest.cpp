@@ -74,6 +74,44 @@ TEST(ImageMap, JpegFilesDecodeToThePictureWithinTheQuality) {
   EXPECT_FALSE(VImageMap().EncodeJpeg(70, file));
 }
 
+TEST(ImageMap, TheJpegSizeIsReadFromTheHeaderAlone) {
+  std::vector<uint8_t> written;
+  ASSERT_TRUE(Filled(320, 200, 1, 2, 3).EncodeJpeg(70, written));
+  // Start, a comment segment, fill bytes, then the frame (its marker given).
+  auto header = [](uint8_t frame, int w, int h) {
+    return std::vector<uint8_t>{0xFF, 0xD8, 0xFF, 0xFE, 0, 4, 'h', 'i', 0xFF, 0xFF, frame, 0, 17, 8,
+                                (uint8_t)(h >> 8), (uint8_t)h, (uint8_t)(w >> 8), (uint8_t)w, 3};
+  };
+  std::vector<uint8_t> huge = header(0xC0, 30000, 30000);
+  std::vector<uint8_t> tableFirst = {0xFF, 0xD8, 0xFF, 0xC4, 0, 7, 0, 0, 9, 9, 9};
+  const std::vector<uint8_t> progressive = header(0xC2, 640, 480);
+  tableFirst.insert(tableFirst.end(), progressive.begin() + 2, progressive.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool found;
+    int width, height;
+  } cases[] = {
+      {"a preview as the game writes it", written, true, 320, 200},
+      {"a header claiming 30000 x 30000", huge, true, 30000, 30000},
+      {"a Huffman table before a progressive frame", tableFirst, true, 640, 480},
+      {"picture data before any frame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2}, false, 0, 0},
+      {"cut inside the frame", std::vector<uint8_t>(huge.begin(), huge.end() - 3), false, 0, 0},
+      {"a segment running past the end", {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 0}, false, 0, 0},
+      {"bytes between segments", {0xFF, 0xD8, 0x00, 0xFF, 0xC0, 0, 17, 8, 0, 1, 0, 1, 3}, false, 0, 0},
+      {"not a JPEG", {0x89, 'P', 'N', 'G', 0, 0}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int width = -1, height = -1;
+    EXPECT_EQ(VImageMap::ReadJpegSize(c.bytes.data(), c.bytes.size(), width, height), c.found);
+    if (c.found) {
+      EXPECT_EQ(width, c.width);
+      EXPECT_EQ(height, c.height);
+    }
+  }
+}
+
 TEST(ImageMap, WithoutAWindowTheScreenCannotBeRead) {
   std::vector<uint8_t> buffer(64 * 64 * 3, 0xAB);
   EXPECT_FALSE(Vision::Game.WriteScreenToBuffer(0, 0, 64, 64, buffer.data()));
