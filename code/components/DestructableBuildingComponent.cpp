@@ -9,6 +9,7 @@
 #include "Managers/AchievementManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
+#include "util/Amounts.h"
 #include "util/ComponentSetup.h"
 
 #include "engine/Vision.h"
@@ -135,8 +136,7 @@ void DestructableBuildingComponent::SetHitPointsMax(int hitPoints) {
 }
 
 void DestructableBuildingComponent::IncCurrentHitPoints(int delta) {
-  // Summed wide: a huge hit or repair clamps instead of wrapping round.
-  SetHitPoints((int)std::clamp<int64_t>((int64_t)m_iCurrentHitPoints + delta, INT_MIN, INT_MAX));
+  SetHitPoints(Amounts::Add(m_iCurrentHitPoints, delta));
   if (m_pOwner)
     if (HealthBarComponent* bar = m_pOwner->Components<HealthBarComponent>()) bar->Show(kHealthBarSeconds);
 }

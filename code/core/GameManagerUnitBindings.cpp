@@ -16,6 +16,7 @@
 #include "entities/SoldierEntity.h"
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
+#include "util/Amounts.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -268,7 +269,8 @@ int GameManager_CreateSoldier(lua_State* L) {
 
 int GameManager_SpawnUnitWithSoldiers(lua_State* L) {
   const int unitType = CheckInt(L, 1);
-  int remaining = CheckInt(L, 2);
+  // At most a unit's worth of soldiers at once, however many the script asks for.
+  int remaining = Amounts::SoldierCount(CheckInt(L, 2));
   const int maxSoldiers = CheckInt(L, 3);
   const int nation = CheckInt(L, 4);
   const VisVector_cl spawn = CheckVector(L, 5);

@@ -13,6 +13,7 @@
 #include "Managers/SoundManager.h"
 #include "core/GameManager.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 #include "util/ArchiveLimits.h"
 
 #include "engine/base/VArchive.h"
@@ -166,7 +167,7 @@ void HeroStats::AddNextSkill() {
 // ---- experience -----------------------------------------------------------------------
 
 void HeroStats::AddExperience(int xp) {
-  m_HeroSkills.m_iExperience += xp;
+  m_HeroSkills.m_iExperience = Amounts::Add(m_HeroSkills.m_iExperience, xp);
   const std::vector<int>& table = GameSessionManager::GetInstance()->GetLevelTable();
   while (m_HeroSkills.m_iLevel < (int)table.size() - 1 && m_HeroSkills.m_iExperience >= table[m_HeroSkills.m_iLevel]) {
     SoundManager::GetInstance()->PlaySFXSound(SOUND_SFX_LEVELUP, 1.0f, VisVector_cl(0, 0, 0), 10.0f, 400.0f, false);

@@ -2,6 +2,7 @@
 #include "entities/Hitpoints.h"
 
 #include "Managers/SaveGameManager.h"
+#include "util/Amounts.h"
 
 #include "engine/base/VArchive.h"
 
@@ -15,7 +16,7 @@ void Hitpoints::SetHitpoints(int current, int maximum) {
 }
 
 void Hitpoints::AddHitpoints(int value) {
-  if (IsTracked()) m_iCurrent = std::clamp(m_iCurrent + value, 0, m_iMaximum);
+  if (IsTracked()) m_iCurrent = std::clamp(Amounts::Add(m_iCurrent, value), 0, m_iMaximum);
 }
 
 void Hitpoints::ResetHitpoints() {

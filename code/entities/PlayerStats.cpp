@@ -117,7 +117,7 @@ bool PlayerStats::CanUnlock(int n) const {
 // ---- levels ----------------------------------------------------------------------------------
 
 void PlayerStats::AddExperience(int xp) {
-  m_HeroSkills.m_iExperience += xp;
+  m_HeroSkills.m_iExperience = Amounts::Add(m_HeroSkills.m_iExperience, xp);
   const std::vector<int>& table = GameSessionManager::GetInstance()->GetLevelTable();
   while (m_HeroSkills.m_iLevel < (int)table.size() - 1) {
     int next = table[m_HeroSkills.m_iLevel + 1];
@@ -160,8 +160,8 @@ void PlayerStats::ApplyLevelUpIncrease() {
   StatsIncrease missing = m_pLevelUpStats->Minus(m_AppliedIncrease);
   m_pSoldierStats->m_CombatSkills.IncreaseStats(&missing);
   Hitpoints& hp = m_pSoldierStats->m_Hitpoints;
-  hp.SetMaximum(hp.GetMaximum() + missing.m_iHitPoints);
-  hp.SetCurrent(hp.GetCurrent() + missing.m_iHitPoints);
+  hp.SetMaximum(Amounts::Add(hp.GetMaximum(), missing.m_iHitPoints));
+  hp.SetCurrent(Amounts::Add(hp.GetCurrent(), missing.m_iHitPoints));
   m_AppliedIncrease = *m_pLevelUpStats;
 }
 

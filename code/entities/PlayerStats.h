@@ -4,6 +4,7 @@
 
 #include "entities/HeroStats.h"
 #include "entities/StatsIncrease.h"
+#include "util/Amounts.h"
 
 #include "engine/base/VString.h"
 
@@ -32,9 +33,10 @@ class PlayerStats : public HeroStats {
   void AddExperience(int xp) override;
 
   int GetMoney() const { return m_iMoney; }
-  void AddMoney(int amount) { m_iMoney += amount; }
-  void DecMoney(int amount) { m_iMoney -= amount; }
-  bool CanAfford(int price) const { return m_iMoney - price >= 0; }
+  // Money may go below zero; sums stop at the ends of the int range.
+  void AddMoney(int amount) { m_iMoney = Amounts::Add(m_iMoney, amount); }
+  void DecMoney(int amount) { m_iMoney = Amounts::Add(m_iMoney, -(int64_t)amount); }
+  bool CanAfford(int price) const { return (int64_t)m_iMoney - price >= 0; }
   int GetSelectedHeroScriptId() const { return m_iSelectedHeroScriptId; }
   void SetSelectedHeroScriptId(int id) { m_iSelectedHeroScriptId = id; }
 

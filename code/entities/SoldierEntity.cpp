@@ -44,6 +44,7 @@
 #include "Managers/SoundManager.h"
 #include "Managers/TownManager.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 #include "util/ArchiveLimits.h"
 #include "util/ComponentSetup.h"
 #include "util/MathTools.h"
@@ -440,7 +441,7 @@ void SoldierEntity::ReduceHitPoints(int damage, SoldierEntity* attacker) {
   }
 
   Hitpoints& hp = m_pStats->m_Hitpoints;
-  int left = hp.GetCurrent() - damage;
+  const int left = Amounts::Add(hp.GetCurrent(), -(int64_t)damage);
   if (left > hp.GetMaximum()) {
     hp.SetCurrent(hp.GetMaximum());
     return;

@@ -28,6 +28,7 @@
 #include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SpeechManager.h"
+#include "util/Amounts.h"
 #include "util/ArchiveLimits.h"
 #include "util/ComponentSetup.h"
 #include "util/MathTools.h"
@@ -413,9 +414,11 @@ void UnitEntity::ClearSoldiers(bool removeEntities) {
 }
 
 void UnitEntity::CreateSoldiers() {
-  // A count below what the unit has (down to INT_MIN from a damaged save) asks for none.
+  // A count below what the unit has (down to INT_MIN from a damaged save) asks for
+  // none; one from a scene or script makes no more than a unit holds.
   const int have = (int)m_soldiers.size();
-  const int missing = m_iNumSoldiers > have ? m_iNumSoldiers - have : 0;
+  const int wanted = Amounts::SoldierCount(m_iNumSoldiers);
+  const int missing = wanted > have ? wanted - have : 0;
   int added = 0;
   for (int i = 0; i < missing; ++i)
     if (AddSoldier(nullptr)) ++added;

@@ -17,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <climits>
 #include <string>
 
 using ::testing::HasSubstr;
@@ -91,6 +92,59 @@ TEST_F(GameManagerUnitBindingsTest, MoneyHasNoBoundsAndExperienceReachesThePlaye
   const int before = Record()->GetExperience();
   ASSERT_EQ(Run("GameManager.AddExperienceToPlayer(40)"), "");
   EXPECT_EQ(Record()->GetExperience(), before + 40);
+}
+
+// Huge, negative and maximal amounts from a script: money and experience stop at the
+// ends of the int range instead of wrapping round (money still goes below zero), and
+// one call makes no more soldiers than a unit holds.
+TEST_F(GameManagerUnitBindingsTest, HugeAmountsStopAtTheEndsOfTheirRange) {
+  struct Case {
+    const char* calls;
+    int money, experience;
+  } cases[] = {
+      {"GameManager.AddMoney(2147483647) GameManager.AddMoney(2147483647)", INT_MAX, 0},
+      {"GameManager.AddMoney(1e300) GameManager.AddMoney(1)", INT_MAX, 0},
+      {"GameManager.DecMoney(2147483647) GameManager.DecMoney(2147483647)", INT_MIN, 0},
+      {"GameManager.AddMoney(-2147483648) GameManager.AddMoney(-1)", INT_MIN, 0},
+      {"GameManager.DecMoney(-2147483648)", INT_MAX, 0},
+      {"GameManager.DecMoney(2147483647) GameManager.AddMoney(2147483647)", 0, 0},
+      {"GameManager.DecMoney(500)", -500, 0},
+      {"GameManager.AddExperienceToPlayer(2147483647) GameManager.AddExperienceToPlayer(2147483647)", 0, INT_MAX},
+      {"GameManager.AddExperienceToPlayer(-2147483648) GameManager.AddExperienceToPlayer(-1)", 0, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    Record()->DecMoney(Record()->GetMoney());
+    Record()->GetHeroSkills().m_iExperience = 0;
+    ASSERT_EQ(Run(c.calls), "") << c.calls;
+    EXPECT_EQ(Record()->GetMoney(), c.money) << c.calls;
+    EXPECT_EQ(Record()->GetExperience(), c.experience) << c.calls;
+  }
+
+  Gm()->SetLocation(1);
+  struct Spawn {
+    const char* count;
+    int made;  // -1: no unit
+  } spawns[] = {{"3000", UnitEntity::MAX_SOLDIERS_TO_CREATE},
+                {"2147483647", UnitEntity::MAX_SOLDIERS_TO_CREATE},
+                {"1e300", UnitEntity::MAX_SOLDIERS_TO_CREATE},
+                {"100", 100},
+                {"7", 7},
+                {"-5", -1},
+                {"-2147483648", -1}};
+  for (const Spawn& s : spawns) {
+    const int enemies = LandPlayer()->GetEnemyUnitCount();
+    ASSERT_EQ(Run(std::string("r = GameManager.SpawnUnitWithSoldiers(3, ") + s.count + ", 0, 2, Vector(0, 0, 0))"), "")
+        << s.count;
+    if (s.made < 0) {
+      EXPECT_TRUE(Bool("r == nil")) << s.count;
+      EXPECT_EQ(LandPlayer()->GetEnemyUnitCount(), enemies) << s.count;
+      continue;
+    }
+    ASSERT_EQ(LandPlayer()->GetEnemyUnitCount(), enemies + 1) << s.count;
+    EXPECT_EQ(LandPlayer()->GetEnemyUnit((unsigned)enemies)->GetNumSoldiers(), s.made) << s.count;
+  }
+  // A unit placed with a hostile count makes no more than it can hold either.
+  EXPECT_EQ(MakeUnit(2, 3, 100000, 0)->GetNumSoldiers(), UnitEntity::MAX_SOLDIERS_TO_CREATE);
 }
 
 TEST_F(GameManagerUnitBindingsTest, ThePlayersLooksComeFromItsOwnTemplate) {

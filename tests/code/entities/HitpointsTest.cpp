@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace archive_test;
 
 namespace {
@@ -36,6 +38,22 @@ TEST(HitpointsTest, ChangesStayWithinTheirLimits) {
   EXPECT_EQ(hull.GetArmor(), 0);
   hull.ResetArmor();
   EXPECT_EQ(hull.GetArmor(), 50);
+}
+
+// Sums near the ends of the int range stop there instead of wrapping round.
+TEST(HitpointsTest, HugeChangesStopAtTheLimits) {
+  struct Case {
+    int maximum, current, add, expected;
+  } cases[] = {{INT_MAX, INT_MAX - 1, INT_MAX, INT_MAX},
+               {INT_MAX, INT_MAX, 1, INT_MAX},
+               {INT_MAX, 5, INT_MIN, 0},
+               {200, 0, INT_MIN, 0},
+               {200, 200, INT_MAX, 200}};
+  for (const Case& c : cases) {
+    Hitpoints hp = Tracked(c.maximum, c.current);
+    hp.AddHitpoints(c.add);
+    EXPECT_EQ(hp.GetCurrent(), c.expected) << c.current << " + " << c.add;
+  }
 }
 
 TEST(HitpointsTest, UntrackedHitpointsNeverChange) {
