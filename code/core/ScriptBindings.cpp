@@ -46,7 +46,7 @@ const WrapperClass kClasses[] = {
     {"StorageComponentProto", &StorageComponentProto_info},
     {"BaseEntity", &BaseEntity_info},
     {"AnimalEntity", &AnimalEntity_info},
-    {"BasePathComponent", nullptr},
+    {"BasePathComponent", &BasePathComponent_info},
     {"ShipPathComponent", &ShipPathComponent_info},
     {"AIShipComponent", &AIShipComponent_info},
     {"TownEntity", &TownEntity_info},
