@@ -158,12 +158,8 @@ void BattleManager::ResetBattle() {
 
 void BattleManager::GetShipsWithinRange(const VisVector_cl& position, float range,
                                         DynArray_cl<ShipEntity*>* out) const {
-  if (!out) return;
-  const float range2 = range * range;
-  ForEachLiveShip([&](const Nation*, ShipEntity* ship) {
-    if (PlaneDistanceSqr(ship->GetPosition(), position) <= range2) out->Insert(ship);
-    return true;
-  });
+  GetFriendlyShipsWithinRange(position, range, out, 0);
+  GetEnemyShipsWithinRange(position, range, out, 0);
 }
 
 void BattleManager::GetFriendlyShips(DynArray_cl<ShipEntity*>& out, int nation) const {

@@ -53,8 +53,8 @@ class BattleManager : public Singleton<BattleManager> {
   // the sea camera's target with it so that the camera does not sweep.
   void TeleportPlayerShip(const VisVector_cl& position);
 
-  // Appends every ship of every nation within range (plane distance, inclusive),
-  // skipping ships the engine removes; nothing for a null list.
+  // Appends the friendly, then the enemy ships of nation 0 within range (plane
+  // distance, inclusive), not sinking; nothing for a null list.
   void GetShipsWithinRange(const VisVector_cl& position, float range, DynArray_cl<ShipEntity*>* out) const;
 
   // 1 when a ship of any nation is nearer than range (plane distance), else 0.

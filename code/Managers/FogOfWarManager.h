@@ -26,7 +26,7 @@ class FogOfWarManager : public Singleton<FogOfWarManager>, public IVisCallbackHa
   float GetVisibility() const { return m_fVisibility; }
   // Makes the post-process on the main node with these look values when it has
   // none (the console's "Set FOW 1"); true when it was made now.
-  bool CreatePostProcessor(float falloffPower, float visibility);
+  static bool CreatePostProcessor(float falloffPower, float visibility);
   // The main node's fog post-process; null without node or post-process.
   static PostProcess_FogOfWar* GetPostProcessor();
   // The post-process exists and is switched on.

@@ -38,6 +38,8 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   // A new campaign: records cleared, settings applied, a new player record with the
   // chosen character, ships for sale, potions and the game area from the script.
   void StartNewGameSession();
+  // Set once a session's start has run whole; cleared with the session's records.
+  bool IsSessionRunning() const { return m_bSessionRunning; }
   // Deletes every record and list of the campaign; the player is alive again. The
   // town manager forgets its current town and kept state, and a land battle ends
   // with the selection cleared.
@@ -203,4 +205,5 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   VString m_sLastLoadedScene;
   ShipStats* m_pSelectedShipAtShipYard = nullptr;
   bool m_bConstructing = false;
+  bool m_bSessionRunning = false;
 };

@@ -111,6 +111,7 @@ void GameSessionManager::StartNewGameSession() {
   InitShipsForSale();
   InitPotions();
   InitGameArea();
+  m_bSessionRunning = true;
 }
 
 void GameSessionManager::ClearSession() {
@@ -124,6 +125,7 @@ void GameSessionManager::ClearSession() {
   m_eyepatches.clear();
   m_gameArea.clear();
   m_bPlayerAlive = true;
+  m_bSessionRunning = false;
 
   // The manager's first use may come in the middle of a scene (a soldier tying its
   // record); there is no earlier campaign then whose town or battle could be ended.

@@ -105,15 +105,12 @@ int PlaySound(lua_State* L) {
                                                               VisVector_cl(0.0f, 0.0f, 0.0f), 400.0f, 0.0f));
 }
 
-// One table of both enumerations (their numbers overlap); the names also become
-// global numbers, so scripts may write either SOUND_ORDER or e.SOUND_ORDER.
+// One new table of both enumerations (their numbers overlap); nothing global.
 int GetEnums(lua_State* L) {
   lua_createtable(L, 0, (int)(std::size(kSoundTypes) + std::size(kSFXTypes)));
   auto add = [L](const char* const* names, int count) {
     for (int i = 0; i < count; ++i) {
       lua_pushnumber(L, (lua_Number)i);
-      lua_pushvalue(L, -1);
-      lua_setglobal(L, names[i]);
       lua_setfield(L, -2, names[i]);
     }
   };

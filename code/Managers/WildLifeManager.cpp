@@ -16,6 +16,9 @@ bool AttachScript(AnimalEntity* bird, const char* file) {
   IVScriptInstance* script = scripts ? scripts->CreateScriptInstanceFromFile(file, bird) : nullptr;
   if (!script) return false;
   scripts->SetScriptInstance(bird, script);
+  // The engine starts a script that joins an entity with its "OnCreate": a bird's
+  // script gives it its model and wing beat there.
+  if (script->HasFunction("OnCreate")) script->ExecuteFunctionArg("OnCreate", "*");
   return true;
 }
 }  // namespace

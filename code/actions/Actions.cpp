@@ -768,10 +768,8 @@ int SetSetting::Do(const VArgList& args) {
     ssao->m_bHalfResolutionBlur = false;
     ssao->m_iFilterTechnique = 3;
     Print("Created SSAO postprocessor");
-  } else if (args.CompareArgument(0, "FOW")) {
-    FogOfWarManager* fog = FogOfWarManager::GetInstance();
-    if (on && fog->CreatePostProcessor(16.0f, 1.0f)) Print("Created FOW postprocessor");
-    fog->SetEnabled(on);
+  } else if (args.CompareArgument(0, "FOW") && on) {
+    if (FogOfWarManager::CreatePostProcessor(16.0f, 1.0f)) Print("Created FOW postprocessor");
   }
   return 1;
 }

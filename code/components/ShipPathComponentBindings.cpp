@@ -55,5 +55,4 @@ const luaL_Reg ShipPathComponent_methods[] = {
 
 }  // namespace
 
-// The base path class has no script record of its own yet: its methods come with it.
-NativeClassInfo ShipPathComponent_info = {"ShipPathComponent", &BaseComponent_info, ShipPathComponent_methods};
+NativeClassInfo ShipPathComponent_info = {"ShipPathComponent", &BasePathComponent_info, ShipPathComponent_methods};

@@ -59,9 +59,10 @@ class ShipSpeechComponent : public BaseComponent, public IVisCallbackHandler_cl 
   static void BuildVarList(VARTABLE& t);
   ShipEntity* GetShip() const;
 
-  // The editor defaults: ships given the component by their scripts behave as placed ones.
-  float m_fNPCReactRange = 30.0f;
-  float m_fSpeechDelay = 10.0f;
+  // Made in code, the component reacts to nothing; the editor's defaults and the
+  // ship scripts give it its range and delay.
+  float m_fNPCReactRange = 0.0f;
+  float m_fSpeechDelay = 0.0f;
   float m_fDelayTimer = 0.0f;
   bool m_bSpoke = false;
   bool m_bDestroyed = false;

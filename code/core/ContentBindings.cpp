@@ -141,8 +141,8 @@ int ShowLoadBar(lua_State* L) {
   const float progress = OptFloat(L, 1, -1.0f);
   const char* key = OptString(L, 2, "");
   GUIManager* gui = GUIManager::GetInstance();
-  // A campaign's session manager lives from its start to its end.
-  if (progress >= 0.0f && GameSessionManager::HasInstance()) {
+  // Asked without making the manager: its making starts a session.
+  if (progress >= 0.0f && GameSessionManager::HasInstance() && GameSessionManager::GetInstance()->IsSessionRunning()) {
     gui->ShowMissionLoadBar(std::min(progress, 1.0f), key, true);
   } else if (gui->IsWindowVisible(WT_MISSION_LOAD_BAR)) {
     gui->CloseWindow(WT_MISSION_LOAD_BAR, false);

@@ -25,7 +25,9 @@
 #include "entities/AnimalEntity.h"
 #include "entities/ClothEntity.h"
 #include "entities/CollectableEntity.h"
+#include "entities/HeroUnitRecord.h"
 #include "entities/Nation.h"
+#include "entities/PlayerStats.h"
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntity.h"
@@ -594,6 +596,39 @@ const Weapon& GameManager::GetWeapon(int id) const {
   for (const Weapon& weapon : m_weapons)
     if (weapon.m_iId == id) return weapon;
   return Weapon::GetDefault();
+}
+
+// The rum potion -----------------------------------------------------------------
+
+bool GameManager::RumPotionUsable() {
+  if (!GameSessionManager::HasInstance()) return false;
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  std::vector<HeroStats*> heroes;
+  if (PlayerStats* player = session->GetPlayer()) heroes.push_back(player);
+  for (int i = 0; i < session->GetHeroCount(); ++i)
+    if (HeroStats* hero = session->GetHero(i)) heroes.push_back(hero);
+
+  int64_t current = 0, maximum = 0;
+  auto addUnit = [&](const UnitEntityTemplate* unitTemplate) {
+    VisBaseEntity_cl* entity = unitTemplate && unitTemplate->m_iUniqueID != 0
+                                   ? FindEntityByUniqueID(unitTemplate->m_iUniqueID)
+                                   : nullptr;
+    if (!entity || !entity->IsOfType(UnitEntity::GetClassTypeId())) return;
+    auto* unit = static_cast<UnitEntity*>(entity);
+    for (int i = 0; i < unit->GetNumSoldiers(); ++i) {
+      SoldierEntity* soldier = unit->GetSoldierAtIndex(i);
+      SoldierStats* stats = soldier ? soldier->GetStats() : nullptr;
+      if (!stats) continue;
+      current += stats->m_Hitpoints.GetCurrent();
+      maximum += stats->m_Hitpoints.GetMaximum();
+    }
+  };
+  // A hero's units: its own, then the ones it leads.
+  for (HeroStats* hero : heroes) {
+    addUnit(hero->GetCharacterTemplate());
+    for (int i = 0; i < hero->GetUnitRecordCount(); ++i) addUnit(hero->GetUnitRecord(i)->m_pTemplate);
+  }
+  return current < maximum;
 }
 
 // Scene collectables -------------------------------------------------------------

@@ -154,6 +154,10 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   const Weapon& GetWeapon(int id) const;
   int GetWeaponCount() const { return (int)m_weapons.size(); }
 
+  // The rum potion heals: true while the soldiers of the campaign's heroes' units in
+  // the scene together have fewer hit points than their maximum.
+  bool RumPotionUsable();
+
  private:
   friend class Singleton<GameManager>;
   GameManager();

@@ -13,6 +13,7 @@
 // floats, so results round as they would in a float build of Lua.
 #pragma once
 
+#include "engine/base/VType.h"
 #include "engine/core/VScriptManager.h"
 
 namespace ScriptArgs {
@@ -63,13 +64,15 @@ inline VisTypedEngineObject_cl* CheckEngineObject(lua_State* L, int idx, const c
   return v;
 }
 
-// A live object whose wrapper class is info or derives from it; argument 1 otherwise.
-// T is the native class the record stands for (VTypedObject-derived).
+// A live object whose wrapper class is info or derives from it and which is natively
+// a T; argument 1 otherwise. The record chain alone is not enough: a script class
+// may sit under a record its native class does not derive from (the kraken's under
+// BaseEntity's), and the cast would then read another class's memory.
 template <class T>
 T* CheckNativeObject(lua_State* L, int idx, NativeClassInfo* info, const char* message) {
-  void* p = LUA_GetNativeObject(L, idx, info);
-  if (!p) luaL_argerror(L, 1, message);
-  return static_cast<T*>(static_cast<VTypedObject*>(p));
+  auto* object = static_cast<VTypedObject*>(LUA_GetNativeObject(L, idx, info));
+  if (!object || !object->IsOfType(T::GetClassTypeId())) luaL_argerror(L, 1, message);
+  return static_cast<T*>(object);
 }
 
 // Optional arguments --------------------------------------------------------------

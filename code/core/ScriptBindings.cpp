@@ -1,6 +1,4 @@
 // The game's script tables and wrapper classes, registered in their fixed order.
-// A table or class whose native side does not exist yet has no array or record
-// here; it is registered from the moment its binding file provides one.
 #include "core/ScriptBindings.h"
 
 // The creatures' classes, kept out of the shared header that every binding includes.
@@ -46,7 +44,7 @@ const WrapperClass kClasses[] = {
     {"StorageComponentProto", &StorageComponentProto_info},
     {"BaseEntity", &BaseEntity_info},
     {"AnimalEntity", &AnimalEntity_info},
-    {"BasePathComponent", nullptr},
+    {"BasePathComponent", &BasePathComponent_info},
     {"ShipPathComponent", &ShipPathComponent_info},
     {"AIShipComponent", &AIShipComponent_info},
     {"TownEntity", &TownEntity_info},
@@ -63,11 +61,8 @@ void RegisterLuaBindings() {
   lua_State* L = Vision::GetScriptManager()->GetMasterState();
   if (!L) return;
   for (const ScriptTable& table : kTables) {
-    if (!table.methods) continue;
     luaL_register(L, table.name, table.methods);
     lua_pop(L, 1);
   }
-  for (const WrapperClass& cls : kClasses) {
-    if (cls.info) LUA_CreateWrapperClass(L, cls.info);
-  }
+  for (const WrapperClass& cls : kClasses) LUA_CreateWrapperClass(L, cls.info);
 }

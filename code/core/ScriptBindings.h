@@ -49,6 +49,7 @@ extern NativeClassInfo CollectableEntity_info;
 extern NativeClassInfo StorageComponentProto_info;
 extern NativeClassInfo BuildingBaseEntity_info;
 extern NativeClassInfo SpawnerBaseComponent_info;
+extern NativeClassInfo BasePathComponent_info;
 extern NativeClassInfo ShipPathComponent_info;
 extern NativeClassInfo AIShipComponent_info;
 extern NativeClassInfo WhaleEntity_info;

@@ -62,4 +62,6 @@ const luaL_Reg AnimalEntity_methods[] = {
 
 }  // namespace
 
-NativeClassInfo AnimalEntity_info = {"AnimalEntity", &BaseEntity_info, AnimalEntity_methods};
+// Under the engine's entity record, although the animal is natively a BaseEntity:
+// its scripts get the engine entity's methods only.
+NativeClassInfo AnimalEntity_info = {"AnimalEntity", &VisBaseEntity_info, AnimalEntity_methods};

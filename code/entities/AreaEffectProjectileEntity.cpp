@@ -2,8 +2,9 @@
 // (soldiers, ragdolls, buildings, the gate) and the kind's impact effect.
 #include "entities/AreaEffectProjectileEntity.h"
 
-#include "components/RagdollComponent.h"
+#include "components/DestructableBuildingComponent.h"
 #include "components/InfantryPathComponent.h"
+#include "components/RagdollComponent.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/RtsManager.h"
@@ -47,8 +48,6 @@ const int kAchievementStinkBomb = 5;
 const int kStinkBombCrowd = 10;
 const int kBuildingHitMessage = 201;
 const int kDefaultBuildingDamage = 10;
-// The hit that leaves the gate no hit points whatever its armour.
-const int kGateBreakingHit = 0x3fffffff;
 
 IVScriptInstance* ScriptWith(VisTypedEngineObject_cl* object, const char* function) {
   VScriptResourceManager* manager = Vision::GetScriptManager();
@@ -338,9 +337,10 @@ void AreaEffectProjectileEntity::ApplyAreaDamage() {
   for (VisBaseEntity_cl* building : buildings) building->SendMsg(kBuildingHitMessage, buildingDamage, 0);
 
   if (GameManager::GetInstance()->GetGameMode() == GAME_MODE_DLC && m_iDamage == GATE_BREAKING_DAMAGE) {
+    // Set to nothing rather than hit: no armour counts and its health bar stays down.
     VisBaseEntity_cl* gate = Vision::Game.SearchEntity("GateDestroyable");
-    if (IVObjectComponent* walls = gate ? gate->GetComponentOfType("DestructableBuildingComponent") : nullptr)
-      walls->MessageFunction(kBuildingHitMessage, kGateBreakingHit, 0);
+    if (DestructableBuildingComponent* walls = gate ? gate->Components<DestructableBuildingComponent>() : nullptr)
+      walls->SetHitPoints(0);
   }
 }
 

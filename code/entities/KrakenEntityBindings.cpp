@@ -25,6 +25,6 @@ const luaL_Reg KrakenEntity_methods[] = {
 
 }  // namespace
 
-// The kraken is an engine entity, not one of the game's base entities: its scripts
-// get the engine entity's methods.
-NativeClassInfo KrakenEntity_info = {"KrakenEntity", &VisBaseEntity_info, KrakenEntity_methods};
+// Under BaseEntity's record, although the kraken is natively an engine entity: the
+// BaseEntity methods its proxy offers refuse it as an argument error.
+NativeClassInfo KrakenEntity_info = {"KrakenEntity", &BaseEntity_info, KrakenEntity_methods};

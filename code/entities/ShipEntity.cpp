@@ -32,6 +32,7 @@
 #include "engine/core/VDynamicMesh.h"
 #include "engine/core/VisGame.h"
 #include "engine/core/VisSurfaceTextureSet.h"
+#include "engine/core/VisZone.h"
 #include "engine/physics/NxActor.h"
 #include "engine/physics/vPhysXRigidBody.h"
 #include "engine/render/VTextureManager.h"
@@ -597,7 +598,13 @@ void ShipEntity::SaveToConfig() {
   for (ClothEntity* c : cloths) clothPoses.push_back(pose(c));
   for (CannonEntity* c : cannons) cannonPoses.push_back(pose(c));
   for (PhysXCollisionEntity* c : collisions) collisionPoses.push_back(pose(c));
-  for (VisObject3D_cl* child : children) child->DetachFromParent();
+  for (VisObject3D_cl* child : children) {
+    child->DetachFromParent();
+    // Written as the ship's parts, not as a zone's entities.
+    if (child->IsOfType(VisBaseEntity_cl::GetClassTypeId()))
+      if (VisZoneResource_cl* zone = static_cast<VisBaseEntity_cl*>(child)->GetParentZone())
+        zone->ReleaseEntity(static_cast<VisBaseEntity_cl*>(child));
+  }
 
   VArchive ar(path.c_str(), out, Vision::File.GetManager());
   ar << Vision::GetArchiveVersion() << 1;

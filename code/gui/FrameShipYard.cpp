@@ -89,10 +89,8 @@ std::string Format(const char* format, const char* value) {
   return text;
 }
 
-// A ship that takes no blueprints is never locked, as catalogue items are not.
-bool IsShipLocked(const PlayerStats* player, ShipStats* ship) {
-  return ship->GetUnlockPrice() >= 1 && !player->IsShipUnlocked(ship);
-}
+// Every ship type is locked until unlocked, one that takes no blueprints as well.
+bool IsShipLocked(const PlayerStats* player, ShipStats* ship) { return !player->IsShipUnlocked(ship); }
 
 }  // namespace
 

@@ -225,6 +225,14 @@ int EntitySetOrientation(lua_State* L) {
   return 0;
 }
 
+// The entity's model; false when the file does not load (the entity then has none).
+int EntitySetMesh(lua_State* L) {
+  VisBaseEntity_cl* e = CheckEntity(L);
+  const char* file = CheckText(L, 2);
+  lua_pushboolean(L, e->SetMesh(file) ? 1 : 0);
+  return 1;
+}
+
 int EntityGetUniqueID(lua_State* L) {
   VisBaseEntity_cl* e = CheckEntity(L);
   lua_pushnumber(L, (lua_Number)e->GetUniqueID());
@@ -281,6 +289,7 @@ const luaL_Reg kEntityMethods[] = {
     {"SetPosition", EntitySetPosition},
     {"GetOrientation", EntityGetOrientation},
     {"SetOrientation", EntitySetOrientation},
+    {"SetMesh", EntitySetMesh},
     {"GetUniqueID", EntityGetUniqueID},
     {"Remove", EntityRemove},
     {"AddComponentOfType", EntityAddComponentOfType},

@@ -15,9 +15,9 @@
 // Color(r, g, b, a) make values (missing components 0, alpha 255);
 // SendMsg(object, id[, p1[, p2]]) sends a message with pointer-sized numbers to
 // an entity or a component. Entity proxies have GetKey, SetKey, GetPosition,
-// SetPosition(Vector or x, y, z), GetOrientation, SetOrientation, GetUniqueID,
-// Remove, AddComponentOfType(className[, name]), GetComponentOfType(className)
-// and RemoveComponent(component).
+// SetPosition(Vector or x, y, z), GetOrientation, SetOrientation, SetMesh(file),
+// GetUniqueID, Remove, AddComponentOfType(className[, name]),
+// GetComponentOfType(className) and RemoveComponent(component).
 //
 // Components are not engine objects here (IVObjectComponent is a VTypedObject),
 // so the calls that take an object have component overloads as well.

@@ -80,3 +80,8 @@ std::vector<VisBaseEntity_cl*> VisZoneResource_cl::GetEntities() const {
 void VisZoneResource_cl::OnEntityDestroyed(VisBaseEntity_cl* entity) {
   m_entities.erase(std::remove(m_entities.begin(), m_entities.end(), entity), m_entities.end());
 }
+
+void VisZoneResource_cl::ReleaseEntity(VisBaseEntity_cl* entity) {
+  OnEntityDestroyed(entity);
+  if (entity && entity->GetParentZone() == this) entity->SetParentZone(nullptr);
+}

@@ -34,6 +34,9 @@ class VBASE_IMPEXP VisZoneResource_cl : public VRefCounter {
   std::vector<VisBaseEntity_cl*> GetEntities() const;
   // Called by a zone entity that is being deleted.
   void OnEntityDestroyed(VisBaseEntity_cl* entity);
+  // The entity leaves the zone and stays in the world as the world's own: unloading
+  // the zone no longer removes it.
+  void ReleaseEntity(VisBaseEntity_cl* entity);
 
  private:
   VString m_sFile;

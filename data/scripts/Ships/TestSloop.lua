@@ -12,7 +12,10 @@ function OnCreate(self)
   self:AddComponentOfType("ShipBattleComponent", "Battle")
   -- Computer ships shout their lines; the player's nation (1) keeps quiet.
   if self:GetNation() ~= 1 then
-    self:AddComponentOfType("ShipSpeechComponent", "Speech")
+    local speech = self:AddComponentOfType("ShipSpeechComponent", "Speech")
+    -- Made by a script, the component starts deaf: it taunts within 30, once in 10 s.
+    speech:SetProperty("m_fNPCReactRange", 30.0)
+    speech:SetProperty("m_fSpeechDelay", 10.0)
   end
   if self:GetHullHitpointsMax() < 0 then
     self:SetHullHitpointsMax(120)

@@ -2,5 +2,5 @@
 -- that glides without beating its wings.
 
 function OnCreate(self)
-  self:SetMeshFile("models\\fauna\\seagull.model")
+  self:SetMesh("models\\fauna\\seagull.model")
 end

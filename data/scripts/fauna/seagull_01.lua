@@ -3,6 +3,6 @@
 -- and its wing beat.
 
 function OnCreate(self)
-  self:SetMeshFile("models\\fauna\\seagull.model")
+  self:SetMesh("models\\fauna\\seagull.model")
   self:LoadAnimation("models\\fauna\\seagull.anim")
 end

@@ -425,8 +425,16 @@ TEST_F(ShipFactoryTest, TheTestSloopGivesComputerShipsAVoice) {
   ShipEntity* enemy = MakeSloop("Shouter", 2, VisVector_cl(40, 0, 0));
   ShipEntity* own = MakeSloop("Quiet", 1, VisVector_cl(-40, 0, 0), 0.0f, true);
   ASSERT_TRUE(enemy && own);
-  EXPECT_NE(enemy->Components<ShipSpeechComponent>(), nullptr);
   EXPECT_EQ(own->Components<ShipSpeechComponent>(), nullptr);
+  ASSERT_EQ(Run("frigate = GameManager.CreateShip('Frigate', 'scripts\\\\Ships\\\\TestFrigate.lua', Vector(0, 80, 0), 0, 2)"), "");
+  for (ShipEntity* ship : {enemy, Global("frigate")}) {
+    ASSERT_NE(ship, nullptr);
+    const ShipSpeechComponent* speech = ship->Components<ShipSpeechComponent>();
+    ASSERT_NE(speech, nullptr) << ship->GetEntityKey();
+    // The script sets what the component made in code lacks.
+    EXPECT_FLOAT_EQ(speech->GetReactRange(), 30.0f) << ship->GetEntityKey();
+    EXPECT_FLOAT_EQ(speech->GetSpeechDelay(), 10.0f) << ship->GetEntityKey();
+  }
 }
 
 }  // namespace

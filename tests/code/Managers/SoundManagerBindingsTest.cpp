@@ -49,7 +49,7 @@ TEST_F(SoundManagerBindingsTest, GetEnumsGivesBothEnumerationsInOneNewTable) {
                {"SOUND_SFX_KRAKEN_IDLE", 41}, {"SOUND_SFX_USE_GROG_WOMAN", 62}};
   for (const Case& c : cases) {
     EXPECT_EQ(Number(std::string("e.") + c.name), c.value) << c.name;
-    EXPECT_EQ(Number(c.name), c.value) << c.name << " as a global";
+    EXPECT_TRUE(Bool(std::string("rawget(_G, '") + c.name + "') == nil")) << c.name << " is no global";
   }
   // Two calls, two tables.
   ASSERT_EQ(Run("e.SOUND_DEATH = 99"), "");

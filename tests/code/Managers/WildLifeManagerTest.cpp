@@ -42,7 +42,8 @@ TEST(WildLifeManagerTest, TheBirdsGoWhenTheSceneUnloads) {
 
 TEST(WildLifeManagerTest, BirdsAreMadeFromTheirScriptOrTheDefaultBird) {
   ScratchDataFolder data;
-  data.Write("scripts/fauna/seagull_01.lua", "kind = 'gull'");
+  // The bird's script starts as the engine starts a script that joins an entity.
+  data.Write("scripts/fauna/seagull_01.lua", "kind = 'gull'\nfunction OnCreate(self) kind = kind .. ', started' end");
   data.Write("scripts/fauna/default_bird.lua", "kind = 'default'");
   WildLifeManager* wildlife = WildLifeManager::GetInstance();
   VScriptResourceManager* scripts = Vision::GetScriptManager();
@@ -62,7 +63,7 @@ TEST(WildLifeManagerTest, BirdsAreMadeFromTheirScriptOrTheDefaultBird) {
     EXPECT_LE(std::abs(at.y), 2000.0f);
     EXPECT_GE(at.z, 28.0f);
     EXPECT_LE(at.z, 32.0f);
-    EXPECT_EQ(Kind(gull), "gull");
+    EXPECT_EQ(Kind(gull), "gull, started");
   }
   AnimalEntity* stray = wildlife->CreateBird("scripts\\fauna\\missing.lua", VisVector_cl(5, 6, 7));
   ASSERT_NE(stray, nullptr);

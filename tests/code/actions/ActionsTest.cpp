@@ -301,21 +301,22 @@ TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {
   EXPECT_EQ(console.Run("Set Adapter 2"), Lines{"Setting key 'Adapter' to value 2"});
   EXPECT_STREQ(settings.Get("Adapter"), "2");
 
-  // The fog's post-process goes on the main renderer node.
+  // The fog's post-process goes on the main renderer node; "FOW" does nothing else:
+  // it neither makes the fog's manager nor switches the fog off.
   Vision::Renderer.SetRendererNode(0, new IVRendererNode());
+  EXPECT_EQ(console.Run("Set FOW 0"), Lines{"Setting key 'FOW' to value 0"});
+  EXPECT_EQ(FogOfWarManager::GetPostProcessor(), nullptr);
   EXPECT_EQ(console.Run("Set FOW 1"), (Lines{"Setting key 'FOW' to value 1", "Created FOW postprocessor"}));
-  FogOfWarManager* fog = FogOfWarManager::GetInstance();
   PostProcess_FogOfWar* fow = FogOfWarManager::GetPostProcessor();
   ASSERT_NE(fow, nullptr);
   EXPECT_FLOAT_EQ(fow->GetPower(), 16.0f);
   EXPECT_FLOAT_EQ(fow->GetVisibility(), 1.0f);
-  EXPECT_TRUE(fog->IsEnabled());
-  EXPECT_FLOAT_EQ(fog->GetFalloffPower(), 4.0f) << "the manager's own look stays";
+  EXPECT_TRUE(fow->IsActive());
   EXPECT_EQ(console.Run("Set FOW 0"), Lines{"Setting key 'FOW' to value 0"});
-  EXPECT_FALSE(fog->IsEnabled());
+  EXPECT_TRUE(fow->IsActive());
   EXPECT_EQ(console.Run("Set FOW 1"), Lines{"Setting key 'FOW' to value 1"}) << "made once";
-  EXPECT_TRUE(fog->IsEnabled());
   EXPECT_EQ(FogOfWarManager::GetPostProcessor(), fow);
+  EXPECT_FALSE(FogOfWarManager::HasInstance());
   Vision::Renderer.DeleteRendererNodes();
 
   Vision::Renderer.SetHasSSAOPostProcessor(false);

@@ -225,6 +225,15 @@ TEST_F(ShipPathBindingsTest, ScriptWaypointsPutTheAIOnAManualCourse) {
   }
 }
 
+// The ship's path class is a path class: the base methods reach the ship's path.
+TEST_F(ShipPathBindingsTest, ShipPathsHaveTheBasePathMethods) {
+  EXPECT_EQ(Run("path:MakePathTo(Vector(0, 30, 0))"), "");
+  EXPECT_TRUE(Bool("path:IsFollowingPath()"));
+  EXPECT_TRUE(Bool("path:GetEndPosition() == Vector(0, 30, 0)"));
+  EXPECT_EQ(Run("path:ClearPath()"), "");
+  EXPECT_FALSE(Bool("path:IsFollowingPath()"));
+}
+
 TEST_F(ShipPathBindingsTest, FollowingAScenePathTakesTwentyStepsUnlessTheStepIsTooSmall) {
   EXPECT_TRUE(Bool("path:ShipFollowPath(loop)"));
   EXPECT_EQ(path->GetAddedPositions().size(), 20u);

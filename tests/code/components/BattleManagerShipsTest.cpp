@@ -119,6 +119,24 @@ TEST_F(BattleManagerShipsTest, HostileShipsAreOtherNationsAttackingThisOne) {
   EXPECT_FALSE(battle->AnyHostileEnemiesInRange(VisVector_cl(0, 8, 0), 2.0f, 2));
 }
 
+// All ships within range: nation 0's friends first, then its enemies, each list in
+// nation order, never a sinking ship.
+TEST_F(BattleManagerShipsTest, ShipsWithinRangeAreNationZerosFriendsThenItsEnemies) {
+  BattleManager* battle = BattleManager::GetInstance();
+  GameManager::GetInstance()->GetNation(1)->AddEnemy(0);
+  ShipEntity* neutral = MakeShip("Neutral", 0, VisVector_cl(10, 0, 0));
+  ShipEntity* hostile = MakeShip("Hostile", 1, VisVector_cl(20, 0, 0));
+  ShipEntity* friendly = MakeShip("Friendly", 2, VisVector_cl(0, 30, 0));
+  ShipEntity* sinking = MakeShip("Sinking", 2, VisVector_cl(40, 0, 0));
+  MakeShip("Far", 0, VisVector_cl(500, 0, 0));
+  BattleOf(sinking)->StartSinking(1.0f, false);
+
+  DynArray_cl<ShipEntity*> near(0, nullptr);
+  battle->GetShipsWithinRange(VisVector_cl(0, 0, 0), 100.0f, &near);
+  EXPECT_EQ(List(near), (std::vector<ShipEntity*>{neutral, friendly, hostile}));
+  battle->GetShipsWithinRange(VisVector_cl(0, 0, 0), 100.0f, nullptr);
+}
+
 TEST_F(BattleManagerShipsTest, ClosestShipsCentresAndIndicesSkipSinkingShips) {
   BattleManager* battle = BattleManager::GetInstance();
   ShipEntity* own = MakeShip("Own", 1, VisVector_cl(0, -50, 0));

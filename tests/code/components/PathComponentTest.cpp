@@ -1,14 +1,20 @@
 // Path following: waypoints filled one step apart, the walk along reached nodes,
 // scene paths followed from the nearest node (round closed ones), the scene paths
-// never taken as nearest, the reversed path, and the owner's attachment rule.
+// never taken as nearest, the reversed path, the owner's attachment rule, and the
+// script class through which scripts lay and follow paths.
 #include "components/BasePathComponent.h"
 #include "components/UnitPathComponent.h"
+#include "support/ScriptBindingFixture.h"
 
 #include "engine/Vision.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -179,6 +185,77 @@ TEST_F(PathComponentTest, CurrentNodeMovesAndTheOwnerMustBeA3DObject) {
   EXPECT_EQ(unitPath.CanAttachToObject(m_owner, reason), 1);
   EXPECT_FALSE(unitPath.IsPerFrame());
   EXPECT_FLOAT_EQ(unitPath.GetReachDistance(), 2.0f);
+}
+
+class PathScriptTest : public ScriptBindingFixture {
+ protected:
+  void SetUp() override {
+    ScriptBindingFixture::SetUp();
+    if (HasFatalFailure()) return;
+    owner = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+    path = new ProbePathComponent(5.0f, 1.5f);
+    ASSERT_TRUE(owner->AddComponent(path));
+    SetGlobalObject("path", static_cast<IVObjectComponent*>(path));
+    SetGlobalObject("owner", owner);
+  }
+  void TearDown() override {
+    Vision::Game.RemoveAllScenePaths();
+    ScriptBindingFixture::TearDown();
+  }
+  VisVector_cl Vector(const std::string& expr) {
+    VisVector_cl v(-999, -999, -999);
+    EXPECT_EQ(Run("result = " + expr), "") << expr;
+    lua_getglobal(L, "result");
+    EXPECT_TRUE(LUA_GetValue(L, -1, v)) << expr;
+    lua_pop(L, 1);
+    return v;
+  }
+
+  VisBaseEntity_cl* owner = nullptr;
+  ProbePathComponent* path = nullptr;
+};
+
+TEST_F(PathScriptTest, ScriptsLayClearAndFollowPaths) {
+  // The owner is told of the new path once more unless the script says not to.
+  EXPECT_EQ(Run("path:MakePathTo(Vector(12, 0, 0))"), "");
+  EXPECT_EQ(path->ownerUpdates, 2);
+  EXPECT_EQ(Run("path:MakePathTo(Vector(12, 0, 0), false)"), "");
+  EXPECT_EQ(path->ownerUpdates, 3);
+  EXPECT_TRUE(Bool("path:IsFollowingPath()"));
+  EXPECT_EQ(Vector("path:GetNextPosition()"), VisVector_cl(5, 0, 0));
+  EXPECT_EQ(Vector("path:GetEndPosition()"), VisVector_cl(12, 0, 0));
+
+  // Without nodes the end is the zero vector and the next position the owner's.
+  EXPECT_EQ(Run("path:ClearPath()"), "");
+  EXPECT_FALSE(Bool("path:IsFollowingPath()"));
+  owner->SetPosition(VisVector_cl(1, 2, 0));
+  EXPECT_EQ(Vector("path:GetEndPosition()"), VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Vector("path:GetNextPosition()"), VisVector_cl(1, 2, 0));
+
+  auto* scene = new VisPath_cl(2, false);
+  scene->AddPathNode(VisPathNode_cl(VisVector_cl(1, 4, 0), VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0)));
+  scene->AddPathNode(VisPathNode_cl(VisVector_cl(1, 8, 0), VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0)));
+  Vision::Game.AddScenePath(scene);
+  SetGlobalObject("scene", scene);
+  EXPECT_EQ(Run("path:FollowPath(scene)"), "");
+  EXPECT_TRUE(Bool("path:IsFollowingPath()"));
+  EXPECT_EQ(Vector("path:GetEndPosition()"), VisVector_cl(1, 8, 0));
+  EXPECT_FLOAT_EQ(path->GetReachDistance(), 2.0f);
+}
+
+TEST_F(PathScriptTest, WrongArgumentsAreReported) {
+  struct Case {
+    const char* code;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"path.MakePathTo(owner, Vector(1, 0, 0))", "Expected native object of type BasePathComponent*"},
+      {"path.IsFollowingPath(nil)", "Expected native object of type BasePathComponent*"},
+      {"path:MakePathTo()", "Expected VisVector_cl"},
+      {"path:FollowPath(owner)", "Expected native object of type VisPath_cl*"},
+  };
+  for (const Case& c : cases) EXPECT_THAT(Run(c.code), HasSubstr(c.error)) << c.code;
+  EXPECT_EQ(path->ownerUpdates, 0);
 }
 
 }  // namespace

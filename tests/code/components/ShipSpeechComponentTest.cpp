@@ -64,6 +64,8 @@ class ShipSpeechTest : public GuiFrameTest {
       ai->SetAIMode(AIShipComponent::AIMODE_ATTACK);
     }
     auto* speech = new ShipSpeechComponent();
+    speech->SetReactRange(30.0f);
+    speech->SetSpeechDelay(10.0f);
     EXPECT_TRUE(ship->AddComponent(speech));
     return speech;
   }
@@ -79,8 +81,10 @@ class ShipSpeechTest : public GuiFrameTest {
   std::vector<std::unique_ptr<ShipStats>> records;
 };
 
-TEST_F(ShipSpeechTest, OnlyShipsTakeIt) {
+TEST_F(ShipSpeechTest, OnlyShipsTakeItAndMadeInCodeItHasNoRangeOrDelay) {
   ShipSpeechComponent speech;
+  EXPECT_EQ(speech.GetReactRange(), 0.0f);
+  EXPECT_EQ(speech.GetSpeechDelay(), 0.0f);
   VString reason;
   EXPECT_EQ(speech.CanAttachToObject(MakeShip("Gull", 2, VisVector_cl(0, 0, 0)), reason), 1);
   EXPECT_EQ(speech.CanAttachToObject(Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0)), reason), 0);

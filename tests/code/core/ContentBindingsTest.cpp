@@ -202,4 +202,31 @@ TEST_F(ContentBindingsTest, TheLoadBarShowsItsProgressAtMostFullAndClosesWithout
   env.Stop();
 }
 
+// The bar asks whether a session runs, not whether its manager exists: while a new
+// session starts (its records cleared, its game area read from the script) none runs.
+TEST_F(ContentBindingsTest, TheLoadBarWaitsUntilTheSessionHasStarted) {
+  GuiTestEnvironment env;
+  env.Start();
+  GUIManager* gui = env.StartGui();
+  gui->ShowFrame(WT_WELCOME);
+  RegisterLuaBindings();
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  EXPECT_TRUE(session->IsSessionRunning());
+  Write("scripts/Game.lua", R"lua(
+    function GetGameAreaPosition(i)
+      GameContentManager.ShowLoadBar(0.5, "str_MAP_TITLE")
+      return 0, 0
+    end
+  )lua");
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  scripts->SetGameScript(scripts->CreateScriptInstanceFromFile("scripts/Game.lua"));
+  session->StartNewGameSession();
+  EXPECT_FALSE(gui->IsWindowVisible(WT_MISSION_LOAD_BAR));
+  EXPECT_TRUE(session->IsSessionRunning());
+  ASSERT_EQ(Run("GameContentManager.ShowLoadBar(0.5, 'str_MAP_TITLE')"), "");
+  EXPECT_TRUE(gui->IsWindowVisible(WT_MISSION_LOAD_BAR));
+  scripts->SetGameScript(nullptr);
+  env.Stop();
+}
+
 }  // namespace

@@ -20,12 +20,15 @@
 #include "entities/AnimalEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
+#include "entities/HeroUnitRecord.h"
 #include "entities/Nation.h"
+#include "entities/PlayerStats.h"
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntity.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntity.h"
+#include "entities/UnitEntityTemplate.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/MessageRecorder.h"
@@ -350,6 +353,48 @@ TEST_F(GameManagerTest, LowHullAtSeaShowsAHealthBarAndCountsLowHullTime) {
   Frame();
   EXPECT_FALSE(gm->HasLowHitPoints());
   EXPECT_FLOAT_EQ(AchievementValue(26), 0.0f);
+}
+
+// The rum potion: the soldiers of the units of the player and the heroes, found in the
+// scene by their records' ids, counted together; other units do not count.
+TEST_F(GameManagerTest, RumPotionIsUsableWhileTheHeroesUnitsTogetherMissHitPoints) {
+  EXPECT_FALSE(gm->RumPotionUsable()) << "no campaign";
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  HeroStats* hero = session->AddHero("scripts\\Hero.lua", VisVector_cl(0, 0, 0));
+  ASSERT_NE(hero, nullptr);
+  auto* record = new HeroUnitRecord();
+  ASSERT_TRUE(hero->AddUnitRecord(record));
+  record->m_pTemplate->m_iUniqueID = 702;
+  session->GetPlayer()->GetCharacterTemplate()->m_iUniqueID = 701;
+
+  // One soldier in each of three units: the player's own, the hero's and a stranger's.
+  SoldierStats stats[3];
+  const int64_t unitIds[3] = {701, 702, 703};
+  for (int i = 0; i < 3; ++i) {
+    auto* unit = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", VisVector_cl(0, 0, 0)));
+    unit->SetUniqueID(unitIds[i]);
+    auto* soldier = new SoldierEntity();
+    soldier->SetStats(&stats[i]);
+    unit->AddSoldier(soldier);
+  }
+  const struct {
+    int hp[3][2];  // current, maximum
+    bool usable;
+  } cases[] = {
+      {{{100, 100}, {80, 80}, {1, 100}}, false},   // a stranger's hurt soldier does not count
+      {{{99, 100}, {80, 80}, {100, 100}}, true},   // the player's own unit
+      {{{100, 100}, {79, 80}, {100, 100}}, true},  // a unit the hero leads
+      {{{50, 100}, {60, -1}, {100, 100}}, false},  // summed: 110 of 99
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      stats[i].m_Hitpoints.SetMaximum(c.hp[i][1]);
+      stats[i].m_Hitpoints.SetCurrent(c.hp[i][0]);
+    }
+    EXPECT_EQ(gm->RumPotionUsable(), c.usable) << c.hp[0][0] << " " << c.hp[1][0] << " " << c.hp[2][0];
+  }
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (e->IsOfType(SoldierEntity::GetClassTypeId())) static_cast<SoldierEntity*>(e)->SetStats(nullptr);
 }
 
 TEST_F(GameManagerTest, PlayerEntityOnLandIsThePlayerCharacter) {

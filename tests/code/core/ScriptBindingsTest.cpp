@@ -12,11 +12,22 @@
 
 #include <gmock/gmock.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 using ::testing::HasSubstr;
+
+extern NativeClassInfo KrakenEntity_info;
+extern NativeClassInfo AnimalEntity_info;
+
+// An engine entity of a class no binding takes. Each case of the class table below
+// files its class name under one wrapper class, so its proxy offers that class's methods.
+class DecoyEntity : public VisBaseEntity_cl {
+  V_DECLARE_DYNCREATE(DecoyEntity)
+};
+V_IMPLEMENT_DYNCREATE(DecoyEntity, VisBaseEntity_cl)
 
 namespace {
 
@@ -141,6 +152,36 @@ TEST_F(ScriptBindingsTest, EnumerationTablesNameTheNativeNumbers) {
   // Each call builds a new table: changing one leaves the next untouched.
   EXPECT_TRUE(Bool("(function() local a = GameManager.GetUnitTypes(); a.PIRATE_HERO = 99; "
                    "local b = GameManager.GetUnitTypes(); return a ~= b and b.PIRATE_HERO == 6 end)()"));
+}
+
+TEST_F(ScriptBindingsTest, EveryMethodRefusesAnObjectOfAnotherNativeClass) {
+  NativeClassInfo* const classes[] = {
+      &ShipEntity_info,        &UnitEntity_info,        &CollectableEntity_info, &LandBattleCameraComponent_info,
+      &BaseComponent_info,     &SpawnerBaseComponent_info, &BaseMissionProto_info, &SoldierEntity_info,
+      &StorageComponentProto_info, &BaseEntity_info,    &AnimalEntity_info,      &BasePathComponent_info,
+      &ShipPathComponent_info, &AIShipComponent_info,   &TownEntity_info,        &HeroStats_info,
+      &ShipBattleComponent_info, &BuildingBaseEntity_info, &KrakenEntity_info,   &WhaleEntity_info,
+  };
+  // The state keeps pointers to the records it was given.
+  static NativeClassInfo decoyClasses[std::size(classes)];
+  for (size_t i = 0; i < std::size(classes); ++i) {
+    NativeClassInfo* cls = classes[i];
+    decoyClasses[i] = {"DecoyEntity", cls, nullptr};
+    LUA_CreateWrapperClass(L, &decoyClasses[i]);
+    SetGlobalObject("decoy", Vision::Game.CreateEntity("DecoyEntity", VisVector_cl(0, 0, 0)));
+    // The game's own records up the chain; the engine's methods take any entity.
+    for (const NativeClassInfo* r = cls; r && r != &VisBaseEntity_info && r != &IVObjectComponent_info &&
+                                         r != &VisTypedEngineObject_info;
+         r = r->parent) {
+      for (const luaL_Reg* m = r->methods; m && m->name; ++m) {
+        if (m->func == GameManager_GetProjectileTypes) continue;  // a table function, no object
+        const std::string error = Run(std::string("decoy.") + m->name + "(decoy, decoy, 1, 1)");
+        EXPECT_THAT(error, HasSubstr("bad argument #1 to '" + std::string(m->name) +
+                                     "' (Expected native object of type "))
+            << cls->className << "." << m->name;
+      }
+    }
+  }
 }
 
 // The plug-in start registers everything before the game script's first run.

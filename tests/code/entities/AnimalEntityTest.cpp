@@ -160,6 +160,22 @@ TEST_F(AnimalEntityTest, TheRangeTestIgnoresHeight) {
   EXPECT_EQ(wildlife->GetAnimalFromRange(place, 100.0f, "Pelican"), nullptr);
 }
 
+// The animal's script class lies under the engine entity's, not BaseEntity's: the
+// bundled bird scripts give their birds a model through the engine's own method.
+TEST_F(AnimalEntityTest, BirdsHaveTheEngineEntityMethodsAndTheirScriptsAModel) {
+  WildLifeManager* wildlife = WildLifeManager::GetInstance();
+  for (const char* script : {"scripts\\fauna\\seagull_01.lua", "scripts\\fauna\\default_bird.lua"}) {
+    AnimalEntity* bird = wildlife->CreateBird(script, Far(VisVector_cl(0, 0, 30)));
+    ASSERT_NE(bird, nullptr) << script;
+    EXPECT_STREQ(bird->GetMeshFileName(), "models\\fauna\\seagull.model") << script;
+    EXPECT_TRUE(bird->HasMesh()) << script;
+    SetGlobalObject("bird", bird);
+    EXPECT_TRUE(Bool("bird.SetMeshFile == nil and bird.GetNation == nil")) << script;
+    EXPECT_TRUE(Bool("type(bird.SetMesh) == 'function' and type(bird.Poopeth) == 'function'")) << script;
+  }
+  EXPECT_FALSE(log.Contains("Lua error"));
+}
+
 TEST_F(AnimalEntityTest, TheScriptClassDrivesTheBirdAndReportsWrongArguments) {
   AnimalEntity* bird = Bird(VisVector_cl(0, 0, 30));
   TownEntity* town = WorldTown(VisVector_cl(0, 300, 0));

@@ -239,6 +239,17 @@ TEST_F(AreaEffectProjectileTest, BuildingsUnderTheImpactTakeAHit) {
   Vision::Game.FreeRemovedEntities();
 }
 
+// Walls that count the hits they take.
+class CountingWalls : public DestructableBuildingComponent {
+ public:
+  void MessageFunction(int id, INT_PTR p1, INT_PTR p2) override {
+    if (id == 201) ++hits;
+    DestructableBuildingComponent::MessageFunction(id, p1, p2);
+  }
+  int hits = 0;
+};
+
+// The heavy ball breaks the gate by setting its hit points to none, not by a hit.
 TEST_F(AreaEffectProjectileTest, TheGateBreaksUnderTheHeavyBallInGameMode1) {
   const struct {
     GameMode mode;
@@ -251,7 +262,7 @@ TEST_F(AreaEffectProjectileTest, TheGateBreaksUnderTheHeavyBallInGameMode1) {
     auto* gate =
         static_cast<BuildingBaseEntity*>(Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(100, 0, 0)));
     gate->SetEntityKey("GateDestroyable");
-    auto* walls = new DestructableBuildingComponent();
+    auto* walls = new CountingWalls();
     walls->SetDropItems(0);
     ASSERT_TRUE(gate->AddComponent(walls));
     walls->SetHitPointsMax(1000000);
@@ -262,6 +273,7 @@ TEST_F(AreaEffectProjectileTest, TheGateBreaksUnderTheHeavyBallInGameMode1) {
     Think(Shell(VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), PROJECTILE_BALL, shooter, c.damage));
     EXPECT_EQ(gate->IsAlive(), !c.breaks) << "no hit points survive the gate-breaking hit";
     EXPECT_EQ(walls->GetHitPoints(), c.breaks ? 0 : 1000000);
+    EXPECT_EQ(walls->hits, 0);
     EXPECT_EQ(gate->GetVisibleBitmask() == 0, c.breaks);
     gate->Remove();
     shooter->Remove();

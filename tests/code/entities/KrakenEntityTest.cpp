@@ -101,6 +101,22 @@ TEST_F(KrakenEntityTest, TheScriptMakesScaledTentaclesWithTheirTransitionTable) 
   EXPECT_EQ(kraken->GetTentacles().size(), 1u) << "a failed call makes nothing";
 }
 
+// The kraken's script class lies under BaseEntity's, but the kraken is no BaseEntity:
+// those methods are offered and refuse it, the engine entity's still serve it.
+TEST_F(KrakenEntityTest, BaseEntityMethodsRefuseTheKraken) {
+  kraken->SetEntityKey("Kraken");
+  SetGlobalObject("kraken", kraken);
+  for (const char* method : {"GetNation", "SetMeshFile", "GetSave"}) {
+    EXPECT_TRUE(Bool(std::string("type(kraken.") + method + ") == 'function'")) << method;
+    const std::string error = Run(std::string("kraken.") + method + "(kraken, 'x')");
+    EXPECT_NE(error.find("bad argument #1 to '" + std::string(method) +
+                         "' (Expected native object of type BaseEntity*)"),
+              std::string::npos)
+        << method << ": " << error;
+  }
+  EXPECT_EQ(String("kraken:GetKey()"), "Kraken");
+}
+
 TEST_F(KrakenEntityTest, TheBodyIdlesAndGrowlsWhileAlive) {
   SoundTestEnvironment audio;
   SoundManager* sound = SoundManager::GetInstance();

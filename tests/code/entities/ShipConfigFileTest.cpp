@@ -15,6 +15,7 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/ShipTestWorld.h"
 
+#include "engine/core/VisZone.h"
 #include "engine/physics/vPhysXRigidBody.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,37 @@ TEST_F(ShipConfigFileTest, EmptyNameDoesNothingAndAMissingFileIsFatal) {
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()), "fatal: Couldn't open file [Ships\\NoSuchShip.bin]!");
   }
+}
+
+// A child a zone brought in is written as the ship's part: it leaves its zone, whose
+// unloading then no longer takes it.
+TEST_F(ShipConfigFileTest, WrittenChildrenLeaveTheirZone) {
+  std::ofstream(m_dir / "Harbour.vzone") << R"(<zone>
+  <entity class="CannonEntity" key="Gun" position="0/4/2"/>
+</zone>)";
+  Vision::File.ClearCache();
+  VSmartPtr<VisZoneResource_cl> zone = new VisZoneResource_cl("Harbour.vzone", VisVector_cl(1, 1, 1), VisVector_cl(0, 0, 0));
+  ASSERT_TRUE(zone->EnsureLoaded());
+  ASSERT_EQ(zone->GetEntities().size(), 1u);
+  VisBaseEntity_cl* gun = zone->GetEntities()[0];
+  ASSERT_EQ(gun->GetParentZone(), zone.GetPtr());
+
+  const fs::path root = m_dir / "zoned";
+  fs::create_directories(root / "bin" / "linux-x64" / "tool");
+  fs::create_directories(root / "data");
+  const std::string previousOutput = Vision::File.GetOutputDirectory();
+  ASSERT_TRUE(Vision::File.SetOutputDirectory((root / "bin" / "linux-x64" / "tool").c_str()));
+  ShipEntity* ship = MakeShip();
+  ship->SetConfigFile("Zoned.bin");
+  gun->AttachToParent(ship);
+  ship->SaveToConfig();
+  Vision::File.SetOutputDirectory(previousOutput.empty() ? fs::current_path().c_str() : previousOutput.c_str());
+  EXPECT_TRUE(fs::exists(root / "data" / "Zoned.bin"));
+
+  EXPECT_EQ(gun->GetParentZone(), nullptr);
+  EXPECT_TRUE(zone->GetEntities().empty());
+  zone->EnsureUnloaded();
+  EXPECT_FALSE(gun->IsMarkedRemoved());
 }
 
 TEST_F(ShipConfigFileTest, AnArchiveOfAnUnknownVersionIsFatal) {

@@ -344,6 +344,14 @@ TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShi
   ShipStats* offer = yard->GetSelectedShip();
   ASSERT_NE(offer, nullptr);
   ASSERT_EQ(offer->GetPrice(), 300);
+  // A ship type that takes no blueprints is locked too, and unlocks for none.
+  ASSERT_EQ(offer->GetUnlockPrice(), 0);
+  EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/btnBuy/Text"), Localized("str_UNLOCK"));
+  EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/LblActiveShip"), Localized("str_UNLOCK_FOR", 0));
+  ASSERT_TRUE(yard->BuyShip());
+  EXPECT_TRUE(player->IsShipUnlocked(offer));
+  EXPECT_EQ(player->GetMoney(), 1000);
+  EXPECT_EQ(player->GetPlayerShips().size(), 1u);
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/LblActiveShip"), Localized("str_BUY_SHIP_FOR", 300));
 
   // Too little money: the button is off and the handler refuses as well.
@@ -402,9 +410,6 @@ TEST_F(ShipYardTest, UnlockingAShipSpendsExactlyItsBlueprintsAndIsRefusedWhenSho
   EXPECT_TRUE(player->IsShipUnlocked(frigate));
   EXPECT_EQ(session->GetCollectableByName("Blueprint"), nullptr) << "the last blueprints leave the inventory";
   EXPECT_EQ(player->GetMoney(), 1000) << "unlocking costs no gold";
-  EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/btnBuy/Text"), Localized("str_BUY"));
-  // A ship that takes no blueprints is for sale at once.
-  yard->SelectRow(OfferRow(yard, "Sloop"));
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/btnBuy/Text"), Localized("str_BUY"));
 }
 
