@@ -117,13 +117,6 @@ void HttpClient::SetForceCharset(bool force, const std::wstring& charset) {
   if (force) m_responseCharset = charset;
 }
 
-void HttpClient::SetTimeouts(unsigned resolve, unsigned connect, unsigned send, unsigned receive) {
-  m_resolveTimeout = resolve;
-  m_connectTimeout = connect;
-  m_sendTimeout = send;
-  m_receiveTimeout = receive;
-}
-
 bool HttpClient::SendRequest(const std::wstring& verbText) {
   m_lastError = 0;
   if (m_url.empty()) {

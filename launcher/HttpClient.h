@@ -42,8 +42,6 @@ class HttpClient {
   bool GetRequireValidSslCertificates() const { return m_requireValidCertificate; }
   // With force set, the given charset is used instead of the response's.
   void SetForceCharset(bool force, const std::wstring& charset = std::wstring());
-  // Milliseconds; 0 means no limit. Name resolution counts towards connecting.
-  void SetTimeouts(unsigned resolve, unsigned connect, unsigned send, unsigned receive);
   // Bounds the whole request, all attempts together (milliseconds, 0: unbounded).
   void SetTotalTimeout(unsigned milliseconds) { m_totalTimeout = milliseconds; }
   void SetProgressCallback(ProgressProc progress) { m_progress = std::move(progress); }

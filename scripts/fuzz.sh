@@ -6,11 +6,15 @@
 # Targets that read game objects write their seeds again from the objects' own
 # writers with FUZZ_WRITE_SEEDS=<folder> <target>.
 #   FUZZ_BUILD_DIR   build tree (default build-fuzz)
-#   FUZZ_SECONDS     run time of each target (default 10)
-#   FUZZ_TARGETS     space-separated subset of targets (default all)
+#   FUZZ_SECONDS     run time of each target without a budget of its own (default 10)
+#   FUZZ_SECONDS_<target>  run time of that one target, over its own budget
+#   FUZZ_TARGETS     space-separated subset of targets, the only ones built (default all)
 #   FUZZ_JOBS        targets run at once (default: the number of cores)
 #   FUZZ_CONFIGURE   0: build in the tree as it is configured (a sanitizer tree made
 #                    with clang and -DBRINEMARK_FUZZ=ON, as scripts/test.sh does)
+# A slow target (one that starts a campaign per input) names its own budget in a
+# line "// fuzz-seconds: N" of its source. Each target runs in a folder of its own in
+# the build tree, so whatever it writes beside it stays out of the source tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -24,17 +28,33 @@ if [ "${FUZZ_CONFIGURE:-1}" != 0 ]; then
     -DBRINEMARK_FUZZ=ON -DBRINEMARK_TESTS=OFF -DBRINEMARK_BENCH=OFF \
     -DBRINEMARK_CONFIG_NAME="$(basename "$build")" >/dev/null
 fi
-cmake --build "$build" --target fuzz_all
-
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<<"$FUZZ_TARGETS"
+  cmake --build "$build" --target "${targets[@]}"
 else
+  cmake --build "$build" --target fuzz_all
   targets=()
   for src in tests/fuzz/*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 
 mkdir -p "$build/fuzz-logs" "$build/artifacts"
 rm -f "$build"/fuzz-logs/*.status
+# The targets run in folders of their own: every path they are given is absolute.
+build="$(cd "$build" && pwd)"
+
+# A target's run time: FUZZ_SECONDS_<target>, else its own "fuzz-seconds" line,
+# else FUZZ_SECONDS.
+budget_of() {
+  local name="$1" own=""
+  local override="FUZZ_SECONDS_$name"
+  if [ -n "${!override:-}" ]; then
+    echo "${!override}"
+    return
+  fi
+  [ -f "$root/tests/fuzz/$name.cpp" ] &&
+    own="$(sed -n 's|^// fuzz-seconds: *\([0-9][0-9]*\).*|\1|p' "$root/tests/fuzz/$name.cpp" | head -n 1)"
+  echo "${own:-$seconds}"
+}
 # One target's run; its verdict goes to a file beside its log.
 run_target() {
   local name="$1"
@@ -42,15 +62,16 @@ run_target() {
   local seeds="$root/tests/fuzz/corpus/$name"
   local work="$build/corpus/$name"
   local log="$build/fuzz-logs/$name.log"
-  mkdir -p "$work"
-  local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256
+  local here="$build/fuzz-run/$name"
+  mkdir -p "$work" "$here"
+  local args=(-max_total_time="$(budget_of "$name")" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256
               -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1)
   [ -f "$root/tests/fuzz/$name.dict" ] && args+=(-dict="$root/tests/fuzz/$name.dict")
   [ -d "$seeds" ] || echo "fuzz: $name has no seed corpus in tests/fuzz/corpus/$name" >&2
   # New inputs go to the build tree; the committed seeds are only read.
   local corpora=("$work")
   [ -d "$seeds" ] && corpora+=("$seeds")
-  if "$exe" "${args[@]}" "${corpora[@]}" >"$log" 2>&1; then
+  if (cd "$here" && "$exe" "${args[@]}" "${corpora[@]}") >"$log" 2>&1; then
     echo ok >"$build/fuzz-logs/$name.status"
   else
     echo failed >"$build/fuzz-logs/$name.status"
@@ -71,7 +92,7 @@ failed=0
 for name in "${targets[@]}"; do
   log="$build/fuzz-logs/$name.log"
   if [ "$(cat "$build/fuzz-logs/$name.status" 2>/dev/null)" = ok ]; then
-    echo "fuzz: $name ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs in ${seconds}s)"
+    echo "fuzz: $name ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') runs in $(budget_of "$name")s)"
     passed=$((passed + 1))
   else
     echo "fuzz: $name FAILED; the end of $log:" >&2

@@ -204,18 +204,29 @@ bool BlocksNest(const std::vector<uint8_t>& bytes) {
 
 // The town manager's block brings the world map's towns with it: those the fresh
 // campaign's towns zone made are dropped (they would stand twice, with the same
-// ids), and the read ones are set up as world towns are.
+// ids), and the read ones are set up as world towns are. While the read ones are
+// made, the fresh ones lay their ids aside, so that no id is ever held twice; a
+// fresh town the block keeps (an old block without towns) takes its id back.
 bool ReadTowns(VArchive& ar) {
   TownManager* towns = TownManager::GetInstance();
   const std::vector<TownEntity*> before = towns->GetWorldTowns();
-  if (!towns->SerializeX(ar)) return false;
+  std::vector<int64_t> ids;
+  for (TownEntity* town : before) {
+    ids.push_back(town->GetUniqueID());
+    town->SetUniqueID(0);
+  }
+  const bool read = towns->SerializeX(ar);
   const std::vector<TownEntity*>& now = towns->GetWorldTowns();
   bool replaced = false;
-  for (TownEntity* town : before) {
-    if (std::find(now.begin(), now.end(), town) != now.end()) continue;
-    town->Remove();
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (!read || std::find(now.begin(), now.end(), before[i]) != now.end()) {
+      before[i]->SetUniqueID(ids[i]);
+      continue;
+    }
+    before[i]->Remove();
     replaced = true;
   }
+  if (!read) return false;
   if (replaced) Vision::Game.FreeRemovedEntities();
   towns->Initialize();
   return true;

@@ -150,7 +150,7 @@ VisBaseEntity_cl* FindById(VAction& action, const char* word) {
   int64_t id = 0;
   if (!ParseInt64(word, id) || id <= 0) return nullptr;
   VisBaseEntity_cl* entity = GameManager::GetInstance()->FindEntityByUniqueID(id);
-  if (!entity) action.Print("%s", "Error: Unique ID [%D] not found");
+  if (!entity) action.Print("Error: Unique ID [%" PRId64 "] not found", id);
   return entity;
 }
 
@@ -207,9 +207,21 @@ int Mission::Do(const VArgList& args) {
     for (const MissionData& m : missions.GetSideQuests()) Print("Side Quest [%d], title: %s", m.id, m.name.AsChar());
   } else if (args.CompareArgument(0, "show")) {
     for (const MissionData& m : missions.GetOngoingMissions()) Print("Mission: [%d], %s ", m.id, m.name.AsChar());
-  } else if (args.CompareArgument(0, "add")) {
-    missions.AddOngoingMissionById(id);
-    Print("Mission added");
+  } else if (args.CompareArgument(0, "add") || args.CompareArgument(0, "open")) {
+    // Only a catalogued mission that is not already being played is added or opened.
+    const bool add = args.CompareArgument(0, "add");
+    if (!missions.StoryMissionByIdExists(id) && !missions.FactionMissionByIdExists(id) &&
+        !missions.SideQuestByIdExists(id)) {
+      Print("Error: Mission [%d] not found", id);
+    } else if (missions.IsMissionOngoing(id)) {
+      Print("Mission [%d] is already ongoing", id);
+    } else if (add) {
+      missions.AddOngoingMissionById(id);
+      Print("Mission added");
+    } else {
+      missions.OpenNewMission(id);
+      Print("Mission opened");
+    }
   } else if (args.CompareArgument(0, "complete")) {
     if (missions.IsMissionOngoing(id)) {
       if (BaseMissionProto* mission = missions.GetOngoingMissionById(id).mission) {
@@ -229,9 +241,6 @@ int Mission::Do(const VArgList& args) {
       missions.AddOngoingMissionById(id);
       Print("Mission reloaded");
     }
-  } else if (args.CompareArgument(0, "open")) {
-    missions.OpenNewMission(id);
-    Print("Mission opened");
   } else {
     Print("Unrecognized command, try \"Mission list\"");
   }

@@ -1,6 +1,8 @@
 // The computer's control of a unit.
 #include "components/AIUnitComponent.h"
 
+#include "components/FrameAndUnitListener.h"
+
 #include "core/GameManager.h"
 #include "entities/UnitEntity.h"
 #include "Managers/ArtifactManager.h"
@@ -22,30 +24,16 @@ void AIUnitComponent::BuildVarList(VARTABLE& t) {
   VAR_FLOAT(t, AIUnitComponent, m_fAttackRange, "Range to attack from", "10.0");
 }
 
-AIUnitComponent::~AIUnitComponent() { Listen(false); }
+AIUnitComponent::~AIUnitComponent() { FrameAndUnitListener::Listen(this, m_bListening, false); }
 
 int AIUnitComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& reason) {
   if (!BaseComponent::CanAttachToObject(object, reason)) return 0;
-  if (object && object->IsOfType(UnitEntity::GetClassTypeId())) return 1;
-  reason = "Component can only be added to instances of UnitEntity or derived classes.";
-  return 0;
-}
-
-void AIUnitComponent::Listen(bool on) {
-  if (on == m_bListening) return;
-  m_bListening = on;
-  if (on) {
-    Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
-    GameManager::Callbacks.OnUnitRemoved.RegisterCallback(this);
-  } else {
-    Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
-    GameManager::Callbacks.OnUnitRemoved.DeregisterCallback(this);
-  }
+  return FrameAndUnitListener::Accepts(object, UnitEntity::GetClassTypeId(), reason);
 }
 
 void AIUnitComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   BaseComponent::SetOwner(owner);
-  Listen(owner != nullptr);
+  FrameAndUnitListener::Listen(this, m_bListening, owner != nullptr);
 }
 
 void AIUnitComponent::OnHandleCallback(IVisCallbackDataObject_cl*) {

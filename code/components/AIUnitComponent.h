@@ -45,8 +45,6 @@ class AIUnitComponent : public BaseComponent, public IVisCallbackHandler_cl {
   static void BuildVarList(VARTABLE& t);
 
  private:
-  void Listen(bool on);
-
   float m_fAttackRange = 10.0f;
   // Held: the scene's paths go when the world unloads.
   VSmartPtr<VisPath_cl> m_spFollowPath;

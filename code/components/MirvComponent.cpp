@@ -54,16 +54,8 @@ ProjectileEntity* MirvComponent::GetProjectile() const {
 
 void MirvComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   IVObjectComponent::SetOwner(owner);
-  if (!owner) {
-    Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
-    return;
-  }
-  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
-  auto* shell = static_cast<VisBaseEntity_cl*>(owner);
-  if (shell->HasMesh()) return;
-  shell->SetMesh("models\\props\\cannon_ball\\cannon_ball.MODEL");
-  shell->SetScaling(1.0f);
-  shell->SetEntityKey("Mirv");
+  VisBaseEntity_cl* shell = ProjectileOwner::SetUpShell(this, owner, 1.0f, "Mirv");
+  if (!shell) return;
   m_vLaunchDirection = shell->GetDirection();
   const float speed = m_fSpeed - m_fSpread * MathTools::RandomFloat() * m_fSpeed;
   m_vVelocity = VisVector_cl(speed, speed, speed);

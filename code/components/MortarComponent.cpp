@@ -72,16 +72,7 @@ ProjectileEntity* MortarComponent::GetProjectile() const {
 
 void MortarComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   IVObjectComponent::SetOwner(owner);
-  if (!owner) {
-    Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
-    return;
-  }
-  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
-  auto* shell = static_cast<VisBaseEntity_cl*>(owner);
-  if (shell->HasMesh()) return;
-  shell->SetMesh("models\\props\\cannon_ball\\cannon_ball.MODEL");
-  shell->SetScaling(SCALING);
-  shell->SetEntityKey("Mortar");
+  ProjectileOwner::SetUpShell(this, owner, SCALING, "Mortar");
 }
 
 void MortarComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {

@@ -1,6 +1,8 @@
 // A unit the player never selects, patrolling a scene path.
 #include "components/NPCUnitComponent.h"
 
+#include "components/FrameAndUnitListener.h"
+
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "entities/FSM/IdleState.h"
@@ -30,30 +32,16 @@ void NPCUnitComponent::BuildVarList(VARTABLE& t) {
   VAR_FLOAT(t, NPCUnitComponent, m_fSpeechTime, "How long text shown in seconds if 0.0 npc wont speak at all", "3.0");
 }
 
-NPCUnitComponent::~NPCUnitComponent() { Listen(false); }
+NPCUnitComponent::~NPCUnitComponent() { FrameAndUnitListener::Listen(this, m_bListening, false); }
 
 int NPCUnitComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& reason) {
   if (!BaseComponent::CanAttachToObject(object, reason)) return 0;
-  if (object && object->IsOfType(UnitEntity::GetClassTypeId())) return 1;
-  reason = "Component can only be added to instances of UnitEntity or derived classes.";
-  return 0;
-}
-
-void NPCUnitComponent::Listen(bool on) {
-  if (on == m_bListening) return;
-  m_bListening = on;
-  if (on) {
-    Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
-    GameManager::Callbacks.OnUnitRemoved.RegisterCallback(this);
-  } else {
-    Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
-    GameManager::Callbacks.OnUnitRemoved.DeregisterCallback(this);
-  }
+  return FrameAndUnitListener::Accepts(object, UnitEntity::GetClassTypeId(), reason);
 }
 
 void NPCUnitComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   BaseComponent::SetOwner(owner);
-  Listen(owner != nullptr);
+  FrameAndUnitListener::Listen(this, m_bListening, owner != nullptr);
 }
 
 void NPCUnitComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {

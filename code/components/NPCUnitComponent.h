@@ -51,8 +51,6 @@ class NPCUnitComponent : public BaseComponent, public IVisCallbackHandler_cl {
   static void BuildVarList(VARTABLE& t);
 
  private:
-  void Listen(bool on);
-
   float m_fReactRange = 2.0f;
   float m_fSpeechTime = 0.0f;
   float m_fSpeechTimer = 0.0f;

@@ -120,8 +120,11 @@ void SpecialBuildingComponent::AddToCurrentFrame() {
 }
 
 void SpecialBuildingComponent::RemoveFromCurrentFrame() {
+  // A GUI shut down before the world (the program ends in a town) took the tag's
+  // window with it: nothing is left to remove, and that is no fault.
   GUIManager* gui = RunningGui();
-  if (!gui || !gui->GetBaseFrame() || !m_pNameTag || !m_pNameTag->GetRootWindow() ||
+  if (!gui) return;
+  if (!gui->GetBaseFrame() || !m_pNameTag || !m_pNameTag->GetRootWindow() ||
       !gui->RemoveFromTheBaseFrame(m_pNameTag->GetRootWindow()))
     Vision::Error.Warning("Failed to REMOVE health bar!");
 }

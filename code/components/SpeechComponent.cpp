@@ -3,6 +3,8 @@
 // speak again.
 #include "components/SpeechComponent.h"
 
+#include "components/FrameAndUnitListener.h"
+
 #include "core/GameManager.h"
 #include "Managers/SaveGameManager.h"
 
@@ -29,30 +31,16 @@ void SpeechComponent::BuildVarList(VARTABLE& t) {
   VAR_STRING(t, SpeechComponent, m_szScriptFile, "Speech script file", "");
 }
 
-SpeechComponent::~SpeechComponent() { Listen(false); }
+SpeechComponent::~SpeechComponent() { FrameAndUnitListener::Listen(this, m_bListening, false); }
 
 int SpeechComponent::CanAttachToObject(VisTypedEngineObject_cl* object, VString& reason) {
   if (!BaseComponent::CanAttachToObject(object, reason)) return 0;
-  if (object && object->IsOfType(VisBaseEntity_cl::GetClassTypeId())) return 1;
-  reason = "Component can only be added to instances of VisBaseEntity_cl or derived classes.";
-  return 0;
-}
-
-void SpeechComponent::Listen(bool on) {
-  if (on == m_bListening) return;
-  m_bListening = on;
-  if (on) {
-    Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(this);
-    GameManager::Callbacks.OnUnitRemoved.RegisterCallback(this);
-  } else {
-    Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this);
-    GameManager::Callbacks.OnUnitRemoved.DeregisterCallback(this);
-  }
+  return FrameAndUnitListener::Accepts(object, VisBaseEntity_cl::GetClassTypeId(), reason);
 }
 
 void SpeechComponent::SetOwner(VisTypedEngineObject_cl* owner) {
   BaseComponent::SetOwner(owner);
-  Listen(owner != nullptr);
+  FrameAndUnitListener::Listen(this, m_bListening, owner != nullptr);
   if (!owner) return;
   VScriptResourceManager* scripts = Vision::GetScriptManager();
   if (!Vision::Editor.IsInEditor() && !m_szScriptFile.IsEmpty() && scripts) {

@@ -51,7 +51,6 @@ class SpeechComponent : public BaseComponent, public IVisCallbackHandler_cl {
   static void BuildVarList(VARTABLE& t);
 
  private:
-  void Listen(bool on);
   void Update();
   bool PlayerInRange() const;
   void Start(IVScriptInstance* script);

@@ -671,8 +671,6 @@ void SoldierEntity::TurnFaceTo(const VisVector_cl& point) {
   SetRotationMatrix(look * quarter);
 }
 
-int SoldierEntity::GetEventId(const char* name) { return Vision::Animations.RegisterEvent(name); }
-
 void SoldierEntity::LoadAnimation(const VString& file) {
   if (IsEditingOnly() || file.IsEmpty()) return;
   if (VDynamicMesh* mesh = GetMesh()) {

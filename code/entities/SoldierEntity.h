@@ -145,8 +145,6 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   // Starts the model's skeletal sequence (looped or once, at the speed, from a random
   // point when asked); null without a model or such a sequence.
   VisSkeletalAnimControl_cl* StartAnimation(const char* name, bool loop, float speed, bool randomStart);
-  // The animation names the soldier registers as event strings, each once per run.
-  static int GetEventId(const char* name);
 
   // The components the states drive (null when the soldier has none).
   AttackComponent* GetAttackComponent() const;

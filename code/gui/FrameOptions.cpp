@@ -108,8 +108,6 @@ FrameOptions::~FrameOptions() {
   }
 }
 
-unsigned FrameOptions::ChangeBit(Option option) { return kOptions[option].bit; }
-
 // ---------------------------------------------------------------------------
 // Set-up
 

@@ -64,8 +64,6 @@ class FrameOptions : public BaseWindow {
   const OptionRecord& GetRecord(Option option) const { return m_records[option]; }
   const std::vector<VVideoMode>& GetVideoModes() const { return m_videoModes; }
   bool IsAdvancedShown() const { return m_bAdvancedShown; }
-  // The change bit of each record.
-  static unsigned ChangeBit(Option option);
 
  private:
   bool BackClicked(const CEGUI::EventArgs& args);

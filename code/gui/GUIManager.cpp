@@ -65,6 +65,8 @@ using CeguiCompat::Try;
 
 namespace {
 
+const char* const kScheme = "CorallineLook.scheme";
+
 struct CursorEntry {
   CURSOR_TYPES kind;
   const char* image;
@@ -285,7 +287,14 @@ bool GUIManager::Init(void* device) {
     CEGUI::AnimationManager::setDefaultResourceGroup("animations");
   });
 
-  Try("scheme", [] { CEGUI::SchemeManager::getSingleton().createFromFile("CorallineLook.scheme"); });
+  // Without its scheme the GUI has no widgets: no screen shows and no click reaches
+  // the game, so the program ends with the reason instead of running on unseen.
+  if (!Try("scheme", [] { CEGUI::SchemeManager::getSingleton().createFromFile(kScheme); })) {
+    if (m_sGuiFolder.empty())
+      Vision::Error.FatalError("The GUI scheme %s is missing: no data folder has a gui folder", kScheme);
+    Vision::Error.FatalError("The GUI scheme %s does not load from %s/schemes (the reason is in the log)", kScheme,
+                             m_sGuiFolder.c_str());
+  }
   Try("cursor", [&] {
     CEGUI::MouseCursor& cursor = Context().getMouseCursor();
     cursor.setDefaultImage(ToGui(CursorImageFullName(m_cursorImageNames[CURSOR_DEFAULT])));

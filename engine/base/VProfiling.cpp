@@ -86,6 +86,5 @@ int VProfiling::GetStopCount(int id) {
   return e ? e->stops : -1;
 }
 
-int VProfiling::GetElementCount() { return (int)Reg().elements.size(); }
 
 int VProfiling::GetChartCount() { return (int)Reg().groups.size(); }

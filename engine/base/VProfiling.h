@@ -25,6 +25,5 @@ class VBASE_IMPEXP VProfiling {
   // Read-back: starts and stops counted since registration or the last reset; -1 for an unknown id.
   static int GetStartCount(int id);
   static int GetStopCount(int id);
-  static int GetElementCount();
   static int GetChartCount();
 };

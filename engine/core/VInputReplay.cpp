@@ -36,6 +36,16 @@ int ButtonOf(const std::string& name) {
 // "down" -> 1, "up" -> 0, else -1.
 int DirectionOf(const std::string& word) { return Is(word, "down") ? 1 : (Is(word, "up") ? 0 : -1); }
 
+// The offset of the first byte no text file holds (a control character other than
+// white space), or npos.
+size_t FirstBinaryByte(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = (unsigned char)text[i];
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') || c == 0x7f) return i;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 bool VInputReplay::LoadFile(const char* path) {
@@ -46,6 +56,12 @@ bool VInputReplay::LoadFile(const char* path) {
   }
   std::stringstream text;
   text << in.rdbuf();
+  // Another kind of file would be refused line by line, each line echoed in the log.
+  const size_t binary = FirstBinaryByte(text.str());
+  if (binary != std::string::npos) {
+    Vision::Error.Warning("ENGINE_INPUT: \"%s\" is not a text file (byte %zu): no input is replayed", path, binary);
+    return false;
+  }
   const int refused = Parse(text.str(), path);
   Vision::Error.SystemMessage("ENGINE_INPUT: %d events from \"%s\" (%d lines refused)", (int)GetPendingCount(), path,
                               refused);

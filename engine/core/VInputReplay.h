@@ -19,8 +19,8 @@ class VBASE_IMPEXP VInputReplay {
     int line = 0;        // line of the file it came from
   };
 
-  // Reads a file; false (logged) when it cannot be read. The events are added to
-  // those already held.
+  // Reads a file; false (logged in one line) when it cannot be read or is not a text
+  // file. The events are added to those already held.
   bool LoadFile(const char* path);
   // Parses text; source names it in log lines. Returns the number of lines refused.
   int Parse(const std::string& text, const char* source);

@@ -95,7 +95,3 @@ VisAnimSequence_cl* VisAnimSequenceSet_cl::GetSequence(const char* name, VisMode
       return s;
   return nullptr;
 }
-
-void VisAnimSequenceSet_cl::AddSequence(VisAnimSequence_cl* sequence) {
-  if (sequence) m_sequences.push_back(sequence);
-}

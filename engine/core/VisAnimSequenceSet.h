@@ -21,7 +21,6 @@ class VBASE_IMPEXP VisAnimSequenceSet_cl : public VRefCounter {
   VisAnimSequence_cl* GetSequence(int i) const { return m_sequences[i]; }
   // By name (without regard to case) and kind (VIS_MODELANIM_UNKNOWN: any); null when absent.
   VisAnimSequence_cl* GetSequence(const char* name, VisModelAnimType_e type = VIS_MODELANIM_UNKNOWN) const;
-  void AddSequence(VisAnimSequence_cl* sequence);
 
  private:
   VString m_sFile;

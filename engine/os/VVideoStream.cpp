@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -74,7 +73,6 @@ struct VVideoStream::Impl {
   bool reachedEnd = false;
 
   std::thread thread;
-  std::atomic<int> delivered{0};
 
   ~Impl() {
     StopThread();
@@ -192,7 +190,6 @@ struct VVideoStream::Impl {
     for (int y = 0; y < h; ++y)
       std::memcpy(&bottomUp[(size_t)(h - 1 - y) * format.pitch], &topDown[(size_t)y * topDownStride], (size_t)w * 3);
     sink->DoRenderSample(bottomUp.data(), bottomUp.size());
-    delivered.fetch_add(1, std::memory_order_relaxed);
   }
 
   void Loop() {
@@ -289,7 +286,6 @@ bool VVideoStream::Open(const char* path) {
   d.state = STOPPED;
   d.basePosition = 0.0;
   d.decodedFromStart = true;
-  d.delivered = 0;
   {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.generation = 0;
@@ -301,8 +297,6 @@ bool VVideoStream::Open(const char* path) {
 
 bool VVideoStream::IsOpen() const { return m_impl->decoder != nullptr; }
 bool VVideoStream::HasAudio() const { return m_impl->hasAudio; }
-const VVideoFormat& VVideoStream::GetFormat() const { return m_impl->format; }
-
 bool VVideoStream::Connect(IVVideoSink* sink) {
   Impl& d = *m_impl;
   if (!IsOpen() || !sink || d.thread.joinable()) return false;
@@ -382,4 +376,3 @@ bool VVideoStream::WaitForDueFrames(int timeoutMs) {
   });
 }
 
-int VVideoStream::GetDeliveredFrameCount() const { return m_impl->delivered.load(std::memory_order_relaxed); }

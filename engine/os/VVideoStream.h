@@ -55,8 +55,6 @@ class VBASE_IMPEXP VVideoStream {
   bool Open(const char* path);
   bool IsOpen() const;
   bool HasAudio() const;
-  // The format frames come in (valid once open).
-  const VVideoFormat& GetFormat() const;
 
   // Offers the format to the sink; false when it refuses or nothing is open. The
   // sink must outlive the stream's running (Stop or the destructor end it).
@@ -82,9 +80,6 @@ class VBASE_IMPEXP VVideoStream {
   // Blocks until the decoder has handed over (or dropped) every frame due by the
   // current position, or the file ended, or timeoutMs passed. True unless it timed out.
   bool WaitForDueFrames(int timeoutMs);
-
-  // Frames given to the sink since opening (tests).
-  int GetDeliveredFrameCount() const;
 
  private:
   struct Impl;

@@ -58,7 +58,6 @@ void vPhysXModule::Unregister(vPhysXObject* obj) {
 
 int vPhysXModule::GetObjectCount() const { return m_pScene ? (int)m_pScene->Objects().size() : 0; }
 
-vPhysXObject* vPhysXModule::GetObject(int i) const { return m_pScene->Objects()[i]; }
 
 NxActor* vPhysXModule::CreateDynamicActor(vPhysXObject* owner, const NxShapeDesc& shape, const VisVector_cl& position,
                                           const VisMatrix3x3_cl& rotation, float density) {
@@ -193,6 +192,12 @@ bool vPhysXModule::SetSleepEnergy(float energy) {
   return true;
 }
 
+bool vPhysXModule::SetJointLimitDrawing(float scale) {
+  if (!std::isfinite(scale)) return false;
+  m_fJointLimitDrawing = scale;
+  return true;
+}
+
 void vPhysXModule::OnRunPhysics(float dt) {
   m_lastTicks = 0;
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
@@ -255,6 +260,10 @@ bool NxPhysicsSDK::setParameter(int param, float value) {
         if (module->SetSleepEnergy(value)) return true;
         why = "not an energy";
         break;
+      case VISUALIZE_JOINT_LIMITS:
+        if (module->SetJointLimitDrawing(value)) return true;
+        why = "not a scale";
+        break;
       default:
         why = "the simulation has no such setting";
         break;
@@ -275,5 +284,6 @@ float NxPhysicsSDK::getParameter(int param) const {
   if (!module) return 0.0f;
   if (param == SKIN_WIDTH) return module->GetSkinWidth();
   if (param == DEFAULT_SLEEP_ENERGY) return module->GetSleepEnergy();
+  if (param == VISUALIZE_JOINT_LIMITS) return module->GetJointLimitDrawing();
   return 0.0f;
 }

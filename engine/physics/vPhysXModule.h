@@ -87,6 +87,10 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
   // non-finite values are refused (false).
   bool SetSleepEnergy(float energy);
   float GetSleepEnergy() const { return m_fSleepEnergy; }
+  // The scale of the joint limits in the debug drawing: drawing only, kept for
+  // reading back. Non-finite values are refused (false).
+  bool SetJointLimitDrawing(float scale);
+  float GetJointLimitDrawing() const { return m_fJointLimitDrawing; }
 
   void OnRunPhysics(float dt) override;
   void FetchPhysicsResults() override;
@@ -106,7 +110,6 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
 
   // Simulated objects, oldest first.
   int GetObjectCount() const;
-  vPhysXObject* GetObject(int i) const;
 
   // Free actors and joints (ragdolls). A dynamic actor of one shape at the pose, its
   // mass the shape's volume times the density (1 when that gives none) and centred
@@ -161,6 +164,7 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
   bool m_groupFlags[32][32] = {};  // true: the pair does not collide
   float m_fSkinWidth = 0.0f;
   float m_fSleepEnergy = 0.32f;
+  float m_fJointLimitDrawing = 0.0f;
   double m_accumulator = 0.0;
   int m_lastTicks = 0;
   uint64_t m_totalTicks = 0;
@@ -171,9 +175,9 @@ class VBASE_IMPEXP vPhysXModule : public IVisPhysicsModule_cl {
 
 // The physics SDK's parameters by their numbers in its enumeration, applied to the
 // installed module: 1 (skin width) and 77 (default sleep energy) reach the
-// simulation (vPhysXModule::SetSkinWidth, SetSleepEnergy). Any other number, and a
-// value the module refuses, is refused: false and a log line naming the parameter
-// (29, drawing of joint limits, has nothing to draw in the stand-in).
+// simulation (vPhysXModule::SetSkinWidth, SetSleepEnergy), 29 (the joint limits'
+// drawing scale) is kept as a drawing setting. Any other number, and a value the
+// module refuses, is refused: false and a log line naming the parameter.
 class VBASE_IMPEXP NxPhysicsSDK {
  public:
   enum Parameter { SKIN_WIDTH = 1, VISUALIZE_JOINT_LIMITS = 29, DEFAULT_SLEEP_ENERGY = 77 };

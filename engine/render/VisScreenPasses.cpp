@@ -83,7 +83,6 @@ struct DeviceObjects {
 };
 
 DeviceObjects g_objects;
-int g_drawn = 0;
 
 GLuint Compile(GLenum kind, const char* source) {
   GLuint shader = glCreateShader(kind);
@@ -209,10 +208,7 @@ void FullScreenQuad() {
 
 void VisScreenPasses_cl::ForgetDeviceObjects() { g_objects = DeviceObjects(); }
 
-int VisScreenPasses_cl::GetDrawnCount() { return g_drawn; }
-
 void VisScreenPasses_cl::DrawRecorded(const VisRenderContext_cl* scene) {
-  g_drawn = 0;
   VGLDevice& device = VGLDevice::GetInstance();
   const std::vector<VisShaderDraw_t>& draws = Vision::Renderer.GetShaderDraws().GetDraws();
   if (!device.IsOpen() || !scene || draws.empty()) return;
@@ -297,7 +293,6 @@ void VisScreenPasses_cl::DrawRecorded(const VisRenderContext_cl* scene) {
       glBlendFunc(GL_ZERO, GL_SRC_COLOR);
     }
     FullScreenQuad();
-    ++g_drawn;
   }
   glUseProgram(0);
   glBindTexture(GL_TEXTURE_2D, 0);

@@ -20,6 +20,4 @@ class VBASE_IMPEXP VisScreenPasses_cl {
   static void DrawRecorded(const VisRenderContext_cl* scene);
   // The device's objects are gone (context closed or rebuilt): forget their names.
   static void ForgetDeviceObjects();
-  // How many passes the last DrawRecorded drew (tests).
-  static int GetDrawnCount();
 };

@@ -79,6 +79,7 @@ TEST(CampaignTownEndToEnd, HeadlessTheShipSailsIntoSaltmarshAndTheLeaveButtonBri
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
 
   // The campaign starts on the world map.
   const int started = ExpectInOrder(log, -1,
@@ -159,6 +160,7 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
            {"ENGINE_MESSAGEBOX", "ok"}});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   ASSERT_GE(Find(program.ReadLog(), "Window opened: 1280x720"), 0) << r.err;
+  EXPECT_EQ(Warnings(program.ReadLog()), std::vector<std::string>{});
 
   const char* names[] = {"start", "near the town", "loading the town", "in the town", "at the quay", "back at sea"};
   const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -94,10 +95,8 @@ TEST_F(LauncherTest, HeadlessRunLogsTheStartUpInOrderAndExitsCleanly) {
   EXPECT_GT(engine, output);
   EXPECT_GT(Find(log, "Engine plug-in Tidework loaded"), engine);
   EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
-  // Of the physics parameters only the drawing switch has nowhere to go, and says so.
-  EXPECT_EQ(Matching(log, "Physics parameter"),
-            std::vector<std::string>{
-                "Warning: Physics parameter 29 (joint limit drawing) = 1 refused: the simulation has no such setting"});
+  // A normal start warns of nothing: the physics parameters are all taken.
+  EXPECT_EQ(Matching(log, "Warning"), std::vector<std::string>{});
   // The first start writes update.bin with the start values.
   EXPECT_EQ(ScratchProgram::ReadFile(program.DocumentsDir() + "/Fenwold/Brinemark/update.bin"),
             "q7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\nq7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\n");
@@ -180,6 +179,63 @@ INSTANTIATE_TEST_SUITE_P(Libraries, LauncherMissingLibrary,
                                            MissingCase{"libSoundEnginePlugin.so", "Could not load SoundEnginePlugin.rEradov(D)"},
                                            MissingCase{"libVisionEnginePlugin.so", "Could not load VisionEnginePlugin.rEradov(D)"},
                                            MissingCase{"libTidework.so", "Could not load Tidework.rEradov(D)"}));
+
+// Required data: a tree whose data folder is the bundled one but for one file, which
+// is missing or replaced. The folders on the way to it are made; all else is linked.
+struct DataCase {
+  const char* file;         // under data/
+  const char* replacement;  // null: the file is missing
+  const char* fatal;        // the start of the fatal text
+  friend void PrintTo(const DataCase& c, std::ostream* os) { *os << c.file << (c.replacement ? " broken" : " missing"); }
+};
+
+class LauncherRequiredData : public ::testing::TestWithParam<DataCase> {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/brinemark-data-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    m_source = folder;
+    Mirror(fs::path(BRINEMARK_SOURCE_DIR) / "data", m_source / "data", fs::path(GetParam().file));
+    if (GetParam().replacement) std::ofstream(m_source / "data" / GetParam().file) << GetParam().replacement;
+  }
+  void TearDown() override { fs::remove_all(m_source); }
+
+  static void Mirror(const fs::path& from, const fs::path& to, const fs::path& left) {
+    fs::create_directories(to);
+    const fs::path first = *left.begin();
+    const fs::path rest = left.lexically_relative(first);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+      if (entry.path().filename() != first)
+        fs::create_symlink(entry.path(), to / entry.path().filename());
+      else if (rest != ".")
+        Mirror(entry.path(), to / first, rest);
+    }
+  }
+
+  fs::path m_source;
+};
+
+TEST_P(LauncherRequiredData, EndsTheProgramWithAClearFatalText) {
+  ScratchProgram program(BRINEMARK_PROGRAM_DIR, m_source.string());
+  const ScratchProgram::Result r = program.Run({}, kHeadless);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find(GetParam().fatal), std::string::npos) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind(GetParam().fatal, 0), 0u) << log.back();
+  // Nothing ran on without it.
+  EXPECT_LT(Find(log, "ENGINE_FRAMES reached"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LauncherRequiredData,
+    ::testing::Values(
+        DataCase{"scripts/GameScript.lua", nullptr,
+                 "The game script scripts\\GameScript.lua is missing from the data folders"},
+        DataCase{"scripts/GameScript.lua", "function InitNations(\n",
+                 "The game script scripts\\GameScript.lua does not run (its error is in the log)"},
+        DataCase{"gui/schemes/CorallineLook.scheme", nullptr, "The GUI scheme CorallineLook.scheme does not load from "},
+        DataCase{"gui", nullptr, "The GUI scheme CorallineLook.scheme is missing: no data folder has a gui folder"}));
 
 TEST_F(LauncherTest, FailedEngineStartEndsWithMinusOneAndNoFurtherStep) {
   const ScratchProgram::Result r = program.Run({"-VSync", "0"}, With(kHeadless, {{"ENGINE_FAIL_INIT", "1"}}));

@@ -56,6 +56,15 @@ inline int Count(const std::vector<std::string>& lines, const std::string& text,
   return n;
 }
 
+// The warning lines of a log: a normal run (start, new game, load, a town and back,
+// quit) has none.
+inline std::vector<std::string> Warnings(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines)
+    if (line.rfind("Warning", 0) == 0) out.push_back(line);
+  return out;
+}
+
 // Runs the program on the replayed input for that many frames of kTimeStep, silent.
 inline ScratchProgram::Result Play(ScratchProgram& program, const std::string& input, int frames,
                                    std::map<std::string, std::string> env = {},

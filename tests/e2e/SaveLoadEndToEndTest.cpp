@@ -307,6 +307,7 @@ class SaveLoadEndToEnd : public ::testing::Test {
     const std::vector<std::string> log = program.ReadLog();
     EXPECT_GE(Find(log, "Lua: Missions: the story goes on to Fort Amber"), 0);
     EXPECT_GE(Find(log, "SaveGame(3): "), 0);
+    EXPECT_EQ(Warnings(log), std::vector<std::string>{});
     EXPECT_LT(Find(log, "ENGINE_FRAMES reached"), 0) << "Exit to Windows ends the program";
     ASSERT_TRUE(fs::exists(SaveFolder() / "save3.gam"));
   }
@@ -321,6 +322,7 @@ class SaveLoadEndToEnd : public ::testing::Test {
     EXPECT_GT(Find(log, "Lua: Game loaded: money 250", loaded), loaded);
     EXPECT_GT(Find(log, "SaveGame(5): ", loaded), loaded);
     EXPECT_LT(Find(log, "Fatal"), 0);
+    EXPECT_EQ(Warnings(log), std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(SaveFolder() / "save5.gam"));
   }
 

@@ -4,11 +4,17 @@
 // does). No crash, no sanitizer report, no leak; a file that reads whole is played
 // for a frame and written again, and what it writes passes the check.
 //
+// It runs as the program does, in a program folder three levels below a root whose
+// data folder is the bundled one, so the GUI finds its loading screens; that tree is
+// a temporary folder, with the documents folder and what the GUI logs.
+// fuzz_save_file_check runs the check alone, many times faster.
+//
 // Seeds: FUZZ_WRITE_SEEDS=<folder> writes the save of a freshly started campaign into
 // the folder and ends the program. The richer seed comes from the round-trip test's
 // campaign (tests/code/Managers/SaveGameFileTest.cpp), which writes its save where
 // FUZZ_WRITE_SAVE_SEED names.
 // fuzz-libs: Tidework
+// fuzz-seconds: 60
 #include "support/CampaignShutdown.h"
 #include "support/GuiTestEnvironment.h"
 
@@ -19,6 +25,7 @@
 #include "core/RtsManager.h"
 #include "core/ScriptBindings.h"
 #include "core/VisMainApp.h"
+#include "gui/FrameLoadingScreen.h"
 #include "gui/GUIManager.h"
 
 #include "engine/Vision.h"
@@ -32,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 void Require(bool condition) {
@@ -42,7 +51,7 @@ void Require(bool condition) {
 // destruction after the engine's own statics are gone.
 GuiTestEnvironment* g_env = new GuiTestEnvironment();
 GUIManager* g_gui = nullptr;
-std::string g_documents;
+std::string g_root;
 // The campaign was read into (or began to be): the next read needs a fresh one.
 bool g_campaignUsed = false;
 
@@ -73,7 +82,7 @@ void Shutdown() {
   delete physics;
   Vision::GetScriptManager()->Reset();
   g_env->Stop();
-  std::filesystem::remove_all(g_documents);
+  std::filesystem::remove_all(g_root);
 }
 
 }  // namespace
@@ -83,15 +92,28 @@ void Shutdown() {
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Named before the run leaves the current folder.
+  const char* seeds = getenv("FUZZ_WRITE_SEEDS");
+  const std::string seedFolder = seeds ? std::filesystem::absolute(seeds).string() : std::string();
   char folder[] = "/tmp/fuzz_save_file_XXXXXX";
   Require(mkdtemp(folder) != nullptr);
-  g_documents = folder;
-  setenv("ENGINE_DOCUMENTS_DIR", folder, 1);
+  g_root = folder;
+  const std::filesystem::path root(g_root);
+  std::filesystem::create_directories(root / "bin" / "linux-x64" / "fuzz");
+  std::filesystem::create_directories(root / "documents");
+  std::filesystem::create_directory_symlink(BRINEMARK_SOURCE_DIR "/data", root / "data");
+  Require(chdir((root / "bin" / "linux-x64" / "fuzz").c_str()) == 0);
+  setenv("ENGINE_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
 
   g_env->Start(0.02f);
   g_gui = g_env->StartGui();
   Require(g_gui->IsInitialized());
+  // The GUI starts as the launcher starts it, behind the loading screen's picture.
+  Require(std::filesystem::exists("../../../data/gui/textures/loadscreen_start.dds"));
+  g_gui->SetLoadingScreen(FrameLoadingScreen::kStartPicture);
+  g_gui->ShowLoadingScreen();
   g_gui->InitLayouts();
+  g_gui->HideLoadingScreen(5.0f, 1.0f);
   Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data/models");
   VLocalTime t;
   t.year = 2011, t.month = 5, t.day = 9, t.hour = 14, t.minute = 7, t.second = 3, t.milliseconds = 45;
@@ -105,9 +127,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartCampaign();
   atexit(&Shutdown);
 
-  if (const char* seeds = getenv("FUZZ_WRITE_SEEDS")) {
+  if (seeds) {
     const std::vector<uint8_t> bytes = SaveGameManagerProto::GetInstance()->WriteSaveGameBytes();
-    const std::string path = std::string(seeds) + "/campaign_start.gam";
+    const std::string path = seedFolder + "/campaign_start.gam";
     FILE* f = fopen(path.c_str(), "wb");
     Require(f != nullptr && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
     fclose(f);

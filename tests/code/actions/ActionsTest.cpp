@@ -108,7 +108,8 @@ TEST_F(ConsoleAtSea, EighteenCommandsAnswerTheirLinesWithTheirTextsAndUsage) {
         " 3 = Increases maneuverability", " 4 = Increases hull durability", " 5 = Increases cannon loading time"}},
       {"Upgrade 6", {"Incorrect id"}},
       {"Upgrade cannons", {"Incorrect id"}},
-      {"Kill 987654321", {"Error: Unique ID [%D] not found"}},
+      {"Kill 987654321", {"Error: Unique ID [987654321] not found"}},
+      {"Kill 9876543210123", {"Error: Unique ID [9876543210123] not found"}},
       {"Kill", {"Usage : Kill uniqueId -- Kill entity with unique ID", "        Kill all      -- Kill all entities"}},
       {"Heal", {"Usage : Heal uniqueId -- Heal entity with unique ID", "        Heal all      -- Heal all entities"}},
       {"Hitpoints 5", {"Usage : Hitpoints uniqueId hitpoints -- set the hit points of an entity"}},
@@ -346,6 +347,12 @@ TEST_F(ConsoleAtSea, MissionListsShowsAndChangesTheCampaignsMissions) {
   EXPECT_EQ(console.Run("Mission add 1"), Lines{"Mission added"});
   ASSERT_TRUE(missions.IsMissionOngoing(1));
   EXPECT_EQ(console.Run("mission SHOW"), Lines{"Mission: [1], str_STORY_MISSION_SALTMARSH "});
+  // Neither an id no catalogue holds nor one already played is reported as done.
+  EXPECT_EQ(console.Run("Mission add 999"), Lines{"Error: Mission [999] not found"});
+  EXPECT_EQ(console.Run("Mission open 999"), Lines{"Error: Mission [999] not found"});
+  EXPECT_EQ(console.Run("Mission add 1"), Lines{"Mission [1] is already ongoing"});
+  EXPECT_EQ(console.Run("Mission open 1"), Lines{"Mission [1] is already ongoing"});
+  EXPECT_EQ(missions.GetOngoingMissions().size(), 1u);
 
   EXPECT_TRUE(missions.GetOpenFactionMissions().empty());
   EXPECT_EQ(console.Run("Mission open 10"), Lines{"Mission opened"});

@@ -233,6 +233,20 @@ TEST_F(NameTagTest, WithoutTheRootSheetTheTagIsNotAdded) {
   EXPECT_FALSE(special->IsNameTagHidden());
 }
 
+// The program ends in a town: the GUI goes before the world, and with it the tag's
+// window, so the building's end has nothing to take off and warns of nothing.
+TEST_F(NameTagTest, AGuiShutDownFirstLeavesTheBuildingsEndQuiet) {
+  SpecialBuildingComponent* special = MakeEnterable(WT_TAVERN);
+  ASSERT_NE(special->GetNameTag(), nullptr);
+  gui->DeInitLayouts();
+  GUIManager::CleanInstance();
+  log.Clear();
+  building->RemoveComponent(special);
+  EXPECT_EQ(special->GetNameTag(), nullptr);
+  EXPECT_FALSE(log.Contains("Failed to REMOVE"));
+  special->DisposeObject();
+}
+
 // ---- the save block -------------------------------------------------------------------
 
 TEST_F(SpecialBuildingTest, TheBlockCarriesTheWindowTypeAndTheDistance) {

@@ -59,7 +59,7 @@ TEST_F(EndGameTest, ReturnEndsTheBattleAndShowsTheMainMenuOtherKeysDoNot) {
   ExpectNoCeguiFailure();
   BaseWindow* menu = gui->FindWindowA(WT_MAIN_MENU);
   ASSERT_NE(menu, nullptr);
-  if (!menu->GetRootWindow()) GTEST_SKIP() << "the main menu has no layout yet";
+  ASSERT_NE(menu->GetRootWindow(), nullptr) << "the main menu's layout is lost";
   EXPECT_EQ(gui->GetCurrentFrame(), menu);
 }
 
@@ -71,7 +71,7 @@ TEST_F(EndGameTest, TheButtonDoesWhatReturnDoes) {
   EXPECT_EQ(gui->FindWindowA(WT_END_GAME), nullptr);
   BaseWindow* menu = gui->FindWindowA(WT_MAIN_MENU);
   ASSERT_NE(menu, nullptr);
-  if (!menu->GetRootWindow()) GTEST_SKIP() << "the main menu has no layout yet";
+  ASSERT_NE(menu->GetRootWindow(), nullptr) << "the main menu's layout is lost";
   EXPECT_EQ(gui->GetCurrentFrame(), menu);
 }
 

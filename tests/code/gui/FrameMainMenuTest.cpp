@@ -298,11 +298,7 @@ TEST_F(FrameMainMenuTest, HoweverTheOptionsCloseTheButtonsFadeBackIn) {
     Click(Widget(menu, "MainMenu/Menu/ButtonSettings"));
     ASSERT_EQ(menu->GetState(), MMS_OPTIONS);
     for (int i = 0; i < 200 && menu->GetState() == MMS_OPTIONS && !gui->IsWindowVisible(WT_OPTIONS); ++i) SceneFrame();
-    if (!gui->IsWindowVisible(WT_OPTIONS)) {
-      // Without the options screen's layout the menu comes straight back.
-      EXPECT_EQ(menu->GetState(), MMS_BUTTONS_IN);
-      GTEST_SKIP() << "the options screen does not show yet";
-    }
+    ASSERT_TRUE(gui->IsWindowVisible(WT_OPTIONS)) << "the options screen's layout is lost";
     for (int i = 0; i < 5; ++i) SceneFrame();
     EXPECT_EQ(menu->GetState(), MMS_OPTIONS);
     closer.second();

@@ -132,7 +132,7 @@ TEST_F(IngameMenuTest, FullPauseLastsWhileOptionsSaveOrLoadAreOpenAboveIt) {
   for (int i = 0; i < 5; ++i) env.Frame();
   EXPECT_TRUE(gui->IsWindowVisible(WT_INGAME_MENU));
   EXPECT_TRUE(FullPaused());
-  if (!gui->FindWindowA(WT_OPTIONS)->GetRootWindow()) GTEST_SKIP() << "the options screen has no layout yet";
+  ASSERT_NE(gui->FindWindowA(WT_OPTIONS)->GetRootWindow(), nullptr) << "the options screen's layout is lost";
   EXPECT_TRUE(gui->IsWindowVisible(WT_OPTIONS));
 
   // Escape pressed over both leaves both; released, it closes only the options.

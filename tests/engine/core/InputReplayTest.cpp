@@ -236,6 +236,21 @@ TEST_F(ReplayFrameTest, AMissingFileReplaysNothingAndTheEngineStillStarts) {
   EXPECT_TRUE(app.Run());
 }
 
+// A file of another kind is one short log line, not each of its "lines" refused.
+TEST_F(ReplayFrameTest, ABinaryFileIsOneLogLineAndReplaysNothing) {
+  std::string bytes = "4 key A down\n";
+  for (int i = 0; i < 4000; ++i) bytes += (char)(i * 37 % 256);
+  LogCapture log;
+  ASSERT_TRUE(Start(bytes));
+  for (int i = 0; i < 6; ++i) app.Run();
+  EXPECT_FALSE(Vision::Key.IsHeld('A'));
+  std::vector<std::string> lines;
+  for (const std::string& line : log.Lines())
+    if (line.find("ENGINE_INPUT") != std::string::npos) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Warning: ENGINE_INPUT: \"" + file + "\" is not a text file (byte 13): no input is replayed");
+}
+
 TEST_F(ReplayFrameTest, AnEngineRestartForgetsTheReplay) {
   ASSERT_TRUE(Start("3 key A down\n"));
   app.DeInitEngine();

@@ -1,6 +1,6 @@
 // The physics SDK parameters the launcher sets: skin width and sleep energy reach the
-// simulation; the others, and values that are not widths or energies, are refused
-// with a log line naming them.
+// simulation, the joint limits' drawing scale is kept; the others, and values that
+// are not widths, energies or scales, are refused with a log line naming them.
 #include "PhysicsFixture.h"
 
 #include "support/LogCapture.h"
@@ -82,6 +82,14 @@ TEST_F(PhysicsTest, ASpinningBodySleepsByTheEnergyOfItsSpin) {
   }
 }
 
+// The launcher sets it on every start: taken without a word, and read back.
+TEST_F(PhysicsTest, TheJointLimitDrawingScaleIsKeptQuietly) {
+  LogCapture log;
+  EXPECT_TRUE(gPhysicsSDK->setParameter(NxPhysicsSDK::VISUALIZE_JOINT_LIMITS, 1.0f));
+  EXPECT_EQ(gPhysicsSDK->getParameter(NxPhysicsSDK::VISUALIZE_JOINT_LIMITS), 1.0f);
+  EXPECT_FALSE(log.Contains("Physics parameter"));
+}
+
 TEST_F(PhysicsTest, OtherParametersAndBadValuesAreRefusedByName) {
   LogCapture log;
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -91,8 +99,8 @@ TEST_F(PhysicsTest, OtherParametersAndBadValuesAreRefusedByName) {
     const char* line;
   };
   const Case cases[] = {
-      {29, 1.0f, "Physics parameter 29 (joint limit drawing) = 1 refused: the simulation has no such setting"},
-      {5, 2.0f, "Physics parameter 5 (unknown) = 2 refused"},
+      {5, 2.0f, "Physics parameter 5 (unknown) = 2 refused: the simulation has no such setting"},
+      {29, nan, "Physics parameter 29 (joint limit drawing) = nan refused: not a scale"},
       {1, -0.5f, "Physics parameter 1 (skin width) = -0.5 refused: not a width"},
       {1, nan, "Physics parameter 1 (skin width) = nan refused"},
       {77, -1.0f, "Physics parameter 77 (default sleep energy) = -1 refused: not an energy"},
@@ -105,6 +113,7 @@ TEST_F(PhysicsTest, OtherParametersAndBadValuesAreRefusedByName) {
   EXPECT_EQ(module->GetSkinWidth(), 0.0f);
   EXPECT_EQ(module->GetSleepEnergy(), 0.32f);
   EXPECT_EQ(gPhysicsSDK->getParameter(29), 0.0f);
+  EXPECT_EQ(gPhysicsSDK->getParameter(5), 0.0f);
 
   // Without a module nothing can take them.
   NxPhysicsSDK* sdk = gPhysicsSDK;
