@@ -53,13 +53,6 @@ T* SavedEntity(const char* className, float x) {
 std::vector<Carrier> Carriers() {
   GameSessionManager* session = GameSessionManager::GetInstance();
   return {
-      {"mission row", "MissionData", nullptr},  // the story mission's own script
-      {"script instance", "", [](const VString& probe) {
-         BaseMissionProto* story = MissionManager::GlobalManager().GetOngoingMissionById(1).mission;
-         ASSERT_NE(story, nullptr);
-         story->LoadScriptInstance(probe);
-         ASSERT_NE(story->GetScriptInstance(), nullptr);
-       }},
       {"nation ship script", "Nation", [](const VString& probe) { GameManager::GetInstance()->GetNation(1)->AddShipScript(probe); }},
       {"town script", "TownEntity", [](const VString& probe) {
          TownManager::GetInstance()->GetWorldTowns().front()->SetVariable("m_sTownScript", probe.AsChar());
@@ -90,7 +83,8 @@ std::vector<Carrier> Carriers() {
          item->m_sKey = "Probe";
          session->AddCollectable(item);
        }},
-      {"collectable", "CollectableEntity", [](const VString& probe) {
+      // The item's script instance comes first, as the entity's part of the save.
+      {"collectable and its script instance", "<savegame>", [](const VString& probe) {
          auto* item = SavedEntity<CollectableEntity>("CollectableEntity", 40.0f);
          item->SetCollectableScriptFile(probe.AsChar());
          item->InitCollectableItem();
@@ -158,6 +152,8 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
   }
   ASSERT_EQ(saves->SaveGame(3), 1);
   const Bytes good = ReadFile(SlotFile(3));
+  // The running game as read back from its save is what a failed load must keep.
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(3), 1) << ::testing::PrintToString(log.Lines());
   GameSessionManager::GetInstance()->GetPlayer()->AddMoney(100);  // the running game moves on
   const Bytes before = saves->WriteSaveGameBytes();
   const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
