@@ -30,6 +30,12 @@ VString SaveGameManagerProto::GetEntityParameters(VisBaseEntity_cl* entity) {
   return vars ? vars->GetParameterString(entity) : VString();
 }
 
+bool SaveGameManagerProto::CheckEntityParameters(const VString& className, const VString& params, const char* from) {
+  VType* type = VType::FindType(className.AsChar());
+  VARTABLE* vars = type ? type->GetVarTable() : nullptr;
+  return !vars || vars->CheckScriptFiles(params.AsChar(), from);
+}
+
 namespace {
 
 void StartFreshCampaign() {

@@ -126,6 +126,10 @@ bool ReadRecord(VArchive& ar, EntityRecord& r) {
     ar.MarkFailed();
     return false;
   }
+  if (!SaveGameManagerProto::CheckEntityParameters(r.className, r.params, ar.GetName())) {
+    ar.MarkFailed();
+    return false;
+  }
   return true;
 }
 

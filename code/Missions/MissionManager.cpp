@@ -503,6 +503,7 @@ bool MissionData::SerializeX(VArchive& ar) {
     ar.ReadStringBinary(text, sizeof(text));
     row.script = text;
     ar >> row.completed >> row.open;
+    if (ar.IsOK() && !VFileHelper::IsDataFileName(row.script.AsChar(), "MissionData")) return block.Fail();
     if (ar.IsOK()) {
       // A row owns its object: a reference to an object read before (another
       // row's) is damage, not a second owner.

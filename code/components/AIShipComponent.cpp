@@ -680,7 +680,9 @@ bool AIShipComponent::SerializeX(VArchive& ar) {
   if (block.Has(2)) {
     ar >> sailMode >> heading >> decisionTimer >> targetTimer >> avoidanceTimer;
     ar >> approach >> mode >> avoidance >> active >> manualPath;
-    if (!ArchiveLimits::ReadString(ar, script, kMaxScriptName)) return block.Fail();
+    if (!ArchiveLimits::ReadString(ar, script, kMaxScriptName) ||
+        !VFileHelper::IsDataFileName(script.AsChar(), "AIShipComponent"))
+      return block.Fail();
   }
   if (block.Has(3)) ar >> coward;
   if (block.Has(4)) ar >> lifeTime >> canRemove;

@@ -332,7 +332,9 @@ bool SpawnerBaseComponent::SerializeX(VArchive& ar) {
   std::vector<std::unique_ptr<UnitEntityTemplate>> templates, spawned;
   if (block.Has(2)) {
     ar >> spawnOffset >> walkOffset;
-    if (!ArchiveLimits::ReadString(ar, script, MAX_NAME_LENGTH)) return block.Fail();
+    if (!ArchiveLimits::ReadString(ar, script, MAX_NAME_LENGTH) ||
+        !VFileHelper::IsDataFileName(script.AsChar(), "SpawnerBaseComponent"))
+      return block.Fail();
     ar >> count >> timer >> wait >> waitRandom >> enabled >> requested;
     for (auto* list : {&templates, &spawned}) {
       int n = 0;

@@ -126,6 +126,7 @@ bool SpeechComponent::SerializeX(VArchive& ar) {
   int activationOnly = m_bActivationOnly, looped = m_bLooped;
   VString file = m_szScriptFile;
   if (block.Has(2)) ar >> range >> delay >> activationOnly >> looped >> file;
+  if (ar.IsOK() && !VFileHelper::IsDataFileName(file.AsChar(), "SpeechComponent")) return block.Fail();
   if (!block.End()) return false;
   m_fNPCReactRange = range;
   m_fSpeechDelay = delay;

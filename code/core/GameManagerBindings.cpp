@@ -127,13 +127,15 @@ int RequestAutoSave(lua_State*) {
 // Reads the file whole and runs it on the calling state; what the chunk returns is dropped.
 void LoadScriptFile(lua_State* L, const char* file) {
   std::string text;
+  // A script may pass on a name it restored from a save.
+  if (!VFileHelper::IsDataFileName(file, "GameManager.LoadScript")) return;
   if (!Vision::File.ReadTextFile(file, text)) {
     Vision::Error.Warning("Script file %s not found", file);
     Vision::Error.AddReportGroupEntry(0, file);
     return;
   }
   int top = lua_gettop(L);
-  if (VScriptResourceManager::LuaErrorCheck(L, luaL_loadbuffer(L, text.data(), text.size(), file))) {
+  if (VScriptResourceManager::LuaErrorCheck(L, VScriptResourceManager::LoadChunk(L, text.data(), text.size(), file))) {
     VScriptResourceManager::LuaErrorCheck(L, lua_pcall(L, 0, LUA_MULTRET, 0));
   }
   lua_settop(L, top);

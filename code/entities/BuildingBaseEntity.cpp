@@ -101,7 +101,9 @@ void BuildingBaseEntity::Serialize(VArchive& ar) {
   SavedBlockReader block(ar, GetClassTypeName(), kBuildingVersion);
   if (!block.IsOpen()) return;
   VString script = m_sBuildingScript;
-  if (block.Has(1) && !ArchiveLimits::ReadString(ar, script, kMaxPathLength)) return (void)block.Fail();
+  if (block.Has(1) && (!ArchiveLimits::ReadString(ar, script, kMaxPathLength) ||
+                       !VFileHelper::IsDataFileName(script.AsChar(), GetClassTypeName())))
+    return (void)block.Fail();
   if (!block.End()) return;
   m_sBuildingScript = script;
 }

@@ -410,7 +410,9 @@ void CollectableEntity::Serialize(VArchive& ar) {
       if (!ar.IsOK()) return (void)block.Fail();
     }
     ar >> hidden >> carriable;
-    if (!ReadText(ar, script) || !ReadText(ar, type) || !ReadText(ar, screenName)) return (void)block.Fail();
+    if (!ReadText(ar, script) || !VFileHelper::IsDataFileName(script.AsChar(), "CollectableEntity") ||
+        !ReadText(ar, type) || !ReadText(ar, screenName))
+      return (void)block.Fail();
     ar >> nation;
   }
   if (block.Has(3)) ar >> pick;

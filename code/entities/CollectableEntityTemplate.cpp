@@ -84,7 +84,11 @@ bool CollectableEntityTemplate::SerializeX(VArchive& ar) {
       return block.Fail();
     ar >> read.m_vOrientation >> read.m_vScaling;
     ar >> read.m_bHidden >> read.m_bCarriable >> read.m_bRemoveWhenUsed >> read.m_bUseWhenCollected;
-    if (!ReadText(ar, read.m_sCollectableScriptFile)) return block.Fail();
+    if (!ReadText(ar, read.m_sCollectableScriptFile) ||
+        !VFileHelper::IsDataFileName(read.m_sCollectableScriptFile.AsChar(), "CollectableEntityTemplate") ||
+        !SaveGameManagerProto::CheckEntityParameters(read.m_sClassName, read.m_sEntityParams,
+                                                     "CollectableEntityTemplate"))
+      return block.Fail();
     ar >> read.m_iNation;
     if (!ReadText(ar, read.m_sScreenName) || !ReadText(ar, read.m_sType)) return block.Fail();
   }

@@ -100,7 +100,10 @@ bool Nation::SerializeX(VArchive& ar) {
     for (int& enemy : enemies) ar >> enemy;
     if (!ArchiveLimits::ReadCount(ar, count, 4)) return block.Fail();
     scripts.resize((size_t)count);
-    for (VString& script : scripts) ar >> script;
+    for (VString& script : scripts) {
+      ar >> script;
+      if (ar.IsOK() && !VFileHelper::IsDataFileName(script.AsChar(), "Nation")) return block.Fail();
+    }
   }
   if (block.Has(4)) ar >> type;
   if (!block.End()) return false;

@@ -142,6 +142,7 @@ bool ShipStats::SerializeX(VArchive& ar) {
   std::vector<std::unique_ptr<UpgradeEntityTemplate, void (*)(UpgradeEntityTemplate*)>> upgrades;
   if (block.Has(2)) {
     ar >> r.m_sShipName >> r.m_sScript >> r.m_sLocation >> r.m_sIcon;
+    if (ar.IsOK() && !VFileHelper::IsDataFileName(r.m_sScript.AsChar(), "ShipStats")) return block.Fail();
     ar >> r.m_iNation >> r.m_iColorScheme;
     if (!r.m_hull.SerializeX(ar) || !r.m_sails.SerializeX(ar)) return block.Fail();
     ar >> r.m_bPlayerShip >> r.m_iUniqueID >> r.m_iCurrentSpecialWeapon;

@@ -33,7 +33,8 @@ bool SoldierEntityTemplate::SerializeX(VArchive& ar) {
     ar >> r.m_bFlag >> r.m_vPosition;
     if (!ArchiveLimits::ReadString(ar, r.m_sModelFile, MAX_NAME_LENGTH) ||
         !ArchiveLimits::ReadString(ar, r.m_sKey, MAX_NAME_LENGTH) ||
-        !ArchiveLimits::ReadString(ar, r.m_sEntityParams, MAX_PARAMETER_LENGTH))
+        !ArchiveLimits::ReadString(ar, r.m_sEntityParams, MAX_PARAMETER_LENGTH) ||
+        !SaveGameManagerProto::CheckEntityParameters(r.m_sClassName, r.m_sEntityParams, "SoldierEntityTemplate"))
       return block.Fail();
     ar >> r.m_vOrientation >> r.m_vScaling >> r.m_iNation >> r.m_iUniqueID;
   }

@@ -144,13 +144,17 @@ void TownEntity::Serialize(VArchive& ar) {
   VString script = m_sTownScript;
   std::vector<VString> shipScripts = m_shipScripts;
   int worldLevel = 1;
-  if (block.Has(5) && !ArchiveLimits::ReadString(ar, script, kMaxPathLength)) return (void)block.Fail();
+  if (block.Has(5) && (!ArchiveLimits::ReadString(ar, script, kMaxPathLength) ||
+                       !VFileHelper::IsDataFileName(script.AsChar(), GetClassTypeName())))
+    return (void)block.Fail();
   if (block.Has(6)) {
     int count = 0;
     if (!ArchiveLimits::ReadCount(ar, count, 4)) return (void)block.Fail("ship script count");
     shipScripts.assign((size_t)count, VString());
     for (VString& ship : shipScripts)
-      if (!ArchiveLimits::ReadString(ar, ship, kMaxPathLength)) return (void)block.Fail();
+      if (!ArchiveLimits::ReadString(ar, ship, kMaxPathLength) ||
+          !VFileHelper::IsDataFileName(ship.AsChar(), GetClassTypeName()))
+        return (void)block.Fail();
   }
   if (block.Has(7)) ar >> worldLevel;
   if (!block.End()) return;

@@ -938,6 +938,7 @@ bool UnitEntity::ReadBlock(VArchive& ar) {
     if (numSoldiers > MAX_SOLDIERS_TO_CREATE) return block.Fail("asks for more soldiers than a unit holds");
     int count = 0;
     if (!ArchiveLimits::ReadString(ar, soldierScript, MAX_SCRIPT_NAME_LENGTH) ||
+        !VFileHelper::IsDataFileName(soldierScript.AsChar(), "UnitEntity") ||
         !ArchiveLimits::ReadString(ar, pathName, MAX_NAME_LENGTH) || !box.SerializeX(ar) ||
         !ArchiveLimits::ReadCount(ar, count, kSavedSoldierBytes))
       return fail();
@@ -961,7 +962,9 @@ bool UnitEntity::ReadBlock(VArchive& ar) {
       ar >> soldier;
       assignment.push_back(soldier);
     }
-    if (!ArchiveLimits::ReadString(ar, unitScript, MAX_NAME_LENGTH)) return fail();
+    if (!ArchiveLimits::ReadString(ar, unitScript, MAX_NAME_LENGTH) ||
+        !VFileHelper::IsDataFileName(unitScript.AsChar(), "UnitEntity"))
+      return fail();
   }
   if (block.Has(3)) ar >> unitType;
   if (!block.End()) {

@@ -127,6 +127,11 @@ bool UnitEntityTemplate::SerializeX(VArchive& ar) {
     ar >> read.m_sUnitScript >> read.m_sUnitImage >> read.m_sImageSet;
     ar >> read.m_iUniqueID;
     ar >> read.m_sUnitName >> read.m_sSecondName;
+    if (ar.IsOK() && !(VFileHelper::IsDataFileName(read.m_sSoldierScriptFile.AsChar(), "UnitEntityTemplate") &&
+                       VFileHelper::IsDataFileName(read.m_sUnitScript.AsChar(), "UnitEntityTemplate") &&
+                       SaveGameManagerProto::CheckEntityParameters(read.m_sClassName, read.m_sEntityParams,
+                                                                   "UnitEntityTemplate")))
+      return block.Fail();
     read.m_iTemplateFlag = flag ? 1 : 0;
   }
   if (block.Has(3)) ar >> read.m_iUnitType;

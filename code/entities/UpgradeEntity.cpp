@@ -72,7 +72,8 @@ void UpgradeEntity::Serialize(VArchive& ar) {
   if (!block.IsOpen()) return;
   UpgradeTexts read = *this;
   auto text = [&](VString& out) { return ArchiveLimits::ReadString(ar, out, kMaxText); };
-  if (block.Has(2) && (!text(read.m_sUpgradeScriptFile) || !text(read.m_sType) || !text(read.m_sScreenName)))
+  if (block.Has(2) && (!text(read.m_sUpgradeScriptFile) || !text(read.m_sType) || !text(read.m_sScreenName) ||
+                       !VFileHelper::IsDataFileName(read.m_sUpgradeScriptFile.AsChar(), "UpgradeEntity")))
     return (void)block.Fail();
   if (block.Has(3) && (!text(read.m_sName) || !text(read.m_sDescription) || !text(read.m_sImage) || !text(read.m_sIcon)))
     return (void)block.Fail();

@@ -35,6 +35,10 @@ bool UpgradeEntityTemplate::SerializeX(VArchive& ar) {
   if (block.Has(1)) {
     ar >> r.m_bFlag >> r.m_vPosition >> r.m_sClassName >> r.m_sKey >> r.m_sEntityParams;
     ar >> r.m_vOrientation >> r.m_vScaling >> r.m_sUpgradeScriptFile;
+    if (ar.IsOK() && !(VFileHelper::IsDataFileName(r.m_sUpgradeScriptFile.AsChar(), "UpgradeEntityTemplate") &&
+                       SaveGameManagerProto::CheckEntityParameters(r.m_sClassName, r.m_sEntityParams,
+                                                                   "UpgradeEntityTemplate")))
+      return block.Fail();
   }
   if (block.Has(2)) ar >> r.m_sName >> r.m_sDescription >> r.m_sImage >> r.m_sIcon;
   if (!block.End()) return false;

@@ -3,6 +3,7 @@
 
 #include "engine/base/VType.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/base/VisMath.h"
 
 #include <charconv>
@@ -304,10 +305,11 @@ VString VARTABLE::GetParameterString(VTypedObject* obj) {
   return out;
 }
 
-int VARTABLE::ApplyParameterString(VTypedObject* obj, const char* params) {
-  if (!obj || !params) return 0;
+namespace {
+// Calls fn(name, value) for each name="value" pair; a malformed string stops with a warning.
+template <typename Fn>
+void ForEachParameter(const char* params, Fn fn) {
   const std::string s = params;
-  int applied = 0;
   size_t pos = 0;
   for (;;) {
     pos = s.find_first_not_of(" \t\r\n,", pos);
@@ -331,13 +333,32 @@ int VARTABLE::ApplyParameterString(VTypedObject* obj, const char* params) {
       Vision::Error.Warning("Malformed parameter string at '%s'", s.c_str() + pos);
       break;
     }
-    const std::string name = Trim(s.substr(pos, eq - pos));
-    const std::string value = s.substr(open + 1, close - open - 1);
-    // Through the object, so that it hears of every change.
-    if (Find(name.c_str()) && obj->SetVariable(name.c_str(), value.c_str())) ++applied;
+    if (!fn(Trim(s.substr(pos, eq - pos)), s.substr(open + 1, close - open - 1))) break;
     pos = close + 1;
   }
+}
+}  // namespace
+
+int VARTABLE::ApplyParameterString(VTypedObject* obj, const char* params) {
+  if (!obj || !params) return 0;
+  int applied = 0;
+  ForEachParameter(params, [&](const std::string& name, const std::string& value) {
+    // Through the object, so that it hears of every change.
+    if (Find(name.c_str()) && obj->SetVariable(name.c_str(), value.c_str())) ++applied;
+    return true;
+  });
   return applied;
+}
+
+bool VARTABLE::CheckScriptFiles(const char* params, const char* from) {
+  if (!params) return true;
+  bool ok = true;
+  ForEachParameter(params, [&](const std::string& name, const std::string& value) {
+    const VisVariable_cl* v = Find(name.c_str());
+    ok = !v || v->type != VULPTYPE_SCRIPT_FILE || VFileHelper::IsDataFileName(value.c_str(), from);
+    return ok;
+  });
+  return ok;
 }
 
 void VARTABLE::ApplyDefaults(VTypedObject* obj) {

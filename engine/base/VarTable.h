@@ -75,6 +75,9 @@ class VBASE_IMPEXP VARTABLE {
   // SetVariable (so it hears of each change); unknown names are skipped, a
   // malformed string stops with a warning. Returns how many were set.
   int ApplyParameterString(VTypedObject* obj, const char* params);
+  // A parameter string read from a file the player holds: false, with one warning
+  // naming `from`, when a script-file variable names a file outside the data folders.
+  bool CheckScriptFiles(const char* params, const char* from);
   // Sets every variable of the object to its default text (no change notice).
   void ApplyDefaults(VTypedObject* obj);
 

@@ -2,6 +2,7 @@
 #include "engine/base/VisFile.h"
 
 #include "engine/base/VDiskFileStreamManager.h"
+#include "engine/base/VisError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,6 +117,36 @@ std::string VFileHelper::GetCacheKey(const char* name) {
 }
 
 bool VFileHelper::IsAbsolutePath(const char* path) { return path && path[0] == '/'; }
+
+namespace {
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool LeavesDataFolders(const char* name) {
+  if (isalpha((unsigned char)name[0]) && name[1] == ':') return true;
+  if (IsSeparator(name[0]) && IsSeparator(name[1])) return true;
+  for (const char* p = name; *p;) {
+    const char* end = p;
+    while (*end && !IsSeparator(*end)) ++end;
+    if (end - p == 2 && p[0] == '.' && p[1] == '.') return true;
+    p = *end ? end + 1 : end;
+  }
+  if (!IsSeparator(name[0])) return false;
+  // "/Scripts/X.lua" is data-relative unless its first folder exists at the root.
+  const char* first = name + 1;
+  const char* end = first;
+  while (*end && !IsSeparator(*end)) ++end;
+  if (end == first) return false;
+  std::string root(1, '/'), found;
+  root.append(first, (size_t)(end - first));
+  return VFileHelper::FindCaseInsensitive(root, found);
+}
+}  // namespace
+
+bool VFileHelper::IsDataFileName(const char* name, const char* from) {
+  if (!name || !*name || !LeavesDataFolders(name)) return true;
+  Vision::Error.Warning("%s: refused \"%s\", which names no file under the data folders", from ? from : "?", name);
+  return false;
+}
 
 bool VFileHelper::FindCaseInsensitive(const std::string& path, std::string& out) {
   const std::string norm = NormalizePath(path.c_str());

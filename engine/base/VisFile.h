@@ -95,6 +95,12 @@ class VBASE_IMPEXP VFileHelper {
   static bool FindCaseInsensitive(const std::string& path, std::string& out);
   // Starts with "/" (a leading "\" marks a data-relative name).
   static bool IsAbsolutePath(const char* path);
+  // A name read from a file the player holds (a save, a template, a record) may only
+  // name a file under the data folders. Refused, with one warning naming `from`: a
+  // drive letter, two leading separators, a ".." component, or one leading
+  // separator before a name that exists at the root of the disk (the file manager
+  // would open that as it is). Empty names pass: they name nothing.
+  static bool IsDataFileName(const char* name, const char* from);
   // Forgets the cached listing of one folder, or of all folders for null.
   static void ClearFolderCache(const char* dir = nullptr);
 };

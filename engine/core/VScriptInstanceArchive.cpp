@@ -1,6 +1,7 @@
 // Script instances inside archives: the file and the plain globals.
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/core/VScriptManager.h"
 
 void VScriptResourceManager::WriteScriptInstance(VArchive& ar, IVScriptInstance* instance) {
@@ -12,6 +13,10 @@ IVScriptInstance* VScriptResourceManager::ReadScriptInstance(VArchive& ar, VisTy
   VString file;
   ar >> file;
   if (!ar.IsOK() || file.IsEmpty()) return nullptr;
+  if (!VFileHelper::IsDataFileName(file.AsChar(), ar.GetName())) {
+    ar.MarkFailed();
+    return nullptr;
+  }
   IVScriptInstance* instance = CreateScriptInstanceFromFile(file.AsChar(), owner);
   if (!instance) {
     // Its saved globals cannot be skipped without the script to read them into.

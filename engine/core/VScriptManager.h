@@ -6,7 +6,9 @@
 // "*" passes the instance's owner object as self first. Outputs the script does
 // not return keep the caller's values.
 //
-// One master state with the standard libraries. Each instance runs its file in
+// One master state with the base, table, string and math libraries only, without
+// loadfile, dofile, load, loadstring, require and string.dump: scripts reach
+// neither the disk nor the process, and load only source text. Each instance runs its file in
 // its own globals, which read through to the master globals (where the game's
 // tables live). Script numbers are doubles; readers of float round to float.
 //
@@ -149,6 +151,9 @@ class VBASE_IMPEXP VScriptResourceManager {
   // Runs a file in the master state's globals (LoadScript); false on failure.
   bool RunScriptFile(const char* file);
   bool RunString(const char* code, const char* chunkName = "=string");
+  // luaL_loadbuffer for source text only: Lua 5.1 does not verify precompiled
+  // chunks, so one (its first byte ESC) is refused with a syntax error.
+  static int LoadChunk(lua_State* L, const char* text, size_t size, const char* chunkName);
 
   IVScriptInstance* GetGameScript() const { return m_pGameScript; }
   void SetGameScript(IVScriptInstance* s);

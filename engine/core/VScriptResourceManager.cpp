@@ -57,7 +57,7 @@ int LuaPanic(lua_State* L) {
 bool LoadAndRun(lua_State* L, const char* text, size_t size, const char* chunkName, int envRef) {
   int base = lua_gettop(L);
   lua_pushcfunction(L, VLuaTraceback);
-  int status = luaL_loadbuffer(L, text, size, chunkName);
+  int status = VScriptResourceManager::LoadChunk(L, text, size, chunkName);
   if (status == 0) {
     if (envRef != LUA_NOREF) {
       lua_rawgeti(L, LUA_REGISTRYINDEX, envRef);
@@ -134,8 +134,34 @@ void VScriptResourceManager::CreateMasterState() {
     return;
   }
   lua_atpanic(m_L, LuaPanic);
-  luaL_openlibs(m_L);
+  // The debug library is opened only to lend its traceback to the error handler.
+  const luaL_Reg libs[] = {{"", luaopen_base},
+                           {LUA_TABLIBNAME, luaopen_table},
+                           {LUA_STRLIBNAME, luaopen_string},
+                           {LUA_MATHLIBNAME, luaopen_math},
+                           {LUA_DBLIBNAME, luaopen_debug}};
+  for (const luaL_Reg& lib : libs) {
+    lua_pushcfunction(m_L, lib.func);
+    lua_pushstring(m_L, lib.name);
+    lua_call(m_L, 1, 0);
+  }
   VLuaOpenBaseLibrary(m_L);
+  for (const char* name : {"debug", "loadfile", "dofile", "load", "loadstring", "require"}) {
+    lua_pushnil(m_L);
+    lua_setglobal(m_L, name);
+  }
+  lua_getglobal(m_L, LUA_STRLIBNAME);
+  lua_pushnil(m_L);
+  lua_setfield(m_L, -2, "dump");
+  lua_pop(m_L, 1);
+}
+
+int VScriptResourceManager::LoadChunk(lua_State* L, const char* text, size_t size, const char* chunkName) {
+  if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+    lua_pushfstring(L, "%s: precompiled chunks are refused", chunkName ? chunkName : "?");
+    return LUA_ERRSYNTAX;
+  }
+  return luaL_loadbuffer(L, text, size, chunkName);
 }
 
 lua_State* VScriptResourceManager::GetMasterState() {

@@ -1,4 +1,5 @@
 #include "engine/base/VisFile.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,47 @@ TEST_F(FileTest, AbsoluteNamesAreUsedAsTheyAre) {
   ASSERT_TRUE(files.ResolvePath(Path("Data/scripts/soldierstats.lua").c_str(), resolved));
   EXPECT_EQ(resolved, Path("Data/Scripts/SoldierStats.lua"));
   EXPECT_FALSE(files.Exists("Scripts/SoldierStats.lua"));
+}
+
+// Names read from the player's files: only files under the data folders pass; a
+// refusal is one log line naming where the name came from.
+TEST_F(FileTest, NamesFromPlayerFilesStayUnderTheDataFolders) {
+  const std::string absolute = Path("Data/Scripts/SoldierStats.lua");
+  const struct {
+    std::string name;
+    bool passes;
+  } cases[] = {
+      {"scripts\\Missions\\Story.lua", true},
+      {"scripts/x.lua", true},
+      {"\\Scripts\\X.lua", true},  // a leading separator marks a data-relative name
+      {"/Scripts/Collectables/BarrelScript.lua", true},
+      {"scripts/./x.lua", true},
+      {"scripts/..x/x..lua", true},
+      {"", true},
+      {absolute, false},  // an existing file is refused by its absolute name too
+      {"/tmp/evil.lua", false},
+      {"\\tmp\\evil.lua", false},
+      {"/TMP/evil.lua", false},
+      {"C:\\evil.lua", false},
+      {"c:/evil.lua", false},
+      {"C:evil.lua", false},
+      {"\\\\host\\share\\evil.lua", false},
+      {"//host/share/evil.lua", false},
+      {"..\\..\\evil.lua", false},
+      {"scripts/../../evil.lua", false},
+      {"scripts\\..", false},
+      {"..", false},
+  };
+  LogCapture log;
+  for (const auto& c : cases) {
+    log.Clear();
+    EXPECT_EQ(VFileHelper::IsDataFileName(c.name.c_str(), "Probe"), c.passes) << c.name;
+    EXPECT_EQ(log.Lines().size(), c.passes ? 0u : 1u) << c.name;
+    if (!c.passes) {
+      EXPECT_TRUE(log.Contains("Probe: refused \"" + c.name + "\"")) << c.name;
+    }
+  }
+  EXPECT_TRUE(VFileHelper::IsDataFileName(nullptr, "Probe"));
 }
 
 TEST_F(FileTest, DataFolderSlotsPackagesAndRelativeFolders) {

@@ -157,7 +157,7 @@ TEST_F(LuaWrapperTest, NativeObjectsAreCheckedAgainstTheRecordChain) {
       {"7", &VisBaseEntity_info, nullptr},
       {"nil", &VisBaseEntity_info, nullptr},
       {"{}", &VisBaseEntity_info, nullptr},
-      {"io.stdout", nullptr, nullptr},
+      {"newproxy()", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Native(c.expr, c.info), c.expected) << c.expr << " as " << (c.info ? c.info->className : "any");

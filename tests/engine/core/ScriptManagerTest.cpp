@@ -389,3 +389,63 @@ TEST_F(ScriptTest, ResetClosesTheStateAndHeldInstancesTurnInert) {
 }
 
 }  // namespace
+
+namespace {
+// "bEvil = true" compiled by a state of its own.
+std::string PrecompiledChunk() {
+  lua_State* full = luaL_newstate();
+  std::string out;
+  if (luaL_loadstring(full, "bEvil = true") == 0) {
+    lua_dump(
+        full,
+        [](lua_State*, const void* p, size_t n, void* ud) {
+          static_cast<std::string*>(ud)->append(static_cast<const char*>(p), n);
+          return 0;
+        },
+        &out);
+  }
+  lua_close(full);
+  return out;
+}
+}  // namespace
+
+// Scripts reach neither the disk nor the process, and only source text loads.
+TEST_F(ScriptTest, ScriptsRunWithTheBaseTableStringAndMathLibrariesOnly) {
+  VSmartPtr<IVScriptInstance> s = Load(R"lua(
+    function Present()
+      return type(pairs) == 'function' and type(pcall) == 'function' and type(table.insert) == 'function'
+         and type(string.format) == 'function' and ('x'):rep(2) == 'xx' and math.floor(2.5) == 2
+    end
+    function Absent(name)
+      local value = _G
+      for part in string.gmatch(name, '[^.]+') do
+        value = value[part]
+        if value == nil then return true end
+      end
+      return false
+    end
+  )lua");
+  ASSERT_NE(s, nullptr);
+  bool yes = false;
+  ASSERT_TRUE(s->ExecuteFunctionArg("Present", ">b", &yes));
+  EXPECT_TRUE(yes);
+  for (const char* name : {"loadfile", "dofile", "load", "loadstring", "require", "string.dump", "os", "io", "debug",
+                           "package", "module"}) {
+    yes = false;
+    ASSERT_TRUE(s->ExecuteFunctionArg("Absent", "s>b", name, &yes)) << name;
+    EXPECT_TRUE(yes) << name;
+  }
+  EXPECT_NE(Run("return ('x'):dump()"), "");
+
+  const std::string compiled = PrecompiledChunk();
+  ASSERT_EQ(compiled.compare(0, 4, LUA_SIGNATURE), 0);
+  Write("scripts/compiled.lua", compiled);
+  log.Clear();
+  EXPECT_EQ(Mgr()->CreateScriptInstanceFromFile("scripts/compiled.lua"), nullptr);
+  EXPECT_FALSE(Mgr()->RunScriptFile("scripts/compiled.lua"));
+  EXPECT_TRUE(log.Contains("scripts/compiled.lua: precompiled chunks are refused"));
+  EXPECT_EQ(Run("assert(bEvil == nil)"), "");
+  int top = lua_gettop(L);
+  EXPECT_EQ(VScriptResourceManager::LoadChunk(L, compiled.data(), compiled.size(), "=probe"), LUA_ERRSYNTAX);
+  lua_settop(L, top);
+}

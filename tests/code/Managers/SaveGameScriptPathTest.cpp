@@ -1,0 +1,203 @@
+// Script names in a save game name files under the data folders: every field of the
+// save that carries one, given a foreign name, fails the load with one refusal and
+// leaves the running game as it was.
+#include "SaveGameCampaignFixture.h"
+
+#include "components/AIShipComponent.h"
+#include "components/SpawnerBaseComponent.h"
+#include "components/SpeechComponent.h"
+#include "entities/BuildingBaseEntity.h"
+#include "entities/CollectableEntity.h"
+#include "entities/CollectableEntityTemplate.h"
+#include "entities/HeroStats.h"
+#include "entities/Nation.h"
+#include "entities/PlayerStats.h"
+#include "entities/ShipStats.h"
+#include "entities/TownEntity.h"
+#include "entities/UnitEntity.h"
+#include "entities/UnitEntityTemplate.h"
+#include "entities/UpgradeEntity.h"
+#include "entities/UpgradeEntityTemplate.h"
+#include "Missions/BaseMissionProto.h"
+#include "gui/FrameInGameMessages.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using Bytes = SaveGameCampaignTest::Bytes;
+
+// Foreign names of every kind; a carrier's name is replaced by one of the same length.
+const char* const kForeign[] = {"/tmp/e", "\\tmp\\e", "C:\\e", "c:/e", "\\\\host\\s\\e", "..\\..\\e", "a/../../e"};
+
+std::string Foreign(int kind, size_t length) {
+  std::string name = kForeign[kind % (int)std::size(kForeign)];
+  return name + std::string(length - name.size() - 4, 'x') + ".lua";
+}
+
+struct Carrier {
+  const char* field;
+  const char* from;  // the reader the refusal names
+  std::function<void(const VString& probe)> plant;
+};
+
+template <class T>
+T* SavedEntity(const char* className, float x) {
+  auto* e = static_cast<BaseEntity*>(Vision::Game.CreateEntity(className, VisVector_cl(x, 40.0f, 0.0f)));
+  EXPECT_NE(e, nullptr) << className;
+  if (e) e->SetSave(1);
+  return static_cast<T*>(e);
+}
+
+std::vector<Carrier> Carriers() {
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  return {
+      {"nation ship script", "Nation", [](const VString& probe) { GameManager::GetInstance()->GetNation(1)->AddShipScript(probe); }},
+      {"town script", "TownEntity", [](const VString& probe) {
+         TownManager::GetInstance()->GetWorldTowns().front()->SetVariable("m_sTownScript", probe.AsChar());
+       }},
+      {"town ship script", "TownEntity", [](const VString& probe) {
+         TownManager::GetInstance()->GetWorldTowns().front()->AddShipScript(probe);
+       }},
+      {"ship record", "ShipStats", [session](const VString& probe) { session->GetPlayerControlledShip()->SetScript(probe.AsChar()); }},
+      {"upgrade template", "UpgradeEntityTemplate", [session](const VString& probe) {
+         auto* upgrade = new UpgradeEntityTemplate();
+         upgrade->m_sUpgradeScriptFile = probe;
+         session->GetPlayerControlledShip()->AddUpgrade(upgrade);
+       }},
+      {"unit template", "UnitEntityTemplate", [session](const VString& probe) {
+         HeroStats* hero = session->AddHeroById(5, VisVector_cl(0, 0, 0));
+         ASSERT_NE(hero, nullptr);
+         hero->GetCharacterTemplate()->m_sSoldierScriptFile = probe;
+       }},
+      {"unit template parameters", "UnitEntityTemplate", [session](const VString& probe) {
+         ASSERT_GT(session->GetHeroCount(), 0);
+         HeroStats* hero = session->GetHero(session->GetHeroCount() - 1);
+         hero->GetCharacterTemplate()->m_sClassName = "UnitEntity";
+         hero->GetCharacterTemplate()->m_sEntityParams = VString("m_sUnitScript=\"") + probe + "\"";
+       }},
+      {"collectable template", "CollectableEntityTemplate", [session](const VString& probe) {
+         auto* item = new CollectableEntityTemplate();
+         item->m_sCollectableScriptFile = probe;
+         item->m_sKey = "Probe";
+         session->AddCollectable(item);
+       }},
+      // The item's script instance comes first, as the entity's part of the save.
+      {"collectable and its script instance", "<savegame>", [](const VString& probe) {
+         auto* item = SavedEntity<CollectableEntity>("CollectableEntity", 40.0f);
+         item->SetCollectableScriptFile(probe.AsChar());
+         item->InitCollectableItem();
+       }},
+      {"upgrade", "UpgradeEntity", [](const VString& probe) {
+         SavedEntity<UpgradeEntity>("UpgradeEntity", 50.0f)->m_sUpgradeScriptFile = probe;
+       }},
+      {"unit's soldier script", "UnitEntity", [](const VString& probe) {
+         SavedEntity<UnitEntity>("UnitEntity", 60.0f)->SetSoldierScriptFile(probe.AsChar());
+       }},
+      {"unit's own script", "UnitEntity", [](const VString& probe) {
+         SavedEntity<UnitEntity>("UnitEntity", 70.0f)->SetUnitScriptFile(probe.AsChar());
+       }},
+      {"building", "BuildingBaseEntity", [](const VString& probe) {
+         SavedEntity<BuildingBaseEntity>("BuildingBaseEntity", 80.0f)->SetBuildingScript(probe.AsChar());
+       }},
+      {"spawner", "SpawnerBaseComponent", [](const VString& probe) {
+         auto* spawner = new SpawnerBaseComponent();
+         spawner->SetScriptFile(probe.AsChar());
+         SavedEntity<BaseEntity>("SoldierEntity", 100.0f)->AddComponent(spawner);
+       }},
+      {"speech", "SpeechComponent", [](const VString& probe) {
+         auto* speech = new SpeechComponent();
+         speech->SetScriptFile(probe.AsChar());
+         SavedEntity<BaseEntity>("SoldierEntity", 110.0f)->AddComponent(speech);
+       }},
+  };
+}
+
+size_t FindText(const Bytes& bytes, const std::string& text) {
+  auto it = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+  return it == bytes.end() ? std::string::npos : (size_t)(it - bytes.begin());
+}
+
+class ScriptPathTest : public SaveGameCampaignTest {
+ protected:
+  void SetUp() override {
+    SaveGameCampaignTest::SetUp();
+    m_probes = m_docsPath / "probes";
+    std::filesystem::create_directories(m_probes / "probe");
+    ASSERT_TRUE(Vision::File.AddDataDirectory(m_probes.c_str()));
+  }
+  VString Probe(size_t i) {
+    const std::string file = "carrier_" + std::to_string(10 + i) + ".lua";
+    std::ofstream(m_probes / "probe" / file) << "-- probe\n";
+    Vision::File.ClearCache();
+    return ("probe\\" + file).c_str();
+  }
+  std::filesystem::path m_probes;
+};
+
+TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame) {
+  StartCampaign();
+  const std::vector<Carrier> carriers = Carriers();
+  std::vector<std::string> names;
+  for (size_t i = 0; i < carriers.size(); ++i) {
+    SCOPED_TRACE(carriers[i].field);
+    if (!carriers[i].plant) {
+      names.push_back(MissionManager::GlobalManager().GetStoryMissionById(1).script.AsChar());
+      continue;
+    }
+    const VString probe = Probe(i);
+    carriers[i].plant(probe);
+    names.push_back(probe.AsChar());
+  }
+  ASSERT_EQ(saves->SaveGame(3), 1);
+  const Bytes good = ReadFile(SlotFile(3));
+  // The running game as read back from its save is what a failed load must keep.
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(3), 1) << ::testing::PrintToString(log.Lines());
+  GameSessionManager::GetInstance()->GetPlayer()->AddMoney(100);  // the running game moves on
+  const Bytes before = saves->WriteSaveGameBytes();
+  const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
+
+  for (size_t i = 0; i < carriers.size(); ++i) {
+    SCOPED_TRACE(carriers[i].field);
+    const size_t at = FindText(good, names[i]);
+    ASSERT_NE(at, std::string::npos) << names[i];
+    const std::string foreign = Foreign((int)i, names[i].size());
+    Bytes bad = good;
+    std::copy(foreign.begin(), foreign.end(), bad.begin() + (std::ptrdiff_t)at);
+    WriteFile(SlotFile(5), bad);
+    log.Clear();
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+    const std::string refusal = std::string(carriers[i].from) + (*carriers[i].from ? ": " : "") + "refused \"" + foreign;
+    EXPECT_TRUE(log.Contains(refusal)) << refusal << "\n" << ::testing::PrintToString(log.Lines());
+    EXPECT_FALSE(log.Contains("could not be restored"));
+    EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes()));
+    EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money);
+  }
+  // The save as written loads.
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1) << ::testing::PrintToString(log.Lines());
+}
+
+}  // namespace
+
+namespace {
+
+// An AI ship travels inside a scene's ship stream, read when the scene is entered:
+// its block fails there, and the component keeps its script.
+TEST_F(ScriptPathTest, AnAIShipsForeignScriptFailsItsBlock) {
+  AIShipComponent saved;
+  saved.SetScript("scripts\\Ships\\AI\\Warship.lua");
+  Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved.SerializeX(ar); });
+  const std::string name = saved.GetScript();
+  const std::string foreign = Foreign(5, name.size());
+  const size_t at = FindText(bytes, name);
+  ASSERT_NE(at, std::string::npos);
+  std::copy(foreign.begin(), foreign.end(), bytes.begin() + (std::ptrdiff_t)at);
+  AIShipComponent fresh;
+  fresh.SetScript("scripts\\Ships\\AI\\Coward.lua");
+  EXPECT_FALSE(archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh.SerializeX(ar); }));
+  EXPECT_STREQ(fresh.GetScript(), "scripts\\Ships\\AI\\Coward.lua");
+  EXPECT_TRUE(log.Contains("AIShipComponent: refused \"" + foreign + "\""));
+}
+
+}  // namespace
