@@ -137,8 +137,8 @@ TEST_F(CollectableEntityTest, TheHighlightIsAGlowAttachedToTheShownItem) {
   VSmartPtr<VisParticleEffect_cl> first = item->GetHighlightEffect();
   item->StartHighlightEffect();
   VSmartPtr<VisParticleEffect_cl> second = item->GetHighlightEffect();
-  ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  ASSERT_NE(second.GetPtr(), nullptr);
+  EXPECT_NE(second.GetPtr(), first.GetPtr());
   EXPECT_TRUE(first->IsFinished()) << "a restart ends the running glow";
   EXPECT_FALSE(second->IsFinished());
   item->StopHighlightEffect();
@@ -149,6 +149,7 @@ TEST_F(CollectableEntityTest, TheHighlightIsAGlowAttachedToTheShownItem) {
 
   item->StartHighlightEffect();
   VSmartPtr<VisParticleEffect_cl> last = item->GetHighlightEffect();
+  ASSERT_NE(last.GetPtr(), nullptr);
   item->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_TRUE(last->IsFinished()) << "the glow goes with the item";

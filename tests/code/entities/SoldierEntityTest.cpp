@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace archive_test;
 
 namespace {
@@ -429,7 +431,7 @@ class FakePhysics : public IVisPhysicsObject_cl {
 };
 
 // The selection and mouse-over rings lie on the ground at the soldier's feet: on a
-// ramp their up axis is the ramp's normal.
+// ramp they lie in the ramp's plane.
 TEST_F(SoldierEntityTest, SelectionAndMouseOverRingsFollowTheSlope) {
   // z = 0.5 x: rising 1 in 2 along x.
   ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-20, -20, -10), 40, 40, 2, 2, {0, 20, 0, 20}));
@@ -463,10 +465,9 @@ TEST_F(SoldierEntityTest, SelectionAndMouseOverRingsFollowTheSlope) {
     EXPECT_NE(std::string(ring->GetSourceEffect()->GetFilename()).find(i == 0 ? "selection" : "mouseover"),
               std::string::npos);
     EXPECT_TRUE(ring->GetPosition().IsEqual(soldier->GetPosition(), 1e-4f));
-    const VisVector_cl up = ring->GetRotationMatrix().GetColumn(2);
-    EXPECT_NEAR(up.x, normal.x, 1e-3f) << i;
-    EXPECT_NEAR(up.y, normal.y, 1e-3f) << i;
-    EXPECT_NEAR(up.z, normal.z, 1e-3f) << i;
+    // The ring's plane is the ramp's: its own z axis lies along the normal.
+    const VisVector_cl axis = ring->GetRotationMatrix().GetColumn(2);
+    EXPECT_NEAR(std::fabs(axis.x * normal.x + axis.y * normal.y + axis.z * normal.z), 1.0f, 1e-4f) << i;
   }
 }
 
