@@ -80,6 +80,8 @@ TEST_F(SoldierScriptsDataTest, EverySoldierScriptNamesAHeadBoneAndAStunnedSoldie
     SoldierEntity* soldier = unit->AddSoldier(nullptr);
     ASSERT_NE(soldier, nullptr);
     ASSERT_EQ(soldier->GetAIScript(), script.c_str()) << "the script loads";
+    // A model named by file arrives on the next frame.
+    m_world.Frame();
     ExpectHeadBone(soldier);
     ASSERT_NE(soldier->GetStateMachine(), nullptr);
     soldier->GetStateMachine()->ChangeState(DizzyState::GetInstance(), 2.0f);
@@ -123,6 +125,7 @@ TEST_F(SoldierScriptsDataTest, DisbandedSoldiersTakeTheDisbandScripts) {
   unit->SetSoldierScriptFile("scripts/LandUnits/SoldierScript.lua");
   SoldierEntity* soldier = unit->AddSoldier(nullptr);
   ASSERT_NE(soldier, nullptr);
+  m_world.Frame();
 
   unit->Disband();
   UnitEntity* home = soldier->GetParentUnit();
@@ -138,6 +141,7 @@ TEST_F(SoldierScriptsDataTest, DisbandedSoldiersTakeTheDisbandScripts) {
   // A soldier the disbanded unit makes itself takes its soldier script.
   SoldierEntity* townsman = home->AddSoldier(nullptr);
   ASSERT_NE(townsman, nullptr);
+  m_world.Frame();
   EXPECT_EQ(townsman->GetAIScript(), "scripts/LandUnits/Characters/DisbandedScript.lua");
   ExpectHeadBone(townsman);
   EXPECT_NE(townsman->GetStateMachine(), nullptr);
