@@ -29,6 +29,8 @@ find_package(OpenSSL REQUIRED COMPONENTS SSL Crypto)
 find_package(Threads REQUIRED)
 if(BRINEMARK_TESTS)
   find_package(GTest REQUIRED)
+  # A strict XML reader for the data tests (the game's own reader lets some faults pass).
+  pkg_check_modules(EXPAT REQUIRED IMPORTED_TARGET expat)
 endif()
 if(BRINEMARK_BENCH)
   find_package(benchmark REQUIRED CONFIG)

@@ -929,11 +929,46 @@ if __name__ == "__main__":
     imageset("FactionImages", "The flags of the pirate factions", faction_images())
 
 
+# The tavern and the trading post: their keepers (BuildingCharacters_01), a mug of
+# rum on the tavern's slate and the trader's crate and barrel.
+
+def keeper_images():
+    return [("TavernKeeper", 128, 192, portrait((110, 70, 40, 255), frame=(120, 80, 35, 255))),
+            ("Trader", 128, 192, portrait((60, 90, 110, 255), frame=(160, 130, 70, 255)))]
+
+
+def rum_mug(x, y):
+    if 14 <= x <= 42 and 14 <= y <= 56:
+        if y <= 20:
+            return (235, 225, 200, 255)  # the froth
+        return (150, 95, 40, 255) if x > 16 and x < 40 else (90, 55, 25, 255)
+    if 43 <= x <= 52 and 24 <= y <= 46 and not (45 <= x <= 49 and 28 <= y <= 42):
+        return (90, 55, 25, 255)  # the handle
+    return (0, 0, 0, 0)
+
+
+def crate_and_barrel(x, y):
+    if 4 <= x <= 34 and 28 <= y <= 58:
+        plank = x in (4, 34) or y in (28, 58) or x - 4 == y - 28 or x - 4 == 58 - y
+        return (90, 60, 30, 255) if plank else (170, 120, 60, 255)
+    if 38 <= x <= 60 and 22 <= y <= 58:
+        hoop = y in (27, 40, 53)
+        bulge = abs(x - 49) <= 11 - abs(y - 40) // 6
+        if bulge:
+            return (70, 70, 75, 255) if hoop else (140, 90, 45, 255)
+    return (0, 0, 0, 0)
+
+
+def shop_images():
+    return keeper_images() + [("RumMug", 64, 64, rum_mug), ("CrateAndBarrel", 64, 64, crate_and_barrel)]
+
+
 # Buttons_01 and BuildingCharacters_01 whole, once every screen's pictures are known.
 if __name__ == "__main__":
     imageset("Buttons_01", "Buttons: the heroes' perks, skill and item slots, the alchemist's ingredients and "
              "potions, the marks of the barracks' slots, the toolbox's large button",
              buttons_01_images() + skill_and_item_button_images() + alchemist_button_images() +
              barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])
-    imageset("BuildingCharacters_01", "The people of the town buildings: the ship yard's clerks, the faction leaders",
-             clerk_images() + leader_images())
+    imageset("BuildingCharacters_01", "The people of the town buildings: the ship yard's clerks, the faction "
+             "leaders, the tavern's keeper and the trader with their wares",
+             clerk_images() + leader_images() + shop_images())

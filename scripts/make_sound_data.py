@@ -55,6 +55,14 @@ FILES = [
     ("sounds/FX", "fx_activate_alchemist.wav", 0.25, "tone", 587),
     ("sounds/FX", "fx_activate_mansion.wav", 0.25, "tone", 349),
     ("sounds/FX", "fx_mission_accepted.wav", 0.125, "tone", 784),
+    # The six shots of a ship's cannon, one drawn per shot, and a hero's level-up.
+    ("sounds/FX", "fx_cannon00.wav", 0.5, "noise", 0),
+    ("sounds/FX", "fx_cannon01.wav", 0.375, "noise", 0),
+    ("sounds/FX", "fx_cannon02.wav", 0.5, "noise", 0),
+    ("sounds/FX", "fx_cannon03.wav", 0.625, "noise", 0),
+    ("sounds/FX", "fx_cannon04.wav", 0.375, "noise", 0),
+    ("sounds/FX", "fx_cannon05.wav", 0.5, "noise", 0),
+    ("sounds/FX", "fx_level_up.wav", 0.5, "tone", 659),
 ]
 
 

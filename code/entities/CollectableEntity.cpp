@@ -28,6 +28,8 @@
 #include "engine/base/VisTimer.h"
 #include "engine/core/VScriptManager.h"
 #include "engine/core/VisParticleEffect.h"
+#include "engine/core/VisParticleEffectFile.h"
+#include "engine/core/VisParticleGroupManager.h"
 
 #include <cmath>
 
@@ -79,7 +81,11 @@ void CollectableEntity::BuildVarList(VARTABLE& t) {
 
 CollectableEntity::CollectableEntity() { GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this); }
 
-CollectableEntity::~CollectableEntity() { GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this); }
+CollectableEntity::~CollectableEntity() {
+  GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this);
+  // A glow left running would stay where the item was.
+  StopHighlightEffect();
+}
 
 void CollectableEntity::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &GameManager::Callbacks.OnEntityDestroyed) {
@@ -133,7 +139,20 @@ void CollectableEntity::InitCollectableItem() {
 
 void CollectableEntity::StartHighlightEffect() {
   StopHighlightEffect();
-  if (!m_sHighlightEffect.IsEmpty() && !m_bHidden) m_bHighlightRunning = true;
+  if (m_sHighlightEffect.IsEmpty() || m_bHidden) return;
+  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(m_sHighlightEffect.AsChar());
+  if (!file) return;
+  // Seen from high above at sea and on the world map, the glow is drawn larger there.
+  const bool onLand = GameManager::GetInstance()->GetLocation() == 1;
+  m_spHighlightEffect = file->CreateParticleEffectInstance(GetPosition(), VisVector_cl(0, 0, 0), onLand ? 1.0f : 2.0f);
+  if (m_spHighlightEffect) m_spHighlightEffect->AttachToParent(this);
+}
+
+void CollectableEntity::StopHighlightEffect() {
+  if (!m_spHighlightEffect) return;
+  m_spHighlightEffect->SetHandleWhenVisible(false);
+  m_spHighlightEffect->SetFinished();
+  m_spHighlightEffect = nullptr;
 }
 
 bool CollectableEntity::PlayerMayCollect() {

@@ -4,6 +4,9 @@
 
 #include "core/BaseEntity.h"
 
+#include "engine/base/VRefCounter.h"
+#include "engine/core/VisParticleEffect.h"
+
 class CollectableEntityTemplate;
 class HeroStats;
 class IVScriptInstance;
@@ -64,11 +67,13 @@ class CollectableEntity : public BaseEntity {
   void SaveToTemplate(CollectableEntityTemplate& templ);
   // Takes the values of the item's stored form (the template's creation hook).
   void LoadFromTemplate(const CollectableEntityTemplate& templ);
-  // The highlight glows while it runs. The particle effect behind it comes with
-  // the engine's particles; until then only its running state is kept.
+  // The glow of m_sHighlightEffect, attached to a shown item (scale 1 on land,
+  // 2 at sea and on the world map); a running one is finished first.
   void StartHighlightEffect();
-  void StopHighlightEffect() { m_bHighlightRunning = false; }
-  bool IsHighlightRunning() const { return m_bHighlightRunning; }
+  // Finishes and lets go of the glow.
+  void StopHighlightEffect();
+  VisParticleEffect_cl* GetHighlightEffect() const { return m_spHighlightEffect; }
+  bool IsHighlightRunning() const { return m_spHighlightEffect != nullptr; }
   // A dropped item lies free again: no collector or carrier, carriable, not collected.
   void SetCarriableAgain();
   void SetRandomCollectable(int random) { m_bIsRandomCollectable = random; }
@@ -112,5 +117,5 @@ class CollectableEntity : public BaseEntity {
 
   VisBaseEntity_cl* m_pCollector = nullptr;
   VisBaseEntity_cl* m_pCarrier = nullptr;
-  bool m_bHighlightRunning = false;
+  VSmartPtr<VisParticleEffect_cl> m_spHighlightEffect;
 };

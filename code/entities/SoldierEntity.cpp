@@ -5,12 +5,14 @@
 
 #include "components/AttackComponent.h"
 #include "components/CarryComponent.h"
+#include "components/DestructableBuildingComponent.h"
 #include "components/HealthBarComponent.h"
 #include "components/InfantryMovementComponent.h"
 #include "components/InfantryPathComponent.h"
 #include "components/StorageComponentProto.h"
 #include "core/ComponentMessages.h"
 #include "entities/AreaEffectProjectileEntity.h"
+#include "entities/BuildingBaseEntity.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/RtsManager.h"
@@ -202,9 +204,12 @@ void SoldierEntity::AttachToParent(VisObject3D_cl* parent) {
 
 void SoldierEntity::PlaceGroundEffect(VisParticleEffect_cl* effect) {
   if (!effect) return;
-  // Laid flat on the ground under the soldier.
+  // At the soldier's feet, tilted with the slope of the ground there.
+  VisVector_cl ground = GetPosition();
+  VisVector_cl orientation(0, 0, 0);
+  if (Player* player = RtsManager::GlobalManager().GetPlayer()) player->GetTerrainEffectOrientation(ground, orientation);
   effect->SetPosition(GetPosition());
-  effect->SetOrientation(VisVector_cl(0, 0, 0));
+  effect->SetOrientation(orientation);
 }
 
 void SoldierEntity::UpdateFlames() {
@@ -490,6 +495,8 @@ void SoldierEntity::KillSoldier() {
     SetPhysicsObject(nullptr);
     physics->DisposeObject();
   }
+  // Out of the escape area's count: a dead man's unit is no longer inside.
+  UnlinkFromEscapeArea();
   if (m_pParentUnit) {
     m_pParentUnit->MarkRemoved(this);
     m_pParentUnit = nullptr;
@@ -510,11 +517,22 @@ void SoldierEntity::KillSoldier() {
 // ---- attacks -------------------------------------------------------------------------------------
 
 int SoldierEntity::CalculateAttackStrength(BaseEntity* target) {
-  if (!target || !target->IsOfType(SoldierEntity::GetClassTypeId())) return 1;
-  SoldierEntity* victim = static_cast<SoldierEntity*>(target);
+  if (!target) return 1;
   HeroStats* hero = m_pParentUnit ? m_pParentUnit->GetHeroStats() : nullptr;
   const std::vector<Skill> noSkills;
   const std::vector<Skill>& skills = hero ? hero->GetSkills() : noSkills;
+  if (target->IsOfType(BuildingBaseEntity::GetClassTypeId())) {
+    const auto* walls = static_cast<const DestructableBuildingComponent*>(
+        target->GetComponentOfType(DestructableBuildingComponent::GetClassTypeId()));
+    if (!walls) return 1;
+    int damage = MathTools::RandomInt(GetMinAttackDamage(true), GetMaxAttackDamage(true) + 1);
+    for (const Skill& skill : skills)
+      if (skill.AppliesToUnit(m_pParentUnit)) damage += (int)skill.GetValue(Skill::MELEE_DAMAGE_BONUS);
+    damage -= walls->GetArmorValue();
+    return damage < 1 ? 1 : damage;
+  }
+  if (!target->IsOfType(SoldierEntity::GetClassTypeId())) return 1;
+  SoldierEntity* victim = static_cast<SoldierEntity*>(target);
 
   float hitChance = 100.0f;
   for (const Skill& skill : skills)

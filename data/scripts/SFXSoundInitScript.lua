@@ -8,11 +8,13 @@ local sfx = SoundManager.GetEnums()
 SoundManager.AddSFXSound(sfx.SOUND_SFX_INTERFACE_CLICK, "Sounds\\click.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_BUY, "Sounds\\click.wav")
 
--- Cannons are heard where they fire, at most every 0.1 s.
-for _, effect in ipairs({ sfx.SOUND_SFX_SHOOT_CANNON, sfx.SOUND_SFX_SHOOT_MORTAR }) do
-  SoundManager.AddSFXSound(effect, "Sounds\\cannon_01.wav", false, false, 0.1)
-  SoundManager.AddSFXSound(effect, "Sounds\\cannon_02.wav", false, false, 0.1)
+-- Cannons are heard where they fire, at most every 0.1 s: a ship's cannon with one
+-- of the six shots the ship factory preloads, a mortar with the plain two.
+for i = 0, 5 do
+  SoundManager.AddSFXSound(sfx.SOUND_SFX_SHOOT_CANNON, "Sounds\\FX\\fx_cannon0" .. i .. ".wav", false, false, 0.1)
 end
+SoundManager.AddSFXSound(sfx.SOUND_SFX_SHOOT_MORTAR, "Sounds\\cannon_01.wav", false, false, 0.1)
+SoundManager.AddSFXSound(sfx.SOUND_SFX_SHOOT_MORTAR, "Sounds\\cannon_02.wav", false, false, 0.1)
 SoundManager.AddSFXSound(sfx.SOUND_SFX_HIT_CANNON_WATER, "Sounds\\cannon_02.wav", false)
 SoundManager.AddSFXSound(sfx.SOUND_SFX_EXPLOSION, "Sounds\\cannon_01.wav", false)
 
@@ -77,3 +79,5 @@ SoundManager.AddSFXSound(sfx.SOUND_SFX_REPAIR_SHIP, "Sounds\\cannon_02.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_TAVERN, "Sounds\\FX\\fx_activate_alchemist.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_ACTIVATE_MANSION, "Sounds\\FX\\fx_activate_mansion.wav")
 SoundManager.AddSFXSound(sfx.SOUND_SFX_MISSION_ACCEPTED, "Sounds\\FX\\fx_mission_accepted.wav")
+-- A hero's level-up, heard wherever the camera is.
+SoundManager.AddSFXSound(sfx.SOUND_SFX_LEVELUP, "Sounds\\FX\\fx_level_up.wav")

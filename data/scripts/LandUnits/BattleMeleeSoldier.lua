@@ -4,6 +4,8 @@
 
 function OnCreate(self)
   self:SetMeshFile("models\\characters\\soldier.model", true)
+  -- A stun's stars circle this bone.
+  self:SetProperty("m_sHeadBoneName", "Bip01 Head")
   self:CreateStateMachine()
   self:SetHitPointsMax(60)
   self:ResetHitpoints()

@@ -15,6 +15,8 @@ attackOrders = 0
 
 function OnCreate(self)
   self:SetMeshFile("models\\characters\\soldier.model", true)
+  -- A stun's stars circle this bone.
+  self:SetProperty("m_sHeadBoneName", "Bip01 Head")
   self:CreateStateMachine(2)
   self:SetHitPointsMax(100)
   self:ResetHitpoints()

@@ -5,6 +5,8 @@
 function OnCreate(self)
   self:SetKey("script_doruzuza")
   self:SetMeshFile("models\\characters\\soldier.model", true)
+  -- A stun's stars circle this bone.
+  self:SetProperty("m_sHeadBoneName", "Bip01 Head")
   self:CreateStateMachine()
   self:SetHitPointsMax(300)
   self:ResetHitpoints()

@@ -1,7 +1,10 @@
--- A basic soldier: the built-in states, hit points, armour, speed and combat values.
+-- A basic soldier: the soldier model, the built-in states, hit points, armour, speed and combat values.
 -- OnCreate runs when the script is attached to its soldier.
 
 function OnCreate(self)
+  self:SetMeshFile("models\\characters\\soldier.model", true)
+  -- A stun's stars circle this bone.
+  self:SetProperty("m_sHeadBoneName", "Bip01 Head")
   self:CreateStateMachine()
   self:SetHitPointsMax(120)
   self:ResetHitpoints()

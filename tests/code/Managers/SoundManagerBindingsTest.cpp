@@ -10,6 +10,10 @@
 
 #include <gmock/gmock.h>
 
+#include <cctype>
+#include <set>
+#include <string>
+
 using ::testing::HasSubstr;
 
 namespace {
@@ -194,6 +198,29 @@ TEST_F(SoundManagerBindingsTest, TheBundledSoundScriptsDefineEverySoundTheyName)
   }
   EXPECT_FALSE(log.Contains("CANNOT PLAY"));
   EXPECT_FALSE(log.Contains("cannot be read"));
+}
+
+// A ship's cannon shot draws among the six sounds the ship factory preloads; a
+// hero's level-up has its sound too.
+TEST_F(SoundManagerBindingsTest, TheBundledEffectsGiveTheCannonItsSixShotsAndTheLevelUpItsSound) {
+  ASSERT_EQ(Run("GameManager.LoadScript('\\\\Scripts\\\\SFXSoundInitScript.lua')"), "");
+  EXPECT_FALSE(log.Contains("cannot be read"));
+  Vision::Timer.SetFixedTimeStep(0.25f);
+  std::set<std::string> shots;
+  for (int i = 0; i < 200; ++i) {
+    Vision::Timer.Update();
+    VSoundObject* shot = Sound()->PlaySFXSound(SOUND_SFX_SHOOT_CANNON, 1.0f, VisVector_cl(0, 0, 0), 100.0f, 400.0f, false);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_NE(shot->GetResource(), nullptr);
+    std::string file = shot->GetResource()->GetFileName();
+    for (char& c : file) c = (char)std::tolower((unsigned char)c);
+    shots.insert(file.substr(file.find_last_of("\\/") + 1));
+  }
+  Vision::Timer.SetFixedTimeStep(0.0f);
+  EXPECT_EQ(shots, (std::set<std::string>{"fx_cannon00.wav", "fx_cannon01.wav", "fx_cannon02.wav", "fx_cannon03.wav",
+                                          "fx_cannon04.wav", "fx_cannon05.wav"}));
+  EXPECT_NE(Sound()->PlaySFXSound(SOUND_SFX_LEVELUP, 1.0f, VisVector_cl(0, 0, 0), 10.0f, 400.0f, false), nullptr);
+  EXPECT_FALSE(log.Contains("CANNOT PLAY"));
 }
 
 }  // namespace

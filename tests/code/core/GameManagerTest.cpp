@@ -658,11 +658,20 @@ TEST_F(GameManagerTest, FollowCameraKeyNeedsTheLandCameraEntity) {
 
 class SceneCollectablesTest : public GameManagerTest {
  protected:
+  // The glow is a bundled effect.
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    ASSERT_TRUE(Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data"));
+  }
+  void TearDown() override {
+    GameManagerTest::TearDown();
+    Vision::File.RemoveAllDataDirectories();
+  }
   CollectableEntity* Place(const char* key, const VisVector_cl& position) {
     CollectableEntity* item = new CollectableEntity();
     item->SetEntityKey(key);
     item->SetPosition(position);
-    item->m_sHighlightEffect = "Particles\\glow.xml";
+    item->m_sHighlightEffect = "Particles\\loot_glow.xml";
     return item;
   }
   std::vector<CollectableEntity*> Alive(const std::vector<CollectableEntity*>& items) {

@@ -20,6 +20,9 @@
 #include "entities/UnitEntity.h"
 #include "util/ComponentSetup.h"
 
+#include "engine/core/VisParticleEffect.h"
+#include "engine/core/VisParticleEffectFile.h"
+
 namespace {
 
 using archive_test::Bytes;
@@ -79,7 +82,7 @@ class CollectableEntityTest : public ShipTestWorld {
 TEST_F(CollectableEntityTest, AHiddenItemWaitsForTheFirstSoldiersViewThenComesToTheUnit) {
   UnitEntity* unit = MakePlayerUnit(VisVector_cl(0, 0, 0), 5.0f);
   CollectableEntity* item = MakeItem(VisVector_cl(5.5f, 0, 0));
-  item->m_sHighlightEffect = "particles\\glow.xml";
+  item->m_sHighlightEffect = "particles\\loot_glow.xml";
   item->SetHidden(1);
   // Within the pick distance on land (6) but outside the view range (5).
   Frames(10);
@@ -99,6 +102,57 @@ TEST_F(CollectableEntityTest, AHiddenItemWaitsForTheFirstSoldiersViewThenComesTo
   Frames(30);
   EXPECT_EQ(Owned("Gem"), 1);
   EXPECT_EQ(Vision::Game.SearchEntity("Gem"), nullptr);
+}
+
+// The highlight is a particle effect on the item: only for a shown item with an
+// effect file, drawn at twice the size away from land; restarting or stopping it
+// finishes the running one, and it ends with the item.
+TEST_F(CollectableEntityTest, TheHighlightIsAGlowAttachedToTheShownItem) {
+  const char* const kGlow = "particles\\loot_glow.xml";
+  const struct {
+    int location, hidden;
+    const char* effect;
+    float scale;  // 0: no glow
+  } cases[] = {{1, 0, kGlow, 1.0f}, {0, 0, kGlow, 2.0f}, {2, 0, kGlow, 2.0f}, {1, 1, kGlow, 0.0f}, {1, 0, "", 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "location " << c.location << " hidden " << c.hidden << " '" << c.effect << "'");
+    GameManager::GetInstance()->SetLocation(c.location);
+    CollectableEntity* item = MakeItem(VisVector_cl(50, 0, 0));
+    item->m_sHighlightEffect = c.effect;
+    item->SetHidden(c.hidden);
+    item->StartHighlightEffect();
+    VisParticleEffect_cl* glow = item->GetHighlightEffect();
+    ASSERT_EQ(glow != nullptr, c.scale > 0.0f);
+    if (!glow) continue;
+    EXPECT_FLOAT_EQ(glow->GetScaling(), c.scale);
+    EXPECT_EQ(glow->GetParent(), item);
+    EXPECT_TRUE(glow->GetPosition().IsEqual(item->GetPosition(), 1e-5f));
+    EXPECT_NE(std::string(glow->GetSourceEffect()->GetFilename()).find("loot_glow"), std::string::npos);
+  }
+
+  GameManager::GetInstance()->SetLocation(1);
+  CollectableEntity* item = MakeItem(VisVector_cl(60, 0, 0));
+  item->m_sHighlightEffect = kGlow;
+  item->StartHighlightEffect();
+  VSmartPtr<VisParticleEffect_cl> first = item->GetHighlightEffect();
+  item->StartHighlightEffect();
+  VSmartPtr<VisParticleEffect_cl> second = item->GetHighlightEffect();
+  ASSERT_NE(second.GetPtr(), nullptr);
+  EXPECT_NE(second.GetPtr(), first.GetPtr());
+  EXPECT_TRUE(first->IsFinished()) << "a restart ends the running glow";
+  EXPECT_FALSE(second->IsFinished());
+  item->StopHighlightEffect();
+  EXPECT_EQ(item->GetHighlightEffect(), nullptr);
+  EXPECT_TRUE(second->IsFinished());
+  EXPECT_FALSE(second->GetHandleWhenVisible());
+  item->StopHighlightEffect();
+
+  item->StartHighlightEffect();
+  VSmartPtr<VisParticleEffect_cl> last = item->GetHighlightEffect();
+  ASSERT_NE(last.GetPtr(), nullptr);
+  item->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_TRUE(last->IsFinished()) << "the glow goes with the item";
 }
 
 TEST_F(CollectableEntityTest, AnItemTheScriptRefusesStaysAndCanBeTakenLater) {
@@ -242,7 +296,7 @@ TEST_F(CollectableEntityTest, AStoredFormMakesTheItemAgainWithEveryValue) {
   item->m_iMinValue = 3;
   item->m_iMaxValue = 9;
   item->m_fCooldownTimer = 2.5f;
-  item->m_sHighlightEffect = "particles\\glow.xml";
+  item->m_sHighlightEffect = "particles\\loot_glow.xml";
   item->m_sCollectableScriptFile = "scripts/gem.lua";
   item->SetNation(4);
   CollectableEntityTemplate stored;

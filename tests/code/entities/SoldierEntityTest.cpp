@@ -3,10 +3,14 @@
 #include "SoldierFixture.h"
 
 #include "components/CarryComponent.h"
+#include "components/DestructableBuildingComponent.h"
+#include "components/UnitContainerComponent.h"
 #include "components/HealthBarComponent.h"
 #include "core/GameManager.h"
+#include "core/RtsManager.h"
 #include "entities/FSM/DieState.h"
 #include "entities/FSM/State_Attack.h"
+#include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/HeroStats.h"
 #include "entities/SoldierEntityTemplate.h"
@@ -16,7 +20,16 @@
 #include "support/LogCapture.h"
 #include "util/ComponentSetup.h"
 
+#include "engine/core/TriggerBoxEntity.h"
+#include "engine/core/VisParticleEffect.h"
+#include "engine/core/VisParticleEffectFile.h"
+#include "engine/core/VisParticleGroupManager.h"
+#include "engine/core/VisWorld.h"
+#include "engine/physics/vPhysXModule.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace archive_test;
 
@@ -126,6 +139,40 @@ TEST_F(SoldierEntityTest, ALethalHitKillsTheSoldierOnce) {
   EXPECT_EQ(deaths.Matching("Dying.").size(), 2u);
 }
 
+// The dead leave the escape area's count: a unit whose only man inside fell is no
+// longer inside (its loot is not delivered from wherever the others stand).
+TEST_F(SoldierEntityTest, ASoldierWhoDiesInTheEscapeAreaLeavesItsCount) {
+  auto* area = static_cast<TriggerBoxEntity_cl*>(Vision::Game.CreateEntity("TriggerBoxEntity_cl", VisVector_cl(0, 0, 0)));
+  area->SetEntityKey("EscapeArea");
+  auto* container = new UnitContainerComponent();
+  ASSERT_TRUE(area->AddComponent(container));
+  UnitEntity* unit = MakeUnit(1);
+  SoldierEntity* inside = MakeSoldier(VisVector_cl(1, 1, 0));
+  SoldierEntity* afar = MakeSoldier(VisVector_cl(90, 0, 0));
+  for (SoldierEntity* s : {inside, afar}) {
+    s->CommonInit();
+    unit->AddSoldier(s);
+    s->SetParentUnit(unit);
+    ASSERT_TRUE(s->IsObservedByTriggers());
+  }
+  ASSERT_TRUE(container->AddSoldier(inside));
+  ASSERT_EQ(container->GetUnitsInside(), std::vector<UnitEntity*>{unit});
+
+  inside->KillSoldier();
+  EXPECT_FALSE(container->IsSoldierInside(inside));
+  EXPECT_EQ(container->GetUnitCount(unit), 0);
+  EXPECT_TRUE(container->GetUnitsInside().empty());
+  EXPECT_FALSE(inside->IsObservedByTriggers());
+  EXPECT_EQ(inside->GetComponentByName("OnObjectEnter"), nullptr) << "his trigger links are undone";
+  EXPECT_TRUE(afar->IsObservedByTriggers()) << "the living stay watched";
+
+  // One who dies outside stays watched: only the container's members are let go.
+  afar->KillSoldier();
+  EXPECT_TRUE(afar->IsObservedByTriggers());
+  for (VisBaseEntity_cl* e : std::vector<VisBaseEntity_cl*>(TriggerBoxEntity_cl::GetObservedEntities()))
+    TriggerBoxEntity_cl::RemoveObservedEntity(e);
+}
+
 // ---- melee strength ---------------------------------------------------------------------------------
 
 // Skills come from the game script: "GetSkill" names a skill with its damage factor.
@@ -212,6 +259,53 @@ TEST_F(SoldierEntityTest, SkillDamageFactorsScaleTheDamageOnce) {
     unit->SetHeroStats(nullptr);
     attacker->SetParentUnit(nullptr);
   }
+}
+
+// A blow on a building: a damage roll of the melee range plus the matching skills'
+// bonus, less the building's armour, at least 1; no hit roll. Without hit points
+// of its own the building takes 1.
+TEST_F(SoldierEntityTest, MeleeStrengthOnABuildingRollsDamageLessItsArmour) {
+  SoldierEntity* attacker = MakeSoldier();
+  CombatSkills& skills = attacker->GetStats()->m_CombatSkills;
+  skills.m_iMeleeMinDamage = 10;
+  skills.m_iMeleeMaxDamage = 20;
+  skills.m_iMeleeHitChance = 0;
+  auto* building =
+      static_cast<BuildingBaseEntity*>(Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(3, 0, 0)));
+  auto* bare = static_cast<BuildingBaseEntity*>(Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(9, 0, 0)));
+  auto* walls = new DestructableBuildingComponent();
+  walls->SetDropItems(0);
+  ASSERT_TRUE(building->AddComponent(walls));
+  MathTools::SetUseFixedRandom(true);
+  const struct {
+    bool highest;
+    int armour, strength;
+  } cases[] = {{false, 3, 10 - 3}, {true, 3, 20 - 3}, {true, 0, 20}, {true, 25, 1}};
+  for (const auto& c : cases) {
+    MathTools::SetTestRandReturnMax(c.highest);
+    walls->SetArmorValue(c.armour);
+    EXPECT_EQ(attacker->CalculateAttackStrength(building), c.strength) << c.highest << " " << c.armour;
+  }
+  EXPECT_EQ(attacker->CalculateAttackStrength(bare), 1);
+
+  // A hero unit's skills add their melee damage bonus.
+  Write("scripts/Game.lua",
+        "function GetSkillInfo() end\n"
+        "function GetSkill(name, group)\n"
+        "  return name, 'c', 't', 'i', '', 0, 1, 4.7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0\n"
+        "end\n");
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  scripts->SetGameScript(scripts->CreateScriptInstanceFromFile("scripts/Game.lua"));
+  UnitEntity* unit = MakeUnit();
+  HeroStats hero;
+  hero.AddSkill("sharp");
+  hero.AddSkill("sharper");
+  unit->SetHeroStats(&hero);
+  attacker->SetParentUnit(unit);
+  walls->SetArmorValue(3);
+  EXPECT_EQ(attacker->CalculateAttackStrength(building), 20 + 4 + 4 - 3) << "each bonus truncated";
+  unit->SetHeroStats(nullptr);
+  attacker->SetParentUnit(nullptr);
 }
 
 // ---- weapons ------------------------------------------------------------------------------------------
@@ -335,6 +429,47 @@ class FakePhysics : public IVisPhysicsObject_cl {
   VisVector_cl GetVelocity() const override { return VisVector_cl(0, 0, 0); }
   void IncMotionDelta(const VisVector_cl&) override {}
 };
+
+// The selection and mouse-over rings lie on the ground at the soldier's feet: on a
+// ramp they lie in the ramp's plane.
+TEST_F(SoldierEntityTest, SelectionAndMouseOverRingsFollowTheSlope) {
+  // z = 0.5 x: rising 1 in 2 along x.
+  ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-20, -20, -10), 40, 40, 2, 2, {0, 20, 0, 20}));
+  struct LandOn {
+    LandOn() {
+      vPhysXModule::SetInstance(&module);
+      RtsManager::GlobalManager().OneTimeInit();
+    }
+    ~LandOn() {
+      RtsManager::GlobalManager().OneTimeDeInit();
+      vPhysXModule::SetInstance(nullptr);
+      Vision::World.ClearTerrain();
+    }
+    vPhysXModule module;
+  } land;
+  // The bundled ring effects.
+  ASSERT_TRUE(Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data"));
+  SoldierEntity* selected = MakeSoldier(VisVector_cl(0, 0, 0));
+  SoldierEntity* hovered = MakeSoldier(VisVector_cl(4, 2, 2));
+  VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+  const int before = particles.GetEffectCount();
+  selected->ShowSelectionEffect();
+  hovered->ShowMouseHoverEffect(5.0f);
+  ASSERT_EQ(particles.GetEffectCount(), before + 2);
+  VisVector_cl normal(-0.5f, 0.0f, 1.0f);
+  normal.Normalize();
+  for (int i = 0; i < 2; ++i) {
+    SoldierEntity* soldier = i == 0 ? selected : hovered;
+    soldier->ThinkFunction();
+    VisParticleEffect_cl* ring = particles.GetEffect(before + i);
+    EXPECT_NE(std::string(ring->GetSourceEffect()->GetFilename()).find(i == 0 ? "selection" : "mouseover"),
+              std::string::npos);
+    EXPECT_TRUE(ring->GetPosition().IsEqual(soldier->GetPosition(), 1e-4f));
+    // The ring's plane is the ramp's: its own z axis lies along the normal.
+    const VisVector_cl axis = ring->GetRotationMatrix().GetColumn(2);
+    EXPECT_NEAR(std::fabs(axis.x * normal.x + axis.y * normal.y + axis.z * normal.z), 1.0f, 1e-4f) << i;
+  }
+}
 
 TEST_F(SoldierEntityTest, AFallingSoldierIsPutBackAboveTheSamePoint) {
   LogCapture log;

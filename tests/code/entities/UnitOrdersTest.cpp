@@ -239,7 +239,8 @@ TEST_F(UnitOrdersTest, AnOrderOnACarriedItemEndsTheCarryingAndRestartsItsGlow) {
   SoldierEntity* carrier = MakeSoldier(VisVector_cl(5, 0, 0));
   CarryComponent* carry = ComponentSetup::AddNew<CarryComponent>(carrier);
   CollectableEntity* item = MakeItem(VisVector_cl(5, 0, 2), "Barrel");
-  item->m_sHighlightEffect = "particles\\glow.xml";
+  Write("glow.xml", "<particles><layer name=\"glow\" rate=\"10\" lifetime=\"1\" max=\"10\"/></particles>");
+  item->m_sHighlightEffect = "glow.xml";
   item->SetCarrier(carrier);
   carry->SetCarryItem(item);
   SoldierEntity* soldier = MakeSoldier(VisVector_cl(0, 0, 0));
