@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config ccache g++ make
   libcegui-mk2-dev libcegui-mk2-data fonts-cegui fonts-dejavu-core libfreetype-dev
-  libtinyxml-dev libutfcpp-dev liblua5.1-0-dev
+  libtinyxml-dev libutfcpp-dev liblua5.1-0-dev libexpat1-dev
   libsdl2-dev libglew-dev libgl-dev libpng-dev libjpeg-dev libstb-dev
   xvfb xauth libgl1-mesa-dri xfonts-base libx11-dev libxfixes-dev
   libbullet-dev libcurl4-openssl-dev libssl-dev
