@@ -574,9 +574,17 @@ void GUIManager::HandleKeyDown(int key, int scanCode) {
     return;
   if (IsWindowVisible(WT_INGAME_MENU)) {
     if (!IsWindowVisible(WT_SAVE_LOAD) && !IsWindowVisible(WT_OPTIONS)) CloseWindow(WT_INGAME_MENU, false);
-  } else {
+  } else if (!IsClosableOnKeyVisible()) {
+    // Escape on a screen that the key closes (its release does that) only closes it:
+    // a player leaving a shop does not land in the paused menu.
     ShowWindow(WT_INGAME_MENU, nullptr);
   }
+}
+
+bool GUIManager::IsClosableOnKeyVisible() {
+  for (WINDOW_TYPES type : m_closablesOnKey)
+    if (IsWindowVisible(type)) return true;
+  return false;
 }
 
 void GUIManager::HandleKeyUp(int key, int scanCode) {
