@@ -1033,8 +1033,15 @@ void GUIManager::UpdateGamePauseStatus() {
 
 void GUIManager::UpdateFullPauseStatus() {
   bool wants = m_pLoadingScreen && m_pLoadingScreen->IsRequestingFullPause();
+  if (m_pToolbar && m_pToolbar->IsRequestingFullPause()) wants = true;
   for (auto& entry : m_openFrames)
     if (entry.second && entry.second->IsRequestingFullPause()) wants = true;
+  for (FrameSpeechBubble* bubble : m_speechBubbles)
+    if (bubble->IsRequestingFullPause()) wants = true;
+  for (FrameRadar* indicator : m_radarIndicators)
+    if (indicator->IsRequestingFullPause()) wants = true;
+  for (FrameSpeechWindow* window : m_speechWindows)
+    if (window->IsRequestingFullPause()) wants = true;
   m_bWantsFullPause = wants;
 }
 
