@@ -19,8 +19,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 # Sound a player hears (OpenAL Soft).
 find_package(OpenAL REQUIRED)
-# Video decoding (the cutscenes).
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+# Video decoding (the cutscenes, their sound converted by libswresample).
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil libswresample)
 # Physics (float build; its CMake package has relative paths).
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 find_package(utf8cpp REQUIRED CONFIG)

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri xfonts-base libx11-dev libxfixes-dev
   libbullet-dev libcurl4-openssl-dev libssl-dev
   libsndfile1-dev libopenal-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3

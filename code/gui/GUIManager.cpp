@@ -583,9 +583,17 @@ void GUIManager::HandleKeyDown(int key, int scanCode) {
     return;
   if (IsWindowVisible(WT_INGAME_MENU)) {
     if (!IsWindowVisible(WT_SAVE_LOAD) && !IsWindowVisible(WT_OPTIONS)) CloseWindow(WT_INGAME_MENU, false);
-  } else {
+  } else if (!IsClosableOnKeyVisible()) {
+    // Escape on a screen that the key closes (its release does that) only closes it:
+    // a player leaving a shop does not land in the paused menu.
     ShowWindow(WT_INGAME_MENU, nullptr);
   }
+}
+
+bool GUIManager::IsClosableOnKeyVisible() {
+  for (WINDOW_TYPES type : m_closablesOnKey)
+    if (IsWindowVisible(type)) return true;
+  return false;
 }
 
 void GUIManager::HandleKeyUp(int key, int scanCode) {
@@ -1034,8 +1042,15 @@ void GUIManager::UpdateGamePauseStatus() {
 
 void GUIManager::UpdateFullPauseStatus() {
   bool wants = m_pLoadingScreen && m_pLoadingScreen->IsRequestingFullPause();
+  if (m_pToolbar && m_pToolbar->IsRequestingFullPause()) wants = true;
   for (auto& entry : m_openFrames)
     if (entry.second && entry.second->IsRequestingFullPause()) wants = true;
+  for (FrameSpeechBubble* bubble : m_speechBubbles)
+    if (bubble->IsRequestingFullPause()) wants = true;
+  for (FrameRadar* indicator : m_radarIndicators)
+    if (indicator->IsRequestingFullPause()) wants = true;
+  for (FrameSpeechWindow* window : m_speechWindows)
+    if (window->IsRequestingFullPause()) wants = true;
   m_bWantsFullPause = wants;
 }
 

@@ -236,6 +236,8 @@ class GUIManager : public Singleton<GUIManager>, public IVisCallbackHandler_cl {
   void ForEachOpenFrame(F function);
   void HandleRenderHook();
   void HandleKeyDown(int key, int scanCode);
+  // A frame of the closables list is shown.
+  bool IsClosableOnKeyVisible();
   void HandleKeyUp(int key, int scanCode);
   bool IsJustRendering() const;
   void DestroyCegui();

@@ -13,6 +13,7 @@
 #include "engine/os/VOs.h"
 #include "engine/os/VVideoStream.h"
 #include "engine/render/VTextureManager.h"
+#include "engine/sound/VSoundManager.h"
 #include "gui/GUIManager.h"
 #include "gui/TextureRenderer.h"
 
@@ -27,6 +28,8 @@ const int kSkipKeys[] = {VGLK_ENTER, VGLK_ESC, VGLK_SPACE};
 const int kDueFrameWaitMs = 2000;
 // A blocking video waits this long between passes that bring no new frame on the real clock.
 const unsigned kIdlePassMs = 5;
+// The sound is put back at the pictures' position when it strays further (seconds).
+const float kSoundDrift = 0.1f;
 
 bool AppHasFocus() { return !VisMainApp::HasInstance() || VisMainApp::GetInstance()->HasFocus(); }
 
@@ -71,12 +74,39 @@ bool VideoPlayer_cl::BuildGraph(const char* path) {
   }
   m_iVideoWidth = m_pRenderer->GetWidth();
   m_iVideoHeight = m_pRenderer->GetHeight();
+  if (m_pStream->HasAudio()) MakeSound(path);
   return true;
 }
 
 void VideoPlayer_cl::ReleaseGraph() {
+  if (m_spSound) {
+    m_spSound->DisposeObject();
+    m_spSound = nullptr;
+  }
   m_pStream.reset();
   m_pRenderer.reset();
+}
+
+void VideoPlayer_cl::MakeSound(const char* path) {
+  const std::string file = path;
+  VSoundResource* track = VSoundManager::GlobalManager().CreateStreamedResource(
+      "<videosound>", 0, [file] { return VVideoStream::OpenSoundTrack(file.c_str()); });
+  if (!track) return;
+  // The game's scene passes leave it alone: it belongs to the video.
+  m_spSound = track->CreateInstance(VisVector_cl(0.0f, 0.0f, 0.0f), VSOUND_KEPT | VSOUND_NOCOLLECT);
+  if (!m_spSound) return;
+  m_spSound->SetPaused(true);
+  m_spSound->SetMasterVolumeApplied(false);
+}
+
+void VideoPlayer_cl::SyncSound() {
+  if (!m_spSound || !m_pStream) return;
+  const bool running = m_iState == STATE_PLAYING;
+  const float position = (float)m_pStream->GetCurrentPosition();
+  if (running && position < m_spSound->GetLength() &&
+      (!m_spSound->IsPlaying() || std::fabs(m_spSound->GetPlayPosition() - position) > kSoundDrift))
+    m_spSound->Play(position);
+  m_spSound->SetPaused(!running);
 }
 
 void VideoPlayer_cl::CreateVideoTexture() {
@@ -113,6 +143,7 @@ void VideoPlayer_cl::ReleaseVideoTexture() {
 void VideoPlayer_cl::ApplyVolume(float volume) {
   if (!m_pStream) return;
   m_pStream->SetVolume(volume <= 1e-7f ? -10000L : (long)(500.0 * std::log((double)volume)));
+  if (m_spSound) m_spSound->SetVolume(VVideoStream::GainOfVolume(m_pStream->GetVolume()));
 }
 
 void VideoPlayer_cl::SetVolume(float volume) { ApplyVolume(volume); }
@@ -217,6 +248,13 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
       Stop();
       break;
     }
+    // No scene update runs meanwhile: the video moves its own sound on the same
+    // clock as its pictures and hands it to the sound back end.
+    if (m_spSound) {
+      m_spSound->Advance(Vision::Timer.GetTimeDifference());
+      SyncSound();
+      VSoundManager::GlobalManager().SyncBackend();
+    }
     WaitForDueFrame();
     if (CopyFrameToTexture()) {
       if (app) app->RenderOnlyVisuals();
@@ -234,6 +272,8 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
   }
   SetSkipKeysSingleHit();
   Stop();
+  // The back end hears of the stop now, not at the next scene update.
+  if (m_spSound) VSoundManager::GlobalManager().SyncBackend();
   ReleaseVideoTexture();
   ResumeSound();
   Vision::Key.Reset();
@@ -273,6 +313,7 @@ void VideoPlayer_cl::UpdateMainMenuVideo() {
     m_bPausedForFocusLoss = false;
     Play();
   }
+  SyncSound();
   if (m_bPausedForDeviceLoss) return;
   WaitForDueFrame();
   if (CopyFrameToTexture() && m_bPauseAfterNextFrame) Pause();
@@ -289,19 +330,23 @@ void VideoPlayer_cl::Play() {
     m_iState = STATE_PLAYING;
     m_bPausedForDeviceLoss = false;
   }
+  SyncSound();
 }
 
 void VideoPlayer_cl::Pause() {
   if (m_pStream && m_pStream->Pause()) m_iState = STATE_PAUSED;
+  SyncSound();
 }
 
 void VideoPlayer_cl::Stop() {
   // Stopping the stream also stops the decoder: no frame reaches the renderer after this.
   if (m_pStream && m_pStream->Stop()) m_iState = STATE_STOPPED;
+  if (m_spSound) m_spSound->Stop();
 }
 
 void VideoPlayer_cl::RewindVideo() {
   if (m_pStream) m_pStream->SetCurrentPosition(0.0);
+  SyncSound();
 }
 
 bool VideoPlayer_cl::IsVideoAtEnd() {

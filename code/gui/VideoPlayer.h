@@ -1,12 +1,16 @@
 // Plays a video file into the texture "<videotexture>": blocking and full screen
 // (the intro and the heroes' cutscenes), or as the main menu's looping
-// background, which the menu shows through a GUI image of the texture.
+// background, which the menu shows through a GUI image of the texture. A video
+// with a sound track is heard through the engine's sound (silent headless, as
+// every sound is), in step with its pictures, at its own volume (the master volume
+// is already part of it).
 #pragma once
 
 #include "engine/base/VCallback.h"
 #include "engine/base/VRefCounter.h"
 #include "engine/render/VTextureObject.h"
 #include "engine/render/VisScreenMask.h"
+#include "engine/sound/VSoundObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +59,9 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   // The volume given to the video's sound (hundredths of a decibel); 0 without a video.
   long GetAudioVolume() const;
   bool HasSound() const;
+  // The sound track playing beside the pictures; null without one (or while the
+  // sound engine is not running).
+  VSoundObject* GetSoundInstance() const { return m_spSound.GetPtr(); }
   // Seconds into the video and its length; 0 without one.
   double GetPosition() const;
   double GetDuration() const;
@@ -83,9 +90,15 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   bool CopyFrameToTexture();
   void ApplyVolume(float volume);
   void ResumeSound();
+  // The sound track as an instance of the engine's sound, paused until the video runs.
+  void MakeSound(const char* path);
+  // The sound follows the pictures: paused while they are, and back at their
+  // position when it strays from it (a rewind, a restart).
+  void SyncSound();
 
   std::unique_ptr<VVideoStream> m_pStream;      // media control, position and basic audio
   std::unique_ptr<CTextureRenderer> m_pRenderer;
+  VSmartPtr<VSoundObject> m_spSound;
   VSmartPtr<VTextureObject> m_spVideoTexture;
   int m_iFrameWidth = 0;
   int m_iFrameHeight = 0;

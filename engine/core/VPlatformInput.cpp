@@ -2,6 +2,7 @@
 #include "engine/core/VPlatformInput.h"
 
 #include "engine/base/VisInput.h"
+#include "engine/core/VisCallbacks.h"
 #include "engine/core/VisConsole.h"
 #include "engine/core/VisionApp.h"
 #include "engine/os/VOs.h"
@@ -37,4 +38,9 @@ void VPlatformInput::MouseButton(int button, bool down) { Vision::Mouse.InjectBu
 
 void VPlatformInput::MouseWheel(int notches) { Vision::Mouse.InjectWheel(notches); }
 
-void VPlatformInput::Focus(bool gained) { SendWindowMessage(gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0); }
+void VPlatformInput::Focus(bool gained) {
+  SendWindowMessage(gained ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+  // Back in front of the player: whoever keeps input focus inside the program takes
+  // it again at the next frame.
+  if (gained) Vision::Callbacks.OnReactivateRequest.TriggerCallbacks();
+}

@@ -20,7 +20,7 @@ class VBASE_IMPEXP VPlatformInput {
   static void MouseButton(int button, bool down);
   // Wheel notches, positive away from the user.
   static void MouseWheel(int notches);
-  // WM_SETFOCUS or WM_KILLFOCUS.
+  // WM_SETFOCUS or WM_KILLFOCUS; a gained focus then raises OnReactivateRequest.
   static void Focus(bool gained);
   // Sends one message to the application's window procedure.
   static long SendWindowMessage(unsigned message, UINT_PTR wParam, INT_PTR lParam);

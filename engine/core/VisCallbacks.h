@@ -45,8 +45,9 @@ class VisObjectDataObject_cl : public IVisCallbackDataObject_cl {
 // the device lost/restored pair from Vision::ResetVideoDevice (around a rebuild of
 // the GL context; headless only the two callbacks).
 // Not fired by the stand-in yet: OnEditorModeChanged (the game always plays),
-// OnWorldReInit, OnTerrainSectorCreated (the flat terrain has no sectors),
-// OnReactivateRequest and OnEntityDeserialized.
+// OnWorldReInit, OnTerrainSectorCreated (the flat terrain has no sectors) and
+// OnEntityDeserialized. OnReactivateRequest comes from the window regaining the
+// focus (VPlatformInput::Focus, by the window's events and replayed input alike).
 class VisCallbackManager_cl {
  public:
   VCallback OnUpdateSceneBegin;          // per-frame scene update starts

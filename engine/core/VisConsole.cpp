@@ -49,13 +49,23 @@ void VisConsole_cl::SetOpen(bool open) {
   m_historyPos = -1;
 }
 
-bool VisConsole_cl::HandleKey(int, int scanCode, bool down) {
+bool VisConsole_cl::HandleKey(int engineKey, int scanCode, bool down) {
   // Shift is followed whether or not the console is open, so a line typed right
   // after opening gets its capitals.
   if (scanCode == kLeftShift) m_leftShift = down;
   if (scanCode == kRightShift) m_rightShift = down;
-  if (!down) return false;
+  const bool inRange = scanCode >= 0 && scanCode < 256;
+  if (!down) {
+    if (!inRange || !m_takenDown[scanCode]) return false;
+    m_takenDown[scanCode] = false;
+    return true;
+  }
+  const bool taken = TakeKeyDown(engineKey, scanCode);
+  if (inRange) m_takenDown[scanCode] = taken;
+  return taken;
+}
 
+bool VisConsole_cl::TakeKeyDown(int, int scanCode) {
   if (scanCode == TOGGLE_SCAN_CODE) {
     SetOpen(!IsOpen());
     return true;
@@ -163,5 +173,6 @@ void VisConsole_cl::Reset() {
   m_history.clear();
   m_historyPos = -1;
   m_leftShift = m_rightShift = false;
+  for (bool& taken : m_takenDown) taken = false;
   SetOpen(false);
 }

@@ -21,8 +21,10 @@ class VBASE_IMPEXP VisConsole_cl {
 
   // A key from the platform (window or replay). True when the console took it, so
   // the devices and the game never see it: the toggle key, and while open the keys
-  // it uses (characters, Enter, Backspace, Escape, Up, Down). Releases always pass
-  // through, so no key stays held.
+  // it uses (characters, Enter, Backspace, Escape, Up, Down). A release is taken
+  // exactly when its press was: a key pressed before the console opened is still
+  // let go in the game, and the release of the Enter that ran a line never reaches
+  // the game's own Enter.
   bool HandleKey(int engineKey, int scanCode, bool down);
 
   // The open state is the action manager's, which the game reads.
@@ -53,10 +55,15 @@ class VBASE_IMPEXP VisConsole_cl {
   void Reset();
 
  private:
+  // The press half of HandleKey.
+  bool TakeKeyDown(int engineKey, int scanCode);
+
   std::string m_input;
   std::vector<std::string> m_history;
   int m_historyPos = -1;  // -1: not walking the history
   bool m_leftShift = false, m_rightShift = false;
+  // Keys by scan code whose press the console took and whose release is to come.
+  bool m_takenDown[256] = {};
 };
 
 namespace Vision {

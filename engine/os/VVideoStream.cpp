@@ -8,15 +8,20 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -29,6 +34,140 @@ struct DecodedFrame {
   AVFrame* frame = nullptr;
   double pts = 0.0;
   bool valid = false;
+};
+
+// A video file's sound track decoded on demand and converted by libswresample to
+// interleaved 16-bit samples at the track's own rate: stereo, or mono for a mono
+// track. It has its own demuxer, so it reads beside the picture decoder.
+class VVideoSoundTrack : public IVPcmSource {
+ public:
+  ~VVideoSoundTrack() override {
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    swr_free(&m_resampler);
+    if (m_decoder) avcodec_free_context(&m_decoder);
+    if (m_input) avformat_close_input(&m_input);
+  }
+
+  bool Open(const std::string& file) {
+    if (avformat_open_input(&m_input, file.c_str(), nullptr, nullptr) < 0) return false;
+    const AVCodec* codec = nullptr;
+    if (avformat_find_stream_info(m_input, nullptr) < 0 ||
+        (m_index = av_find_best_stream(m_input, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0)) < 0 || !codec)
+      return false;
+    const AVStream* stream = m_input->streams[m_index];
+    m_decoder = avcodec_alloc_context3(codec);
+    if (!m_decoder || avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0 ||
+        avcodec_open2(m_decoder, codec, nullptr) < 0 || m_decoder->sample_rate <= 0 ||
+        m_decoder->ch_layout.nb_channels <= 0)
+      return false;
+    m_rate = m_decoder->sample_rate;
+    m_channels = m_decoder->ch_layout.nb_channels >= 2 ? 2 : 1;
+    AVChannelLayout out;
+    av_channel_layout_default(&out, m_channels);
+    if (swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_rate, &m_decoder->ch_layout,
+                            m_decoder->sample_fmt, m_rate, 0, nullptr) < 0 ||
+        swr_init(m_resampler) < 0)
+      return false;
+    m_timeBase = av_q2d(stream->time_base);
+    m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    double seconds = 0.0;
+    if (stream->duration > 0)
+      seconds = (double)stream->duration * m_timeBase;
+    else if (m_input->duration > 0)
+      seconds = (double)m_input->duration / AV_TIME_BASE;
+    m_frames = (int64_t)std::llround(seconds * m_rate);
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    return m_packet && m_frame;
+  }
+
+  int64_t GetFrameCount() const override { return m_frames; }
+  int GetSampleRate() const override { return m_rate; }
+  int GetChannels() const override { return m_channels; }
+
+  int64_t Read(int16_t* out, int64_t frames) override {
+    if (frames <= 0) return 0;
+    while ((int64_t)(m_pending.size() - m_pendingStart) < frames * m_channels && DecodeMore()) {
+    }
+    const int64_t got = std::min<int64_t>(frames, (int64_t)(m_pending.size() - m_pendingStart) / m_channels);
+    std::memcpy(out, m_pending.data() + m_pendingStart, (size_t)(got * m_channels) * sizeof(int16_t));
+    m_pendingStart += (size_t)(got * m_channels);
+    if (m_pendingStart == m_pending.size()) {
+      m_pending.clear();
+      m_pendingStart = 0;
+    }
+    return got;
+  }
+
+  bool Seek(int64_t frame) override {
+    frame = std::clamp<int64_t>(frame, 0, m_frames);
+    // From the start, counting samples: the packets' times are too coarse for a
+    // sample-exact place (a decoder's first block after a jump is off by its delay).
+    if (av_seek_frame(m_input, m_index, m_startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(m_decoder);
+    swr_close(m_resampler);
+    swr_init(m_resampler);
+    m_pending.clear();
+    m_pendingStart = 0;
+    m_draining = m_ended = false;
+    m_skip = frame;
+    return true;
+  }
+
+ private:
+  // Decodes the next audio frame onto the pending samples; false at the end.
+  bool DecodeMore() {
+    if (m_ended) return false;
+    for (;;) {
+      const int got = avcodec_receive_frame(m_decoder, m_frame);
+      if (got == 0) {
+        Convert();
+        av_frame_unref(m_frame);
+        return true;
+      }
+      if (got != AVERROR(EAGAIN) || m_draining) break;
+      if (av_read_frame(m_input, m_packet) < 0) {
+        m_draining = true;
+        avcodec_send_packet(m_decoder, nullptr);
+        continue;
+      }
+      if (m_packet->stream_index == m_index) avcodec_send_packet(m_decoder, m_packet);
+      av_packet_unref(m_packet);
+    }
+    m_ended = true;
+    return false;
+  }
+
+  void Convert() {
+    const int room = swr_get_out_samples(m_resampler, m_frame->nb_samples);
+    if (room <= 0) return;
+    std::vector<int16_t> samples((size_t)room * m_channels);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data())};
+    const int n = swr_convert(m_resampler, out, room, const_cast<const uint8_t**>(m_frame->extended_data),
+                              m_frame->nb_samples);
+    if (n <= 0) return;
+    const int64_t skip = std::min<int64_t>(m_skip, n);
+    m_skip -= skip;
+    m_pending.insert(m_pending.end(), samples.begin() + (ptrdiff_t)(skip * m_channels),
+                     samples.begin() + (ptrdiff_t)n * m_channels);
+  }
+
+  AVFormatContext* m_input = nullptr;
+  AVCodecContext* m_decoder = nullptr;
+  SwrContext* m_resampler = nullptr;
+  AVPacket* m_packet = nullptr;
+  AVFrame* m_frame = nullptr;
+  int m_index = -1;
+  double m_timeBase = 0.0;
+  int64_t m_startPts = 0;
+  int m_rate = 0;
+  int m_channels = 0;
+  int64_t m_frames = 0;
+  std::vector<int16_t> m_pending;  // decoded, not yet read
+  size_t m_pendingStart = 0;
+  int64_t m_skip = 0;  // frames still to drop on the way to the frame a seek asked for
+  bool m_draining = false, m_ended = false;
 };
 
 }  // namespace
@@ -364,6 +503,19 @@ bool VVideoStream::SetCurrentPosition(double seconds) {
 
 void VVideoStream::SetVolume(long volume) { m_impl->volume = std::clamp(volume, -10000L, 0L); }
 long VVideoStream::GetVolume() const { return m_impl->volume; }
+
+float VVideoStream::GainOfVolume(long volume) {
+  if (volume <= -10000) return 0.0f;
+  return (float)std::pow(10.0, (double)std::min(volume, 0L) / 2000.0);
+}
+
+std::unique_ptr<IVPcmSource> VVideoStream::OpenSoundTrack(const char* path) {
+  std::string file;
+  if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) return nullptr;
+  auto track = std::make_unique<VVideoSoundTrack>();
+  if (!track->Open(file)) return nullptr;
+  return track;
+}
 
 bool VVideoStream::WaitForDueFrames(int timeoutMs) {
   Impl& d = *m_impl;

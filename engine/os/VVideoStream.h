@@ -9,11 +9,13 @@
 // unseen. WaitForDueFrames lets the main thread wait until that is done, so a run
 // on a fixed time step shows the same frames every time.
 //
-// Sound: the audio stream is found and its volume kept, but not heard (the
-// stand-in has no audio output).
+// Sound: the stream keeps the volume it is given; OpenSoundTrack reads the file's
+// sound track as 16-bit samples from any position (libswresample converts it), for
+// the sound engine to play beside the pictures.
 #pragma once
 
 #include "engine/base/VBase.h"
+#include "engine/base/VPcmSource.h"
 
 #include <cstddef>
 #include <memory>
@@ -76,6 +78,13 @@ class VBASE_IMPEXP VVideoStream {
   // Volume in hundredths of a decibel, -10000 (silent) to 0 (full).
   void SetVolume(long volume);
   long GetVolume() const;
+  // The amplitude factor of such a volume: 0 at -10000, 1 at 0.
+  static float GainOfVolume(long volume);
+
+  // A new reader of a video file's sound track (stereo, or mono for a mono track,
+  // at the track's own rate), found as Open finds it; null without one. It reads
+  // the file on its own demuxer, on the caller's thread.
+  static std::unique_ptr<IVPcmSource> OpenSoundTrack(const char* path);
 
   // Blocks until the decoder has handed over (or dropped) every frame due by the
   // current position, or the file ended, or timeoutMs passed. True unless it timed out.

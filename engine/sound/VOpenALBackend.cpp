@@ -17,7 +17,7 @@ namespace {
 
 // Decodes up to 'frames' frames as mono or stereo 16-bit samples (files with more
 // channels keep their first two); returns the frames decoded.
-int64_t Decode(VSoundFile& file, int64_t frames, std::vector<int16_t>& out) {
+int64_t Decode(IVPcmSource& file, int64_t frames, std::vector<int16_t>& out) {
   const int channels = file.GetChannels();
   const int kept = channels >= 2 ? 2 : 1;
   std::vector<int16_t> raw((size_t)(frames * channels));
@@ -83,7 +83,9 @@ void VOpenALBackend::Sync(const VisVector_cl& listenerPos, const VisMatrix3x3_cl
   const ALfloat orientation[6] = {at.x, at.y, at.z, up.x, up.y, up.z};
   alListener3f(AL_POSITION, listenerPos.x, listenerPos.y, listenerPos.z);
   alListenerfv(AL_ORIENTATION, orientation);
-  alListenerf(AL_GAIN, masterVolume);
+  // The master volume goes on each source: a sound with its own volume leaves it out.
+  alListenerf(AL_GAIN, 1.0f);
+  m_fMaster = masterVolume;
 
   for (VSoundObject* obj : live) {
     auto [it, made] = m_voices.try_emplace(obj);
@@ -148,11 +150,8 @@ bool VOpenALBackend::MakeVoice(VSoundObject* obj, Voice& v) {
   if (!res) return false;
   v.streamed = IsStreamed(res);
   if (v.streamed) {
-    v.file = std::make_unique<VSoundFile>();
-    if (!v.file->Open(res->GetFilePath().c_str())) {
-      v.file.reset();
-      return false;
-    }
+    v.file = res->OpenSource();
+    if (!v.file) return false;
     v.format = FormatOf(v.file->GetChannels());
     v.sampleRate = v.file->GetSampleRate();
   } else if (!BufferOf(res)) {
@@ -209,7 +208,7 @@ void VOpenALBackend::Update(VSoundObject* obj, Voice& v) {
     alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
   }
-  alSourcef(s, AL_GAIN, obj->GetVolume() * obj->GetDistanceFade());
+  alSourcef(s, AL_GAIN, obj->GetVolume() * obj->GetDistanceFade() * (obj->IsMasterVolumeApplied() ? m_fMaster : 1.0f));
   alSourcef(s, AL_PITCH, obj->GetPitch());
   // A stream loops by reading its file again.
   alSourcei(s, AL_LOOPING, !v.streamed && obj->IsLooped() ? AL_TRUE : AL_FALSE);

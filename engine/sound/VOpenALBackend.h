@@ -1,4 +1,5 @@
-// The back end a player hears: OpenAL Soft. 3D instances are sources placed on
+// The back end a player hears: OpenAL Soft. Each source's gain is its instance's
+// volume x distance fade x the master volume. 3D instances are sources placed on
 // their objects and panned against the listener (the main camera: forward = local
 // x, up = local z); 2D instances and music sit at the listener. Long sounds
 // (music, voices) stream from their files through a few queued buffers refilled
@@ -10,7 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
-class VSoundFile;
+class IVPcmSource;
 
 class VOpenALBackend : public VSoundBackend {
  public:
@@ -40,7 +41,7 @@ class VOpenALBackend : public VSoundBackend {
     State state = State::Stopped;
     unsigned seekCount = 0;
     unsigned frame = 0;  // the last Sync that saw the instance live
-    std::unique_ptr<VSoundFile> file;
+    std::unique_ptr<IVPcmSource> file;
     unsigned buffers[kStreamBuffers] = {};
     int format = 0;
     int sampleRate = 0;
@@ -60,6 +61,7 @@ class VOpenALBackend : public VSoundBackend {
   struct ALCdevice_struct* m_pDevice;
   struct ALCcontext_struct* m_pContext;
   unsigned m_iFrame = 0;
+  float m_fMaster = 1.0f;
   bool m_bWarnedNoSource = false;
   std::unordered_map<const VSoundObject*, Voice> m_voices;
   std::unordered_map<const VSoundResource*, unsigned> m_buffers;  // 0: could not be decoded

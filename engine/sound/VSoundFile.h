@@ -3,14 +3,16 @@
 // frames decoded to 16-bit samples from any position.
 #pragma once
 
+#include "engine/base/VPcmSource.h"
+
 #include <cstdint>
 
 class IVFileInStream;
 
-class VSoundFile {
+class VSoundFile : public IVPcmSource {
  public:
   VSoundFile() = default;
-  ~VSoundFile() { Close(); }
+  ~VSoundFile() override { Close(); }
   VSoundFile(const VSoundFile&) = delete;
   VSoundFile& operator=(const VSoundFile&) = delete;
 
@@ -20,14 +22,14 @@ class VSoundFile {
   void Close();
   bool IsOpen() const { return m_pFile != nullptr; }
 
-  int64_t GetFrameCount() const { return m_iFrames; }
-  int GetSampleRate() const { return m_iSampleRate; }
-  int GetChannels() const { return m_iChannels; }
+  int64_t GetFrameCount() const override { return m_iFrames; }
+  int GetSampleRate() const override { return m_iSampleRate; }
+  int GetChannels() const override { return m_iChannels; }
 
   // Up to 'frames' frames of interleaved samples; fewer at the end of the file.
-  int64_t Read(int16_t* out, int64_t frames);
+  int64_t Read(int16_t* out, int64_t frames) override;
   // To a frame (clamped to the file); false when the file cannot seek.
-  bool Seek(int64_t frame);
+  bool Seek(int64_t frame) override;
 
  private:
   struct sf_private_tag* m_pFile = nullptr;

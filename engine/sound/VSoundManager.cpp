@@ -115,6 +115,18 @@ VSoundObject* VSoundManager::CreateSoundInstance(const char* file, int resourceF
   return res->CreateInstance(VisVector_cl(0.0f, 0.0f, 0.0f), instanceFlags, priority);
 }
 
+VSoundResource* VSoundManager::CreateStreamedResource(const char* name, int resourceFlags,
+                                                     VSoundResource::SourceOpener open) {
+  if (!m_initialized || !open) return nullptr;
+  std::unique_ptr<IVPcmSource> source = open();
+  if (!source || source->GetSampleRate() <= 0 || source->GetChannels() <= 0) return nullptr;
+  auto* res = new VSoundResource(name ? name : "", resourceFlags | VSOUNDRES_STREAM, source->GetFrameCount(),
+                                 source->GetSampleRate(), source->GetChannels());
+  res->m_openSource = std::move(open);
+  m_resources.push_back(res);
+  return res;
+}
+
 void VSoundManager::SetSceneSoundsStopped(bool on) {
   m_sceneSoundsStopped = on;
   if (!on) return;

@@ -47,6 +47,11 @@ class VBASE_IMPEXP VSoundManager : public IVisCallbackHandler_cl {
   VSoundResource* LoadSoundResource(const char* file, int resourceFlags);
   // Loads the file and makes a playing instance of it at the origin; null on failure.
   VSoundObject* CreateSoundInstance(const char* file, int resourceFlags, int instanceFlags, int priority = 128);
+  // A resource whose samples come from a source of the caller's (a video's sound
+  // track), named by 'name' and never shared; it always streams (VSOUNDRES_STREAM
+  // is added). The source is opened once here for its format and again by each
+  // back end voice. Null when the manager is not running or the source does not open.
+  VSoundResource* CreateStreamedResource(const char* name, int resourceFlags, VSoundResource::SourceOpener open);
 
   void SetMasterVolume(float v) { m_master = v < 0 ? 0 : (v > 1 ? 1 : v); }
   float GetMasterVolume() const { return m_master; }
@@ -76,6 +81,9 @@ class VBASE_IMPEXP VSoundManager : public IVisCallbackHandler_cl {
   // Moves every instance on by dt; lets go of the ones that have finished and that
   // nobody else holds.
   void Update(float dt);
+  // Hands the live instances to the back end (the end of every scene update does;
+  // a loop outside the scene update, such as a blocking video, calls it itself).
+  void SyncBackend();
   void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
   int GetCallbackSortingKey(VCallback* callback) override;
   static constexpr int kSortingKey = -1000;
@@ -91,7 +99,6 @@ class VBASE_IMPEXP VSoundManager : public IVisCallbackHandler_cl {
   static void ForgetResource(VSoundResource* res);
   static void OnInstanceDeleted(VSoundObject* obj);
   void ReleaseFinished();
-  void SyncBackend();
   void CloseBackend();
 
   class VisContextCamera_cl* m_pListenerCamera = nullptr;

@@ -124,7 +124,7 @@ float VSoundObject::GetDistanceFade() const {
 }
 
 float VSoundObject::GetAudibleVolume() const {
-  return m_fVolume * GetDistanceFade() * VSoundManager::GlobalManager().GetMasterVolume();
+  return m_fVolume * GetDistanceFade() * (m_bMasterApplied ? VSoundManager::GlobalManager().GetMasterVolume() : 1.0f);
 }
 
 void VSoundObject::DisposeObject() {

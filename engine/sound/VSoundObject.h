@@ -88,8 +88,13 @@ class VBASE_IMPEXP VSoundObject : public VisObject3D_cl, public VRefCounter {
   // The 3D fade at the sound manager's listener: 1 up to the near distance, down in
   // a straight line to 0 at the far one (0 beyond it). 1 for a sound that is not 3D.
   float GetDistanceFade() const;
-  // What reaches the ear: volume x distance fade x the manager's master volume.
+  // What reaches the ear: volume x distance fade x the manager's master volume
+  // (without it for a sound that keeps its own volume).
   float GetAudibleVolume() const;
+  // A sound outside the game's mix (a video's sound track, whose volume already
+  // counts the master volume) is not scaled by the manager's master volume.
+  void SetMasterVolumeApplied(bool applied) { m_bMasterApplied = applied; }
+  bool IsMasterVolumeApplied() const { return m_bMasterApplied; }
 
   // The state word (see VSoundInstanceFlags_e).
   int GetStateFlags() const { return m_iStateFlags; }
@@ -124,6 +129,7 @@ class VBASE_IMPEXP VSoundObject : public VisObject3D_cl, public VRefCounter {
   bool m_bPaused = false;
   bool m_bFinished = false;
   bool m_bDisposed = false;
+  bool m_bMasterApplied = true;
   float m_fVolume = 1.0f;
   float m_fPosition = 0.0f;
   float m_fPitch = 1.0f;

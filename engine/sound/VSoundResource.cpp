@@ -1,6 +1,7 @@
 // Sound resources: the format of a loaded file and the instances made from it.
 #include "engine/sound/VSoundResource.h"
 
+#include "engine/sound/VSoundFile.h"
 #include "engine/sound/VSoundManager.h"
 
 VSoundResource::VSoundResource(const char* file, int flags, int64_t frames, int sampleRate, int channels)
@@ -20,4 +21,11 @@ VSoundObject* VSoundResource::CreateInstance(const VisVector_cl& position, int i
   obj->SetPosition(position);
   manager.AddInstance(obj);
   return obj;
+}
+
+std::unique_ptr<IVPcmSource> VSoundResource::OpenSource() const {
+  if (m_openSource) return m_openSource();
+  auto file = std::make_unique<VSoundFile>();
+  if (!file->Open(m_sPath.c_str())) return nullptr;
+  return file;
 }

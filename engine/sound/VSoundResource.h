@@ -7,8 +7,11 @@
 #include "engine/base/VisMath.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
+class IVPcmSource;
 class VSoundObject;
 
 // Load flags of a resource. Others are kept with no meaning here.
@@ -26,6 +29,10 @@ class VBASE_IMPEXP VSoundResource : public VRefCounter {
   const char* GetFileName() const { return m_sFile.AsChar(); }
   // The file found on disk (empty for a resource made by hand).
   const std::string& GetFilePath() const { return m_sPath; }
+  // Opens the resource's samples for reading: its own source when it was made from
+  // one (VSoundManager::CreateStreamedResource), else its file. Null on failure.
+  using SourceOpener = std::function<std::unique_ptr<IVPcmSource>()>;
+  std::unique_ptr<IVPcmSource> OpenSource() const;
   int GetResourceFlags() const { return m_iFlags; }
   bool Is3D() const { return (m_iFlags & VSOUNDRES_3D) != 0; }
   // The null back end decodes the header while loading, so a resource is loaded at
@@ -47,6 +54,7 @@ class VBASE_IMPEXP VSoundResource : public VRefCounter {
   friend class VSoundManager;
   VString m_sFile;
   std::string m_sPath;  // the file found on disk
+  SourceOpener m_openSource;  // empty: the file
   int m_iFlags;
   int64_t m_iFrames;
   int m_iSampleRate;

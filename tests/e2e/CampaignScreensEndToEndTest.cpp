@@ -271,6 +271,27 @@ TEST(CampaignScreensEndToEnd, InAWindowOf1920x1080TheCharacterScreenLiesInsideTh
   ExpectCharacterScreenInside(shots[0], 1920, 1080);
 }
 
+// The console's keys stay the console's: with the character screen open on the
+// world map, a line run with Enter (and the console closed again) leaves the screen
+// open to the end of the run.
+TEST(CampaignScreensEndToEnd, HeadlessTheConsolesEnterLeavesAnOpenScreenOpen) {
+  std::string input = NewGameClicks() + Press("C", 700);
+  const int closed = Console(input, 720, {"Money Add 1"});
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, input, closed + 20);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  const int opened = Find(log, "GUIManager: frame 24 opened", Find(log, "MissionManager::StartCampaign() DONE"));
+  ASSERT_GE(opened, 0);
+  const int ran = Find(log, "> Money Add 1", opened);
+  ASSERT_GT(ran, opened);
+  EXPECT_GE(Find(log, "Money now : ", ran), 0);
+  const int end = Find(log, "ENGINE_FRAMES reached", ran);
+  ASSERT_GT(end, ran);
+  EXPECT_EQ(Count(log, "GUIManager: frame 24 closed", opened, end), 0);
+  EXPECT_EQ(Count(log, "PauseManager: game pause off", opened, end), 0);
+}
+
 // ---- The stronghold ------------------------------------------------------------
 
 // The console's Teleport loads the stronghold at about frame 790; the hero stands in

@@ -67,6 +67,9 @@ class GuiTestEnvironment {
     return gui;
   }
 
+  // The engine's own application frame (input, scene update, rendering).
+  bool RunEngineFrame() { return m_app.Run(); }
+
  private:
   VisionApp_cl m_app;
 };

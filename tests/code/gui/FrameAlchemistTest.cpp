@@ -227,10 +227,7 @@ TEST_F(FrameAlchemistTest, ClosesOnEscapeAndGivesThePauseBack) {
   Key(VGLK_ESC, 0x01);
   env.Frame();
   EXPECT_EQ(gui->FindWindowA(WT_ALCHEMIST), nullptr);
-  // Escape also brought up the in-game menu with its own pause; only the screen's counts here.
-  gui->CloseWindow(WT_INGAME_MENU, true);
-  gui->CloseWindow(WT_PAUSE, true);
-  gui->UpdateGamePauseStatus();
+  EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr) << "Escape only closed the screen";
   EXPECT_FALSE(gui->WantsGamePause());
 
   // The close button does the same.

@@ -3,6 +3,7 @@
 // weapon panel and its browsing, the toolbox's use and cool-down, the glow at low
 // hull, the re-activate request, and updates that write nothing when nothing changed.
 #include "code/gui/GuiFrameTesting.h"
+#include "engine/core/VPlatformInput.h"
 
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
@@ -457,19 +458,23 @@ TEST_F(BattleHudTest, AnUpdateWithNothingChangedWritesNothing) {
   ExpectNoCeguiFailure();
 }
 
-TEST_F(BattleHudTest, AReactivateRequestActivatesTheLoadDialAtTheNextFrame) {
+// The window regaining the focus asks for the re-activation; the engine's next
+// frame activates the dial. Losing the focus asks for nothing.
+TEST_F(BattleHudTest, TheWindowRegainingTheFocusActivatesTheLoadDialAtTheNextFrame) {
   FrameBattleHud* hud = Open();
   ASSERT_NE(hud, nullptr);
   record->AddSpecialWeapon(PROJECTILE_MINE);
   record->SetCurrentSpecialWeapon(PROJECTILE_MINE);
   SceneFrame();
   CEGUI::Window* dial = Widget(hud, "Player/Weapon/Load/Bar");
-  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks();
+  ASSERT_TRUE(env.RunEngineFrame());
   EXPECT_FALSE(dial->isActive());
-  Vision::Callbacks.OnReactivateRequest.TriggerCallbacks();
+  VPlatformInput::Focus(false);
+  EXPECT_FALSE(hud->IsReactivateRequested());
+  VPlatformInput::Focus(true);
   EXPECT_TRUE(hud->IsReactivateRequested());
   EXPECT_FALSE(dial->isActive());
-  Vision::Callbacks.OnFrameUpdatePreRender.TriggerCallbacks();
+  ASSERT_TRUE(env.RunEngineFrame());
   EXPECT_FALSE(hud->IsReactivateRequested());
   EXPECT_TRUE(dial->isActive());
 }

@@ -167,8 +167,8 @@ TEST_F(FramePirateMansionTest, AcceptingAMissionMakesItOngoingAndTheButtonSaysSo
   Key(VGLK_ESC, 0x01);
   env.Frame();
   EXPECT_EQ(gui->FindWindowA(WT_PIRATE_MANSION), nullptr);
-  gui->CloseWindow(WT_INGAME_MENU, true);
-  gui->CloseWindow(WT_PAUSE, true);
+  EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr) << "Escape only closed the screen";
+  EXPECT_FALSE(gui->WantsGamePause());
   ExpectNoCeguiFailure();
 }
 

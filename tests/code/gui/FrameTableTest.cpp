@@ -152,7 +152,8 @@ TEST_F(FrameTableTest, EnterAndEscapeLeaveFramesOutsideTheClosablesList) {
 
 // The building and character screens (the barracks have their own test, in the
 // stronghold) each hold the game pause while open, and Enter and Escape each close
-// them and give the pause back.
+// them and give the pause back. Escape on such a screen only closes it: the in-game
+// menu does not come up in its place; a second Escape, with the screen gone, opens it.
 class KeyClosedScreenTest : public GuiFrameTest, public ::testing::WithParamInterface<BuiltKind> {};
 
 TEST_P(KeyClosedScreenTest, EnterAndEscapeEachCloseItAndEndItsPause) {
@@ -162,16 +163,19 @@ TEST_P(KeyClosedScreenTest, EnterAndEscapeEachCloseItAndEndItsPause) {
     gui->ShowFrame(WT_FADE_OUT);
     gui->ShowWindow(type, nullptr);
     ASSERT_TRUE(gui->IsWindowVisible(type));
-    EXPECT_TRUE(gui->WantsGamePause());
+    // The map and the joke hold the pause only when opened through their own ways.
+    EXPECT_EQ(gui->WantsGamePause(), type != WT_MAP && type != WT_JOKE_IN_BOTTLE);
     Key(key, scanCode);
     env.Frame();
     EXPECT_EQ(gui->FindWindowA(type), nullptr);
-    // Escape also opens the in-game menu, with its own pause: only the screen's counts.
-    gui->CloseWindow(WT_INGAME_MENU, true);
-    gui->CloseWindow(WT_PAUSE, true);
-    gui->UpdateGamePauseStatus();
+    EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr);
     EXPECT_FALSE(gui->WantsGamePause());
   }
+  gui->ShowFrame(WT_FADE_OUT);
+  Key(VGLK_ESC, 0x01);
+  EXPECT_TRUE(gui->IsWindowVisible(WT_INGAME_MENU));
+  gui->CloseWindow(WT_INGAME_MENU, true);
+  gui->CloseWindow(WT_PAUSE, true);
   ExpectNoCeguiFailure();
 }
 
@@ -179,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(BuildingAndCharacterScreens, KeyClosedScreenTest,
                          ::testing::Values(BuiltKind{WT_PIRATE_MANSION, "PirateMansion"},
                                            BuiltKind{WT_SHIPYARD, "ShipYard"}, BuiltKind{WT_ALCHEMIST, "MadAlchemist"},
                                            BuiltKind{WT_CHARACTER_SCREEN, "CharacterScreen"},
-                                           BuiltKind{WT_INVENTORY, "Inventory"}, BuiltKind{WT_CONSTRUCT, "Construct"}),
+                                           BuiltKind{WT_INVENTORY, "Inventory"}, BuiltKind{WT_CONSTRUCT, "Construct"},
+                                           BuiltKind{WT_CAPTAINS_LOG, "CaptainsLog"}, BuiltKind{WT_MAP, "MAP"},
+                                           BuiltKind{WT_JOKE_IN_BOTTLE, "JokeInBottle"}),
                          [](const ::testing::TestParamInfo<BuiltKind>& info) { return std::string(info.param.root); });
 
 TEST_F(FrameTableTest, ToggleWindowOpensOnTopAndClosesAgain) {

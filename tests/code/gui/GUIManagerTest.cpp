@@ -4,6 +4,9 @@
 
 #include "engine/render/VisScreenMask.h"
 #include "gui/FrameLoadingScreen.h"
+#include "gui/FrameRadar.h"
+#include "gui/FrameSpeechBubble.h"
+#include "gui/FrameSpeechWindow.h"
 #include "gui/FrameToolBar.h"
 #include "Managers/PauseManager.h"
 
@@ -233,6 +236,46 @@ TEST_F(GUIManagerTest, ToolBarIsMadeOnceKeptWhenHiddenAndSharesThePause) {
   EXPECT_TRUE(PauseManager::GetInstance()->IsGamePaused());
   toolbar->RequestPause(false);
   EXPECT_FALSE(gui->WantsGamePause());
+}
+
+// Each kind of frame the manager keeps (the loading screen, the tool bar, a frame of
+// the open-frame table, a speech bubble, a radar indicator, a speech window) counts
+// for the game pause and for the full pause alike, alone.
+TEST_F(GUIManagerTest, EveryKindOfFrameCountsForTheGameAndTheFullPause) {
+  GUIManager* gui = GUIManager::GetInstance();
+  ASSERT_TRUE(gui->Init(VVideo::GetD3DDevice()));
+  ASSERT_TRUE(gui->InitLayouts());
+  ASSERT_TRUE(gui->ShowLoadingScreen());
+  ASSERT_TRUE(gui->HideLoadingScreen(100.0f, 0.0f));
+  gui->ShowToolbar();
+  gui->ShowFrame(WT_FADE_OUT);
+  const struct {
+    const char* kind;
+    BaseWindow* frame;
+  } cases[] = {{"loading screen", gui->GetLoadingScreen()},        {"tool bar", gui->GetToolbar()},
+               {"open frame", gui->GetWindow(WT_PAUSE)},            {"speech bubble", gui->ShowSpeechBubble(1.0f)},
+               {"radar indicator", gui->ShowRadarIndicator(0)},     {"speech window", gui->ShowSpeechWindow(1.0f)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_NE(c.frame, nullptr);
+    c.frame->RequestPause(false);
+    c.frame->RequestFullPause(false);
+  }
+  ASSERT_FALSE(gui->WantsGamePause());
+  ASSERT_FALSE(gui->WantsFullPause());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    c.frame->RequestFullPause(true);
+    EXPECT_TRUE(gui->WantsFullPause());
+    EXPECT_FALSE(gui->WantsGamePause());
+    c.frame->RequestFullPause(false);
+    EXPECT_FALSE(gui->WantsFullPause());
+    c.frame->RequestPause(true);
+    EXPECT_TRUE(gui->WantsGamePause());
+    EXPECT_FALSE(gui->WantsFullPause());
+    c.frame->RequestPause(false);
+    EXPECT_FALSE(gui->WantsGamePause());
+  }
 }
 
 }  // namespace

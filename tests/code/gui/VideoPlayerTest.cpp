@@ -1,21 +1,28 @@
 // Video playback into "<videotexture>": the bundled clips frame by frame, the
-// blocking intro and how it ends, the looping menu video, volume, device loss
-// and the failure path.
+// blocking intro and how it ends, the looping menu video, volume and the sound
+// track, device loss and the failure path.
 #include "support/GuiTestEnvironment.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/VideoClips.h"
 
 #include "core/VisMainApp.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameLoadingScreen.h"
 #include "gui/VideoPlayer.h"
+#include "engine/os/VVideoStream.h"
 
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -216,25 +223,126 @@ TEST_F(VideoPlayerTest, MenuVideoLoopsWithoutAStop) {
   EXPECT_EQ(wraps, 2);
 }
 
+// The volume in hundredths of a decibel, and the sound track heard at its
+// amplitude (0 when silent, 1 at full), outside the engine's master volume, which
+// the video's volume already counts.
 TEST_F(VideoPlayerTest, VolumeFollowsMasterTimesSpeechVolume) {
+  VSoundManager::GlobalManager().SetInitialized(true);
   struct Case {
     float master, speech;
     long volume;
+    float gain;
   };
   // 500 * ln v, truncated; silent at 1e-7 and below.
-  for (const Case& c : {Case{1.0f, 1.0f, 0}, Case{1.0f, 0.0f, -10000}, Case{0.5f, 1.0f, -346},
-                        Case{0.5f, 0.5f, -693}, Case{1e-7f, 1.0f, -10000}}) {
+  for (const Case& c : {Case{1.0f, 1.0f, 0, 1.0f}, Case{1.0f, 0.0f, -10000, 0.0f}, Case{0.5f, 1.0f, -346, 0.6714f},
+                        Case{0.5f, 0.5f, -693, 0.4503f}, Case{1e-7f, 1.0f, -10000, 0.0f}}) {
     SCOPED_TRACE(c.master);
     SoundManager::GetInstance()->SetMasterVolume(c.master);
     SoundManager::GetInstance()->SetSpeechVolume(c.speech);
+    VSoundManager::GlobalManager().SetMasterVolume(c.master);
     VideoPlayer_cl player;
     ASSERT_EQ(player.InitStreamingVideo("cutscenes/intro_movie.wmv"), 1);
     EXPECT_EQ(player.GetAudioVolume(), c.volume);
+    VSoundObject* sound = player.GetSoundInstance();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_NEAR(sound->GetVolume(), c.gain, 1e-4f);
+    EXPECT_NEAR(sound->GetAudibleVolume(), c.gain, 1e-4f);
   }
+  VSoundManager::GlobalManager().SetMasterVolume(1.0f);
   VideoPlayer_cl player;
   ASSERT_EQ(player.InitStreamingVideo("cutscenes/intro_movie.wmv"), 1);
   player.SetVolume(0.25f);
   EXPECT_EQ(player.GetAudioVolume(), (long)(500.0 * std::log(0.25)));
+  EXPECT_NEAR(player.GetSoundInstance()->GetVolume(), std::pow(10.0, -693 / 2000.0), 1e-4);
+  // A clip without a sound track has none.
+  VideoPlayer_cl menu;
+  ASSERT_EQ(menu.InitStreamingVideo("cutscenes/Menuvideo.wmv"), 1);
+  EXPECT_EQ(menu.GetSoundInstance(), nullptr);
+  VSoundManager::GlobalManager().SetInitialized(false);
+}
+
+// Headless the sound track keeps its state only: it plays while the pictures run,
+// at their position, pauses with them, follows a rewind and stops with them.
+TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePictures) {
+  VSoundManager::GlobalManager().SetInitialized(true);
+  ASSERT_STREQ(VSoundManager::GlobalManager().GetBackendName(), "null");
+  VideoPlayer_cl player;
+  ASSERT_EQ(player.InitStreamingVideo("cutscenes/intro_movie.wmv"), 1);
+  VSoundObject* sound = player.GetSoundInstance();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_NEAR(sound->GetLength(), 2.0f, 0.05f);
+  // Menu frames with the scene update's start, where the sound moves on.
+  auto runUntil = [&](double seconds) {
+    for (int guard = 0; guard < 1000 && player.GetPosition() < seconds; ++guard) {
+      env.Frame();
+      Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+      player.UpdateMainMenuVideo();
+    }
+  };
+  runUntil(1.0);
+  EXPECT_TRUE(sound->IsPlaying());
+  EXPECT_FALSE(sound->IsPaused());
+  EXPECT_NEAR(sound->GetPlayPosition(), player.GetPosition(), kStep * 1.5);
+
+  player.Pause();
+  EXPECT_TRUE(sound->IsPaused());
+  env.Frame();
+  player.Play();
+  EXPECT_FALSE(sound->IsPaused());
+  const unsigned seeks = sound->GetSeekCount();
+  player.RewindVideo();
+  EXPECT_GT(sound->GetSeekCount(), seeks);
+  EXPECT_NEAR(sound->GetPlayPosition(), 0.0f, 1e-6f);
+  runUntil(0.5);
+  EXPECT_NEAR(sound->GetPlayPosition(), player.GetPosition(), kStep * 1.5);
+
+  player.Stop();
+  EXPECT_FALSE(sound->IsPlaying());
+  VSoundManager::GlobalManager().SetInitialized(false);
+}
+
+// The intro's sound track (a 440 Hz tone) reaches OpenAL Soft's mix, written in
+// real time to a file by its wave back end, while the intro plays.
+TEST_F(VideoPlayerTest, TheIntrosSoundReachesTheMix) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("video_sound_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path mix = dir / "mix.wav";
+  std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n\n[wave]\nfile=" << mix.string() << "\n";
+  ScopedEnv conf("ALSOFT_CONF", (dir / "alsoft.conf").c_str());
+  ScopedEnv audio("ENGINE_AUDIO", "openal");
+  VSoundManager::GlobalManager().SetInitialized(true);
+  ASSERT_STREQ(VSoundManager::GlobalManager().GetBackendName(), "openal");
+  // On the real clock, as a player watches it.
+  Vision::Timer.SetFixedTimeStep(0.0f);
+  VideoPlayer_cl player;
+  EXPECT_EQ(player.PlayVideo("cutscenes/intro_movie.wmv"), 1);
+  ASSERT_NE(player.GetSoundInstance(), nullptr);
+  // Closing the device finishes the file.
+  VSoundManager::GlobalManager().SetInitialized(false);
+
+  SF_INFO info{};
+  SNDFILE* sf = sf_open(mix.c_str(), SFM_READ, &info);
+  ASSERT_NE(sf, nullptr) << "no mixed file";
+  std::vector<float> samples((size_t)(info.frames * info.channels));
+  sf_readf_float(sf, samples.data(), info.frames);
+  sf_close(sf);
+  fs::remove_all(dir);
+  ASSERT_EQ(info.channels, 2);
+  // The middle second of the two: loud enough, and the tone's pitch (two zero
+  // crossings a period).
+  const sf_count_t from = info.samplerate / 2, to = std::min<sf_count_t>(info.frames, info.samplerate * 3 / 2);
+  ASSERT_GT(to - from, info.samplerate / 2) << "the mix is " << (double)info.frames / info.samplerate << " s";
+  double sum = 0;
+  int crossings = 0;
+  for (sf_count_t f = from; f < to; ++f) {
+    const float left = samples[(size_t)f * 2];
+    sum += (double)left * left;
+    if (f > from && (left >= 0) != (samples[(size_t)(f - 1) * 2] >= 0)) ++crossings;
+  }
+  const double seconds = (double)(to - from) / info.samplerate;
+  EXPECT_GT(std::sqrt(sum / (double)(to - from)), 0.02);
+  EXPECT_NEAR(crossings / seconds / 2.0, 440.0, 30.0);
 }
 
 TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {

@@ -146,6 +146,43 @@ TEST_F(ConsoleTest, EnterRunsTheLineUpAndDownWalkTheLinesRunBefore) {
   EXPECT_EQ(Vision::Console.GetInputLine(), "") << "past the newest: a fresh line";
 }
 
+// The game sees a key's release exactly when it saw its press: the Enter that runs
+// a line (or the Escape and Grave that close the console) never reaches the game's
+// own Enter and Escape, which act on the release; a key held down before the
+// console opened is still let go in the game.
+TEST_F(ConsoleTest, AReleaseGoesWhereItsPressWent) {
+  struct Recorder : IVisCallbackHandler_cl {
+    std::vector<std::string> events;
+    void OnHandleCallback(IVisCallbackDataObject_cl* data) override {
+      auto* input = static_cast<VInputCallbackDataObject*>(data);
+      const bool down = data->m_pSender == &VInputCallbacks::OnKeyDown;
+      events.push_back(std::string(down ? "down " : "up ") + std::to_string(input->m_iKey));
+    }
+  } game;
+  VInputCallbacks::OnKeyDown.RegisterCallback(&game);
+  VInputCallbacks::OnKeyUp.RegisterCallback(&game);
+
+  Hold("D", true);
+  Press("Grave");
+  Type("say x");
+  Press("Enter");
+  Hold("Escape", true);
+  EXPECT_FALSE(Vision::Console.IsOpen());
+  Hold("D", false);
+  Hold("Escape", false);
+  EXPECT_EQ(game.events, (std::vector<std::string>{"down " + std::to_string('D'), "up " + std::to_string('D')}));
+  EXPECT_FALSE(Vision::Key.IsHeld('D'));
+
+  // Closed again, Enter and Escape reach the game both ways.
+  game.events.clear();
+  Press("Enter");
+  Press("Escape");
+  EXPECT_EQ(game.events, (std::vector<std::string>{"down " + std::to_string(VGLK_ENTER), "up " + std::to_string(VGLK_ENTER),
+                                                   "down " + std::to_string(VGLK_ESC), "up " + std::to_string(VGLK_ESC)}));
+  VInputCallbacks::OnKeyDown.DeregisterCallback(&game);
+  VInputCallbacks::OnKeyUp.DeregisterCallback(&game);
+}
+
 TEST_F(ConsoleTest, ThePanelShowsTheLastOutputLinesAndThePrompt) {
   Vision::Console.SetOpen(true);
   for (int i = 0; i < 20; ++i) Vision::Actions.AddOutput("line " + std::to_string(i));

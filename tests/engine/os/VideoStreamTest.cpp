@@ -1,11 +1,12 @@
 // Video files against the engine clock: the format handed to the sink, the newest
-// due frame only, pausing, seeking and stopping.
+// due frame only, pausing, seeking and stopping; a clip's sound track read as samples.
 #include "engine/base/VisTimer.h"
 #include "engine/os/VVideoStream.h"
 #include "support/VideoClips.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,40 @@ TEST_F(VideoStreamTest, HandsOverOnlyTheNewestDueFrameAndFollowsPauseSeekAndStop
   ASSERT_TRUE(stream.Run());
   ASSERT_TRUE(stream.WaitForDueFrames(2000));
   EXPECT_EQ(sink.frames.back(), 5);
+}
+
+// The intro's track (a 440 Hz tone of 2 s, mono, 22050 a second) as 16-bit
+// samples; a seek goes on from the frame asked for; a clip without a track has none.
+TEST(VideoSoundTrackTest, ReadsTheToneFromAnyFrame) {
+  EXPECT_EQ(VVideoStream::OpenSoundTrack(Clip("cutscenes/Menuvideo.wmv").c_str()), nullptr);
+  EXPECT_EQ(VVideoStream::OpenSoundTrack(Clip("cutscenes/missing.wmv").c_str()), nullptr);
+  std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(Clip("cutscenes/intro_movie.wmv").c_str());
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->GetSampleRate(), 22050);
+  EXPECT_EQ(track->GetChannels(), 1);
+  EXPECT_NEAR((double)track->GetFrameCount(), 44100.0, 2205.0);
+
+  std::vector<int16_t> all;
+  std::vector<int16_t> piece(1000);
+  for (int64_t got; (got = track->Read(piece.data(), 1000)) > 0;) all.insert(all.end(), piece.begin(), piece.begin() + got);
+  EXPECT_NEAR((double)all.size(), 44100.0, 2205.0);
+  // The middle second: loud, at the tone's pitch (two zero crossings a period).
+  double sum = 0;
+  int crossings = 0;
+  for (size_t i = 11025; i < 33075 && i < all.size(); ++i) {
+    sum += (double)all[i] * all[i];
+    if ((all[i] >= 0) != (all[i - 1] >= 0)) ++crossings;
+  }
+  EXPECT_GT(std::sqrt(sum / 22050.0), 1000.0);
+  EXPECT_NEAR(crossings / 2.0, 440.0, 10.0);
+
+  // From 1.5 s on, half a second is left.
+  ASSERT_TRUE(track->Seek(33075));
+  int64_t rest = 0;
+  for (int64_t got; (got = track->Read(piece.data(), 1000)) > 0;) rest += got;
+  EXPECT_NEAR((double)rest, (double)all.size() - 33075.0, 600.0);
+  ASSERT_TRUE(track->Seek(0));
+  EXPECT_EQ(track->Read(piece.data(), 1000), 1000);
 }
 
 }  // namespace

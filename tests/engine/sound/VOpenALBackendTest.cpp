@@ -220,8 +220,8 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
     return v;
   };
 
-  // The listener on the camera: its place, forward (local x), up (local z) and the
-  // master volume.
+  // The listener on the camera: its place, forward (local x), up (local z); the
+  // master volume is the sources'.
   ALfloat pos[3] = {}, ori[6] = {}, master = 0;
   alGetListenerfv(AL_POSITION, pos);
   alGetListenerfv(AL_ORIENTATION, ori);
@@ -232,15 +232,15 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
   EXPECT_NEAR(ori[0], 0.0f, 1e-5f);
   EXPECT_NEAR(ori[1], 1.0f, 1e-5f);
   EXPECT_NEAR(ori[5], 1.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(master, 0.5f);
+  EXPECT_FLOAT_EQ(master, 1.0f);
 
-  // Placement, gain (volume x distance fade), pitch and looping.
+  // Placement, gain (volume x distance fade x master), pitch and looping.
   ALfloat at[3] = {};
   alGetSourcefv(s, AL_POSITION, at);
   EXPECT_FLOAT_EQ(at[2], 280.0f);
   EXPECT_EQ(intOf(s, AL_SOURCE_RELATIVE), AL_FALSE);
   EXPECT_EQ(intOf(f, AL_SOURCE_RELATIVE), AL_TRUE);
-  EXPECT_NEAR(floatOf(s, AL_GAIN), 0.4f, 1e-4f);
+  EXPECT_NEAR(floatOf(s, AL_GAIN), 0.2f, 1e-4f);
   EXPECT_FLOAT_EQ(floatOf(s, AL_PITCH), 1.5f);
   EXPECT_EQ(intOf(s, AL_LOOPING), AL_FALSE);
   EXPECT_EQ(intOf(f, AL_LOOPING), AL_TRUE);
@@ -251,7 +251,12 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
   flat->FadeTo(0.0f, 1.0f);
   SoundTestEnvironment::Frame(0.25f);
   EXPECT_EQ(state(s), AL_PAUSED);
+  EXPECT_NEAR(floatOf(f, AL_GAIN), 0.375f, 1e-4f);
+  // A sound with its own volume leaves the master out.
+  flat->SetMasterVolumeApplied(false);
+  SoundTestEnvironment::Frame(0.0f);
   EXPECT_NEAR(floatOf(f, AL_GAIN), 0.75f, 1e-4f);
+  flat->SetMasterVolumeApplied(true);
   shot->SetPaused(false);
   SoundTestEnvironment::Frame(0.01f);
   EXPECT_EQ(state(s), AL_PLAYING);
