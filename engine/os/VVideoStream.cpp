@@ -15,7 +15,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
