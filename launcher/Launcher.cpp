@@ -28,6 +28,16 @@ const char* const kPrecachedScripts[] = {
     "\\Scripts\\ShipColorSchemes.lua",
 };
 
+// Nations, weapons and every campaign step come from the game script, which the game
+// runs as it starts: without it the program would run on with nothing to play.
+void RequireGameScript() {
+  const char* const script = "scripts\\GameScript.lua";
+  if (Vision::GetScriptManager()->GetGameScript()) return;
+  if (!Vision::File.Exists(script))
+    Vision::Error.FatalError("The game script %s is missing from the data folders", script);
+  Vision::Error.FatalError("The game script %s does not run (its error is in the log)", script);
+}
+
 void LoadEnginePluginOrDie(const char* name) {
   if (!Vision::Plugins.LoadEnginePlugin(name)) Vision::Error.FatalError("Could not load %s.rEradov(D)", name);
 }
@@ -140,6 +150,7 @@ int Launcher::Run(const char* commandLine) {
   tidework.GUIManager_InitLayouts();
 
   LoadEnginePluginOrDie("Tidework");
+  RequireGameScript();
 
   tidework.VisMainApp_RenderFrame();
   if (!testScene || !tidework.VisMainApp_LoadStartScene()) tidework.GUIManager_ShowFrame(WT_MAIN_MENU);

@@ -99,6 +99,8 @@ class BattleSceneTest : public ::testing::Test {
   void SetUp() override {
     data = std::make_unique<ScratchDataFolder>();
     data->Write("scripts/Battle1.lua", kBattleScript);
+    // The game does not start without its game script.
+    data->Write("scripts/GameScript.lua", "");
   }
   void TearDown() override {
     Vision::GetScriptManager()->SetSceneScript(nullptr);
