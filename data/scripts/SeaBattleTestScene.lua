@@ -125,7 +125,8 @@ local function LogCourse()
   tick = tick + 1
   for _, entry in ipairs(Logged) do
     local ok, hull, sinking = pcall(function() return entry.ship:GetHullHitpoints(), entry.ship:IsSinking() end)
-    if ok then
+    -- A ship that has gone answers nothing.
+    if ok and hull ~= nil then
       if entry.hull ~= hull then
         entry.hull = hull
         print("SeaBattleTest: tick " .. tick .. ": " .. entry.key .. " hull " .. hull)
