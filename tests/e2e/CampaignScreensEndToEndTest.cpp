@@ -2,8 +2,8 @@
 // clicks open the world map, where the developer console gives the player 5000 gold.
 // In Saltmarsh (sailed into as CampaignTownEndToEndTest does) the camera pans right,
 // the hero walks round the alchemist's house to the ship yard's west wall and goes
-// in; the tutorial is switched off and shut, "For sale" lists the town's offers and
-// Buy takes the first, a sloop of 300; Enter closes the yard, C and I open and close
+// in; the tutorial is switched off and shut, "For sale" lists the town's offers,
+// the button unlocks the first, a sloop of 300, and Buy takes it; Enter closes the yard, C and I open and close
 // the character screen and the inventory; headless the hero then walks on into the
 // alchemist's house next door, across town into the trading post and on into the
 // corsairs' mansion, and each screen opens and is closed (Enter; the trading post
@@ -77,7 +77,10 @@ constexpr Point kForSale{1167, 109};
 constexpr int kForSaleFrame = 2115;
 constexpr int kForSaleShotFrame = 2125;
 constexpr Point kBuy{794, 600};
-constexpr int kBuyFrame = 2135;
+// The new game's ships are locked: the button first unlocks the sloop (for no
+// blueprints), then buys it.
+constexpr int kUnlockFrame = 2130;
+constexpr int kBuyFrame = 2140;
 constexpr int kBoughtShotFrame = 2145;
 constexpr int kCloseYardFrame = 2150;
 // C's screen has slid in by the shot.
@@ -106,7 +109,7 @@ std::string TownInput(bool shots, bool shops = false) {
   input += std::to_string(kPanFrom) + " key D down\n" + std::to_string(kPanTo) + " key D up\n";
   input += RightClick(kWalkFrame, kWestOfTheYard) + RightClick(kEnterFrame, kYardWall);
   input += Click(kTutorialsOffFrame, kTutorialsOff) + Click(kTutorialCloseFrame, kTutorialClose) +
-           Click(kForSaleFrame, kForSale) + Click(kBuyFrame, kBuy) + Press("Enter", kCloseYardFrame);
+           Click(kForSaleFrame, kForSale) + Click(kUnlockFrame, kBuy) + Click(kBuyFrame, kBuy) + Press("Enter", kCloseYardFrame);
   for (int frame : kCharacterFrames) input += Press("C", frame);
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)

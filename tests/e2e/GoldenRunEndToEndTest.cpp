@@ -2,7 +2,7 @@
 // repeatability: a new game sails into the sea battle at the marked spot and sinks
 // the enemy; the console's Teleport takes the player into the land battle scene,
 // which he leaves by the HUD's Leave; the in-game menu saves into slot 3; the
-// console gives money and sends him to Saltmarsh, where he buys a sloop at the ship
+// console gives money and sends him to Saltmarsh, where he unlocks and buys a sloop at the ship
 // yard; the in-game menu's Exit to Windows ends the run. A second run loads slot 3
 // from the title screen and sails on. The program is the launcher with checkpoints
 // (tests/golden): at fixed frames, after every save and after the load it writes
@@ -117,7 +117,7 @@ std::string SavingRunInput() {
   input += std::to_string(t + 117) + " key D down\n" + std::to_string(t + 132) + " key D up\n";
   input += RightClick(t + 215, kWestOfTheYard) + RightClick(t + 635, kYardWall);
   input += Click(t + 805, kTutorialsOff) + Click(t + 815, kTutorialClose) + Click(t + 830, kForSale) +
-           Click(t + 850, kBuy) + Press("Enter", t + 865);
+           Click(t + 842, kBuy) + Click(t + 850, kBuy) + Press("Enter", t + 865);
   input += Press("Escape", kExitFrame) + Click(kExitFrame + 60, kMenuExitToWindows);
   return input;
 }
