@@ -39,6 +39,12 @@ function InitNations()
 
   -- The colonial governors keep their mansions shut to pirates.
   GameManager.SetMansionAccessible(NATION_COLONIALS, false)
+
+  -- The ships the content script sends in under the pirate flags.
+  for _, nation in ipairs({NATION_PIRATE, NATION_CORSAIR, NATION_BUCCANEER}) do
+    GameManager.AddShipScriptToNation(nation, "scripts\\Ships\\TestSloop.lua")
+    GameManager.AddShipScriptToNation(nation, "scripts\\Ships\\TestFrigate.lua")
+  end
 end
 
 -- Weapons ------------------------------------------------------------------------
@@ -93,9 +99,26 @@ SEA_BATTLE_TARGET = "seabattle01-sea"
 -- An enemy farther than this from the player's ship is left behind.
 SEA_BATTLE_ESCAPE_DISTANCE = 600.0
 
--- True while the player's ship is inside the marked spot: the battle starts only
--- when the ship sails in, not when it comes back there from the battle.
-local insideSeaBattleSpot = false
+-- Two more marked spots lead to the sea's monsters: the kraken's sea, where the
+-- white whale swims too, and Queen Doruzuza's isle with her monkey army (a land
+-- scene, left again by the land HUD's exit).
+KRAKEN_SPOT = Vector(200, -250, 0)
+KRAKEN_TARGET = "krakensea-sea"
+QUEEN_SPOT = Vector(250, 300, 0)
+QUEEN_TARGET = "queenisle"
+MARKED_SPOT_RADIUS = 60.0
+-- The kraken's body in its sea: a ship this far from it has left it behind.
+local KRAKEN_POSITION = Vector(60, 0, 0)
+
+local MARKED_SPOTS = {
+  {position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS, target = SEA_BATTLE_TARGET},
+  {position = KRAKEN_SPOT, radius = MARKED_SPOT_RADIUS, target = KRAKEN_TARGET},
+  {position = QUEEN_SPOT, radius = MARKED_SPOT_RADIUS, target = QUEEN_TARGET},
+}
+
+-- The spot the player's ship lies in, if any: a scene starts only when the ship
+-- sails in, not when it comes back there from the scene.
+local insideSpot = nil
 
 -- A new game opens with a conversation, begun after the hero's cutscene; the
 -- script tick ends it, and with it the game proper begins (saving is off while a
@@ -190,20 +213,64 @@ end
 -- Resets what the script tick remembers of the battle; the sea-battle scene
 -- script puts its enemy into the shared global SeaBattleEnemy.
 local function ForgetSeaBattle()
-  insideSeaBattleSpot = false
+  insideSpot = nil
   _G.SeaBattleEnemy = nil
+  _G.KrakenTentacles = nil
+  _G.SceneThink = nil
 end
 
--- A new campaign, once the world map is loaded: the player's ship.
+-- The world map's life: the content script's ships sail in at these intervals, and
+-- sea treasure and message bottles float at sea, at least this far apart (each
+-- comes back elsewhere once picked up; the content manager saves them with the game).
+local NPC_SHIP_INTERVAL = 30.0
+-- Up to this many ships at each interval (a random count from none).
+local NPC_SHIPS_AT_ONCE = 2
+local SEA_TREASURES = 6
+local MESSAGE_BOTTLES = 3
+local COLLECTABLE_SPACING = 250.0
+
+local function FillTheSea()
+  GameContentManager.SetShipUpdateEnabled(1)
+  GameContentManager.SetShipUpdateInterval(NPC_SHIP_INTERVAL)
+  GameContentManager.SetShipSpawnCount(NPC_SHIPS_AT_ONCE)
+  local treasures, bottles = 0, 0
+  for _ = 1, SEA_TREASURES do
+    if GameContentManager.AddRandomCollectable(COLLECTABLE_SPACING) ~= nil then treasures = treasures + 1 end
+  end
+  for _ = 1, MESSAGE_BOTTLES do
+    if GameContentManager.AddRandomBottleToSea(COLLECTABLE_SPACING) ~= nil then bottles = bottles + 1 end
+  end
+  print("Content: " .. treasures .. " sea treasures and " .. bottles .. " message bottles afloat")
+end
+
+-- A new game's first mission is tracked by the mission pass after the start, which
+-- does not ask the mission where its target is (a loaded game does): the tick asks
+-- once that pass has run, so the radar shows the way from the first moment.
+local TRACKING_UPDATE_TICKS = 2
+local trackingUpdateTicks = 0
+
+local function UpdateFirstTracking()
+  if trackingUpdateTicks <= 0 then
+    return
+  end
+  trackingUpdateTicks = trackingUpdateTicks - 1
+  if trackingUpdateTicks == 0 then
+    MissionManager.UpdateSelectedMissionTracking()
+  end
+end
+
+-- A new campaign, once the world map is loaded: the player's ship and the sea's life.
 function StartGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = OPENING_CONVERSATION_TICKS
+  trackingUpdateTicks = TRACKING_UPDATE_TICKS
   FillMusicPlaylist()
   local ship = GameManager.CreateShip("PlayerShip", PLAYER_SHIP_SCRIPT, PLAYER_SHIP_START, 0, NATION_PLAYER, true)
   if ship ~= nil then
     GameManager.AddShip(ship)
   end
+  FillTheSea()
 end
 
 -- The campaign or level is torn down.
@@ -211,6 +278,7 @@ function EndGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = 0
+  trackingUpdateTicks = 0
 end
 
 -- A saved game has been read into the campaign: it goes on where it was saved,
@@ -239,24 +307,61 @@ local function SeaBattleEnemyDone(enemy, ship)
   return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), enemy:GetPosition(), SEA_BATTLE_ESCAPE_DISTANCE)
 end
 
+-- Whether every tentacle of the kraken is dead, or the player's ship has left the
+-- kraken behind.
+local function KrakenDone(tentacles, ship)
+  local alive = 0
+  for _, tentacle in ipairs(tentacles) do
+    if pcall(function() return tentacle:GetKey() end) then alive = alive + 1 end
+  end
+  if alive == 0 then
+    return true
+  end
+  return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), KRAKEN_POSITION, SEA_BATTLE_ESCAPE_DISTANCE)
+end
+
 function OnThink()
   EndOpeningConversation()
+  UpdateFirstTracking()
   local location = GameManager.GetPlayerLocation()
+  -- The think a campaign scene's script hands over (see KrakenSeaScene.lua); the
+  -- world map has none.
+  if location == 0 then
+    _G.SceneThink = nil
+  elseif _G.SceneThink ~= nil then
+    -- A fault of the scene's think stops it, not the campaign's tick.
+    local ok, message = pcall(_G.SceneThink)
+    if not ok then
+      print("Scene think failed: " .. tostring(message))
+      _G.SceneThink = nil
+    end
+  end
   if location == 0 then
     local ship = GameManager.GetPlayerEntity()
     if ship == nil then
       return
     end
     UpdateWreckTalk(ship)
-    local inside = GameManager.IsInRange(ship:GetPosition(), SEA_BATTLE_SPOT, SEA_BATTLE_SPOT_RADIUS)
-    if inside and not insideSeaBattleSpot then
-      GameManager.SetTeleportTarget(SEA_BATTLE_TARGET)
+    local inside = nil
+    for _, spot in ipairs(MARKED_SPOTS) do
+      if GameManager.IsInRange(ship:GetPosition(), spot.position, spot.radius) then
+        inside = spot
+      end
     end
-    insideSeaBattleSpot = inside
+    if inside ~= nil and inside ~= insideSpot then
+      GameManager.SetTeleportTarget(inside.target)
+    end
+    insideSpot = inside
   elseif location == 2 then
+    local ship = GameManager.GetPlayerEntity()
     local enemy = _G.SeaBattleEnemy
-    if enemy ~= nil and SeaBattleEnemyDone(enemy, GameManager.GetPlayerEntity()) then
+    if enemy ~= nil and SeaBattleEnemyDone(enemy, ship) then
       _G.SeaBattleEnemy = nil
+      GameManager.SetTeleportTarget("world")
+    end
+    local tentacles = _G.KrakenTentacles
+    if tentacles ~= nil and #tentacles > 0 and KrakenDone(tentacles, ship) then
+      _G.KrakenTentacles = nil
       GameManager.SetTeleportTarget("world")
     end
   end

@@ -4,6 +4,8 @@
 
 function OnCreate(self)
   self:SetKey("MessageBottle")
+  -- Afloat, it glows so that a passing ship sees it.
+  self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
 function OnCollect(self, collector)

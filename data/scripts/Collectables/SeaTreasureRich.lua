@@ -7,6 +7,8 @@ TREASURE_MONEY = 300
 
 function OnCreate(self)
   self:SetKey("SeaTreasure")
+  -- Afloat, it glows so that a passing ship sees it.
+  self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
 function OnCollect(self, collector)

@@ -233,6 +233,8 @@ std::vector<BlockRow> Rows() {
        [] {
          GameContentManager* content = GameContentManager::GetInstance();
          content->SetMaxShipCount(5);
+         // The new campaign set its own afloat: one alone is followed through.
+         content->ResetRandomCollectables();
          ASSERT_NE(content->AddRandomCollectable(0.0f, false), nullptr);
        },
        ManagerBlock(&GameContentManager::GetInstance),
