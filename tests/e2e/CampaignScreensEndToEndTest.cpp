@@ -32,27 +32,6 @@ using scene_play::FindBox;
 using scene_play::FindColour;
 using scene_play::Region;
 
-// The console opened at the frame, the lines typed two frames a key (Shift for
-// capitals and "_") with Enter after each, and closed; returns the next free frame.
-int Console(std::string& input, int frame, const std::vector<std::string>& lines) {
-  input += Press("Grave", frame);
-  frame += 2;
-  for (const std::string& line : lines) {
-    for (char c : line) {
-      const bool shift = std::isupper((unsigned char)c) != 0 || c == '_';
-      const std::string key = c == ' ' ? "Space" : c == '_' ? "Minus" : std::string(1, (char)std::toupper((unsigned char)c));
-      if (shift) input += std::to_string(frame) + " key LeftShift down\n";
-      input += Press(key.c_str(), frame);
-      if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
-      frame += 2;
-    }
-    input += Press("Enter", frame);
-    frame += 2;
-  }
-  input += Press("Grave", frame);
-  return frame + 2;
-}
-
 // The tutorial window's "Show tutorials" box and Close button.
 constexpr Point kTutorialsOff{790, 334};
 constexpr Point kTutorialClose{1184, 334};
@@ -75,10 +54,15 @@ constexpr int kTutorialsOffFrame = 2090, kTutorialCloseFrame = 2100;
 constexpr int kYardShotFrame = 2105;
 constexpr Point kForSale{1167, 109};
 constexpr int kForSaleFrame = 2115;
-constexpr int kForSaleShotFrame = 2125;
+// After the unlock, the pointer off the button (which it would light up).
+constexpr Point kOffTheButton{640, 680};
+constexpr int kOffTheButtonFrame = 2132;
+constexpr int kForSaleShotFrame = 2134;
 constexpr Point kBuy{794, 600};
 // The new game's ships are locked: the button first unlocks the sloop (for no
-// blueprints), then buys it.
+// blueprints), then buys it. The first click lies apart from the second, so that
+// the GUI does not take the two for a double click.
+constexpr Point kUnlock{754, 600};
 constexpr int kUnlockFrame = 2130;
 constexpr int kBuyFrame = 2140;
 constexpr int kBoughtShotFrame = 2145;
@@ -96,7 +80,7 @@ constexpr int kToTheAlchemistFrame = 2230, kCloseAlchemistFrame = 2460;
 constexpr int kPanLeftFrom = 2470, kPanLeftTo = 2500;
 constexpr Point kTradingPost{890, 370};
 constexpr int kToTheTradingPostFrame = 2510;
-constexpr Point kTradingPostClose{946, 173};
+constexpr Point kTradingPostClose{986, 153};
 constexpr int kCloseTradingPostFrame = 3350;
 constexpr Point kMansion{470, 300};
 constexpr int kToTheMansionFrame = 3360, kCloseMansionFrame = 3700;
@@ -109,7 +93,8 @@ std::string TownInput(bool shots, bool shops = false) {
   input += std::to_string(kPanFrom) + " key D down\n" + std::to_string(kPanTo) + " key D up\n";
   input += RightClick(kWalkFrame, kWestOfTheYard) + RightClick(kEnterFrame, kYardWall);
   input += Click(kTutorialsOffFrame, kTutorialsOff) + Click(kTutorialCloseFrame, kTutorialClose) +
-           Click(kForSaleFrame, kForSale) + Click(kUnlockFrame, kBuy) + Click(kBuyFrame, kBuy) + Press("Enter", kCloseYardFrame);
+           Click(kForSaleFrame, kForSale) + Click(kUnlockFrame, kUnlock) + std::to_string(kOffTheButtonFrame) + " move " +
+           std::to_string(kOffTheButton.x) + " " + std::to_string(kOffTheButton.y) + "\n" + Click(kBuyFrame, kBuy) + Press("Enter", kCloseYardFrame);
   for (int frame : kCharacterFrames) input += Press("C", frame);
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)
@@ -245,7 +230,7 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   EXPECT_GT(FindColour(shots[0], kSelectedTab, yourShips, 0.05f).count, 2000) << names[0];
   EXPECT_GT(FindColour(shots[0], kTab, forSale, 0.05f).count, 2000) << names[0];
   EXPECT_LT(FindColour(shots[0], kBuyButton, trade, 0.05f).count, 100) << names[0];
-  // For sale: the other tab, and a Buy button the purse allows.
+  // For sale: the other tab, and (the sloop unlocked) a Buy button the purse allows.
   EXPECT_GT(FindColour(shots[1], kSelectedTab, forSale, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kTab, yourShips, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kBuyButton, trade, 0.05f).count, 8000) << names[1];

@@ -35,27 +35,6 @@ using Bytes = std::vector<uint8_t>;
 
 const char* const kLocalTime = "2026-03-14 09:26:53.589";
 
-// The console opened at the frame, each line typed two frames a key (Shift for
-// capitals and "_") and run, the console closed; returns the next free frame.
-int Console(std::string& input, int frame, const std::vector<std::string>& lines) {
-  input += Press("Grave", frame);
-  frame += 2;
-  for (const std::string& line : lines) {
-    for (char c : line) {
-      const bool shift = std::isupper((unsigned char)c) != 0 || c == '_';
-      const std::string key = c == ' ' ? "Space" : c == '_' ? "Minus" : std::string(1, (char)std::toupper((unsigned char)c));
-      if (shift) input += std::to_string(frame) + " key LeftShift down\n";
-      input += Press(key.c_str(), frame);
-      if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
-      frame += 2;
-    }
-    input += Press("Enter", frame);
-    frame += 2;
-  }
-  input += Press("Grave", frame);
-  return frame + 2;
-}
-
 // ---- the path (frames measured with GOLDEN_TRACE; each leg comes from an end-to-end
 // test) ----
 
@@ -95,6 +74,9 @@ constexpr Point kTutorialsOff{790, 334};
 constexpr Point kTutorialClose{1184, 334};
 constexpr Point kForSale{1167, 109};
 constexpr Point kBuy{794, 600};
+// The sloop is unlocked first (its ship type is locked in a new game), by a click
+// apart from the Buy click, so that the two make no double click.
+constexpr Point kUnlock{754, 600};
 constexpr int kYardClosedFrame = kArrivalFrame + 865;
 constexpr int kExitFrame = kYardClosedFrame + 20;
 constexpr int kSavingRunFrames = kExitFrame + 200;
@@ -117,7 +99,7 @@ std::string SavingRunInput() {
   input += std::to_string(t + 117) + " key D down\n" + std::to_string(t + 132) + " key D up\n";
   input += RightClick(t + 215, kWestOfTheYard) + RightClick(t + 635, kYardWall);
   input += Click(t + 805, kTutorialsOff) + Click(t + 815, kTutorialClose) + Click(t + 830, kForSale) +
-           Click(t + 842, kBuy) + Click(t + 850, kBuy) + Press("Enter", t + 865);
+           Click(t + 842, kUnlock) + Click(t + 850, kBuy) + Press("Enter", t + 865);
   input += Press("Escape", kExitFrame) + Click(kExitFrame + 60, kMenuExitToWindows);
   return input;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <fstream>
 #include <map>
@@ -96,6 +97,27 @@ inline std::string RightClick(int frame, Point p) {
 }
 
 inline std::string Press(const char* key, int frame) { return std::to_string(frame) + " press " + key + "\n"; }
+
+// The console opened at the frame, the lines typed two frames a key (Shift for
+// capitals and "_") with Enter after each, and closed; returns the next free frame.
+inline int Console(std::string& input, int frame, const std::vector<std::string>& lines) {
+  input += Press("Grave", frame);
+  frame += 2;
+  for (const std::string& line : lines) {
+    for (char c : line) {
+      const bool shift = std::isupper((unsigned char)c) != 0 || c == '_';
+      const std::string key = c == ' ' ? "Space" : c == '_' ? "Minus" : std::string(1, (char)std::toupper((unsigned char)c));
+      if (shift) input += std::to_string(frame) + " key LeftShift down\n";
+      input += Press(key.c_str(), frame);
+      if (shift) input += std::to_string(frame + 1) + " key LeftShift up\n";
+      frame += 2;
+    }
+    input += Press("Enter", frame);
+    frame += 2;
+  }
+  input += Press("Grave", frame);
+  return frame + 2;
+}
 
 // The screenshots the run saved (F8), in order; a failure names the missing one.
 inline std::vector<VImage> ReadShots(const ScratchProgram& program, const std::vector<const char*>& names) {
