@@ -547,14 +547,15 @@ TEST_F(GameSessionShipsTest, NPCShipRecordsKeepTheOrderTheyWereMadeInThroughRemo
   const std::vector<ShipStats*> expected{ships[1]->GetStats(), ships[3]->GetStats(), late->GetStats(),
                                          later->GetStats()};
   EXPECT_EQ(session->GetNPCShips(), expected);
+  // Reading replaces the records: their ids are taken first.
+  std::vector<int64_t> expectedIds;
+  for (ShipStats* record : expected) expectedIds.push_back(record->GetUniqueID());
 
   // Written and read back, the records come in the same order.
   const Bytes bytes = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
   ASSERT_TRUE(LoadBytes(bytes, [&](VArchive& ar) { EXPECT_TRUE(session->SerializeX(ar)); }));
   std::vector<int64_t> ids;
   for (ShipStats* record : session->GetNPCShips()) ids.push_back(record->GetUniqueID());
-  std::vector<int64_t> expectedIds;
-  for (ShipStats* record : expected) expectedIds.push_back(record->GetUniqueID());
   EXPECT_EQ(ids, expectedIds);
 }
 
