@@ -9,6 +9,8 @@
 #include "engine/sound/VOpenALBackend.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -200,6 +202,15 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
   shot->SetVolume(0.8f);
   shot->SetPitch(1.5f);
   SoundTestEnvironment::Frame(0.01f);
+  // The mixer stands still, so a loaded machine cannot play the shot out between
+  // two reads; the states and offsets below are the ones the engine set.
+  ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(alcIsExtensionPresent(device, "ALC_SOFT_pause_device"));
+  auto pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+  auto resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+  ASSERT_TRUE(pause && resume);
+  pause(device);
   const ALuint s = SourceOf(shot), f = SourceOf(flat);
   ASSERT_NE(s, 0u);
   ASSERT_NE(f, 0u);
@@ -266,7 +277,7 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
   shot->Play(0.5f);
   SoundTestEnvironment::Frame(0.01f);
   EXPECT_EQ(state(s), AL_PLAYING);
-  EXPECT_NEAR(floatOf(s, AL_SEC_OFFSET), 0.5f, 0.1f);
+  EXPECT_NEAR(floatOf(s, AL_SEC_OFFSET), 0.5f, 0.05f);
 
   // Instances of one resource share its one decoded buffer.
   VSmartPtr<VSoundObject> again = Sound().CreateSoundInstance("shot.wav", VSOUNDRES_3D | VSOUNDRES_EFFECT, 0);
@@ -278,6 +289,7 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
   SoundTestEnvironment::Frame(0.01f);
   EXPECT_EQ(SourceOf(flat), 0u);
   EXPECT_FALSE(alIsSource(f));
+  resume(device);
 }
 
 TEST(VOpenALBackendOpenTest, WithoutADeviceOneLineIsLoggedAndNothingIsHeard) {
