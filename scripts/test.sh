@@ -7,11 +7,16 @@
 # tree so that the game is compiled twice, not three times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each step's time on the wall clock, for keeping the whole run within its budget.
+step() { echo "== $1 (at ${SECONDS}s)"; }
+step setup
 bash scripts/setup.sh
 jobs="$(nproc)"
 
+step "release build"
 bash scripts/configure.sh
 cmake --build build
+step "release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 # Only what the tests need (no benchmarks), in the program folder bin/linux-x64/asan.
@@ -25,10 +30,14 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressi
 if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
   rm -rf build-asan
 fi
+step "sanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINEMARK_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRINEMARK_FUZZ=ON \
   -DBRINEMARK_BENCH=OFF -DBRINEMARK_CONFIG_NAME=asan
 cmake --build build-asan
+step "sanitizer tests"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+step fuzz
 FUZZ_BUILD_DIR=build-asan FUZZ_CONFIGURE=0 bash scripts/fuzz.sh
+step done
