@@ -61,6 +61,9 @@ const char* const kAttack = "sounds\\order_03.wav";
 class PlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Sounds left by earlier tests of the process are not this test's.
+    VSoundManager& playing = VSoundManager::GlobalManager();
+    while (playing.GetInstanceCount() > 0) playing.GetInstance(playing.GetInstanceCount() - 1)->DisposeObject();
     Vision::World.SetFlatTerrain(0.0f);
     VSeedRandom(20240611u);
     MathTools::SetGaussianRandomState(4242u);

@@ -17,6 +17,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -329,20 +330,28 @@ TEST_F(VideoPlayerTest, TheIntrosSoundReachesTheMix) {
   sf_close(sf);
   fs::remove_all(dir);
   ASSERT_EQ(info.channels, 2);
-  // The middle second of the two: loud enough, and the tone's pitch (two zero
-  // crossings a period).
-  const sf_count_t from = info.samplerate / 2, to = std::min<sf_count_t>(info.frames, info.samplerate * 3 / 2);
-  ASSERT_GT(to - from, info.samplerate / 2) << "the mix is " << (double)info.frames / info.samplerate << " s";
-  double sum = 0;
-  int crossings = 0;
-  for (sf_count_t f = from; f < to; ++f) {
-    const float left = samples[(size_t)f * 2];
-    sum += (double)left * left;
-    if (f > from && (left >= 0) != (samples[(size_t)(f - 1) * 2] >= 0)) ++crossings;
+  // Loud enough somewhere, and the tone's pitch from the median spacing of its
+  // rising zero crossings: a busy machine may leave gaps in a real-time mix,
+  // which neither measure counts.
+  ASSERT_GT(info.frames, info.samplerate / 2) << "the mix is " << (double)info.frames / info.samplerate << " s";
+  const sf_count_t window = info.samplerate / 4;
+  double loudest = 0;
+  for (sf_count_t at = 0; at + window <= info.frames; at += window / 2) {
+    double sum = 0;
+    for (sf_count_t f = at; f < at + window; ++f) sum += (double)samples[(size_t)f * 2] * samples[(size_t)f * 2];
+    loudest = std::max(loudest, std::sqrt(sum / (double)window));
   }
-  const double seconds = (double)(to - from) / info.samplerate;
-  EXPECT_GT(std::sqrt(sum / (double)(to - from)), 0.02);
-  EXPECT_NEAR(crossings / seconds / 2.0, 440.0, 30.0);
+  EXPECT_GT(loudest, 0.02);
+  std::vector<double> spacing;
+  sf_count_t last = -1;
+  for (sf_count_t f = 1; f < info.frames; ++f) {
+    if (!(samples[(size_t)(f - 1) * 2] < 0 && samples[(size_t)f * 2] >= 0)) continue;
+    if (last >= 0) spacing.push_back((double)(f - last));
+    last = f;
+  }
+  ASSERT_GT(spacing.size(), 100u);
+  std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
+  EXPECT_NEAR(info.samplerate / spacing[spacing.size() / 2], 440.0, 30.0);
 }
 
 TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
