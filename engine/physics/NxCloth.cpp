@@ -5,6 +5,9 @@
 #include "engine/physics/bullet/vPhysXCloth.h"
 #include "engine/physics/bullet/vPhysXScene.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletSoftBody/btSoftBodyInternals.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -189,7 +192,12 @@ void NxClothImpl::ApplySettings() {
   if (bending) bending->m_kLST = desc.bendingStiffness;
   sb.m_cfg.piterations = (int)std::clamp(desc.solverIterations, 1u, 255u);
   sb.m_cfg.kDF = std::clamp(desc.friction, 0.0f, 1.0f);
+  ApplyCollisionFlag();
   UpdateConstants();
+}
+
+void NxClothImpl::ApplyCollisionFlag() {
+  body->m_cfg.collisions = (desc.flags & NX_CLF_DISABLE_COLLISION) ? 0 : (int)btSoftBody::fCollision::SDF_RS;
 }
 
 int NxClothImpl::NodeOf(unsigned vertex) const {
@@ -293,6 +301,9 @@ void NxClothImpl::PrefetchHolders() const {
 NxClothImpl::StepState NxClothImpl::StepBegin(float dt, const btVector3& gravity) {
   if (!body || !(dt > 0.0f) || (desc.flags & NX_CLF_STATIC)) return StepState();
   btSoftBody& sb = *body;
+  // Contacts last one step.
+  if (sb.m_rcontacts.size()) sb.m_rcontacts.resizeNoInitialize(0);
+  lastContacts = 0;
   const int count = sb.m_nodes.size();
   btVector3* const x = pos.data();
   btVector3* const xq = prev.data();
@@ -366,11 +377,14 @@ NxClothImpl::StepState NxClothImpl::StepBegin(float dt, const btVector3& gravity
       rigid->applyImpulse(share, xq[a.node] - rigid->getCenterOfMassPosition());
     }
   }
+  // Particles that meet a body are solved by Bullet with their contacts.
+  const bool touches = (sb.m_cfg.collisions & btSoftBody::fCollision::SDF_RS) && count > 0 && FindContacts();
+  const bool solvesLinksOnly = linksOnly && !touches;
   // Bullet's velocities from the move (in the last pass but with COM damping, which
   // needs them all first).
-  const bool moved = linksOnly && sb.m_cfg.piterations > 0;
+  const bool moved = solvesLinksOnly && sb.m_cfg.piterations > 0;
   const btScalar vc = sb.m_sst.isdt * (1 - sb.m_cfg.kDP);
-  return StepState{true, linksOnly, comDamping, moved, vc, loss};
+  return StepState{true, solvesLinksOnly, comDamping, moved, vc, loss};
 }
 
 void NxClothImpl::StepSolve(const StepState& state) {
@@ -382,9 +396,91 @@ void NxClothImpl::StepSolve(const StepState& state) {
         if (sb.m_cfg.m_psequence[k] == btSoftBody::ePSolver::Linear) SolveLinksTogether<1>(&self);
   } else {
     SyncNodes();
+    touched.clear();
+    for (int i = 0; i < sb.m_rcontacts.size(); ++i) {
+      btRigidBody* rigid = btRigidBody::upcast(const_cast<btCollisionObject*>(sb.m_rcontacts[i].m_cti.m_colObj));
+      if (!rigid || rigid->isStaticOrKinematicObject()) continue;
+      if (std::any_of(touched.begin(), touched.end(), [rigid](const Touched& t) { return t.body == rigid; })) continue;
+      touched.push_back({rigid, rigid->getLinearVelocity(), rigid->getAngularVelocity()});
+    }
     sb.solveConstraints();
+    if (!touched.empty()) ShareContactImpulses();
     sb.updateNormals();
     SyncFromNodes();
+  }
+}
+
+bool NxClothImpl::FindContacts() {
+  btSoftBody& sb = *body;
+  const btScalar margin = sb.getCollisionShape()->getMargin();
+  btVector3 lo = pos[0], hi = pos[0];
+  for (const btVector3& x : pos) lo.setMin(x), hi.setMax(x);
+  const btVector3 grow(margin, margin, margin);
+  candidates.clear();
+  scene->FindClothColliders(*this, lo - grow, hi + grow, candidates);
+  if (candidates.empty()) return false;
+  bool prepared = false;
+  auto prepare = [&]() {
+    prepared = true;
+    // The fields are cached by shape: they go once any shape of the scene went.
+    if (!fieldsReady) {
+      worldInfo.m_sparsesdf.Initialize(251);
+      fieldsReady = true;
+    } else if (fieldsRevision != scene->ShapeRevision()) {
+      worldInfo.m_sparsesdf.Reset();
+    }
+    fieldsRevision = scene->ShapeRevision();
+    SyncNodes();
+  };
+  const bool twoWay = (desc.flags & NX_CLF_COLLISION_TWOWAY) != 0;
+  btSoftColliders::CollideSDF_RS collide;
+  collide.psb = &sb;
+  collide.dynmargin = collide.stamargin = margin;
+  auto meet = [&](btCollisionObject* object, const btCollisionShape* shape, const btTransform& pose, int index) {
+    if (!shape->isConvex()) return;
+    btVector3 smin, smax;
+    shape->getAabb(pose, smin, smax);
+    smin -= grow;
+    smax += grow;
+    if (!TestAabbAgainstAabb2(smin, smax, lo - grow, hi + grow)) return;
+    const btCollisionObjectWrapper wrapper(nullptr, shape, object, pose, -1, index);
+    collide.m_colObj1Wrap = &wrapper;
+    for (int i = 0, n = (int)pos.size(); i < n; ++i) {
+      if (invMass[(size_t)i] <= 0) continue;  // held by an attachment
+      const btVector3& x = pos[(size_t)i];
+      if (x.x() < smin.x() || x.y() < smin.y() || x.z() < smin.z() || x.x() > smax.x() || x.y() > smax.y() ||
+          x.z() > smax.z())
+        continue;
+      if (!prepared) prepare();
+      collide.DoNode(sb.m_nodes[i]);
+    }
+  };
+  for (btCollisionObject* object : candidates) {
+    // A body met one way is as heavy as the ground to the cloth.
+    btRigidBody* rigid = btRigidBody::upcast(object);
+    collide.m_rigidBody = rigid && (twoWay || rigid->isStaticOrKinematicObject()) ? rigid : nullptr;
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    if (shape->isCompound()) {
+      const auto* compound = static_cast<const btCompoundShape*>(shape);
+      for (int c = 0; c < compound->getNumChildShapes(); ++c)
+        meet(object, compound->getChildShape(c), pose * compound->getChildTransform(c), c);
+    } else {
+      meet(object, shape, pose, -1);
+    }
+  }
+  if (!prepared) return false;
+  worldInfo.m_sparsesdf.GarbageCollect();
+  lastContacts = (unsigned)sb.m_rcontacts.size();
+  return lastContacts > 0;
+}
+
+void NxClothImpl::ShareContactImpulses() {
+  const btScalar share = (desc.flags & NX_CLF_COLLISION_TWOWAY) ? btScalar(desc.collisionResponseCoefficient) : 0;
+  for (const Touched& t : touched) {
+    btRigidBody& rigid = *t.body;
+    rigid.setLinearVelocity(t.linear + (rigid.getLinearVelocity() - t.linear) * share);
+    rigid.setAngularVelocity(t.angular + (rigid.getAngularVelocity() - t.angular) * share);
   }
 }
 
@@ -739,13 +835,24 @@ void NxCloth::setAttachmentResponseCoefficient(float c) {
   SetUnitSetting(*m_pImpl, &NxClothDesc::attachmentResponseCoefficient, c, false);
 }
 float NxCloth::getAttachmentResponseCoefficient() const { return m_pImpl->desc.attachmentResponseCoefficient; }
+void NxCloth::setCollisionResponseCoefficient(float c) {
+  if (std::isfinite(c) && c >= 0.0f) m_pImpl->desc.collisionResponseCoefficient = c;
+}
+float NxCloth::getCollisionResponseCoefficient() const { return m_pImpl->desc.collisionResponseCoefficient; }
+void NxCloth::setSelfCollisionThickness(float t) {
+  if (std::isfinite(t) && t >= 0.0f) m_pImpl->desc.selfCollisionThickness = t;
+}
+float NxCloth::getSelfCollisionThickness() const { return m_pImpl->desc.selfCollisionThickness; }
 void NxCloth::setSolverIterations(unsigned n) {
   if (n < 1) return;
   m_pImpl->desc.solverIterations = n;
   m_pImpl->ApplySettings();
 }
 unsigned NxCloth::getSolverIterations() const { return m_pImpl->desc.solverIterations; }
-void NxCloth::setFlags(unsigned flags) { m_pImpl->desc.flags = flags; }
+void NxCloth::setFlags(unsigned flags) {
+  m_pImpl->desc.flags = flags;
+  if (m_pImpl->body) m_pImpl->ApplyCollisionFlag();
+}
 unsigned NxCloth::getFlags() const { return m_pImpl->desc.flags; }
 void NxCloth::setGroup(int group) { m_pImpl->desc.collisionGroup = group; }
 int NxCloth::getGroup() const { return m_pImpl->desc.collisionGroup; }
@@ -758,6 +865,26 @@ void NxCloth::setThickness(float t) {
 }
 float NxCloth::getThickness() const { return m_pImpl->desc.thickness; }
 float NxCloth::getDensity() const { return m_pImpl->desc.density; }
+
+NxClothSoftBodyState NxCloth::getSoftBodyState() const {
+  NxClothSoftBodyState state;
+  const NxClothImpl& c = *m_pImpl;
+  if (!isAlive()) return state;
+  const btSoftBody& sb = *c.body;
+  state.stretchingStiffness = (float)sb.m_materials[0]->m_kLST;
+  bool bends = false;
+  for (int i = 0; i < sb.m_links.size() && !bends; ++i) bends = sb.m_links[i].m_material == c.bending;
+  state.bendingStiffness = bends ? (float)c.bending->m_kLST : 0.0f;
+  state.friction = (float)sb.m_cfg.kDF;
+  state.solverIterations = (unsigned)sb.m_cfg.piterations;
+  state.margin = (float)sb.getCollisionShape()->getMargin();
+  state.damping = (float)sb.m_cfg.kDP;
+  state.attachmentResponse = c.desc.attachmentResponseCoefficient;
+  state.collisionResponse = c.desc.collisionResponseCoefficient;
+  state.meetsRigidBodies = (sb.m_cfg.collisions & btSoftBody::fCollision::SDF_RS) != 0;
+  state.rigidContacts = c.lastContacts;
+  return state;
+}
 void NxCloth::setName(const char* name) { m_pImpl->name = name ? name : ""; }
 const char* NxCloth::getName() const { return m_pImpl->name.AsChar(); }
 

@@ -26,9 +26,16 @@
 // - the receive buffers (NxMeshData) are written once a frame with the physics
 //   results: every source vertex of the mesh with its particle's position and normal,
 //   and the mesh's triangles.
-// Cloth meets rigid bodies only through its attachments: collision group, groups
-// mask, friction, thickness (but for attaching), collision response and the
-// remaining flags are kept for the caller.
+// - collision with rigid bodies (unless NX_CLF_DISABLE_COLLISION): each free particle
+//   against the convex shapes of the actors its box overlaps, by Bullet's own soft
+//   versus rigid contacts (the shapes' distance fields, friction, the thickness as the
+//   margin). Not met: terrain and static geometry, bodies whose collision bitmask is
+//   0, actors the cloth is attached to, groups the scene keeps apart, and, for a
+//   cloth of a group above 0, bodies whose bitmask is that group (a ship hands its
+//   bitmask to its sails as their group). The bodies feel the contacts only with
+//   NX_CLF_COLLISION_TWOWAY, scaled by the collision response coefficient.
+// Self collision (and its thickness), the groups mask and the remaining flags are
+// kept for the caller.
 #pragma once
 
 #include "engine/base/VRefCounter.h"
@@ -147,6 +154,24 @@ struct NxClothConstrainCoefficients {
   float collisionSphereDistance = 0.0f;
 };
 
+// What the soft body behind a cloth runs with, read back from it: the stiffness of
+// its edge links and of its bending links (0 without bending links), its friction,
+// its solver passes, its margin against shapes, the share of velocity its last step
+// damped away, the shares of its load and of its contact impulses that bodies take,
+// whether it meets rigid bodies and how many particles touched one in its last step.
+struct NxClothSoftBodyState {
+  float stretchingStiffness = 0.0f;
+  float bendingStiffness = 0.0f;
+  float friction = 0.0f;
+  unsigned solverIterations = 0;
+  float margin = 0.0f;
+  float damping = 0.0f;
+  float attachmentResponse = 0.0f;
+  float collisionResponse = 0.0f;
+  bool meetsRigidBodies = false;
+  unsigned rigidContacts = 0;
+};
+
 class VBASE_IMPEXP NxCloth : public VRefCounter {
  public:
   ~NxCloth() override;
@@ -200,6 +225,10 @@ class VBASE_IMPEXP NxCloth : public VRefCounter {
   float getDampingCoefficient() const;
   void setAttachmentResponseCoefficient(float coefficient);  // 0..1
   float getAttachmentResponseCoefficient() const;
+  void setCollisionResponseCoefficient(float coefficient);  // at least 0
+  float getCollisionResponseCoefficient() const;
+  void setSelfCollisionThickness(float thickness);  // at least 0
+  float getSelfCollisionThickness() const;
   void setSolverIterations(unsigned iterations);  // at least 1
   unsigned getSolverIterations() const;
   void setFlags(unsigned flags);
@@ -213,6 +242,7 @@ class VBASE_IMPEXP NxCloth : public VRefCounter {
   void setThickness(float thickness);
   float getThickness() const;
   float getDensity() const;
+  NxClothSoftBodyState getSoftBodyState() const;
   void setName(const char* name);
   const char* getName() const;
 

@@ -752,6 +752,7 @@ NxActor* vPhysXScene::CreateActor(vPhysXObject* owner, const NxShapeDesc& shape,
 
 void vPhysXScene::DestroyActor(NxActor* actor) {
   if (!actor) return;
+  ++m_shapeRevision;
   NxActorImpl& impl = *actor->m_pImpl;
   if (impl.clothParticles > 0) DetachClothsFrom(actor);
   // A joint must not outlive either of its bodies.
@@ -769,6 +770,7 @@ void vPhysXScene::DestroyActor(NxActor* actor) {
 }
 
 void vPhysXScene::RebuildActorShape(NxActor& actor) {
+  ++m_shapeRevision;
   NxActorImpl& impl = *actor.m_pImpl;
   btRigidBody& body = *impl.body;
   if (body.isInWorld()) RemoveCollisionObject(&body);

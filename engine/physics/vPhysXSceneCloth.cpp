@@ -1,6 +1,7 @@
 // The scene's cloths: made, stepped after the rigid bodies, written out, released.
 #include "engine/physics/bullet/vPhysXCloth.h"
 #include "engine/physics/bullet/vPhysXScene.h"
+#include "engine/physics/vPhysXModule.h"
 
 #include <algorithm>
 
@@ -58,6 +59,48 @@ void vPhysXScene::WriteClothResults() {
     if (!impl.meshWrittenByStep) impl.WriteMeshData();
     impl.meshWrittenByStep = false;
   }
+}
+
+namespace {
+// Collects the actors of the broadphase's two trees that a cloth meets. Bodies whose
+// bitmask is 0 live in a tree of their own, which is not walked: they meet nothing.
+class ClothColliders : public btDbvt::ICollide {
+ public:
+  ClothColliders(const NxClothImpl& cloth, const vPhysXModule& module, const btVector3& lo, const btVector3& hi,
+                 std::vector<btCollisionObject*>& out)
+      : m_cloth(cloth), m_module(module), m_lo(lo), m_hi(hi), m_out(out) {}
+  void Process(const btDbvtNode* leaf) override {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const auto* info = object ? static_cast<const vPhysXCollisionInfo*>(object->getUserPointer()) : nullptr;
+    if (!info || info->kind != vPhysXCollisionInfo::ACTOR || !info->actor || info->mask == 0) return;
+    // The tree's entries are wider than their bodies.
+    if (!TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, m_lo, m_hi)) return;
+    if (!object->hasContactResponse()) return;
+    const int group = m_cloth.desc.collisionGroup;
+    // The ship that gave a sail its group: the game hands a ship's bitmask to its sails.
+    if (group > 0 && info->mask == (unsigned)group) return;
+    if (!m_module.GetGroupCollisionFlag(group, info->group)) return;
+    for (const NxClothImpl::Attachment& a : m_cloth.attachments)
+      if (a.actor == info->actor) return;
+    m_out.push_back(object);
+  }
+
+ private:
+  const NxClothImpl& m_cloth;
+  const vPhysXModule& m_module;
+  btVector3 m_lo, m_hi;
+  std::vector<btCollisionObject*>& m_out;
+};
+}  // namespace
+
+void vPhysXScene::FindClothColliders(const NxClothImpl& cloth, const btVector3& lo, const btVector3& hi,
+                                     std::vector<btCollisionObject*>& out) {
+  ClothColliders collect(cloth, m_module, lo, hi, out);
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+  // Bullet's two trees, walked with one stack kept for every cloth.
+  for (const btDbvt& tree : m_broadphase->m_sets)
+    if (tree.m_root) tree.collideTVNoStackAlloc(tree.m_root, box, m_clothStack, collect);
 }
 
 void vPhysXScene::DetachClothsFrom(const NxActor* actor) {

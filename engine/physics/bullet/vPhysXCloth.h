@@ -51,6 +51,19 @@ struct NxClothImpl {
   std::vector<btScalar> invMass;               // 0 for a held particle
   std::vector<Link> links;                     // those Bullet would solve (m_c0 > 0), in its order
   std::vector<int> faces;                      // three particles a face
+  // Collision with rigid bodies: the bodies met this step (scratch), whether the soft
+  // body's distance fields are set up and for which shapes of the scene (its count of
+  // shapes gone), the contacts of the last step, and the bodies they touched with
+  // their velocities before the contacts were solved.
+  std::vector<btCollisionObject*> candidates;
+  bool fieldsReady = false;
+  uint64_t fieldsRevision = 0;
+  unsigned lastContacts = 0;
+  struct Touched {
+    btRigidBody* body = nullptr;
+    btVector3 linear{0, 0, 0}, angular{0, 0, 0};
+  };
+  std::vector<Touched> touched;
   VisVector_cl pushPosition{0, 0, 0}, pushForce{0, 0, 0};
   float pushRadius = 0.0f;
   bool indicesWritten = false;
@@ -76,6 +89,8 @@ struct NxClothImpl {
   // Attachments to the actor go (it is being released).
   void DetachActor(const NxActor* actor);
   void ApplySettings();
+  // Rigid-body collision on the soft body unless the flags disable it.
+  void ApplyCollisionFlag();
   int NodeOf(unsigned vertex) const;
   void SetMass(int node, btScalar mass);
   // Bullet's constants (the links' rest lengths from where the particles are), then ours.
@@ -89,6 +104,12 @@ struct NxClothImpl {
   };
   StepState StepBegin(float dt, const btVector3& gravity);
   void StepSolve(const StepState& state);
+  // Bullet's soft versus rigid contacts of the predicted particles with the bodies
+  // their box overlaps; true when there are any.
+  bool FindContacts();
+  // Bodies met two way keep the collision response coefficient's share of what the
+  // contacts gave them, the others nothing.
+  void ShareContactImpulses();
   void StepEnd(const StepState& state);
   // The particles into the soft body's nodes, or back from them.
   void SyncNodes();

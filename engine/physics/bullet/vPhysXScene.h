@@ -20,6 +20,7 @@
 
 class NxCloth;
 struct NxClothDesc;
+struct NxClothImpl;
 class vPhysXModule;
 class vPhysXObject;
 class vPhysXScene;
@@ -132,6 +133,12 @@ class vPhysXScene {
   NxCloth* CreateCloth(const NxClothDesc& desc);
   void ReleaseCloth(NxCloth* cloth);
   const std::vector<NxCloth*>& Cloths() const { return m_cloths; }
+  // The actors whose bounds overlap the box and that the cloth meets (NxCloth.h).
+  void FindClothColliders(const NxClothImpl& cloth, const btVector3& lo, const btVector3& hi,
+                          std::vector<btCollisionObject*>& out);
+  // Counts the collision shapes of actors that went (rebuilt or destroyed), so that a
+  // cloth's cached distance fields know when a shape they describe may be gone.
+  uint64_t ShapeRevision() const { return m_shapeRevision; }
   static btRigidBody* RigidBodyOf(const NxActor& actor) { return actor.m_pImpl->body.get(); }
   static int& ClothParticlesOf(const NxActor& actor) { return actor.m_pImpl->clothParticles; }
   static bool HasJoints(const NxActor& actor) { return !actor.m_pImpl->joints.empty(); }
@@ -245,4 +252,6 @@ class vPhysXScene {
   void WriteClothResults();
   void DetachClothsFrom(const NxActor* actor);
   std::vector<NxCloth*> m_cloths;
+  uint64_t m_shapeRevision = 0;
+  btAlignedObjectArray<const btDbvtNode*> m_clothStack;
 };

@@ -4,6 +4,7 @@
 // and the test sloop's sails and flag following their ship.
 #include "entities/ClothEntity.h"
 
+#include "Factories/ShipFactory.h"
 #include "entities/Cloth/ClothMesh.h"
 #include "entities/MsgPosOri.h"
 #include "entities/PhysXCollisionEntity.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +143,64 @@ TEST_F(ClothEntityTest, TheConfigurationFileFillsTheClothOrTheFallbackValuesStan
     EXPECT_EQ(made->UsesConstraintCoefficient(), c.file == std::string("cloths/full.xml"));
     EXPECT_FALSE(made->GetPreThinkFunctionStatus()) << "no cloth here: nothing to constrain";
   }
+}
+
+// What the configuration names, or the fallback values when it does not load, is what
+// the cloth's soft body runs with: the description's values and the entity's own.
+TEST_F(ClothEntityTest, TheClothRunsWithTheConfigurationsValuesOrTheFallbackOnes) {
+  ScratchDataFolder data;
+  data.Write("cloths/panel.xml",
+             "<Cloth><ClothProperties Thickness=\"0.08\" Friction=\"0.3\" SolverIterations=\"4\" "
+             "BendingStiffness=\"0.4\" StretchingStiffness=\"0.7\" DampingCoefficient=\"0.6\" "
+             "AttachmentResponseCoeff=\"0.9\" CollisionResponseCoeff=\"0.35\" SelfCollisionThickness=\"0.15\" "
+             "flags=\"NX_CLF_GRAVITY|NX_CLF_BENDING|NX_CLF_DAMPING|NX_CLF_DISABLE_COLLISION\"/></Cloth>");
+  ClothEntity::Parameters fallback;
+  fallback.thickness = 0.06f;
+  fallback.friction = 0.2f;
+  fallback.solverIterations = 6;
+  fallback.bendingStiffness = 0.45f;
+  fallback.stretchingStiffness = 0.75f;
+  fallback.dampingCoefficient = 0.65f;
+  fallback.attachmentResponseCoefficient = 0.85f;
+  fallback.collisionResponseCoefficient = 0.3f;
+  fallback.selfCollisionThickness = 0.12f;
+  fallback.bending = true;
+  fallback.damping = true;
+  const struct {
+    const char* file;
+    float thickness, friction;
+    unsigned iterations;
+    float bending, stretching, damping, attachment, collision, self;
+    bool meets;
+  } cases[] = {
+      {"cloths\\panel.xml", 0.08f, 0.3f, 4u, 0.4f, 0.7f, 0.6f, 0.9f, 0.35f, 0.15f, false},
+      {"cloths\\missing.xml", 0.06f, 0.2f, 6u, 0.45f, 0.75f, 0.65f, 0.85f, 0.3f, 0.12f, true},
+  };
+  std::vector<float> ticks;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ClothEntity* panel = Panel(VisVector_cl(0, 0, 10), c.file);
+    panel->SetParameters(fallback);
+    panel->CommonInit();
+    NxCloth* made = panel->GetCloth();
+    ASSERT_NE(made, nullptr);
+    Step();
+    const NxClothSoftBodyState state = made->getSoftBodyState();
+    EXPECT_FLOAT_EQ(state.margin, c.thickness);
+    EXPECT_FLOAT_EQ(state.friction, c.friction);
+    EXPECT_EQ(state.solverIterations, c.iterations);
+    EXPECT_FLOAT_EQ(state.bendingStiffness, c.bending);
+    EXPECT_FLOAT_EQ(state.stretchingStiffness, c.stretching);
+    // Damped by the coefficient's share of a tick, the same tick in both.
+    ticks.push_back(state.damping / c.damping);
+    EXPECT_FLOAT_EQ(state.attachmentResponse, c.attachment);
+    EXPECT_FLOAT_EQ(state.collisionResponse, c.collision);
+    EXPECT_FLOAT_EQ(made->getSelfCollisionThickness(), c.self);
+    EXPECT_EQ(state.meetsRigidBodies, c.meets);
+  }
+  ASSERT_EQ(ticks.size(), 2u);
+  EXPECT_GT(ticks[0], 0.0f);
+  EXPECT_NEAR(ticks[0], ticks[1], 1e-6f);
 }
 
 TEST_F(ClothEntityTest, LinksAreOfferedAcceptedFromCollisionEntitiesOnlyAndDroppedByTheirFirstEntry) {
@@ -466,7 +526,7 @@ TEST_F(ClothEntityTest, SavedBlockKeepsTheConfigurationAndOldBlocksTheirFallback
 
 // The test sloop's sail hangs between its yard and its boom and its flag flies from
 // the mast; both follow the ship as it sails and turns.
-TEST_F(ClothEntityTest, TheTestSloopsSailAndFlagAreClothThatFollowsTheShip) {
+TEST_F(ClothEntityTest, TheTestShipsSailsAndTheSloopsFlagAreClothThatFollowsTheShip) {
   ShipEntity* ship = StillSloop("Sloop", 2, VisVector_cl(0, 0, 0));
   ASSERT_EQ(ship->GetSails().GetValidSize(), 1u);
   ASSERT_EQ(ship->GetFlags().GetValidSize(), 1u);
@@ -535,10 +595,37 @@ TEST_F(ClothEntityTest, TheTestSloopsSailAndFlagAreClothThatFollowsTheShip) {
   EXPECT_NEAR(hit.texCoordU, 2.0f / 9.0f, 1e-4f);
   EXPECT_NEAR(hit.texCoordV, 5.0f / 12.0f, 1e-4f);
 
+  // The sail's lower rows stand inside its own hull's box, which it does not meet; a
+  // cloth without the ship's group would.
+  unsigned touched = 0;
+  for (int frame = 0; frame < 10; ++frame) {
+    Step();
+    touched = std::max(touched, sail->GetCloth()->getSoftBodyState().rigidContacts);
+  }
+  EXPECT_EQ(touched, 0u);
+  sail->GetCloth()->setGroup(0);
+  for (int frame = 0; frame < 10; ++frame) {
+    Step();
+    touched = std::max(touched, sail->GetCloth()->getSoftBodyState().rigidContacts);
+  }
+  EXPECT_GT(touched, 0u);
+  ship->SetPlayerControllable(true);
+
   // A second sloop's sail is made from the same cooked mesh.
   ShipEntity* second = StillSloop("Second", 2, VisVector_cl(0, 60, 0));
   EXPECT_EQ(second->GetSails()[0]->GetClothMesh()->GetSource(), ClothMesh::SOURCE_SHAPE_CACHE);
   EXPECT_EQ(second->GetSails()[0]->GetClothMesh()->GetCookedMesh(), sail->GetClothMesh()->GetCookedMesh());
+
+  // The frigate's sail is cloth too, held at its yard and its boom; it has no flag.
+  ShipEntity* frigate = ShipFactory::GetInstance()->CreateShip("Frigate", "scripts\\Ships\\TestFrigate.lua",
+                                                               VisVector_cl(0, -60, 0), VisVector_cl(0, 0, 0), 2, 0, false);
+  ASSERT_NE(frigate, nullptr);
+  ASSERT_EQ(frigate->GetSails().GetValidSize(), 1u);
+  NxCloth* frigateSail = frigate->GetSails()[0]->GetCloth();
+  ASSERT_NE(frigateSail, nullptr);
+  EXPECT_EQ(frigateSail->getAttachedParticleCount(), 8u);
+  EXPECT_EQ(frigateSail->getGroup(), (int)ShipEntity::COLLISION_GROUP_AI);
+  EXPECT_EQ(frigate->GetFlags().GetValidSize(), 0u);
 }
 
 }  // namespace

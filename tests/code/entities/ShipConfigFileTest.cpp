@@ -67,11 +67,15 @@ struct ShipType {
   VisVector_cl body;
   std::vector<CannonPlace> cannons;
   int perSide;
-  bool cloth;  // sails and flag made cloth, pinned to collision entities
+  float sailTop;     // the sail's yard above the deck; the sail is cloth pinned to it and its boom
+  float sailWidth;   // the yard's and the boom's length
+  bool flag;         // a flag of cloth flies from the masthead
 };
 const ShipType kShipTypes[] = {
-    {"TestSloop", 40.0f, VisVector_cl(24, 8, 10), {std::begin(kSloopCannons), std::end(kSloopCannons)}, 2, true},
-    {"TestFrigate", 60.0f, VisVector_cl(30, 10, 11), {std::begin(kFrigateCannons), std::end(kFrigateCannons)}, 5, false},
+    {"TestSloop", 40.0f, VisVector_cl(24, 8, 10), {std::begin(kSloopCannons), std::end(kSloopCannons)}, 2, 18.0f, 11.0f,
+     true},
+    {"TestFrigate", 60.0f, VisVector_cl(30, 10, 11), {std::begin(kFrigateCannons), std::end(kFrigateCannons)}, 5, 22.0f,
+     13.0f, false},
 };
 
 // A pin of a cloth: a kinematic box the cloth is linked to, at a place relative to
@@ -311,12 +315,12 @@ TEST_F(ShipConfigFileTest, TheBundledArchivesAreWhatTheGeneratorWrites) {
     auto* sails = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 2)));
     sails->SetEntityKey("Sails");
     sails->SetMesh((std::string("models\\") + type.name + "Sails.model").c_str());
-    if (type.cloth) {
-      // The sail hangs from its yard and is held by its boom; the flag flies from the
-      // masthead, held at the mast.
-      sails->SetConfigFile("cloths\\sail.xml");
-      Pin(sails, VisVector_cl(0, 0, 18), VisVector_cl(1, 11, 0.5f));
-      Pin(sails, VisVector_cl(0, 0, 4), VisVector_cl(1, 11, 0.5f));
+    // The sail hangs from its yard and is held by its boom; the flag flies from the
+    // masthead, held at the mast.
+    sails->SetConfigFile("cloths\\sail.xml");
+    Pin(sails, VisVector_cl(0, 0, type.sailTop), VisVector_cl(1, type.sailWidth, 0.5f));
+    Pin(sails, VisVector_cl(0, 0, 4), VisVector_cl(1, type.sailWidth, 0.5f));
+    if (type.flag) {
       auto* flag = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 19)));
       flag->SetEntityKey("Flag");
       flag->SetMesh("models\\TestSloopFlag.model");
@@ -355,6 +359,9 @@ TEST_F(ShipConfigFileTest, TheBundledArchivesAreWhatTheGeneratorWrites) {
     EXPECT_EQ(observer->GetCannonCount(CANNON_GROUP_LEFT), type.perSide);
     EXPECT_EQ(observer->GetCannonCount(CANNON_GROUP_RIGHT), type.perSide);
     EXPECT_NE(built->GetSpecialCannon(), nullptr);
+    ASSERT_EQ(built->GetSails().GetValidSize(), 1u);
+    EXPECT_STREQ(built->GetSails()[0]->GetConfigFile(), "cloths\\sail.xml");
+    EXPECT_EQ(built->GetFlags().GetValidSize(), type.flag ? 1u : 0u);
   }
 }
 

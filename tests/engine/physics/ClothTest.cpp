@@ -1,6 +1,7 @@
-// Cloth: cooking and the cooked stream, cloths made from descriptions, attachments
-// (one way and two way), gravity, wind, pushes, constraints, the receive buffers,
-// and the module's shape cache and cache files.
+// Cloth: cooking and the cooked stream, cloths made from descriptions and their
+// settings on the soft body, attachments (one way and two way), gravity, wind,
+// collision with rigid bodies, pushes, constraints, the receive buffers, and the
+// module's shape cache and cache files.
 #include "PhysicsFixture.h"
 
 #include "engine/physics/NxCloth.h"
@@ -11,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/ScratchDataFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -337,6 +339,122 @@ TEST_F(ClothTest, GravityWindAndTheStaticFlagMoveAFreeClothOrHoldIt) {
     EXPECT_TRUE((cloth->getPosition(4) - VisVector_cl(1, 1, 10)).IsEqual(c.moved, 0.05f))
         << cloth->getPosition(4).z;
     module->ReleaseCloth(cloth);
+  }
+}
+
+// The description's settings are what the soft body runs with.
+TEST_F(ClothTest, TheDescriptionsSettingsReachTheSoftBody) {
+  mesh = Cook(Grid(3, 3, 1.0f, 5.0f).Desc());
+  NxClothDesc desc;
+  desc.clothMesh = mesh;
+  desc.flags = NX_CLF_GRAVITY | NX_CLF_BENDING | NX_CLF_DAMPING;
+  desc.stretchingStiffness = 0.7f;
+  desc.bendingStiffness = 0.4f;
+  desc.friction = 0.3f;
+  desc.solverIterations = 4;
+  desc.thickness = 0.07f;
+  desc.dampingCoefficient = 0.6f;
+  desc.attachmentResponseCoefficient = 0.9f;
+  desc.collisionResponseCoefficient = 0.35f;
+  desc.selfCollisionThickness = 0.15f;
+  NxCloth* cloth = module->CreateCloth(desc);
+  ASSERT_NE(cloth, nullptr);
+  Step();
+  NxClothSoftBodyState state = cloth->getSoftBodyState();
+  EXPECT_FLOAT_EQ(state.stretchingStiffness, 0.7f);
+  EXPECT_FLOAT_EQ(state.bendingStiffness, 0.4f);
+  EXPECT_FLOAT_EQ(state.friction, 0.3f);
+  EXPECT_EQ(state.solverIterations, 4u);
+  EXPECT_FLOAT_EQ(state.margin, 0.07f);
+  EXPECT_NEAR(state.damping, 0.6f / 60.0f, 1e-6f) << "the share of a tick";
+  EXPECT_FLOAT_EQ(state.attachmentResponse, 0.9f);
+  EXPECT_FLOAT_EQ(state.collisionResponse, 0.35f);
+  EXPECT_TRUE(state.meetsRigidBodies);
+  EXPECT_FLOAT_EQ(cloth->getSelfCollisionThickness(), 0.15f);
+  cloth->setFlags(NX_CLF_GRAVITY | NX_CLF_DISABLE_COLLISION);
+  cloth->setCollisionResponseCoefficient(-1.0f);
+  Step();
+  state = cloth->getSoftBodyState();
+  EXPECT_FALSE(state.meetsRigidBodies);
+  EXPECT_FLOAT_EQ(state.damping, 0.0f) << "no damping without its flag";
+  EXPECT_FLOAT_EQ(state.collisionResponse, 0.35f) << "a negative coefficient is refused";
+  module->ReleaseCloth(cloth);
+
+  desc.flags = NX_CLF_GRAVITY;
+  cloth = module->CreateCloth(desc);
+  EXPECT_FLOAT_EQ(cloth->getSoftBodyState().bendingStiffness, 0.0f) << "no bending links without the flag";
+}
+
+// A falling cloth lands on a box it meets and falls through one it may not meet.
+TEST_F(ClothTest, AFallingClothRestsOnABoxItMeetsAndPassesThroughOthers) {
+  const unsigned all = 0xffffffffu;
+  const struct {
+    const char* name;
+    unsigned flags;  // besides gravity and damping
+    int clothGroup;
+    unsigned boxMask;
+    bool sceneKeepsApart;
+    bool rests;
+  } cases[] = {
+      {"a box", 0u, 0, all, false, true},
+      {"collision disabled", NX_CLF_DISABLE_COLLISION, 0, all, false, false},
+      {"a box that meets nothing", 0u, 0, 0u, false, false},
+      {"another ship's bitmask", 0u, 5, 3u, false, true},
+      {"the bitmask that gave the cloth its group", 0u, 5, 5u, false, false},
+      {"groups the scene keeps apart", 0u, 2, all, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    // A 2 x 2 cloth at height 2 over a box whose top is at 0.5.
+    NxCloth* cloth = MakeCloth(Grid(5, 5, 0.5f, 2.0f), NX_CLF_GRAVITY | NX_CLF_DAMPING | c.flags);
+    cloth->setGroup(c.clothGroup);
+    NxActor* box = Holder(VisVector_cl(1, 1, 0), VisVector_cl(4, 4, 1));
+    box->setCollisionBitmask(c.boxMask);
+    if (c.sceneKeepsApart) module->SetGroupCollisionFlag(2, 0, false);
+    unsigned touched = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+      Step();
+      touched = std::max(touched, cloth->getSoftBodyState().rigidContacts);
+    }
+    const VisVector_cl middle = cloth->getPosition(12);
+    if (c.rests) {
+      EXPECT_NEAR(middle.z, 0.5f + 0.05f, 0.1f) << "on the box, its thickness above";
+      EXPECT_TRUE(middle.IsEqual(VisVector_cl(1, 1, middle.z), 0.05f)) << "not slid off";
+      EXPECT_GT(touched, 0u);
+    } else {
+      EXPECT_LT(middle.z, -5.0f);
+      EXPECT_EQ(touched, 0u);
+    }
+  }
+}
+
+// A box dropped on a cloth hung between two bars: two way the cloth catches it, one
+// way the box falls on as if nothing were there while it drags the cloth down.
+TEST_F(ClothTest, AClothTakesTheKnocksOfABodyAndGivesBackOnlyTwoWay) {
+  for (bool twoWay : {true, false}) {
+    SCOPED_TRACE(twoWay);
+    TearDown();
+    SetUp();
+    NxCloth* cloth = MakeCloth(Grid(5, 5, 0.5f, 0.0f), NX_CLF_DAMPING | (twoWay ? NX_CLF_COLLISION_TWOWAY : 0u));
+    cloth->setCollisionResponseCoefficient(1.0f);
+    for (float y : {0.0f, 2.0f}) cloth->attachToShape(Holder(VisVector_cl(1, y, 0), VisVector_cl(2.4f, 0.2f, 0.2f))->getShape(0), 0);
+    ASSERT_EQ(cloth->getAttachedParticleCount(), 10u);
+    NxActor* box = Holder(VisVector_cl(1, 1, 1), VisVector_cl(0.4f, 0.4f, 0.4f), false);
+    box->setMass(0.2f);
+    const int frames = 40;
+    float lowest = 0.0f;  // of the cloth's middle
+    for (int frame = 0; frame < frames; ++frame) {
+      Step();
+      lowest = std::min(lowest, cloth->getPosition(12).z);
+    }
+    const float fall = -9.8f * frames / 60.0f;
+    if (twoWay)
+      EXPECT_GT(box->getLinearVelocity().z, fall * 0.5f) << "caught";
+    else
+      EXPECT_NEAR(box->getLinearVelocity().z, fall, 0.05f) << "untouched";
+    EXPECT_LT(lowest, -0.02f) << "the box pushed the cloth down";
   }
 }
 
