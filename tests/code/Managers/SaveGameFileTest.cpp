@@ -621,6 +621,105 @@ TEST_F(BadSaveTest, ADamagedTagAnywhereInTheSlotIsFoundBeforeTheGameInATownIsEnd
   }
 }
 
+// A field inside a block damaged past what the check before the load sees: the
+// tags are all right, the value is not. Read, it fails its block; the running game
+// must come back whole (from the title screen, the title stays).
+class DamagedFieldTest : public BadSaveTest {
+ protected:
+  void SetUp() override {
+    BadSaveTest::SetUp();
+    // Names that the unit's block shows, to find its fields by.
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && e->GetTypeId() == UnitEntity::GetClassTypeId()) {
+        static_cast<UnitEntity*>(e)->SetSoldierScriptFile(kSoldierScript);
+        e->SetVariable("m_sPathName", kPathName);
+      }
+    ASSERT_EQ(saves->SaveGame(3), 1);
+    good = ReadFile(SlotFile(3));
+  }
+  static constexpr const char* kSoldierScript = "scripts\\LandUnits\\Characters\\DisbandedScript.lua";
+  static constexpr const char* kPathName = "damaged_field_probe_path";
+
+  // The offset of the block the manager writes, past its start tag and version.
+  template <class Write>
+  size_t FieldsOf(Write&& write, bool last = false) const {
+    const size_t at = Find(good, SaveBytes(write), last);
+    EXPECT_NE(at, std::string::npos);
+    return at + 9;
+  }
+  int32_t I32At(size_t at) const {
+    return (int32_t)((uint32_t)good[at] | (uint32_t)good[at + 1] << 8 | (uint32_t)good[at + 2] << 16 | (uint32_t)good[at + 3] << 24);
+  }
+
+  struct Field {
+    const char* what;
+    size_t at;      // the int32 damaged: a count or a text's length
+    int32_t value;  // what it becomes
+  };
+  std::vector<Field> Fields() const {
+    const size_t towns = FieldsOf([](VArchive& ar) { TownManager::GetInstance()->SerializeX(ar); });
+    const size_t missions = FieldsOf([](VArchive& ar) { MissionManager::GlobalManager().SerializeX(ar); });
+    const size_t tutorials = FieldsOf([](VArchive& ar) { TutorialManager::GetInstance()->SerializeX(ar); });
+    const size_t achievements = FieldsOf([](VArchive& ar) { AchievementManager::GetInstance()->SerializeX(ar); }, true);
+    const Bytes storyName = ArchiveString(MissionManager::GlobalManager().GetStoryMissionById(1).name.AsChar());
+    const size_t name = missions + Find(Bytes(good.begin() + (std::ptrdiff_t)missions, good.end()), storyName);
+    const size_t unit = Find(good, ObjectHead(2, "UnitEntity"));
+    const size_t script = unit + Find(Bytes(good.begin() + (std::ptrdiff_t)unit, good.end()), ArchiveString(kSoldierScript));
+    const size_t path = Find(good, ArchiveString(kPathName));
+    return {
+        {"town stream count beyond the file", towns, 0x7fffffff},
+        {"negative story mission count", missions, -3},
+        {"story mission count one past its list", missions, I32At(missions) + 1},
+        {"huge story mission count", missions, 0x40000000},
+        {"story mission name longer than the file", name, 0x7ffffff0},
+        {"story mission name of negative length", name, -2},
+        {"tutorial count past its block", tutorials, I32At(tutorials) + 1},
+        {"achievement count beyond the file", achievements, 0x7fffffff},
+        // The soldier count stands before the five ints that lead to the script's name.
+        {"unit's soldier count above a unit's", script - 24, 0x7fffffff},
+        {"unit's soldier script name longer than the file", script, 0x7ffffff0},
+        {"unit's path name cut by its length", path, 3},
+    };
+  }
+  void Check(const Field& f) {
+    SCOPED_TRACE(f.what);
+    ASSERT_LT(f.at + 4, good.size());
+    const Bytes bad = SetI32(good, f.at, f.value);
+    ASSERT_NE(bad, good);
+    WriteFile(SlotFile(5), bad);
+    log.Clear();
+    if (auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES))) notices->ClearMessageData();
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+    EXPECT_FALSE(log.Contains("could not be restored"));
+    EXPECT_TRUE(log.Contains("failed while being read"));  // not seen by the check before
+    EXPECT_TRUE(NoticeShown("str_LOAD_GAME_FAILED"));
+  }
+};
+
+TEST_F(DamagedFieldTest, AFieldDamagedInsideABlockFailsTheLoadAndTheRunningGameComesBackWhole) {
+  MoveOn();
+  const Bytes before = saves->WriteSaveGameBytes();
+  for (const Field& f : Fields()) {
+    Check(f);
+    EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes())) << f.what;
+    EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 877) << f.what;
+  }
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+  EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 777);
+}
+
+TEST_F(DamagedFieldTest, FromTheTitleScreenAFieldDamagedInsideABlockLeavesTheTitleScreen) {
+  const std::vector<Field> fields = Fields();
+  MissionManager::GlobalManager().EndCampaign(true, false);
+  ASSERT_EQ(gui->GetCurrentFrame(), gui->FindWindowA(WT_MAIN_MENU));
+  for (const Field& f : fields) {
+    Check(f);
+    EXPECT_FALSE(GameSessionManager::HasInstance()) << f.what;
+    EXPECT_EQ(gui->GetCurrentFrame(), gui->FindWindowA(WT_MAIN_MENU)) << f.what;
+  }
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+}
+
 // Counts the steps of saving and loading that the save-game manager announces.
 struct StepCounter : IVisCallbackHandler_cl {
   StepCounter() {

@@ -39,12 +39,16 @@ std::string Foreign(int kind, size_t length) {
 struct Carrier {
   const char* field;
   const char* from;  // the reader the refusal names
+  // Sets a probe name into the running game; none: the field keeps the bundled
+  // first story mission's script, whose nth place in the save is rewritten.
   std::function<void(const VString& probe)> plant;
+  int nth = 0;
 };
 
 template <class T>
-T* SavedEntity(const char* className, float x) {
-  auto* e = static_cast<BaseEntity*>(Vision::Game.CreateEntity(className, VisVector_cl(x, 40.0f, 0.0f)));
+T* SavedEntity(const char* className, float x, const std::string& params = "") {
+  auto* e = static_cast<BaseEntity*>(
+      Vision::Game.CreateEntity(className, VisVector_cl(x, 40.0f, 0.0f), nullptr, params.c_str()));
   EXPECT_NE(e, nullptr) << className;
   if (e) e->SetSave(1);
   return static_cast<T*>(e);
@@ -53,6 +57,10 @@ T* SavedEntity(const char* className, float x) {
 std::vector<Carrier> Carriers() {
   GameSessionManager* session = GameSessionManager::GetInstance();
   return {
+      // The story mission's row, its ongoing row, and the script instance of its object.
+      {"mission row", "MissionData", nullptr},
+      {"ongoing mission row", "MissionData", nullptr, 1},
+      {"ongoing mission's script instance", "<savegame>", nullptr, 2},
       {"nation ship script", "Nation", [](const VString& probe) { GameManager::GetInstance()->GetNation(1)->AddShipScript(probe); }},
       {"town script", "TownEntity", [](const VString& probe) {
          TownManager::GetInstance()->GetWorldTowns().front()->SetVariable("m_sTownScript", probe.AsChar());
@@ -95,8 +103,12 @@ std::vector<Carrier> Carriers() {
       {"unit's soldier script", "UnitEntity", [](const VString& probe) {
          SavedEntity<UnitEntity>("UnitEntity", 60.0f)->SetSoldierScriptFile(probe.AsChar());
        }},
+      // A unit made with its script runs it: the script instance is saved before the unit's field.
       {"unit's own script", "UnitEntity", [](const VString& probe) {
-         SavedEntity<UnitEntity>("UnitEntity", 70.0f)->SetUnitScriptFile(probe.AsChar());
+         SavedEntity<UnitEntity>("UnitEntity", 70.0f, std::string("m_sUnitScript=\"") + probe.AsChar() + "\"");
+       }, 1},
+      {"unit's script instance", "<savegame>", [](const VString& probe) {
+         SavedEntity<UnitEntity>("UnitEntity", 75.0f, std::string("m_sUnitScript=\"") + probe.AsChar() + "\"");
        }},
       {"building", "BuildingBaseEntity", [](const VString& probe) {
          SavedEntity<BuildingBaseEntity>("BuildingBaseEntity", 80.0f)->SetBuildingScript(probe.AsChar());
@@ -114,9 +126,14 @@ std::vector<Carrier> Carriers() {
   };
 }
 
-size_t FindText(const Bytes& bytes, const std::string& text) {
-  auto it = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
-  return it == bytes.end() ? std::string::npos : (size_t)(it - bytes.begin());
+// Where the text stands for the nth time (from 0).
+size_t FindText(const Bytes& bytes, const std::string& text, int nth = 0) {
+  auto it = bytes.begin();
+  for (int n = 0;; ++n, ++it) {
+    it = std::search(it, bytes.end(), text.begin(), text.end());
+    if (it == bytes.end()) return std::string::npos;
+    if (n == nth) return (size_t)(it - bytes.begin());
+  }
 }
 
 class ScriptPathTest : public SaveGameCampaignTest {
@@ -152,7 +169,9 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
   }
   ASSERT_EQ(saves->SaveGame(3), 1);
   const Bytes good = ReadFile(SlotFile(3));
-  // The running game as read back from its save is what a failed load must keep.
+  // A failed load brings the running game back from its own save, so the game starts
+  // as a save brings it back (a speech component's owner, for one, takes its saved
+  // trace accuracy on load): from there on nothing may change.
   ASSERT_EQ(saves->LoadSlotIntoNewCampaign(3), 1) << ::testing::PrintToString(log.Lines());
   GameSessionManager::GetInstance()->GetPlayer()->AddMoney(100);  // the running game moves on
   const Bytes before = saves->WriteSaveGameBytes();
@@ -160,7 +179,7 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
 
   for (size_t i = 0; i < carriers.size(); ++i) {
     SCOPED_TRACE(carriers[i].field);
-    const size_t at = FindText(good, names[i]);
+    const size_t at = FindText(good, names[i], carriers[i].nth);
     ASSERT_NE(at, std::string::npos) << names[i];
     const std::string foreign = Foreign((int)i, names[i].size());
     Bytes bad = good;
