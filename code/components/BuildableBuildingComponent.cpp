@@ -235,6 +235,9 @@ void BuildableBuildingComponent::UpdateConstructionMeshes() {
   VDynamicMesh* merged = VMeshManager::MergeDynamicMeshes(kMergedModelName, parts, stage + 1);
   VisBaseEntity_cl* owner = GetOwnerEntity();
   if (merged && owner) owner->SetMesh(merged);
+  if (owner)
+    Vision::Error.SystemMessage("Construction: %s at stage %d of %d", owner->GetObjectKey() ? owner->GetObjectKey() : "",
+                                stage, m_iStageCount);
 }
 
 void BuildableBuildingComponent::Complete(bool takeFinalModel) {
@@ -246,6 +249,7 @@ void BuildableBuildingComponent::Complete(bool takeFinalModel) {
   owner->SetVisibleBitmask(kAllBits);
   RemoveHighlight();
   static_cast<BaseEntity*>(owner)->RemoveComponentDeferred(this);
+  Vision::Error.SystemMessage("Construction: %s built", owner->GetObjectKey() ? owner->GetObjectKey() : "");
 }
 
 void BuildableBuildingComponent::CheckDistance() {

@@ -76,6 +76,11 @@ void UnitBuildingSpawnerComponent::Spawn() {
     }
     if (auto* path = ComponentSetup::TakeOrAdd<InfantryPathComponent>(soldier)) path->MakePathTo(destination, true);
     m_pLastSpawned = soldier;
+    const VisVector_cl& at = soldier->GetPosition();
+    const char* key = owner->GetObjectKey();
+    Vision::Error.SystemMessage("Recruiting: %s raises a soldier of %s at (%.1f, %.1f), bound for (%.1f, %.1f), model %s",
+                                key ? key : "", templ->m_sUnitName.AsChar(), at.x, at.y, destination.x, destination.y,
+                                soldier->GetMeshFilename());
   }
 
   if (!GameSessionManager::HasInstance()) return;

@@ -9,9 +9,12 @@
 // corsairs' mansion, and each screen opens and is closed (Enter; the trading post
 // only by its close button). In the stronghold (reached by the
 // console's Teleport) the hero walks into the war lodge and hires its rocketeers,
-// then walks onto the shipyard's plot and answers Yes. Headless, the log holds each
-// screen's opening and closing, the pause it holds meanwhile and what was paid; in a
-// window on a private Xvfb display, screenshots show the ship yard's tabs and buttons.
+// who step out onto the open ground before it, then walks onto the shipyard's plot
+// and answers Yes, and the shipyard grows a stage each update interval; the plot asks
+// its question whatever the hero did before, and asks again when clicked again.
+// Headless, the log holds each screen's opening and closing, the pause it holds
+// meanwhile and what was paid; in a window on a private Xvfb display, screenshots
+// show the ship yard's tabs and buttons.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -22,6 +25,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -295,15 +300,37 @@ constexpr int kCloseLodgeFrame = 1430;
 constexpr Point kPlot{150, 300};
 constexpr int kToThePlotFrame = 1445;
 constexpr Point kYes{524, 443};
+constexpr Point kNo{756, 443};
 constexpr int kYesFrame = 1760;
-constexpr int kStrongholdLastFrame = 1780;
+// The plot's build time is three update intervals of 3 s (150 frames): a fourth
+// interval and a little more see it built.
+constexpr int kStrongholdLastFrame = kYesFrame + 4 * 150 + 30;
 
-TEST(CampaignScreensEndToEnd, HeadlessInTheStrongholdTheHeroHiresAtTheWarLodgeAndBuildsOnThePlot) {
+std::string ToTheStronghold() {
   std::string input = NewGameClicks();
   Console(input, 690, {"Money Add 5000", "Teleport town stronghold_pirate"});
-  input += Click(kTutorialsOffInStronghold, kTutorialsOff) + Click(kTutorialCloseInStronghold, kTutorialClose) +
-           RightClick(kToTheLodgeFrame, kWarLodge) + Click(kHireFrame, kHire) + Press("Enter", kCloseLodgeFrame) +
-           RightClick(kToThePlotFrame, kPlot) + Click(kYesFrame, kYes);
+  return input + Click(kTutorialsOffInStronghold, kTutorialsOff) + Click(kTutorialCloseInStronghold, kTutorialClose);
+}
+
+// A recruit's line: where he came out and where he walks, both on the open ground
+// west of the war lodge (its walls run from x -11 to 3 and y -12 to -4; the
+// barracks stand south of it from y -20, the training grounds north from y 4), and
+// the model he is drawn with.
+void ExpectRecruitOnOpenGround(const std::string& line) {
+  SCOPED_TRACE(line);
+  const size_t at = line.find(" at (");
+  ASSERT_NE(at, std::string::npos);
+  float x = 0, y = 0, toX = 0, toY = 0;
+  ASSERT_EQ(std::sscanf(line.c_str() + at, " at (%f, %f), bound for (%f, %f)", &x, &y, &toX, &toY), 4);
+  for (const float px : {x, toX}) EXPECT_TRUE(px > -22.0f && px < -11.0f) << px;
+  for (const float py : {y, toY}) EXPECT_TRUE(py > -14.0f && py < -2.0f) << py;
+  EXPECT_NE(line.find("model models\\characters\\soldier.model"), std::string::npos);
+}
+
+TEST(CampaignScreensEndToEnd, HeadlessInTheStrongholdTheHeroHiresAtTheWarLodgeAndBuildsOnThePlot) {
+  const std::string input = ToTheStronghold() + RightClick(kToTheLodgeFrame, kWarLodge) + Click(kHireFrame, kHire) +
+                            Press("Enter", kCloseLodgeFrame) + RightClick(kToThePlotFrame, kPlot) +
+                            Click(kYesFrame, kYes);
   ScratchProgram program = MakeScratchProgram();
   const ScratchProgram::Result r = Play(program, input, kStrongholdLastFrame);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -319,12 +346,66 @@ TEST(CampaignScreensEndToEnd, HeadlessInTheStrongholdTheHeroHiresAtTheWarLodgeAn
   const int lodgeClosed = ExpectScreen(log, arrived, 5, hired);
   EXPECT_LT(hired, lodgeClosed);
   EXPECT_EQ(Count(log, "Barracks: hired"), 1);
+  // Its four rocketeers come out one by one once the screen is closed.
+  const std::string recruit = "Recruiting: SpecialUnitBuilding raises a soldier of Rocketeers";
+  EXPECT_EQ(Count(log, recruit, lodgeClosed), 4);
+  for (int i = Find(log, recruit, hired); i >= 0; i = Find(log, recruit, i + 1)) ExpectRecruitOnOpenGround(log[(size_t)i]);
   // The plot's question (kind 29): Yes pays the shipyard's 500.
   const int built = Find(log, "Construct: yes for 500, money now 4200", lodgeClosed);
   EXPECT_GE(built, 0);
   const int plotClosed = ExpectScreen(log, lodgeClosed, 29, built);
   EXPECT_LT(built, plotClosed);
   EXPECT_EQ(Count(log, "GUIManager: frame 10 opened"), 0) << "Enter closes a screen without the in-game menu";
+  // A stage each update interval, and the shipyard itself once the build time is up.
+  int stage = built;
+  for (const char* next : {"Construction: ShipyardPlot at stage 1 of 3", "Construction: ShipyardPlot at stage 2 of 3",
+                           "Construction: ShipyardPlot built"}) {
+    stage = Find(log, next, stage);
+    ASSERT_GE(stage, 0) << next;
+  }
+  EXPECT_EQ(Count(log, "Construction: ShipyardPlot at stage 0", built), 0);
+}
+
+// Whatever the hero did before, walking up to the plot asks its question; No, and a
+// second right click on the plot asks again.
+TEST(CampaignScreensEndToEnd, HeadlessThePlotAsksAfterEveryWayThereAndAgainWhenClickedAgain) {
+  struct Way {
+    const char* name;
+    std::string input;
+    int asked;  // the question is up by this frame
+  };
+  const std::string hire = RightClick(kToTheLodgeFrame, kWarLodge) + Click(kHireFrame, kHire) +
+                           Press("Enter", kCloseLodgeFrame);
+  const Way ways[] = {
+      {"into the lodge again after hiring",
+       hire + RightClick(kToThePlotFrame, kWarLodge) + Press("Enter", 1520) + RightClick(1535, kPlot), 1860},
+      {"over open ground first", RightClick(kToTheLodgeFrame, {600, 500}) + RightClick(1100, kPlot), 1400},
+      {"from the lodge without hiring",
+       RightClick(kToTheLodgeFrame, kWarLodge) + Press("Enter", kCloseLodgeFrame) + RightClick(kToThePlotFrame, kPlot),
+       kYesFrame},
+  };
+  std::vector<std::future<std::vector<std::string>>> runs;
+  for (const Way& way : ways) {
+    const std::string input = ToTheStronghold() + way.input + Click(way.asked, kNo) + RightClick(way.asked + 15, kPlot);
+    runs.push_back(std::async(std::launch::async, [input, end = way.asked + 80] {
+      ScratchProgram program = MakeScratchProgram();
+      const ScratchProgram::Result r = Play(program, input, end);
+      EXPECT_EQ(r.exitStatus, 0) << r.err;
+      return program.ReadLog();
+    }));
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(ways[i].name);
+    const std::vector<std::string> log = runs[i].get();
+    const int arrived = Find(log, "GameSessionManager::LoadScene() Done.", Find(log, "> Teleport town stronghold_pirate"));
+    ASSERT_GE(arrived, 0);
+    const int first = Find(log, "GUIManager: frame 29 opened", arrived);
+    ASSERT_GE(first, 0) << "the question";
+    const int no = Find(log, "GUIManager: frame 29 closed", first);
+    ASSERT_GT(no, first);
+    EXPECT_GE(Find(log, "GUIManager: frame 29 opened", no), 0) << "the question again";
+    EXPECT_EQ(Count(log, "Construct: yes"), 0);
+  }
 }
 
 }  // namespace

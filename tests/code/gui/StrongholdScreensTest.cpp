@@ -1,6 +1,7 @@
 // The stronghold's screens in the stronghold scene itself: the three unit
 // buildings' barracks screen (opening, hiring into a free slot, replenishing,
-// disbanding, the money rule, units of other kinds) and the construction dialog of
+// disbanding, the money rule, units of other kinds, where the recruits come out,
+// the unit's description within its label) and the construction dialog of
 // the free plot (Yes builds and charges, No changes nothing, a short purse is
 // refused by the handler too).
 #include "code/gui/GuiFrameTesting.h"
@@ -13,6 +14,7 @@
 #include "Managers/TownManager.h"
 #include "Managers/TutorialManager.h"
 #include "components/BuildableBuildingComponent.h"
+#include "components/InfantryPathComponent.h"
 #include "components/SpecialBuildingComponent.h"
 #include "components/UnitBuildingSpawnerComponent.h"
 #include "core/GameManager.h"
@@ -29,6 +31,7 @@
 #include "gui/FrameBarracks.h"
 #include "gui/FrameConstruct.h"
 #include "support/ScratchSaveFolder.h"
+#include "util/MathTools.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VisParticleGroupManager.h"
@@ -36,8 +39,13 @@
 #include "engine/sound/VSoundObject.h"
 #include "engine/sound/VSoundResource.h"
 
+#include <CEGUI/LeftAlignedRenderedString.h>
+#include <CEGUI/RenderedStringWordWrapper.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -388,6 +396,85 @@ TEST_F(StrongholdScreensTest, AtBothScreenSizesEveryWidgetIsOnTheScreenAndTheTex
     SceneFrame();
   }
   CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(1280, 720));
+}
+
+// Each unit's description, as its label formats it, lies within the label at both
+// screen sizes: a long one wraps instead of running out of both ends.
+TEST_F(StrongholdScreensTest, EachUnitsDescriptionFitsItsLabel) {
+  for (const CEGUI::Sizef& size : {CEGUI::Sizef(1280, 720), CEGUI::Sizef(1920, 1080)}) {
+    CEGUI::System::getSingleton().notifyDisplaySizeChanged(size);
+    for (const WINDOW_TYPES type : {WT_BASIC_UNIT_BUILDING, WT_ADVANCED_UNIT_BUILDING, WT_SPECIAL_UNIT_BUILDING}) {
+      SCOPED_TRACE(std::to_string((int)size.d_width) + " " + FrameBarracks::BuildingKey(type));
+      FrameBarracks* frame = Open(type);
+      ASSERT_NE(frame, nullptr);
+      CEGUI::Window* label = frame->GetComponent("Barracks/Window/LabelDescription");
+      ASSERT_NE(label, nullptr);
+      ASSERT_FALSE(label->getText().empty());
+      const CEGUI::Sizef box = label->getPixelSize();
+      std::unique_ptr<CEGUI::FormattedRenderedString> text;
+      if (Property(label, "HorzTextFormatting").rfind("WordWrap", 0) == 0)
+        text = std::make_unique<CEGUI::RenderedStringWordWrapper<CEGUI::LeftAlignedRenderedString>>(
+            label->getRenderedString());
+      else
+        text = std::make_unique<CEGUI::LeftAlignedRenderedString>(label->getRenderedString());
+      text->format(label, box);
+      EXPECT_LE(text->getHorizontalExtent(label), box.d_width);
+      EXPECT_LE(text->getVerticalExtent(label), box.d_height);
+      gui->CloseWindow(type, false);
+      SceneFrame();
+    }
+  }
+  CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(1280, 720));
+}
+
+// Hired soldiers come out beside their building and walk a little way from it: the
+// spot where each appears and the end of his walk lie outside every house (inside
+// one he could not be seen), and he is drawn with the soldier model.
+TEST_F(StrongholdScreensTest, RecruitsStepOutOntoOpenGroundBesideTheirBuilding) {
+  SetMoney(5000);
+  std::vector<VisBaseEntity_cl*> houses;
+  for (VisBaseEntity_cl* entity : Vision::Game.GetEntities()) {
+    VisBoundingBox_cl box;
+    if (entity && entity->IsOfType(BuildingBaseEntity::GetClassTypeId()) && (entity->GetBoundingBox(box), box.IsValid()))
+      houses.push_back(entity);
+  }
+  ASSERT_GE(houses.size(), 5u);
+  auto expectOutside = [&](const VisVector_cl& p, const VisBaseEntity_cl* building, const char* what) {
+    EXPECT_LT(MathTools::DistanceBetweenVectorsIgnoreZSquared(p, building->GetPosition()), 16.0f * 16.0f) << what;
+    for (const VisBaseEntity_cl* house : houses)
+      EXPECT_GT(MathTools::DistanceToEntityBoundingBox(p, house), 0.5f) << what << " in " << house->GetObjectKey();
+  };
+  for (const WINDOW_TYPES type : {WT_BASIC_UNIT_BUILDING, WT_ADVANCED_UNIT_BUILDING, WT_SPECIAL_UNIT_BUILDING}) {
+    SCOPED_TRACE(FrameBarracks::BuildingKey(type));
+    FrameBarracks* frame = Open(type);
+    ASSERT_NE(frame, nullptr);
+    UnitBuildingSpawnerComponent* spawner = frame->GetSpawner();
+    // A new unit into the hero's next free slot.
+    Click(frame->GetSlot(player->GetUnitRecordCount()).window);
+    SceneFrame();
+    Click(frame->GetHireButton());
+    ASSERT_GT(spawner->GetSoldierCount(), 0);
+    // Each soldier as he comes out, before he walks off.
+    spawner->SetSpawnWaitTime(0.05f);
+    spawner->SetSpawnWaitTimeRandom(0.0f);
+    const int hired = spawner->GetSoldierCount();
+    std::vector<SoldierEntity*> seen;
+    VisBaseEntity_cl* building = Vision::Game.SearchEntity(FrameBarracks::BuildingKey(type));
+    for (int i = 0; i < 200 && spawner->IsSpawning(); ++i) {
+      SceneFrame();
+      SoldierEntity* soldier = spawner->GetLastSpawnedSoldier();
+      if (!soldier || std::find(seen.begin(), seen.end(), soldier) != seen.end()) continue;
+      seen.push_back(soldier);
+      EXPECT_STREQ(soldier->GetMeshFilename(), "models\\characters\\soldier.model");
+      expectOutside(soldier->GetPosition(), building, "where he comes out");
+      InfantryPathComponent* path = soldier->GetPathComponent();
+      ASSERT_TRUE(path && path->GetLastNode());
+      expectOutside(path->GetEndPosition(), building, "where he walks");
+    }
+    EXPECT_EQ((int)seen.size(), hired);
+    gui->CloseWindow(type, false);
+    SceneFrame();
+  }
 }
 
 TEST_F(StrongholdScreensTest, PowerBallsStopAtFiveAndToughnessCountsWholeHundreds) {
