@@ -92,7 +92,7 @@ SCREENS = {
 # only sets the cell positions; the imageset file is written from this list too.
 # Panels, lists and windows are opaque, so that neither the world nor a frame
 # beneath shows through their text; only Shade lets the button under a cool-down
-# overlay show.
+# overlay show. Backdrop fills a screen that covers the whole screen.
 CORALLINE = [
     ("GenericBrush", (255, 255, 255, 255)), ("Panel", (26, 40, 58, 255)),
     ("ButtonNormal", (120, 70, 30, 255)), ("ButtonHover", (170, 110, 40, 255)),
@@ -111,7 +111,7 @@ CORALLINE = [
     ("TabSelected", (150, 105, 50, 255)), ("TabPane", (40, 36, 32, 255)),
     ("BlueWindow", (40, 80, 140, 255)), ("RedWindow", (140, 35, 35, 255)),
     ("YellowFrame", (245, 200, 40, 255)), ("RedFrame", (210, 40, 40, 255)),
-    ("Shade", (10, 15, 20, 170)),
+    ("Shade", (10, 15, 20, 170)), ("Backdrop", (12, 18, 26, 255)),
 ]
 
 

@@ -226,6 +226,13 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   EXPECT_GT(FindColour(shots[0], kSelectedTab, yourShips, 0.05f).count, 2000) << names[0];
   EXPECT_GT(FindColour(shots[0], kTab, forSale, 0.05f).count, 2000) << names[0];
   EXPECT_LT(FindColour(shots[0], kBuyButton, trade, 0.05f).count, 100) << names[0];
+  // Round the yard's panels its backdrop hides the land HUD: neither the Leave
+  // button at the top right nor the hero's panel at the bottom left peeks out.
+  constexpr float kBackdrop[3] = {12 / 255.0f, 18 / 255.0f, 26 / 255.0f};
+  for (const Region& around : {Region{1130, 10, 1270, 26}, Region{10, 666, 175, 710}}) {
+    const int area = (around.x1 - around.x0) * (around.y1 - around.y0);
+    EXPECT_GT(FindColour(shots[0], kBackdrop, around, 0.03f, 20).count, area * 95 / 100) << names[0];
+  }
   // For sale: the other tab, and (the sloop unlocked) a Buy button the purse allows.
   EXPECT_GT(FindColour(shots[1], kSelectedTab, forSale, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kTab, yourShips, 0.05f).count, 2000) << names[1];
