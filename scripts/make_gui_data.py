@@ -90,24 +90,28 @@ SCREENS = {
 # CorallineLook imageset: one flat-coloured 8x8 cell per brush, the image being the
 # cell's inner 4x4 so that filtering never picks up a neighbour's colour. The order
 # only sets the cell positions; the imageset file is written from this list too.
+# Panels, lists and windows are opaque, so that neither the world nor a frame
+# beneath shows through their text; only Shade lets the button under a cool-down
+# overlay show. Backdrop fills a screen that covers the whole screen.
 CORALLINE = [
-    ("GenericBrush", (255, 255, 255, 255)), ("Panel", (20, 30, 40, 200)),
+    ("GenericBrush", (255, 255, 255, 255)), ("Panel", (26, 40, 58, 255)),
     ("ButtonNormal", (120, 70, 30, 255)), ("ButtonHover", (170, 110, 40, 255)),
     ("ButtonPushed", (80, 45, 20, 255)), ("ButtonDisabled", (90, 90, 90, 255)),
     ("CheckboxNormal", (230, 215, 180, 255)), ("CheckboxHover", (250, 238, 205, 255)),
     ("CheckboxDisabled", (140, 135, 125, 255)), ("CheckboxMark", (40, 110, 40, 255)),
     ("RadioNormal", (60, 80, 110, 255)), ("RadioHover", (85, 110, 150, 255)),
     ("RadioSelected", (240, 190, 70, 255)), ("RadioDisabled", (75, 75, 80, 255)),
-    ("ListboxBackground", (25, 35, 45, 230)), ("ListboxSelectionBrush", (60, 120, 170, 255)),
+    ("ListboxBackground", (16, 24, 33, 255)), ("ListboxSelectionBrush", (60, 120, 170, 255)),
     ("ScrollbarTrack", (45, 40, 35, 255)), ("ScrollbarThumb", (200, 150, 80, 255)),
     ("ScrollbarThumbHover", (230, 185, 110, 255)), ("ScrollbarThumbPushed", (160, 115, 55, 255)),
-    ("FrameBackground", (35, 45, 60, 240)), ("TitlebarActive", (95, 55, 25, 255)),
+    ("FrameBackground", (35, 45, 60, 255)), ("TitlebarActive", (95, 55, 25, 255)),
     ("TitlebarInactive", (70, 60, 50, 255)), ("CloseNormal", (160, 40, 35, 255)),
     ("CloseHover", (210, 70, 60, 255)), ("ClosePushed", (110, 25, 20, 255)),
     ("TabNormal", (70, 60, 50, 255)), ("TabHover", (110, 90, 65, 255)),
-    ("TabSelected", (150, 105, 50, 255)), ("TabPane", (40, 36, 32, 235)),
-    ("BlueWindow", (40, 80, 140, 235)), ("RedWindow", (140, 35, 35, 235)),
+    ("TabSelected", (150, 105, 50, 255)), ("TabPane", (40, 36, 32, 255)),
+    ("BlueWindow", (40, 80, 140, 255)), ("RedWindow", (140, 35, 35, 255)),
     ("YellowFrame", (245, 200, 40, 255)), ("RedFrame", (210, 40, 40, 255)),
+    ("Shade", (10, 15, 20, 170)), ("Backdrop", (12, 18, 26, 255)),
 ]
 
 

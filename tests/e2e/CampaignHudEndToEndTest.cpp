@@ -23,12 +23,13 @@ namespace {
 
 using namespace new_game;
 using scene_play::Blob;
+using scene_play::FindBox;
 using scene_play::FindColour;
 using scene_play::Region;
 
-// The HUD frames' and speech windows' dark blue, the hero's and the hull's bars,
+// The HUD frames' and speech windows' opaque dark blue, the hero's and the hull's bars,
 // the broadsides' loading, the map's sea chart and dots, the bosun's coat.
-constexpr float kHudPanel[3] = {22 / 255.0f, 40 / 255.0f, 61 / 255.0f};
+constexpr float kHudPanel[3] = {26 / 255.0f, 40 / 255.0f, 58 / 255.0f};
 constexpr float kHeroBar[3] = {210 / 255.0f, 150 / 255.0f, 40 / 255.0f};
 constexpr float kHullBar[3] = {60 / 255.0f, 170 / 255.0f, 60 / 255.0f};
 constexpr float kLoadBar[3] = {240 / 255.0f, 190 / 255.0f, 70 / 255.0f};
@@ -164,7 +165,7 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
 
   // The map: the sea chart, and the player's white dot where the world's origin lies on it.
   EXPECT_GT(FindColour(shots[1], kSeaChart, Region{}, 0.03f).count, 100000) << names[1];
-  const Blob dot = FindColour(shots[1], kWhite, Region{600, 180, 700, 260}, 0.02f, 240);
+  const Blob dot = FindColour(shots[1], kWhite, Region{700, 310, 810, 420}, 0.02f, 240);
   EXPECT_GT(dot.count, 40) << names[1];
   EXPECT_LT(dot.count, 400) << names[1];
 
@@ -185,6 +186,67 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
   EXPECT_GT(bubble.count, 2000) << names[3];
   EXPECT_NEAR(bubble.x, ship.x, 60.0f) << names[3];
   EXPECT_LT(bubble.y, ship.y - 50.0f) << names[3];
+}
+
+// The screens the player opens over the sea HUD on the world map: C's character
+// screen, M's map, and Escape's in-game menu with the Save screen over it. Each is
+// opaque and lies inside the screen: nothing of the HUD or of the menu beneath
+// shows through it.
+constexpr Point kSaveButton{640, 302};
+constexpr int kCharacterOpenFrame = 700, kCharacterShotFrame = 725, kCharacterCloseFrame = 735;
+constexpr int kMapAloneOpenFrame = 750, kMapAloneShotFrame = 775, kMapAloneCloseFrame = 785;
+constexpr int kMenuFrame = 800, kSaveFrame = 830, kSaveShotFrame = 860;
+
+TEST(CampaignHudEndToEnd, InAWindowTheScreensOverTheSeaHudHideWhatLiesBeneathThem) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  const std::string input = NewGameClicks() + Press("C", kCharacterOpenFrame) + Press("F8", kCharacterShotFrame) +
+                            Press("C", kCharacterCloseFrame) + Press("M", kMapAloneOpenFrame) +
+                            Press("F8", kMapAloneShotFrame) + Press("M", kMapAloneCloseFrame) +
+                            Press("Escape", kMenuFrame) + Click(kSaveFrame, kSaveButton) + Press("F8", kSaveShotFrame);
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, input, kSaveShotFrame + 5, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  for (int kind : {24, 22, 10, 15}) EXPECT_GE(Find(log, "GUIManager: frame " + std::to_string(kind) + " opened"), 0) << kind;
+
+  const char* names[] = {"the character screen", "the map", "the save screen"};
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
+  constexpr float kFrameGold[3] = {245 / 255.0f, 200 / 255.0f, 40 / 255.0f};
+  constexpr float kMenuButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
+  const Region screen{0, 0, 1280, 720};
+  // The HUD's panel at the bottom left reaches under the character screen and the
+  // map; within their gold frames none of its bars show.
+  for (int i : {0, 1}) {
+    const Region frame = FindBox(shots[i], kFrameGold, screen, 0.03f);
+    ASSERT_LT(frame.x0, frame.x1) << names[i];
+    EXPECT_GT(frame.x0, 0) << names[i];
+    EXPECT_GT(frame.y0, 0) << names[i];
+    EXPECT_LT(frame.x1, 1280) << names[i];
+    EXPECT_LT(frame.y1, 720) << names[i];
+    EXPECT_LT(frame.x0, 150) << names[i] << ": the frame reaches over the HUD's bars";
+    const Region inside{frame.x0 + 2, frame.y0 + 2, frame.x1 - 2, frame.y1 - 2};
+    EXPECT_EQ(FindColour(shots[i], kHeroBar, inside, 0.05f).count, 0) << names[i];
+    EXPECT_EQ(FindColour(shots[i], kHullBar, inside, 0.05f).count, 0) << names[i];
+  }
+  // The map's chart wholly inside its frame, and the close button too.
+  const Region mapFrame = FindBox(shots[1], kFrameGold, screen, 0.03f);
+  const Region chart = FindBox(shots[1], kSeaChart, screen, 0.03f);
+  EXPECT_GE(chart.x0, mapFrame.x0) << names[1];
+  EXPECT_GE(chart.y0, mapFrame.y0) << names[1];
+  EXPECT_LE(chart.x1, mapFrame.x1) << names[1];
+  EXPECT_LE(chart.y1, mapFrame.y1) << names[1];
+  EXPECT_GT(chart.y1 - chart.y0, 680) << names[1] << ": the whole chart";
+  EXPECT_GT(FindColour(shots[1], kMenuButton, mapFrame, 0.05f).count, 1000) << names[1] << ": the close button";
+  // The save screen covers the in-game menu: where the menu's buttons stand, the
+  // save screen's panel is all that shows.
+  const Region underTheMenu{620, 380, 815, 560};
+  const int area = (underTheMenu.x1 - underTheMenu.x0) * (underTheMenu.y1 - underTheMenu.y0);
+  EXPECT_GT(FindColour(shots[2], kHudPanel, underTheMenu, 0.02f).count, area * 9 / 10) << names[2];
 }
 
 // The town: the right click to the left of the ship sails it east into Saltmarsh,

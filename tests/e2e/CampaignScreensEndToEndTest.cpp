@@ -216,11 +216,9 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   if (HasFailure()) return;
   // The yard's dark panel over the middle of the screen; the selected list tab
   // yellow, the other blue; the trade button grey (Sell of the ship he sails) or
-  // brown (Buy).
-  // The panel is translucent: where the town's fog of war darkens the land behind
-  // it, it is darker.
-  constexpr float kPanel[3] = {34 / 255.0f, 51 / 255.0f, 45 / 255.0f};
-  constexpr float kPanelOverFog[3] = {19 / 255.0f, 28 / 255.0f, 33 / 255.0f};
+  // brown (Buy). The panel is opaque: the town behind it, lit or under the fog of
+  // war, does not change its colour.
+  constexpr float kPanel[3] = {26 / 255.0f, 40 / 255.0f, 58 / 255.0f};
   constexpr float kSelectedTab[3] = {240 / 255.0f, 190 / 255.0f, 70 / 255.0f};
   constexpr float kTab[3] = {60 / 255.0f, 80 / 255.0f, 110 / 255.0f};
   constexpr float kBuyButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
@@ -229,12 +227,17 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   const Region forSale{1102, 92, 1232, 126};
   const Region trade{680, 570, 908, 630};
   // Own ships: the one he sails, which is not for sale.
-  EXPECT_GT(FindColour(shots[0], kPanel, panel, 0.03f, 30).count + FindColour(shots[0], kPanelOverFog, panel, 0.03f, 0).count,
-            100000)
-      << names[0];
+  EXPECT_GT(FindColour(shots[0], kPanel, panel, 0.02f).count, 100000) << names[0];
   EXPECT_GT(FindColour(shots[0], kSelectedTab, yourShips, 0.05f).count, 2000) << names[0];
   EXPECT_GT(FindColour(shots[0], kTab, forSale, 0.05f).count, 2000) << names[0];
   EXPECT_LT(FindColour(shots[0], kBuyButton, trade, 0.05f).count, 100) << names[0];
+  // Round the yard's panels its backdrop hides the land HUD: neither the Leave
+  // button at the top right nor the hero's panel at the bottom left peeks out.
+  constexpr float kBackdrop[3] = {12 / 255.0f, 18 / 255.0f, 26 / 255.0f};
+  for (const Region& around : {Region{1130, 10, 1270, 26}, Region{10, 666, 175, 710}}) {
+    const int area = (around.x1 - around.x0) * (around.y1 - around.y0);
+    EXPECT_GT(FindColour(shots[0], kBackdrop, around, 0.03f, 20).count, area * 95 / 100) << names[0];
+  }
   // For sale: the other tab, and (the sloop unlocked) a Buy button the purse allows.
   EXPECT_GT(FindColour(shots[1], kSelectedTab, forSale, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kTab, yourShips, 0.05f).count, 2000) << names[1];

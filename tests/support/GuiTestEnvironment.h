@@ -1,5 +1,5 @@
 // Test helper for GUI and manager tests: a started engine with a 1280x720 video
-// mode, the bundled data folder, a fixed time step, and GUI frames driven through
+// mode (or another size), the bundled data folder, a fixed time step, and GUI frames driven through
 // the game's event bus. Stop() deletes every GUI-side singleton again.
 #pragma once
 
@@ -16,13 +16,13 @@
 
 class GuiTestEnvironment {
  public:
-  void Start(float timeStep = 0.1f) {
+  void Start(float timeStep = 0.1f, int width = 1280, int height = 720) {
     Vision::File.RemoveAllDataDirectories();
     Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data");
     // As the program: the ship scripts' OnCreate loads the ships' configurations from here.
     Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data/models");
-    m_app.m_videoConfig.m_iXRes = 1280;
-    m_app.m_videoConfig.m_iYRes = 720;
+    m_app.m_videoConfig.m_iXRes = width;
+    m_app.m_videoConfig.m_iYRes = height;
     m_app.InitEngine();
     Vision::Timer.SetFixedTimeStep(timeStep);
     // Frames are as long as the step even after a scene load capped them elsewhere.

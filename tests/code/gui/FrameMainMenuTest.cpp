@@ -387,6 +387,10 @@ TEST_F(FrameMainMenuTest, TheNoticeOfAFailedLoadShowsInFrontOfTheTitleScreen) {
     ASSERT_NE(upper, nullptr);
     EXPECT_NE(std::string(upper->getText().c_str()), "") << slot;
     EXPECT_TRUE(messages->GetRootWindow()->isInFront(*menu->GetRootWindow())) << "slot " << slot;
+    // Its line lies clear of the logo, which is not printed over.
+    const CEGUI::Rectf line = upper->getUnclippedOuterRect().get();
+    const CEGUI::Rectf logo = Widget(menu, "MainMenu/BackGround/Logo")->getUnclippedOuterRect().get();
+    EXPECT_TRUE(line.top() >= logo.bottom() || line.bottom() <= logo.top()) << "slot " << slot;
     gui->CloseWindow(WT_MAIN_MENU, true);
   }
 }

@@ -43,6 +43,8 @@ const KindCase kKinds[] = {
     {"CorallineLook/RedWindow2", "Core/StaticImage"},
     {"CorallineLook/YellowFrame", "Core/StaticImage"},
     {"CorallineLook/RedFrame", "Core/StaticImage"},
+    {"CorallineLook/GoldFramedPanel", "Core/StaticImage"},
+    {"CorallineLook/RedFramedPanel", "Core/StaticImage"},
 };
 
 // The states each window renderer draws (CEGUI throws while drawing a missing one).
