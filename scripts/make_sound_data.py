@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the short sound files of data/sounds and data/music: mono 8-bit WAV at
-8000 Hz, each a tone or a noise burst of a length that is an exact binary
+"""Writes the short sound files of data/sounds (the music is make_music_data.py's):
+mono 8-bit WAV at 8000 Hz, each a tone or a noise burst of a length that is an exact binary
 fraction of a second, so tests can compare lengths exactly.
 
 Run from anywhere: python3 scripts/make_sound_data.py. The output is committed."""
@@ -23,12 +23,6 @@ FILES = [
     ("sounds", "order_03.wav", 0.25, "tone", 523),
     ("sounds", "curtains.wav", 0.75, "noise", 0),
     ("sounds", "joke.wav", 0.25, "tone", 660),
-    ("music", "menu.wav", 1.0, "tone", 262),
-    ("music", "track_a.wav", 1.0, "tone", 330),
-    ("music", "track_b.wav", 0.75, "tone", 392),
-    ("music", "battle.wav", 0.5, "tone", 196),
-    ("music", "conversation.wav", 0.5, "tone", 294),
-    ("music", "credits.wav", 0.5, "tone", 349),
     ("sounds/HarHar", "Man1Fearful1.wav", 0.25, "tone", 330),
     ("sounds", "sailing.wav", 1.0, "tone", 73),
     ("sounds/voice", "tutorial_colony_part1.wav", 0.5, "tone", 220),

@@ -14,8 +14,11 @@
 #include "engine/os/VVideoStream.h"
 #include "engine/render/VTextureManager.h"
 #include "engine/sound/VSoundManager.h"
+#include "gui/FrameLoadingScreen.h"
 #include "gui/GUIManager.h"
 #include "gui/TextureRenderer.h"
+
+#include <CEGUI/Window.h>
 
 #include <cmath>
 #include <string>
@@ -42,6 +45,14 @@ bool SkipKeyPressed() {
 
 void SetSkipKeysSingleHit() {
   for (int key : kSkipKeys) Vision::Key.SetSingleHitMode(key, true);
+}
+
+// The loading screen lies above everything and would cover a blocking video for as
+// long as it plays (its hold time does not run out while nothing else updates): it
+// leaves the screen at once, its hiding kept, and the end of the video shows it again.
+void PutLoadingScreenAside() {
+  FrameLoadingScreen* screen = GUIManager::GetInstance()->GetLoadingScreen();
+  if (CEGUI::Window* root = screen ? screen->GetRootWindow() : nullptr) root->setVisible(false);
 }
 
 }  // namespace
@@ -224,6 +235,7 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
   SetSkipKeysSingleHit();
   SkipKeyPressed();
   m_bLoadingScreenWasVisible = GUIManager::GetInstance()->HideLoadingScreen(5.0f, 1.0f);
+  if (m_bLoadingScreenWasVisible) PutLoadingScreenAside();
 
   VisMainApp* app = VisMainApp::HasInstance() ? VisMainApp::GetInstance() : nullptr;
   bool skipped = false;

@@ -98,6 +98,12 @@ SEA_BATTLE_SPOT_RADIUS = 60.0
 SEA_BATTLE_TARGET = "seabattle01-sea"
 -- An enemy farther than this from the player's ship is left behind.
 SEA_BATTLE_ESCAPE_DISTANCE = 600.0
+-- A sunk enemy is watched going down before the player is sent back: until it has
+-- sunk this far below where it began to sink (its deck is under; some 5 s after a
+-- cannon ball's hit) or is gone from the scene.
+SEA_BATTLE_WATCH_DEPTH = 3.0
+-- The enemy's height as it began to sink.
+local sinkingFrom = nil
 
 -- Two more marked spots lead to the sea's monsters: the kraken's sea, where the
 -- white whale swims too, and Queen Doruzuza's isle with her monkey army (a land
@@ -214,6 +220,7 @@ end
 -- script puts its enemy into the shared global SeaBattleEnemy.
 local function ForgetSeaBattle()
   insideSpot = nil
+  sinkingFrom = nil
   _G.SeaBattleEnemy = nil
   _G.KrakenTentacles = nil
   _G.SceneThink = nil
@@ -297,11 +304,26 @@ function StartDlc()
   FillMusicPlaylist()
 end
 
--- Whether the battle's enemy is sunk (or already gone from the scene) or has been
--- left behind by the player's ship.
+-- Whether the battle's enemy has gone under (or is already gone from the scene) or
+-- has been left behind by the player's ship.
 local function SeaBattleEnemyDone(enemy, ship)
   local alive, sinking = pcall(enemy.IsSinking, enemy)
-  if not alive or sinking then
+  if not alive then
+    return true
+  end
+  if sinking then
+    local known, position = pcall(enemy.GetPosition, enemy)
+    if not known then
+      return true
+    end
+    if sinkingFrom == nil then
+      sinkingFrom = position.z
+      print("Sea battle: the enemy sinks")
+    end
+    if sinkingFrom - position.z < SEA_BATTLE_WATCH_DEPTH then
+      return false
+    end
+    print("Sea battle: the enemy has gone under")
     return true
   end
   return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), enemy:GetPosition(), SEA_BATTLE_ESCAPE_DISTANCE)
@@ -357,6 +379,7 @@ function OnThink()
     local enemy = _G.SeaBattleEnemy
     if enemy ~= nil and SeaBattleEnemyDone(enemy, ship) then
       _G.SeaBattleEnemy = nil
+      sinkingFrom = nil
       GameManager.SetTeleportTarget("world")
     end
     local tentacles = _G.KrakenTentacles

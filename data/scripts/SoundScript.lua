@@ -34,17 +34,17 @@ SoundManager.AddSound(unit.WEAPON, sound.SOUND_WEAPON_1, "Sounds\\cannon_01.wav"
 
 -- Music: the menu, credits and conversation tracks, the random playlist (60 s of
 -- silence between its tracks) and the battle playlist.
-SoundManager.SetMenuMusic("Music\\menu.wav", 1.0)
-SoundManager.SetCreditsMusic("Music\\credits.wav", 1.0)
-SoundManager.SetConversationMusic("Music\\conversation.wav", 0.8)
+SoundManager.SetMenuMusic("Music\\menu.ogg", 1.0)
+SoundManager.SetCreditsMusic("Music\\credits.ogg", 1.0)
+SoundManager.SetConversationMusic("Music\\conversation.ogg", 0.8)
 -- The title screen empties the playlist while its own track plays, so a campaign
 -- or level fills it again as it starts.
 function FillMusicPlaylist()
   SoundManager.ClearMusic()
-  SoundManager.AddMusic("Music\\track_a.wav")
-  SoundManager.AddMusic("Music\\track_b.wav", 0.9)
+  SoundManager.AddMusic("Music\\track_a.ogg")
+  SoundManager.AddMusic("Music\\track_b.ogg", 0.9)
 end
 FillMusicPlaylist()
 SoundManager.ClearBattleMusic()
-SoundManager.AddBattleMusic("Music\\battle.wav")
+SoundManager.AddBattleMusic("Music\\battle.ogg")
 SoundManager.SetSilenceBetweenTracks(60.0)

@@ -690,12 +690,19 @@ TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleWhenTheShipSailsIn
   EXPECT_EQ(Think(), "seabattle01-sea");
   EXPECT_EQ(Think(), "");  // still inside: once
 
-  // The battle, won at once.
+  // The battle, won at once: the sinking enemy is watched until its deck has gone
+  // 3 under.
   ShipEntity* enemy = LoadSeaBattle();
   ASSERT_NE(enemy, nullptr);
   PlayerShip(VisVector_cl(-150, 0, 0));
   enemy->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
+  const VisVector_cl afloat = enemy->GetPosition();
+  EXPECT_EQ(Think(), "");
+  enemy->SetPosition(afloat - VisVector_cl(0, 0, 2.9f));
+  EXPECT_EQ(Think(), "") << "still going down";
+  enemy->SetPosition(afloat - VisVector_cl(0, 0, 3.0f));
   EXPECT_EQ(Think(), "world");
+  EXPECT_EQ(Think(), "");  // the battle is over: once
 
   // Back at the spot the battle started from: no new battle until the ship
   // leaves the spot and sails into it again.

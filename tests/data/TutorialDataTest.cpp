@@ -36,7 +36,8 @@ TEST(TutorialData, EveryPageAskedForHasItsTextsAndItsVoiceWhereOneIsNamed) {
     EXPECT_TRUE(strings.count(page.text.AsChar())) << page.text.AsChar();
     EXPECT_TRUE(strings.count(page.voice.AsChar())) << page.voice.AsChar();
     const auto voice = voices.find(std::string(page.voice.AsChar()) + "_VO");
-    if (voice == voices.end()) continue;
+    // An empty entry: the page is not spoken.
+    if (voice == voices.end() || voice->second.empty()) continue;
     ++voiced;
     // Held, so the resource is let go with the test.
     VSmartPtr<VSoundResource> sound = VSoundManager::GlobalManager().LoadSoundResource(voice->second.c_str(), 0);

@@ -1,8 +1,9 @@
 // End-to-end through the campaign's sea battle: the real program from its title
 // screen into a new campaign, a right click that sails the ship across the world
 // map into the marked spot, the sea-battle scene, full sails and a broadside that
-// sinks the enemy, and the way back to the world map. Headless, the log shows the
-// scene changes in their order; in a window on a private Xvfb display,
+// sinks the enemy, and the way back to the world map once the sinking has been
+// seen. Headless, the log shows the scene changes in their order and the frames
+// between the sinking and the return; in a window on a private Xvfb display,
 // screenshots show the ships by their nations' colours.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -43,10 +46,14 @@ constexpr int kSeaBattleShot = kSailFrame + 425;
 // down the screen.
 constexpr Point kBesideTheShip{640, 430};
 constexpr int kBroadsideFrame = kSailFrame + 585;
-// The sunk enemy sends the ship back to the world map about 615 frames after the
-// click; 70 frames later the world map shows.
-constexpr int kWorldMapAgainShot = kSailFrame + 715;
-constexpr int kFrames = kSailFrame + 725;
+// The enemy sinks about 610 frames after the click; the player watches it go down
+// for some 5 s (260 frames) before the ship is sent back to the world map; 60
+// frames later the world map shows.
+constexpr int kWatchFrames = 260;
+constexpr int kWorldMapAgainShot = kSailFrame + 715 + kWatchFrames;
+constexpr int kFrames = kSailFrame + 725 + kWatchFrames;
+// The return waits at least this long after the sinking begins.
+constexpr float kLeastWatchSeconds = 4.0f;
 
 // The colonials' sloop (nation 5) as the world pass colours it.
 constexpr float kEnemyColour[3] = {0.95f, 0.55f, 0.10f};
@@ -84,9 +91,25 @@ Extent ExtentOf(const VImage& image, const float colour[3]) {
   return x1 < 0 ? Extent{} : Extent{x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// The frame (from 1) in which the log line at that index was written, by the frame
+// ends the launcher with checkpoints logs; -1 for none.
+int FrameOf(const std::vector<std::string>& log, int line) {
+  if (line < 0) return -1;
+  int frame = 1;
+  const std::string mark = "golden: frame ";
+  for (int i = 0; i < line; ++i)
+    if (log[i].rfind(mark, 0) == 0) frame = std::atoi(log[i].c_str() + mark.size()) + 1;
+  return frame;
+}
+
 TEST(CampaignSeaBattleEndToEnd, HeadlessTheMarkedSpotLeadsIntoTheBattleAndTheSunkEnemyBackToTheWorldMap) {
   ScratchProgram program = MakeScratchProgram();
-  const ScratchProgram::Result r = Play(program, Input(), kFrames);
+  // The launcher with checkpoints logs where each frame ends.
+  std::error_code ec;
+  std::filesystem::copy_file(GOLDEN_RUNNER, program.ProgramPath(), std::filesystem::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const ScratchProgram::Result r =
+      Play(program, Input(), kFrames, {{"GOLDEN_TRACE", "1"}, {"GOLDEN_OUT", program.Root()}});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0) << "the run ends at its frame limit";
@@ -113,11 +136,20 @@ TEST(CampaignSeaBattleEndToEnd, HeadlessTheMarkedSpotLeadsIntoTheBattleAndTheSun
   // playlist plays.
   EXPECT_GE(Find(log, "MusicManager::Play() Now playing: Music\\track_", campaign), 0);
 
+  // The enemy's last line as it sinks; the player watches it go down before the
+  // return (the time is held still: frames of 0.02 s).
+  const int sinks = Find(log, "Lua: Sea battle: the enemy sinks", at);
+  ASSERT_GE(sinks, 0);
+  EXPECT_GE(Find(log, "EnemyShip says", at), 0);
+
   // Back once, to the world map with the player's ship alone: the sunk enemy
   // stays behind with its scene.
   EXPECT_EQ(Count(log, kBackToTheWorld), 1);
   at = Find(log, kBackToTheWorld, at);
   ASSERT_GE(at, 0);
+  EXPECT_GE((FrameOf(log, at) - FrameOf(log, sinks)) * std::atof(kTimeStep), kLeastWatchSeconds);
+  const int under = Find(log, "Lua: Sea battle: the enemy has gone under", sinks);
+  EXPECT_TRUE(under > sinks && under < at) << under;
   const int world = Find(log, "GameSessionManager::LoadScene() Location World", at);
   const int ships = Find(log, "GameSessionManager::LoadScene() Spawn Ships", world);
   const int camera = Find(log, "GameSessionManager::LoadScene() Init Camera", ships);

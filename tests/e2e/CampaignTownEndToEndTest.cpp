@@ -116,7 +116,7 @@ TEST(CampaignTownEndToEnd, HeadlessTheShipSailsIntoSaltmarshAndTheLeaveButtonBri
                           {"GameSessionManager::LoadScene() Enter Scene", "Lua: Mission: ashore in Saltmarsh",
                            "Lua: Missions: the story goes on to Fort Amber"}),
             0);
-  EXPECT_LT(Find(log, "Music\\conversation.wav", inTown), 0);
+  EXPECT_LT(Find(log, "Music\\conversation.ogg", inTown), 0);
   EXPECT_LT(Find(log, "Escape area not found!"), 0);
   EXPECT_GT(Find(log, "GameSessionManager::LoadScene() Location World", found), inTown)
       << "the town is loaded as land, not as the world";

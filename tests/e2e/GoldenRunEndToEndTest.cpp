@@ -39,35 +39,39 @@ const char* const kLocalTime = "2026-03-14 09:26:53.589";
 // test) ----
 
 // The sea battle (CampaignSeaBattleEndToEndTest): from the start straight up the
-// screen into the spot, full sails, a broadside; the sunk enemy sends the ship back
-// at frame 1315, the automatic save follows at 1376 as the loading screen goes.
+// screen into the spot, full sails, a broadside; the enemy sinks at frame 1315 and
+// is watched going down for 258 frames; then it sends the ship back (frame 1573),
+// the automatic save follows at 1634 as the loading screen goes. Every later frame
+// counts from there.
 constexpr Point kTowardsTheSpot{640, 640};
 constexpr int kSailFrame = 705;
 constexpr int kFullSailsFrame = kSailFrame + 415;
 constexpr Point kBesideTheShip{640, 430};
 constexpr int kBroadsideFrame = kSailFrame + 585;
 constexpr int kSeaBattleFrame = kSailFrame + 430;
-constexpr int kAfterTheSeaBattleFrame = 1390;
-// The console's Teleport runs at frame 1490 and the land battle scene of
-// LandBattleEndToEndTest loads in that frame; the HUD's Leave (the scene has no
-// escape area to walk to) brings the world map back two frames after the click,
-// its automatic save some 60 frames later.
-constexpr int kToTheLandBattleFrame = 1440;
-constexpr int kLandBattleFrame = 1500;
+constexpr int kWatchTheSinking = 258;
+constexpr int kAfterTheSeaBattleFrame = 1390 + kWatchTheSinking;
+// The console's Teleport runs 50 frames after the typing starts and the land battle
+// scene of LandBattleEndToEndTest loads in that frame; the HUD's Leave (the scene
+// has no escape area to walk to) brings the world map back two frames after the
+// click, its automatic save some 60 frames later.
+constexpr int kToTheLandBattleFrame = 1440 + kWatchTheSinking;
+constexpr int kLandBattleFrame = 1500 + kWatchTheSinking;
 constexpr Point kLeave{1200, 35};
-constexpr int kLeaveLandFrame = 1792;
-constexpr int kWorldAgainFrame = 1870;
+constexpr int kLeaveLandFrame = 1792 + kWatchTheSinking;
+constexpr int kWorldAgainFrame = 1870 + kWatchTheSinking;
 // The in-game menu's Save into slot 3, then Exit to Windows (SaveLoadEndToEndTest).
 constexpr Point kMenuSave{640, 302};
 constexpr Point kMenuExitToWindows{640, 523};
 constexpr Point kSlot3{400, 207};
 constexpr Point kSaveOrLoad{966, 605};
-constexpr int kSaveFrame = 1880;
-// Then the console's money and Teleport to Saltmarsh (the Enter at frame 2188), and
-// the ship yard as CampaignScreensEndToEndTest reaches it, its frames counted from
-// the town's arrival; in the town the in-game menu's Exit to Windows ends the run.
+constexpr int kSaveFrame = 1880 + kWatchTheSinking;
+// Then the console's money and Teleport to Saltmarsh (its Enter 128 frames after the
+// typing starts), and the ship yard as CampaignScreensEndToEndTest reaches it, its
+// frames counted from the town's arrival; in the town the in-game menu's Exit to
+// Windows ends the run.
 constexpr int kToSaltmarshFrame = kSaveFrame + 180;
-constexpr int kArrivalFrame = 2182;
+constexpr int kArrivalFrame = 2182 + kWatchTheSinking;
 constexpr Point kWestOfTheYard{933, 500};
 constexpr Point kYardWall{909, 290};
 constexpr Point kTutorialsOff{790, 334};

@@ -95,9 +95,9 @@ TEST(MainMenuEndToEnd, InAWindowTheMenuRunsItsVideoAndTheNewGameOpensTheWorldMap
     EXPECT_TRUE(light > 24 && light < 232) << light;
   }
 
-  // The campaign's loading screen holds over the cutscene's first second (the test
-  // clips last 1.2 s): the menu's video is gone.
-  EXPECT_NE(ReadBand(cutscene, 0, 4), 2);
+  // The chosen hero's cutscene (Jack's clip, id 5) fills the screen: the campaign's
+  // loading screen does not cover it.
+  EXPECT_EQ(ReadBand(cutscene, 0, 4), 5);
   // Then the world map: the player's ship on the sea.
   EXPECT_GT(scene_play::FindColour(world, kPlayerColour).count, 0);
 }

@@ -6,11 +6,13 @@
 
 namespace {
 
-const char* const kTrackA = "music\\track_a.wav";  // 1.0 s
-const char* const kTrackB = "music\\track_b.wav";  // 0.75 s
-const char* const kBattle = "music\\battle.wav";   // 0.5 s
-const char* const kTalk = "music\\conversation.wav";  // 0.5 s
-const char* const kMenu = "music\\menu.wav";       // 1.0 s
+const char* const kTrackA = "music\\track_a.ogg";  // 32 s
+const char* const kTrackB = "music\\track_b.ogg";  // 24 s
+const char* const kBattle = "music\\battle.ogg";   // 24 s
+const char* const kTalk = "music\\conversation.ogg";  // 24 s
+const char* const kMenu = "music\\menu.ogg";       // 32 s
+// Frames of 0.25 s in a track of that many seconds.
+int FramesOf(float seconds) { return (int)(seconds * 4.0f); }
 
 class MusicManagerTest : public AudioFixture {
  protected:
@@ -29,13 +31,13 @@ TEST_F(MusicManagerTest, PlayCrossFadesOnTheOtherChannel) {
   EXPECT_EQ(Music()->GetCurrentChannelIndex(), 1);
   VSmartPtr<VSoundObject> a = CurSound();
   ASSERT_TRUE(a);
-  EXPECT_TRUE(log.Contains("MusicManager::Play() Now playing: music\\track_a.wav"));
+  EXPECT_TRUE(log.Contains("MusicManager::Play() Now playing: music\\track_a.ogg"));
   EXPECT_TRUE(a->IsFadingIn());
   EXPECT_FLOAT_EQ(a->GetVolume(), 0.0f);
   EXPECT_FLOAT_EQ(a->GetFadeTargetVolume(), 0.8f);
   EXPECT_FLOAT_EQ(a->GetFadeDuration(), 2.0f);
   EXPECT_FLOAT_EQ(a->GetUserValue(), 0.8f);
-  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 1.0f + 60.0f);
+  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 32.0f + 60.0f);
   EXPECT_TRUE(Music()->IsMusicPlaying(kTrackA));
 
   // The same track again changes nothing.
@@ -108,11 +110,11 @@ TEST_F(MusicManagerTest, PlaylistTracksFollowAfterTheSilence) {
   EXPECT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_PLAYLIST);
   VSmartPtr<VSoundObject> first = CurSound();
   ASSERT_TRUE(first);
-  SoundTestEnvironment::Frames(4, 0.25f);
+  SoundTestEnvironment::Frames(FramesOf(32.0f), 0.25f);
   EXPECT_FALSE(first->IsPlaying()) << "the track is over, the silence begins";
   SoundTestEnvironment::Frames(239, 0.25f);  // 60.75 s
   EXPECT_EQ(Plays(), 1u);
-  SoundTestEnvironment::Frame(0.25f);  // 61 s: 1 s of track and 60 s of silence
+  SoundTestEnvironment::Frame(0.25f);  // 92 s: 32 s of track and 60 s of silence
   EXPECT_EQ(Plays(), 2u);
   EXPECT_NE(CurSound(), first.GetPtr());
   EXPECT_TRUE(CurSound()->IsPlaying());
@@ -157,10 +159,10 @@ TEST_F(MusicManagerTest, BattleMusicRepeatsEndsAndFadesBackLowered) {
 
   Music()->PlayBattleMusic();
   EXPECT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_BATTLE);
-  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 0.5f) << "battle tracks have no silence";
+  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 24.0f) << "battle tracks have no silence";
   Music()->PlayBattleMusic();
   EXPECT_EQ(Plays(), 1u) << "a running battle track goes on";
-  SoundTestEnvironment::Frames(2, 0.25f);
+  SoundTestEnvironment::Frames(FramesOf(24.0f), 0.25f);
   EXPECT_EQ(Plays(), 2u) << "the next battle track follows at once";
 
   // On its way out while the battle goes on: faded back, the lowering applied.
@@ -173,7 +175,7 @@ TEST_F(MusicManagerTest, BattleMusicRepeatsEndsAndFadesBackLowered) {
   EXPECT_FALSE(battle->IsFadingOut());
   EXPECT_FLOAT_EQ(battle->GetFadeTargetVolume(), 1.0f * 0.8f * 0.25f);
   EXPECT_FLOAT_EQ(battle->GetFadeDuration(), 1.0f);
-  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 0.5f - 0.25f);
+  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 24.0f - 0.25f);
 
   // The end: a 5 s fade-out, and the playlist 30 s later.
   Music()->EndBattleMusic();
@@ -196,8 +198,12 @@ TEST_F(MusicManagerTest, ConversationMusicIsLoweredAndRepeats) {
   EXPECT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_CONVERSATION);
   EXPECT_FLOAT_EQ(Music()->GetLoweringFactor(), 0.25f);
   EXPECT_FLOAT_EQ(CurSound()->GetFadeTargetVolume(), 0.8f * 0.25f);
-  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 0.5f);
-  SoundTestEnvironment::Frames(2, 0.25f);
+  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 24.0f);
+  // Started once for its whole length, then again.
+  SoundTestEnvironment::Frames(FramesOf(24.0f) - 1, 0.25f);
+  EXPECT_EQ(Plays(), 1u) << "still the first start";
+  EXPECT_TRUE(CurSound()->IsPlaying());
+  SoundTestEnvironment::Frame(0.25f);
   EXPECT_EQ(Plays(), 2u) << "the track starts again";
   EXPECT_EQ(CurTrack(), kTalk);
 
@@ -228,8 +234,8 @@ TEST_F(MusicManagerTest, TheMenuTrackIsFollowedByThePlaylistAtOnce) {
   Music()->SetMenuMusic(kMenu, 1.0f);
   Music()->PlayMenuMusic();
   EXPECT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_MENU);
-  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 1.0f);
-  SoundTestEnvironment::Frames(4, 0.25f);
+  EXPECT_FLOAT_EQ(Cur().m_fTimeLeft, 32.0f);
+  SoundTestEnvironment::Frames(FramesOf(32.0f), 0.25f);
   EXPECT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_PLAYLIST);
   EXPECT_EQ(CurTrack(), kTrackB);
 

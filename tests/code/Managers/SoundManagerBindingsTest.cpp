@@ -99,30 +99,30 @@ TEST_F(SoundManagerBindingsTest, DefinitionsAndPlaysUseTheirDefaults) {
 }
 
 TEST_F(SoundManagerBindingsTest, MusicEntriesFillThePlaylistsAndPlay) {
-  ASSERT_EQ(Run("SoundManager.AddMusic('music\\\\track_a.wav')\n"
-                "SoundManager.AddMusic('music\\\\track_a.wav', 0.5)\n"
-                "SoundManager.AddBattleMusic('music\\\\battle.wav')\n"
-                "SoundManager.SetMenuMusic('music\\\\menu.wav')\n"
-                "SoundManager.SetCreditsMusic('music\\\\credits.wav', 0.7)\n"
-                "SoundManager.SetConversationMusic('music\\\\conversation.wav')\n"
+  ASSERT_EQ(Run("SoundManager.AddMusic('music\\\\track_a.ogg')\n"
+                "SoundManager.AddMusic('music\\\\track_a.ogg', 0.5)\n"
+                "SoundManager.AddBattleMusic('music\\\\battle.ogg')\n"
+                "SoundManager.SetMenuMusic('music\\\\menu.ogg')\n"
+                "SoundManager.SetCreditsMusic('music\\\\credits.ogg', 0.7)\n"
+                "SoundManager.SetConversationMusic('music\\\\conversation.ogg')\n"
                 "SoundManager.SetSilenceBetweenTracks(5)"),
             "");
   ASSERT_EQ(Music()->GetPlaylist().size(), 2u) << "duplicates are kept";
   EXPECT_FLOAT_EQ(Music()->GetPlaylist()[0].m_fVolume, 1.0f);
   EXPECT_FLOAT_EQ(Music()->GetPlaylist()[1].m_fVolume, 0.5f);
   EXPECT_EQ(Music()->GetBattlePlaylist().size(), 1u);
-  EXPECT_STREQ(Music()->GetMenuMusic().AsChar(), "music\\menu.wav");
-  EXPECT_STREQ(Music()->GetCreditsMusic().AsChar(), "music\\credits.wav");
-  EXPECT_STREQ(Music()->GetConversationMusic().AsChar(), "music\\conversation.wav");
+  EXPECT_STREQ(Music()->GetMenuMusic().AsChar(), "music\\menu.ogg");
+  EXPECT_STREQ(Music()->GetCreditsMusic().AsChar(), "music\\credits.ogg");
+  EXPECT_STREQ(Music()->GetConversationMusic().AsChar(), "music\\conversation.ogg");
   EXPECT_FLOAT_EQ(Music()->GetSilenceBetweenTracks(), 5.0f);
 
   // PlayMusic(name): volume 1.0 at once, the old track out over 0.5 s.
   ASSERT_EQ(Run("SoundManager.StartRandomMusic()"), "");
   EXPECT_EQ(Music()->GetMusicType(), MusicManager::MUSIC_PLAYLIST);
   VSmartPtr<VSoundObject> old = Music()->GetChannel(Music()->GetCurrentChannelIndex()).m_spInstance;
-  ASSERT_EQ(Run("SoundManager.PlayMusic('music\\\\menu.wav')"), "");
+  ASSERT_EQ(Run("SoundManager.PlayMusic('music\\\\menu.ogg')"), "");
   const MusicManager::Channel& cur = Music()->GetChannel(Music()->GetCurrentChannelIndex());
-  EXPECT_STREQ(cur.m_trackName.AsChar(), "music\\menu.wav");
+  EXPECT_STREQ(cur.m_trackName.AsChar(), "music\\menu.ogg");
   EXPECT_FLOAT_EQ(cur.m_spInstance->GetVolume(), 1.0f);
   EXPECT_FALSE(cur.m_spInstance->IsFading());
   EXPECT_TRUE(old->IsFadingOut());

@@ -268,7 +268,7 @@ TEST_F(SoundManagerTest, ASceneLoadCollectsOnlyTheNewScenesSounds) {
   surf->SetUserValue(0.8f);
   VSmartPtr<VSoundObject> gulls = Plugin().CreateSoundInstance("sounds\\click.wav", 0, VSOUND_LOOPED);
   gulls->SetVolume(0.6f);
-  VSmartPtr<VSoundObject> music = Plugin().CreateSoundInstance("music\\menu.wav", VSOUNDRES_STREAM, 0x70);
+  VSmartPtr<VSoundObject> music = Plugin().CreateSoundInstance("music\\menu.ogg", VSOUNDRES_STREAM, 0x70);
   SceneLoaded();
 
   ASSERT_EQ(Sound()->GetSceneSoundCount(), 2);

@@ -285,7 +285,7 @@ TEST_F(RtsManagerTest, TheEscapeAreasContainerCountsThePlayersUnitsInsideAndThei
 // Battle music and leaving ---------------------------------------------------------------
 
 TEST_F(RtsManagerTest, ASeenEnemyStartsTheBattleMusicAndLosingItFadesItOut) {
-  Music()->AddBattleMusic("music\\battle.wav", 0.8f);
+  Music()->AddBattleMusic("music\\battle.ogg", 0.8f);
   UnitEntity* own = MakeUnit(kPlayer, {VisVector_cl(0, 0, 0)});
   GiveViewRange(own, 10.0f);
   MakeUnit(kBystander, {VisVector_cl(1, 0, 0)});
@@ -309,7 +309,7 @@ TEST_F(RtsManagerTest, ASeenEnemyStartsTheBattleMusicAndLosingItFadesItOut) {
 }
 
 TEST_F(RtsManagerTest, LeavingDuringBattleMusicFadesItEmptiesThePlayersListsAndStopsThePerFrameStep) {
-  Music()->AddBattleMusic("music\\battle.wav", 0.8f);
+  Music()->AddBattleMusic("music\\battle.ogg", 0.8f);
   UnitEntity* own = MakeUnit(kPlayer, {VisVector_cl(0, 0, 0)});
   MakeUnit(kEnemy, {VisVector_cl(5, 0, 0)});
   rts.SetLandBattle(true);

@@ -231,8 +231,8 @@ TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConv
 
 TEST_F(FrameMainMenuTest, BackStepsAndTheCreditsReturnToTheIdleMenu) {
   MusicManager* music = MusicManager::GetInstance();
-  music->SetMenuMusic("music\\menu.wav", 1.0f);
-  music->SetCreditsMusic("music\\credits.wav", 1.0f);
+  music->SetMenuMusic("music\\menu.ogg", 1.0f);
+  music->SetCreditsMusic("music\\credits.ogg", 1.0f);
   FrameMainMenu* menu = OpenMenuAndWait();
   struct Step {
     int start;

@@ -115,11 +115,11 @@ TEST_F(FrameTutorialTest, WhenTheVoiceEndsTheNextQueuedPageFollows) {
   EXPECT_EQ(Text("Tutorial/Window/LabelTutorialCount"), Count(2, 5));
   EXPECT_FLOAT_EQ(Window()->GetVoiceDelay(), 0.4f);
 
-  // The second page has no spoken line: it waits for the player, the sound lowered,
-  // and looks for its line only once.
+  // The second page has no spoken line (its entry names no file): it waits for the
+  // player, the sound lowered, and its missing voice is no fault to warn of.
   for (int i = 0; i < 30; ++i) SceneFrame();
   EXPECT_EQ(Window()->GetVoice(), nullptr);
-  EXPECT_EQ(log.Matching("str_TUTORIAL_COLONY_PART2_VO").size(), 1u);
+  EXPECT_EQ(log.Matching("Missing localization file key").size(), 0u);
   EXPECT_EQ(Window()->GetCurrentIdentifier(), kColony[1]);
   EXPECT_FLOAT_EQ(Music(), 0.25f);
   EXPECT_FLOAT_EQ(Sounds(), 0.25f);

@@ -372,12 +372,16 @@ TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
 TEST_F(VideoPlayerTest, CutsceneHidesAShownLoadingScreenAndShowsItAgain) {
   gui->ShowLoadingScreen();
   bool hidingDuring = false;
+  int coveredPasses = 0;
   OnPass([&](int pass) {
     if (pass == 3) hidingDuring = gui->GetLoadingScreen()->IsHiding();
+    // The picture lies above everything: it is off the screen while the video plays.
+    coveredPasses += gui->IsLoadingScreenVisible();
   });
   VideoPlayer_cl player;
   EXPECT_EQ(player.PlayVideo("cutscenes/cutscene1_jack.wmv"), 1);
   EXPECT_TRUE(hidingDuring);
+  EXPECT_EQ(coveredPasses, 0);
   EXPECT_TRUE(player.WasLoadingScreenVisible());
   EXPECT_TRUE(gui->IsLoadingScreenVisible());
   EXPECT_FLOAT_EQ(gui->GetLoadingScreen()->GetAlpha(), 1.0f);

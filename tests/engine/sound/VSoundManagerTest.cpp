@@ -25,7 +25,7 @@ TEST_F(VSoundManagerTest, LengthsAndFormatComeFromTheFiles) {
   } cases[] = {
       {"sounds\\click.wav", 0.125f},
       {"\\Sounds\\CANNON_02.WAV", 0.375f},  // data-relative, other case, "\"
-      {"music/track_b.wav", 0.75f},
+      {"music/track_b.ogg", 24.0f},  // Ogg Vorbis,
       {"sounds/kraken_idle.wav", 1.0f},
   };
   for (const Case& c : cases) {

@@ -122,7 +122,7 @@ TEST_F(VSoundObjectTest, PlayPositionPauseAndRestart) {
 
 TEST_F(VSoundObjectTest, VolumeIsClampedAndStateWordKeepsItsBits) {
   VSmartPtr<VSoundObject> s =
-      VSoundManager::GlobalManager().CreateSoundInstance("music\\menu.wav", VSOUNDRES_STREAM, 0x70 | VSOUND_FADED_OUT);
+      VSoundManager::GlobalManager().CreateSoundInstance("music\\menu.ogg", VSOUNDRES_STREAM, 0x70 | VSOUND_FADED_OUT);
   EXPECT_EQ(s->GetStateFlags(), 0x70) << "the way-out bit is not given at creation";
   s->SetVolume(1.5f);
   EXPECT_FLOAT_EQ(s->GetVolume(), 1.0f);
