@@ -134,7 +134,9 @@ TEST_F(WorldLooksDataTest, ShapedModelsAreClosedAndFillTheirBox) {
     }
     EXPECT_TRUE(reach.m_vMin.IsEqual(box.m_vMin, 1e-4f));
     EXPECT_TRUE(reach.m_vMax.IsEqual(box.m_vMax, 1e-4f));
-    if (c.roofed) EXPECT_FALSE(topCorner) << "a roof, not a flat top";
+    if (c.roofed) {
+      EXPECT_FALSE(topCorner) << "a roof, not a flat top";
+    }
   }
 }
 
@@ -148,7 +150,7 @@ TEST_F(WorldLooksDataTest, TheSeaChartsLandIsTheWorldMapsLand) {
   const std::string imageset = ReadText(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/WorldMap.imageset");
   std::smatch rect;
   ASSERT_TRUE(std::regex_search(
-      imageset, rect, std::regex(R"(name="SeaChart" xPos="(\d+)" yPos="(\d+)" width="(\d+)" height="(\d+)")")));
+      imageset, rect, std::regex(R"re(name="SeaChart" xPos="(\d+)" yPos="(\d+)" width="(\d+)" height="(\d+)")re")));
   const int x0 = std::stoi(rect[1].str()), y0 = std::stoi(rect[2].str());
   const int w = std::stoi(rect[3].str()), h = std::stoi(rect[4].str());
   ASSERT_EQ(w, h);
