@@ -431,7 +431,9 @@ void DrawPaleCreases(const VisDrawItem_t& item) {
     bool crease;
   };
   std::vector<Edge> edges;
-  auto same = [](const VisVector_cl& p, const VisVector_cl& q) { return (p - q).GetLength() < 1e-3f; };
+  auto same = [](const VisVector_cl& p, const VisVector_cl& q) {
+    return std::fabs(p.x - q.x) < 1e-3f && std::fabs(p.y - q.y) < 1e-3f && std::fabs(p.z - q.z) < 1e-3f;
+  };
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     const VisVector_cl p[3] = {vertices[indices[t]].position, vertices[indices[t + 1]].position,
                                vertices[indices[t + 2]].position};
