@@ -576,9 +576,71 @@ if __name__ == "__main__":
 # the map's icon rule leaves out (str_TOWN_SL..., the black stronghold, a town
 # without a name) show as small dots and need no icon.
 
-def sea_chart(x, y):
-    grid = x % 64 == 0 or y % 64 == 0
-    return (60, 90, 120, 255) if grid else (150, 185, 205, 255)
+# The chart is drawn from the world map's own terrain: a pixel is land where the
+# height field, split into triangles as the physics splits it, stands above the
+# sea at the pixel's centre. World x runs from right to left, y from top to
+# bottom, -3000 to 3000 over the picture, as the map places its dots.
+CHART_SIZE = 232
+CHART_SPAN = 6000.0
+CHART_SEA = (150, 185, 205, 255)
+CHART_GRID = (110, 145, 170, 255)
+CHART_SAND = (225, 205, 150, 255)
+CHART_HILL = (130, 165, 95, 255)
+CHART_COAST = (105, 80, 50, 255)
+WORLD_SCENE = os.path.join(ROOT, "..", "scenes", "world01", "World.vscene")
+
+
+def world_terrain(path=WORLD_SCENE):
+    import xml.etree.ElementTree as ET
+    t = ET.parse(path).getroot().find("terrain")
+    ox, oy, oz = (float(v) for v in t.get("origin").split("/"))
+    sx, sy = (float(v) for v in t.get("size").split("/"))
+    nx, ny = (int(v) for v in t.get("samples").split("/"))
+    heights = [float(v) for v in t.get("heights").split()]
+    return ox, oy, oz, sx, sy, nx, ny, heights
+
+
+def terrain_height(terrain, x, y):
+    """Height above the sea at (x, y); None outside the field."""
+    ox, oy, oz, sx, sy, nx, ny, h = terrain
+    u, v = (x - ox) / sx * (nx - 1), (y - oy) / sy * (ny - 1)
+    if not (0 <= u <= nx - 1 and 0 <= v <= ny - 1):
+        return None
+    i, j = min(int(u), nx - 2), min(int(v), ny - 2)
+    fx, fy = u - i, v - j
+    h00, h10, h01, h11 = h[j * nx + i], h[j * nx + i + 1], h[(j + 1) * nx + i], h[(j + 1) * nx + i + 1]
+    if fx + fy <= 1:
+        z = h00 + fx * (h10 - h00) + fy * (h01 - h00)
+    else:
+        z = h11 + (1 - fx) * (h01 - h11) + (1 - fy) * (h10 - h11)
+    return oz + z
+
+
+def chart_world_point(x, y):
+    step = CHART_SPAN / CHART_SIZE
+    return CHART_SPAN / 2 - (x + 0.5) * step, (y + 0.5) * step - CHART_SPAN / 2
+
+
+def make_sea_chart():
+    terrain = world_terrain()
+    size = CHART_SIZE
+    height = [[terrain_height(terrain, *chart_world_point(x, y)) for x in range(size)] for y in range(size)]
+    land = [[h is not None and h > 0 for h in row] for row in height]
+
+    def draw(x, y):
+        if land[y][x]:
+            shore = any(not land[y + dy][x + dx] for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))
+                        if 0 <= x + dx < size and 0 <= y + dy < size)
+            if shore:
+                return CHART_COAST
+            return CHART_HILL if height[y][x] > 8 else CHART_SAND
+        wx, wy = chart_world_point(x, y)
+        step = CHART_SPAN / size
+        # A line every 1000 units, where it falls between this pixel and the next.
+        if any(abs(w / 1000.0 - round(w / 1000.0)) * 1000.0 < step / 2 for w in (wx, wy)):
+            return CHART_GRID
+        return CHART_SEA
+    return draw
 
 
 def town_icon(roof):
@@ -595,7 +657,7 @@ def town_icon(roof):
 
 def world_map_imageset():
     imageset("WorldMap", "World map: the sea chart and the towns' icons by name key",
-             [("SeaChart", 128, 128, sea_chart),
+             [("SeaChart", CHART_SIZE, CHART_SIZE, make_sea_chart()),
               ("str_TOWN_SALTMARSH", 96, 80, town_icon((40, 70, 160, 255))),
               ("str_TOWN_FORT_AMBER", 96, 80, town_icon((200, 140, 40, 255))),
               ("str_TOWN_STRONGHOLD_PIRATE", 96, 80, town_icon((170, 30, 30, 255))),

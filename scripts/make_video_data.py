@@ -2,11 +2,14 @@
 """Writes the short video clips of data/cutscenes (Windows Media video in ASF
 files, the intro with a tone as its sound) with the ffmpeg program.
 
-Every frame names its clip and its number, for people and for tests:
-- the top quarter holds 8 cells, the clip's id in binary (most significant bit
-  left, white = 1), the next quarter 8 cells with the frame number the same way;
-- the lower half shows the clip's name and the frame number as text.
-Cells are W // 8 pixels wide; columns right of the last cell are grey.
+The intro and the menu's background are small scenes: sky and sun, a sea with
+moving waves and a ship sailing across it; the intro fades the title in. The
+heroes' cutscenes show their hero's name and the frame number on their colour.
+
+Every frame also names its clip and its number for tests, in a thin strip along
+its bottom edge (a twelfth of its rows, at least 6): 16 cells of W // 16 pixels,
+the clip's id in the first 8 and the frame number in the last 8, in binary (most
+significant bit first, white = 1); columns right of the last cell are grey.
 
 Run from anywhere: python3 scripts/make_video_data.py (needs ffmpeg). The output
 is committed."""
@@ -16,18 +19,22 @@ import subprocess
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cutscenes")
 
 # (file, id, label, width, height, frames per second, frames, tone in Hz or 0,
-#  colour of the lower half as B, G, R)
+#  what it shows: "title" the intro's scene, "sea" the menu's, else a colour as B, G, R)
 CLIPS = [
-    ("intro_movie.wmv", 1, "intro", 160, 120, 15, 30, 440, (160, 60, 20)),
-    ("Menuvideo.wmv", 2, "menu", 162, 90, 10, 15, 0, (40, 120, 40)),
+    ("intro_movie.wmv", 1, "intro", 160, 120, 15, 30, 440, "title"),
+    ("Menuvideo.wmv", 2, "menu", 162, 90, 10, 15, 0, "sea"),
     ("cutscene1_walker.wmv", 3, "walker", 128, 96, 10, 12, 0, (30, 30, 150)),
     ("cutscene1_jolie.wmv", 4, "jolie", 128, 96, 10, 12, 0, (150, 30, 150)),
     ("cutscene1_jack.wmv", 5, "jack", 128, 96, 10, 12, 0, (30, 140, 160)),
 ]
 
+# The marker strip's share of the frame's height.
+STRIP_SHARE = 12
+
 # 5 x 7 glyphs, one string of five characters per row.
 GLYPHS = {
     "a": [".....", ".....", ".###.", "....#", ".####", "#...#", ".####"],
+    "b": ["#....", "#....", "#.##.", "##..#", "#...#", "#...#", "####."],
     "c": [".....", ".....", ".###.", "#....", "#....", "#...#", ".###."],
     "e": [".....", ".....", ".###.", "#...#", "#####", "#....", ".###."],
     "i": ["..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."],
@@ -55,7 +62,85 @@ GLYPHS = {
 }
 
 
-def frame_bytes(clip_id, label, width, height, number, colour):
+def strip_rows(height):
+    return max(6, height // STRIP_SHARE)
+
+
+def text(put, label, x0, y0, scale, bgr):
+    for k, ch in enumerate(label):
+        for row, line in enumerate(GLYPHS[ch]):
+            for col, mark in enumerate(line):
+                if mark != "#":
+                    continue
+                for dy in range(scale):
+                    for dx in range(scale):
+                        put(x0 + (k * 6 + col) * scale + dx, y0 + row * scale + dy, bgr)
+
+
+def mix(a, b, t):
+    return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
+
+
+def paint_scene(put, width, height, number, frames, title):
+    """Sky, sun, a sea with waves running left, a ship sailing right; the title
+    fading in over the intro. Colours are B, G, R."""
+    import math
+    horizon = int(height * 0.45)
+    for y in range(height):
+        for x in range(width):
+            if y < horizon:
+                bgr = mix((175, 120, 70), (230, 215, 200), y / horizon)
+                if (x - 0.8 * width) ** 2 + (y - 0.22 * height) ** 2 < (0.07 * height) ** 2:
+                    bgr = (170, 235, 250)
+            else:
+                depth = (y - horizon) / (height - horizon)
+                bgr = mix((140, 95, 40), (95, 55, 20), depth)
+                # A few long crests, a row apart, running left.
+                wave = math.sin(x * 0.12 + number * 0.5) * math.sin(y * 0.9)
+                if (y - horizon) % 4 == 2 and wave > 0.55:
+                    bgr = mix(bgr, (235, 225, 210), 0.6)
+            put(x, y, bgr)
+    # The ship: a dark hull, a white sail and a red pennant, rocking a little.
+    scale = height / 90.0
+    cx = int(width * 0.15 + (width * 0.6) * number / max(1, frames - 1))
+    base = horizon + int(height * 0.22) + int(round(math.sin(number * 0.8) * scale))
+    hull_w, hull_h = int(34 * scale), int(7 * scale)
+    for dy in range(hull_h):
+        inset = int(dy * 0.8)
+        for x in range(cx - hull_w // 2 + inset, cx + hull_w // 2 - inset // 2):
+            put(x, base - hull_h + dy, (25, 45, 80))
+    mast = int(26 * scale)
+    for dy in range(mast):
+        put(cx, base - hull_h - dy, (30, 50, 70))
+    for dy in range(int(22 * scale)):
+        y = base - hull_h - mast + 3 + dy
+        for dx in range(1, int(dy * 0.7) + 1):
+            put(cx - dx, y, (235, 240, 245))
+    for dx in range(int(6 * scale)):
+        put(cx + 1 + dx, base - hull_h - mast + 1, (40, 40, 200))
+    if title:
+        word = "brinemark"
+        glyph = max(1, width // (len(word) * 6 + 4))
+        x0 = (width - len(word) * 6 * glyph) // 2
+        y0 = int(height * 0.1)
+        fade = min(1.0, number / (frames * 0.5))
+        shade = mix((120, 90, 60), (60, 200, 250), fade)
+        text(put, word, x0 + 1, y0 + 1, glyph, (40, 30, 20))
+        text(put, word, x0, y0, glyph, shade)
+
+
+def paint_label(put, width, height, label, number, colour):
+    picture = height - strip_rows(height)
+    for y in range(picture):
+        for x in range(width):
+            put(x, y, colour)
+    words = "%s %02d" % (label, number)
+    scale = 2 if len(words) * 12 <= width else 1
+    text(put, words, max(0, (width - len(words) * 6 * scale) // 2), max(0, (picture - 7 * scale) // 2), scale,
+         (255, 255, 255))
+
+
+def frame_bytes(clip_id, label, width, height, number, frames, look):
     pixels = bytearray(width * height * 3)
 
     def put(x, y, bgr):
@@ -63,39 +148,26 @@ def frame_bytes(clip_id, label, width, height, number, colour):
             i = (y * width + x) * 3
             pixels[i:i + 3] = bytes(bgr)
 
-    cell = width // 8
-    quarter = height // 4
-    for y in range(height):
+    if look in ("title", "sea"):
+        paint_scene(put, width, height, number, frames, look == "title")
+    else:
+        paint_label(put, width, height, label, number, look)
+    cell = width // 16
+    for y in range(height - strip_rows(height), height):
         for x in range(width):
-            if y < 2 * quarter:
-                value = clip_id if y < quarter else number
-                if x >= 8 * cell:
-                    bgr = (128, 128, 128)
-                else:
-                    bit = (value >> (7 - x // cell)) & 1
-                    bgr = (255, 255, 255) if bit else (0, 0, 0)
+            if x >= 16 * cell:
+                bgr = (128, 128, 128)
             else:
-                bgr = colour
+                value = clip_id if x < 8 * cell else number
+                bit = (value >> (7 - (x // cell) % 8)) & 1
+                bgr = (255, 255, 255) if bit else (0, 0, 0)
             put(x, y, bgr)
-
-    text = "%s %02d" % (label, number)
-    scale = 2 if len(text) * 12 <= width else 1
-    x0 = max(0, (width - len(text) * 6 * scale) // 2)
-    y0 = 2 * quarter + max(0, (height - 2 * quarter - 7 * scale) // 2)
-    for k, ch in enumerate(text):
-        for row, line in enumerate(GLYPHS[ch]):
-            for col, mark in enumerate(line):
-                if mark != "#":
-                    continue
-                for dy in range(scale):
-                    for dx in range(scale):
-                        put(x0 + (k * 6 + col) * scale + dx, y0 + row * scale + dy, (255, 255, 255))
     return bytes(pixels)
 
 
 def main():
     os.makedirs(ROOT, exist_ok=True)
-    for name, clip_id, label, width, height, fps, frames, tone, colour in CLIPS:
+    for name, clip_id, label, width, height, fps, frames, tone, look in CLIPS:
         out = os.path.join(ROOT, name)
         seconds = frames / fps
         cmd = ["ffmpeg", "-y", "-hide_banner", "-loglevel", "error",
@@ -103,9 +175,11 @@ def main():
         if tone:
             cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=22050" % (tone, seconds)]
         cmd += ["-map", "0:v"] + (["-map", "1:a", "-c:a", "wmav2", "-b:a", "32k", "-ac", "1"] if tone else [])
-        cmd += ["-c:v", "wmv2", "-q:v", "2", "-g", str(fps), "-fflags", "+bitexact", "-flags", "+bitexact",
+        # Scenes at a coarser quality than the flat label clips: small files, and the
+        # marker's black and white cells still read true.
+        cmd += ["-c:v", "wmv2", "-q:v", "2" if isinstance(look, tuple) else "6", "-g", str(fps), "-fflags", "+bitexact", "-flags", "+bitexact",
                 "-map_metadata", "-1", out]
-        data = b"".join(frame_bytes(clip_id, label, width, height, n, colour) for n in range(frames))
+        data = b"".join(frame_bytes(clip_id, label, width, height, n, frames, look) for n in range(frames))
         subprocess.run(cmd, input=data, check=True)
         print("wrote", out)
 

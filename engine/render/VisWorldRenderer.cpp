@@ -147,8 +147,9 @@ VisWorldRenderer_cl& VisWorldRenderer_cl::GetInstance() {
 }
 
 void VisWorldRenderer_cl::GetNationColour(int nation, float out[4]) {
+  // Every hue stands apart from the sea's blue, the player's (1) most of all.
   static const float palette[8][3] = {
-      {0.20f, 0.40f, 0.90f}, {0.85f, 0.20f, 0.20f}, {0.90f, 0.80f, 0.20f}, {0.20f, 0.70f, 0.30f},
+      {0.92f, 0.22f, 0.62f}, {0.85f, 0.20f, 0.20f}, {0.90f, 0.80f, 0.20f}, {0.25f, 0.75f, 0.20f},
       {0.95f, 0.55f, 0.10f}, {0.60f, 0.30f, 0.80f}, {0.20f, 0.80f, 0.80f}, {0.90f, 0.90f, 0.90f},
   };
   if (nation <= 0) {
@@ -190,6 +191,14 @@ int VisWorldRenderer_cl::GetEntityNation(const VisBaseEntity_cl* entity) {
   }
   if (!it->second) return -1;
   return *static_cast<const int*>(it->second->GetValuePtr(const_cast<VisBaseEntity_cl*>(entity)));
+}
+
+float VisWorldRenderer_cl::GetLimbWidth(const VisBaseEntity_cl* entity) {
+  // Half as thick as the model is narrow: a soldier reads as a body, a tentacle as
+  // an arm.
+  VisDrawItem_t box;
+  if (!MakeEntityBoxItem(entity, VIS_DRAW_ENTITY_BOX, box)) return 0.0f;
+  return 0.5f * std::min(box.b.x - box.a.x, box.b.y - box.a.y);
 }
 
 bool VisWorldRenderer_cl::MakeEntityBoxItem(const VisBaseEntity_cl* entity, int kind, VisDrawItem_t& out) {
@@ -378,6 +387,85 @@ void DrawSolidBox(const VisDrawItem_t& item) {
   glEnd();
 }
 
+void DrawBoxEdges(const VisDrawItem_t& item);
+
+// A bone as a solid square limb from its start to its end, reaching half its width
+// past both so that the joints close; a bone of no length is a cube.
+void DrawSolidLimb(const VisDrawItem_t& bone) {
+  const float h = 0.5f * VisWorldRenderer_cl::GetLimbWidth(static_cast<const VisBaseEntity_cl*>(bone.object));
+  VisVector_cl d = bone.b - bone.a;
+  const float length = d.GetLength();
+  d = length > 1e-4f ? d * (1.0f / length) : VisVector_cl(0, 0, 1);
+  VisVector_cl u = d.Cross(std::fabs(d.z) < 0.9f ? VisVector_cl(0, 0, 1) : VisVector_cl(1, 0, 0)).GetNormalized();
+  VisDrawItem_t box = bone;
+  box.rotation.SetColumn(0, d);
+  box.rotation.SetColumn(1, u);
+  box.rotation.SetColumn(2, d.Cross(u));
+  box.position = bone.a;
+  box.a = VisVector_cl(-h, -h, -h);
+  box.b = VisVector_cl(length + h, h, h);
+  DrawSolidBox(box);
+}
+
+void PaleColour(const float c[4]) { glColor4f(0.35f * c[0] + 0.65f, 0.35f * c[1] + 0.65f, 0.35f * c[2] + 0.65f, 1.0f); }
+
+// A model box's twelve edges, in a pale tint of its colour.
+void DrawPaleOutline(const VisDrawItem_t& item) {
+  glLineWidth(2.0f);
+  PaleColour(item.colour);
+  DrawBoxEdges(item);
+}
+
+// A model's creases and open borders (edges between faces that turn apart, or with
+// one face only) in a pale tint of its colour; the triangles' diagonals across flat
+// faces stay undrawn.
+void DrawPaleCreases(const VisDrawItem_t& item) {
+  const auto* e = static_cast<const VisBaseEntity_cl*>(item.object);
+  const VDynamicMesh* mesh = e->GetMesh();
+  const std::vector<VDynamicMesh::Vertex>& vertices = mesh->GetVertices();
+  const std::vector<uint32_t>& indices = mesh->GetIndices();
+  const VisVector_cl& s = e->GetScaling();
+  struct Edge {
+    VisVector_cl a, b, normal;
+    int faces;
+    bool crease;
+  };
+  std::vector<Edge> edges;
+  auto same = [](const VisVector_cl& p, const VisVector_cl& q) {
+    return std::fabs(p.x - q.x) < 1e-3f && std::fabs(p.y - q.y) < 1e-3f && std::fabs(p.z - q.z) < 1e-3f;
+  };
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    const VisVector_cl p[3] = {vertices[indices[t]].position, vertices[indices[t + 1]].position,
+                               vertices[indices[t + 2]].position};
+    const VisVector_cl n = (p[1] - p[0]).Cross(p[2] - p[0]).GetNormalized();
+    for (int k = 0; k < 3; ++k) {
+      const VisVector_cl& a = p[k];
+      const VisVector_cl& b = p[(k + 1) % 3];
+      auto it = std::find_if(edges.begin(), edges.end(), [&](const Edge& x) {
+        return (same(x.a, a) && same(x.b, b)) || (same(x.a, b) && same(x.b, a));
+      });
+      if (it == edges.end()) {
+        edges.push_back({a, b, n, 1, false});
+      } else {
+        ++it->faces;
+        it->crease |= std::fabs(it->normal.Dot(n)) < 0.99f;
+      }
+    }
+  }
+  auto world = [&](const VisVector_cl& v) {
+    return item.position + item.rotation * VisVector_cl(v.x * s.x, v.y * s.y, v.z * s.z);
+  };
+  glLineWidth(2.0f);
+  PaleColour(item.colour);
+  glBegin(GL_LINES);
+  for (const Edge& x : edges)
+    if (x.faces == 1 || x.crease) {
+      Vertex(world(x.a));
+      Vertex(world(x.b));
+    }
+  glEnd();
+}
+
 void DrawBoxEdges(const VisDrawItem_t& item) {
   VisVector_cl c[8];
   BoxCorners(item, c);
@@ -434,12 +522,27 @@ void DrawHeightField(const VisDrawItem_t& item) {
     j = std::min(j, ny - 1);
     return VisVector_cl(o.x + i * cx, o.y + j * cy, o.z + h[(size_t)j * nx + i]);
   };
-  auto tri = [&](const VisVector_cl& a, const VisVector_cl& b, const VisVector_cl& c) {
-    ShadedColour(item.colour, (b - a).Cross(c - a).GetNormalized());
-    Vertex(a);
-    Vertex(b);
-    Vertex(c);
+  // A field that dips into the sea has beaches: sand at the water line turning to
+  // the terrain's green kHillHeight above it, blended across each triangle.
+  const bool shores = o.z + *std::min_element(h.begin(), h.end()) < 0.0f;
+  constexpr float kSand[3] = {0.86f, 0.78f, 0.52f};
+  constexpr float kHillHeight = 12.0f;
+  auto vertex = [&](const VisVector_cl& v, const VisVector_cl& n) {
+    float c[4] = {item.colour[0], item.colour[1], item.colour[2], item.colour[3]};
+    if (shores) {
+      const float t = std::clamp(v.z / kHillHeight, 0.0f, 1.0f);
+      for (int k = 0; k < 3; ++k) c[k] = kSand[k] + t * (item.colour[k] - kSand[k]);
+    }
+    ShadedColour(c, n);
+    Vertex(v);
   };
+  auto tri = [&](const VisVector_cl& a, const VisVector_cl& b, const VisVector_cl& c) {
+    const VisVector_cl n = (b - a).Cross(c - a).GetNormalized();
+    vertex(a, n);
+    vertex(b, n);
+    vertex(c, n);
+  };
+  glShadeModel(GL_SMOOTH);
   glBegin(GL_TRIANGLES);
   for (int j = 0; j < ny - 1; j += step)
     for (int i = 0; i < nx - 1; i += step) {
@@ -449,6 +552,7 @@ void DrawHeightField(const VisDrawItem_t& item) {
       tri(p10, p11, p01);
     }
   glEnd();
+  glShadeModel(GL_FLAT);
 }
 
 void DrawPlane(const VisDrawItem_t& item) {
@@ -541,8 +645,6 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
   glClear(GL_DEPTH_BUFFER_BIT);
 
   const VisDrawList_cl& list = Vision::Renderer.GetDrawList();
-  // Entities with a skeleton show as a wire box around their bones.
-  const void* skeletal = nullptr;
   for (const VisDrawItem_t& item : list.GetItems()) {
     switch (item.kind) {
       case VIS_DRAW_TERRAIN:
@@ -561,28 +663,26 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
       case VIS_DRAW_STATIC_BOX:
         DrawSolidBox(item);
         break;
-      case VIS_DRAW_ENTITY_BOX: {
+      case VIS_DRAW_ENTITY_BOX:
+      case VIS_DRAW_MESH: {
+        // An entity with a skeleton is its limbs, which follow its animation and its
+        // fall; a nation's hulls and buildings get a pale rim against the sea.
         const auto* e = static_cast<const VisBaseEntity_cl*>(item.object);
-        if (e->GetMesh() && e->GetMesh()->HasSkeleton()) {
-          skeletal = e;
-          glLineWidth(1.0f);
-          glColor4f(item.colour[0], item.colour[1], item.colour[2], 1.0f);
-          DrawBoxEdges(item);
-        } else {
+        const bool skeletal = e->GetMesh() && e->GetMesh()->HasSkeleton();
+        if (item.kind == VIS_DRAW_MESH)
+          DrawMesh(item, p);
+        else if (!skeletal)
           DrawSolidBox(item);
+        if (!skeletal && VisWorldRenderer_cl::GetInstance().GetEntityNation(e) > 0) {
+          if (item.kind == VIS_DRAW_MESH)
+            DrawPaleCreases(item);
+          else
+            DrawPaleOutline(item);
         }
         break;
       }
-      case VIS_DRAW_MESH:
-        DrawMesh(item, p);
-        break;
       case VIS_DRAW_BONE:
-        glLineWidth(item.object == skeletal ? 3.0f : 1.0f);
-        glColor4f(item.colour[0], item.colour[1], item.colour[2], 1.0f);
-        glBegin(GL_LINES);
-        Vertex(item.a);
-        Vertex(item.b);
-        glEnd();
+        DrawSolidLimb(item);
         break;
       case VIS_DRAW_PARTICLE:
         glPointSize(4.0f);

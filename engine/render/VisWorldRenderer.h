@@ -4,7 +4,8 @@
 // context's visibility collector, and marks each entity as seen or not: inside the
 // view volume and not hidden behind a static box (the sight line from the camera
 // to its box's centre meets none). Headless the list is all there is; with a window DrawWithDevice draws it
-// with OpenGL (flat shading, depth test) under the GUI.
+// with OpenGL (flat shading, depth test) under the GUI: skeletons as solid limbs, a
+// nation's boxes and hulls with a pale rim, a terrain's shores as sand.
 #pragma once
 
 #include "engine/base/VBase.h"
@@ -59,6 +60,8 @@ class VBASE_IMPEXP VisWorldRenderer_cl {
   static float GetScorchedShare(const VisBaseEntity_cl* entity);
   // The entity's model box (scaled) as an item of that kind; false without a box.
   static bool MakeEntityBoxItem(const VisBaseEntity_cl* entity, int kind, VisDrawItem_t& out);
+  // How thick the limbs of the entity's skeleton are drawn; 0 without a model box.
+  static float GetLimbWidth(const VisBaseEntity_cl* entity);
   // The entity's nation read through its engine variable "m_iNation"; -1 when its
   // class has none.
   int GetEntityNation(const VisBaseEntity_cl* entity);

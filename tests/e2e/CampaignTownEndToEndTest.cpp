@@ -44,12 +44,19 @@ constexpr int kLeaveFrame = 1580;
 constexpr int kBackAtSeaFrame = 1660;
 constexpr int kLastFrame = 1670;
 
-// Static geometry (the towns of the world map and the houses of a town) as the
-// world pass draws it.
-constexpr float kStoneColour[3] = {0.55f, 0.50f, 0.45f};
+// Saltmarsh's houses on the world map, in the corsairs' (nation 3) colour.
+constexpr float kCorsairColour[3] = {0.90f, 0.80f, 0.20f};
 // The banner's text and the Leave button's face.
 constexpr float kBannerColour[3] = {1.0f, 0.78f, 0.07f};
 constexpr float kLeaveColour[3] = {0.36f, 0.23f, 0.13f};
+
+// Pixels of land (sand and grass: red and green well above blue), not sea.
+int CountLand(const VImage& image) {
+  int n = 0;
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4)
+    n += image.rgba[i] > image.rgba[i + 2] + 20 && image.rgba[i + 1] > image.rgba[i + 2] + 20;
+  return n;
+}
 
 std::string CampaignInput() {
   return NewGameClicks() + RightClick(kSailFrame, kEastOfTheShip) + RightClick(kWalkFrame, kQuay) +
@@ -172,13 +179,14 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
   const Region leave{1130, 10, 1270, 60};
 
   // The world map: the player's ship in the middle of the screen; then, near
-  // Saltmarsh, the town beside it.
+  // Saltmarsh, its island and its houses beside it.
   EXPECT_GT(FindColour(shots[0], kPlayerColour, middle).count, 500) << names[0];
   EXPECT_GT(FindColour(shots[1], kPlayerColour, middle).count, 500) << names[1];
-  EXPECT_GT(FindColour(shots[1], kStoneColour).count, 20000) << names[1];
+  EXPECT_GT(FindColour(shots[1], kCorsairColour, Region{0, 0, 640, 720}).count, 2000) << names[1];
+  EXPECT_GT(CountLand(shots[1]), 100000) << names[1] << ": the island";
   // The town's loading screen covers the world.
   EXPECT_EQ(FindColour(shots[2], kPlayerColour).count, 0) << names[2];
-  EXPECT_EQ(FindColour(shots[2], kStoneColour).count, 0) << names[2];
+  EXPECT_EQ(FindColour(shots[2], kCorsairColour).count, 0) << names[2];
   // In the town, the loading screen gone: the hero in the middle, the land HUD's
   // Leave button and a banner; no sea ship in view.
   const scene_play::Blob hero = FindColour(shots[3], kPlayerColour, middle);
@@ -193,7 +201,8 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
   EXPECT_GT(walked.y - hero.y, 120.0f) << names[4];
   // Back on the world map: the ship again, the town shown again, no Leave button.
   EXPECT_GT(FindColour(shots[5], kPlayerColour, middle).count, 500) << names[5];
-  EXPECT_GT(FindColour(shots[5], kStoneColour).count, 20000) << names[5];
+  EXPECT_GT(FindColour(shots[5], kCorsairColour, Region{0, 0, 640, 720}).count, 2000) << names[5];
+  EXPECT_GT(CountLand(shots[5]), 100000) << names[5] << ": the island";
   EXPECT_EQ(FindColour(shots[5], kLeaveColour, leave, 0.08f).count, 0) << names[5];
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 using namespace scene_play;
 
-constexpr float kRaiderColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kRaiderColour[3] = {0.92f, 0.22f, 0.62f};
 
 // Mean brightness (the brightest channel) of the region's pixels.
 double MeanBrightness(const VImage& image, Region r) {

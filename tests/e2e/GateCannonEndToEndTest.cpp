@@ -19,7 +19,7 @@ constexpr int kCannonX = 640, kCannonY = 258;
 constexpr int kBesideX = 560, kBesideY = 300;  // open sand short of the cannon
 const Region kGate{780, 30, 1030, 170};
 const Region kCannon{590, 215, 700, 305};
-constexpr float kHeroColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kHeroColour[3] = {0.92f, 0.22f, 0.62f};
 
 // Entities without a nation are drawn grey; the brightest pixels (the white
 // particles of the falling gate, the selection marks) do not count.

@@ -18,7 +18,7 @@ namespace {
 using namespace scene_play;
 
 const char kScene[] = "1:scenes\\landbattle\\LandBattle.vscene";
-constexpr float kRaiderColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kRaiderColour[3] = {0.92f, 0.22f, 0.62f};
 constexpr float kColonialColour[3] = {0.95f, 0.55f, 0.10f};
 const char kDeath[] = "SoldierEntity::KillSoldier() Dying.";
 

@@ -14,7 +14,7 @@ using namespace scene_play;
 
 // "Raiders" (nation 1), the static geometry, an own soldier's mouse-over ring and
 // the selection marks.
-constexpr float kRaiderColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kRaiderColour[3] = {0.92f, 0.22f, 0.62f};
 constexpr float kStoneColour[3] = {0.55f, 0.50f, 0.45f};
 constexpr float kOwnHoverColour[3] = {1.0f, 187 / 255.0f, 85 / 255.0f};
 // White counts only when bright.

@@ -7,6 +7,7 @@
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
 #include "support/ScratchProgram.h"
+#include "support/VideoClips.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,17 @@ namespace {
 
 using namespace new_game;
 
-// One band of the clips' pattern (8 cells, most significant left; 0 the clip id, 1
-// the frame number) read from cells first..7 of a picture the video fills.
+// One band of the menu clip's marker (8 cells, most significant first; 0 the clip
+// id, 1 the frame number) read from cells first..7 of a picture the video fills:
+// the strip along the clip's bottom edge, of cells a sixteenth of its width.
 int ReadBand(const VImage& image, int band, int firstCell) {
-  const int y = (int)((band + 0.5) * image.height / 4.0);
+  const VideoClip& menu = kVideoClips[1];
+  const float rows = (float)VideoMarkerRows(menu.height) * image.height / menu.height;
+  const int y = (int)(image.height - rows / 2);
+  const float cell = (float)(menu.width / 16) * image.width / menu.width;
   int value = 0;
-  for (int cell = firstCell; cell < 8; ++cell) {
-    const int x = (int)((cell + 0.5) * image.width / 8.0);
+  for (int i = firstCell; i < 8; ++i) {
+    const int x = (int)((band * 8 + i + 0.5f) * cell);
     const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
     value = (value << 1) | ((p[0] + p[1] + p[2]) / 3 > 128 ? 1 : 0);
   }

@@ -41,7 +41,7 @@ constexpr int kCutsceneFrame = 490;
 // Well after the cutscene and the loading screen: the world map.
 constexpr int kWorldMapFrame = 690;
 // The player's ship as the world is drawn (nation 1).
-constexpr float kPlayerColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kPlayerColour[3] = {0.92f, 0.22f, 0.62f};
 
 inline int Find(const std::vector<std::string>& lines, const std::string& text, int start = 0) {
   for (int i = std::max(start, 0); i < (int)lines.size(); ++i)

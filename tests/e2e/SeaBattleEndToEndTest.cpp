@@ -12,7 +12,7 @@ namespace {
 
 using namespace scene_play;
 
-constexpr float kPlayerColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kPlayerColour[3] = {0.92f, 0.22f, 0.62f};
 
 // Smoke of a broadside: near-white pixels above and below the ship, within 150
 // pixels of it across the screen (the other ships' smoke lies farther off).

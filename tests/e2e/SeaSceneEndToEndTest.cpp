@@ -11,7 +11,7 @@ using namespace scene_play;
 
 // The player's sloop (nation 1) and the colonials' one (nation 5) as the world pass
 // colours them.
-constexpr float kPlayerColour[3] = {0.20f, 0.40f, 0.90f};
+constexpr float kPlayerColour[3] = {0.92f, 0.22f, 0.62f};
 constexpr float kEnemyColour[3] = {0.95f, 0.55f, 0.10f};
 
 // Near-white pixels (the smoke of a broadside) above and below a screen row.

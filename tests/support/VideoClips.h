@@ -1,7 +1,8 @@
 // The bundled clips of data/cutscenes (made by scripts/make_video_data.py) and a
-// reader of the pattern each frame carries: the top quarter holds the clip's id,
-// the next quarter the frame number, 8 black or white cells each, most
-// significant bit left.
+// reader of the marker each frame carries in a strip along its bottom edge (a
+// twelfth of its rows, at least 6): 16 cells of width / 16 pixels, the clip's id in
+// the first 8 and the frame number in the last 8, black or white, most significant
+// bit first.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +23,19 @@ inline constexpr VideoClip kVideoClips[] = {
     {"cutscenes/cutscene1_jack.wmv", 5, 128, 96, 10, 12, false},
 };
 
+// How many rows the marker strip of a clip of that height takes.
+inline int VideoMarkerRows(int height) { return height / 12 > 6 ? height / 12 : 6; }
+
 // The value of band 0 (clip id) or 1 (frame number) in a picture of 3- or 4-byte
 // pixels. The picture's top row is row 0 in memory unless bottomUp.
 inline int ReadVideoPattern(const uint8_t* pixels, int width, int height, int bytesPerPixel, int rowStride,
                             bool bottomUp, int band) {
-  const int cell = width / 8, quarter = height / 4;
-  const int y = band * quarter + quarter / 2;
+  const int cell = width / 16;
+  const int y = height - 1 - VideoMarkerRows(height) / 2;
   const uint8_t* row = pixels + (size_t)(bottomUp ? height - 1 - y : y) * rowStride;
   int value = 0;
   for (int i = 0; i < 8; ++i) {
-    const uint8_t* px = row + (size_t)(i * cell + cell / 2) * bytesPerPixel;
+    const uint8_t* px = row + (size_t)((band * 8 + i) * cell + cell / 2) * bytesPerPixel;
     const int light = (px[0] + px[1] + px[2]) / 3;
     value = (value << 1) | (light > 128 ? 1 : 0);
   }

@@ -144,6 +144,8 @@ TEST_F(WorldPassTest, DrawListHoldsTheSeenWorldWithItsPlacesAndColours) {
   EXPECT_TRUE(bones[0].a.IsEqual(VisVector_cl(30, 0, 1), 1e-5f));
   EXPECT_TRUE(bones[0].b.IsEqual(VisVector_cl(30, 0, 1.8f), 1e-5f));
   EXPECT_TRUE(bones[1].b.IsEqual(VisVector_cl(30.4f, 0, 1.2f), 1e-5f));
+  // Limbs half as thick as the 1-wide model.
+  EXPECT_FLOAT_EQ(VisWorldRenderer_cl::GetLimbWidth(soldier), 0.5f);
 
   EXPECT_EQ(list.Find(behind, VIS_DRAW_ENTITY_BOX), nullptr);
   EXPECT_EQ(list.Find(hidden, VIS_DRAW_ENTITY_BOX), nullptr);
@@ -165,6 +167,39 @@ TEST_F(WorldPassTest, DrawListHoldsTheSeenWorldWithItsPlacesAndColours) {
   Frame();
   EXPECT_EQ(list.Count(VIS_DRAW_LINE), 0);
   EXPECT_EQ(list.Count(VIS_DRAW_ENTITY_BOX), 3);
+}
+
+// Each nation's colour is told from the sea's at a glance: apart in hue (the colour
+// as seen at any brightness, each channel over the brightest) and in plain distance.
+TEST_F(WorldPassTest, EveryNationsColourStandsApartFromTheSea) {
+  Frame();
+  const VisDrawList_cl& list = Vision::Renderer.GetDrawList();
+  const auto sea = std::find_if(list.GetItems().begin(), list.GetItems().end(),
+                                [](const VisDrawItem_t& i) { return i.kind == VIS_DRAW_SEA; });
+  ASSERT_NE(sea, list.GetItems().end());
+  auto hueDistance = [](const float a[4], const float b[4]) {
+    const float ta = std::max({a[0], a[1], a[2]}), tb = std::max({b[0], b[1], b[2]});
+    float d = 0;
+    for (int c = 0; c < 3; ++c) d = std::max(d, std::fabs(a[c] / ta - b[c] / tb));
+    return d;
+  };
+  auto distance = [](const float a[4], const float b[4]) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  for (int nation = 1; nation <= 8; ++nation) {
+    float c[4];
+    VisWorldRenderer_cl::GetNationColour(nation, c);
+    EXPECT_GT(hueDistance(c, sea->colour), 0.4f) << "nation " << nation;
+    EXPECT_GT(distance(c, sea->colour), 0.5f) << "nation " << nation;
+  }
+  // The player's (1) far from the other nations' too.
+  float player[4];
+  VisWorldRenderer_cl::GetNationColour(1, player);
+  for (int nation = 2; nation <= 8; ++nation) {
+    float c[4];
+    VisWorldRenderer_cl::GetNationColour(nation, c);
+    EXPECT_GT(hueDistance(c, player), 0.3f) << "nation " << nation;
+  }
 }
 
 TEST_F(WorldPassTest, ScorchedDamageMapsDrawTheBoxDarker) {
@@ -485,6 +520,24 @@ TEST_F(WindowPassTest, AClosedModelsTrianglesShowAsItsBoxWhateverTheirWinding) {
   }
   EXPECT_GT(shown, 1000u);
   EXPECT_LT(differing, shown / 50) << "only the edges' rasterisation may differ";
+}
+
+// A skeleton shows as solid limbs as thick as half the model is wide, not as lines:
+// off the bone's line but within the limb the nation's colour shows.
+TEST_F(WindowPassTest, ASkeletonShowsAsSolidLimbs) {
+  auto* soldier = Boxed<NationProbeEntity>(VisVector_cl(6, 0, 0), R"(<model><bbox min="-0.5/-0.5/0" max="0.5/0.5/2"/>
+      <bone name="Root" position="0/0/0.2"/><bone name="Head" parent="Root" position="0/0/1.8"/></model>)");
+  soldier->m_iNation = 2;
+  LookFrom(VisVector_cl(0, 0, 1), 0, 0);
+  const VImage frame = Render();
+  ASSERT_FALSE(frame.rgba.empty());
+  auto red = [&](int x, int y) {
+    const uint8_t* p = &frame.rgba[((size_t)y * frame.width + x) * 4];
+    return p[0] > 60 && p[0] > 2 * p[1] && p[0] > 2 * p[2];
+  };
+  // 160 / 6 pixels a unit at the soldier: the limb spans about 13 pixels across.
+  for (int dx : {-4, 0, 4}) EXPECT_TRUE(red(160 + dx, 110)) << dx;
+  EXPECT_FALSE(red(160 + 12, 110)) << "no wider than the limb";
 }
 
 TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsATranslucentBoxInItsFogColour) {

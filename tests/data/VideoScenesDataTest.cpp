@@ -1,0 +1,94 @@
+// The intro and the menu's background clips are scenes a player can read, not a
+// test pattern: above their marker strip a blue sea fills the lower part and a
+// lighter sky the upper, many colours are used, and the picture moves from frame
+// to frame.
+#include "engine/base/VisTimer.h"
+#include "engine/os/VVideoStream.h"
+#include "support/VideoClips.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keeps every frame it is given, top row first, as RGB.
+class FrameSink : public IVVideoSink {
+ public:
+  bool CheckMediaType(const VVideoFormat&) override { return true; }
+  void SetMediaType(const VVideoFormat& f) override { format = f; }
+  void DoRenderSample(const unsigned char* data, size_t) override {
+    std::vector<unsigned char> rgb((size_t)format.width * format.height * 3);
+    for (int y = 0; y < format.height; ++y) {
+      const unsigned char* row = data + (size_t)(format.bottomUp ? format.height - 1 - y : y) * format.pitch;
+      for (int x = 0; x < format.width; ++x)
+        for (int c = 0; c < 3; ++c) rgb[((size_t)y * format.width + x) * 3 + c] = row[x * 3 + 2 - c];  // BGR
+    }
+    frames.push_back(std::move(rgb));
+  }
+  VVideoFormat format;
+  std::vector<std::vector<unsigned char>> frames;
+};
+
+class VideoScenesDataTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    Vision::Timer.Reset();
+    Vision::Timer.SetFixedTimeStep(0.1f);
+  }
+  void TearDown() override {
+    Vision::Timer.SetFixedTimeStep(0.0f);
+    Vision::Timer.Reset();
+  }
+};
+
+TEST_P(VideoScenesDataTest, AScenePlaysAboveTheMarker) {
+  const VideoClip& clip = kVideoClips[GetParam()];
+  SCOPED_TRACE(clip.file);
+  VVideoStream stream;
+  FrameSink sink;
+  ASSERT_TRUE(stream.Open((std::string(BRINEMARK_SOURCE_DIR "/data/") + clip.file).c_str()));
+  ASSERT_TRUE(stream.Connect(&sink));
+  ASSERT_TRUE(stream.Run());
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(stream.WaitForDueFrames(2000));
+    Vision::Timer.Update();
+  }
+  ASSERT_GE(sink.frames.size(), 3u);
+  const int w = sink.format.width, h = sink.format.height - VideoMarkerRows(sink.format.height);
+
+  auto at = [&](const std::vector<unsigned char>& f, int x, int y) { return &f[((size_t)y * w + x) * 3]; };
+  for (const std::vector<unsigned char>& f : {sink.frames.front(), sink.frames.back()}) {
+    int sea = 0, sky = 0, greyOrBlack = 0;
+    std::set<int> colours;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* p = at(f, x, y);
+        colours.insert((p[0] / 16) << 8 | (p[1] / 16) << 4 | (p[2] / 16));
+        const bool blue = p[2] > p[0] + 40;
+        if (y > h * 3 / 4) sea += blue && p[2] < 200;
+        if (y < h / 4) sky += blue || (p[0] > 150 && p[1] > 150 && p[2] > 150);
+        greyOrBlack += std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
+      }
+    EXPECT_GT(sea, w * (h / 4) * 8 / 10) << "the sea below";
+    EXPECT_GT(sky, w * (h / 4) * 6 / 10) << "the sky above";
+    EXPECT_LT(greyOrBlack, w * h / 5) << "not black and white cells";
+    EXPECT_GT(colours.size(), 30u);
+  }
+  // The ship sails and the waves run: the picture changes.
+  int moved = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned char *a = at(sink.frames.front(), x, y), *b = at(sink.frames.back(), x, y);
+      moved += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60;
+    }
+  EXPECT_GT(moved, w * h / 50);
+}
+
+// The intro (0) and the menu's video (1).
+INSTANTIATE_TEST_SUITE_P(IntroAndMenu, VideoScenesDataTest, ::testing::Values(0, 1));
+
+}  // namespace
