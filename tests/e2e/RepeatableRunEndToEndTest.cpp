@@ -15,7 +15,7 @@ using namespace scene_play;
 const char kScene[] = "2:scenes\\seabattletest\\SeaBattleTest.vscene";
 const char kLocalTime[] = "2026-06-01 12:00:00.000";
 // Long enough for the fleets to meet, fire and sink a ship (50 s of battle).
-constexpr int kFrames = 500;
+constexpr int kFrames = 700;
 const char kStep[] = "0.1";
 // The player pans and zooms the camera and moves the mouse over the battle.
 const char kInput[] =
