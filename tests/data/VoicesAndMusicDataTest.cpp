@@ -2,6 +2,7 @@
 // tutorial page, each bubble and conversation line of the scripts) has its entry in
 // the language's voices, a named file loads, and each music track the sound script
 // sets lasts long enough to be heard as music rather than restarting every moment.
+#include "support/ScratchProgram.h"
 #include "Managers/LocalizationTable.h"
 #include "Managers/TutorialManager.h"
 
@@ -20,13 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class VoicesAndMusicData : public ::testing::Test {
  protected:
@@ -61,7 +55,7 @@ TEST_F(VoicesAndMusicData, EveryLineTheGameAsksAVoiceForHasItsEntry) {
   int lines = 0;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(BRINEMARK_SOURCE_DIR) / "data" / "scripts")) {
     if (entry.path().extension() != ".lua") continue;
-    const std::string text = ReadText(entry.path());
+    const std::string text = ScratchProgram::ReadFile(entry.path().string());
     for (std::sregex_iterator m(text.begin(), text.end(), say), end; m != end; ++m, ++lines)
       asked.insert((*m)[1].str() + "_VO");
     if (text.find("SpeechManager.Talk(") == std::string::npos) continue;
@@ -89,7 +83,7 @@ TEST_F(VoicesAndMusicData, EveryLineTheGameAsksAVoiceForHasItsEntry) {
 }
 
 TEST_F(VoicesAndMusicData, EveryMusicTrackLastsLongEnoughToLoop) {
-  const std::string script = ReadText(fs::path(BRINEMARK_SOURCE_DIR) / "data" / "scripts" / "SoundScript.lua");
+  const std::string script = ScratchProgram::ReadFile((fs::path(BRINEMARK_SOURCE_DIR) / "data" / "scripts" / "SoundScript.lua").string());
   const std::regex track(R"re(SoundManager\.(?:Set\w+Music|Add\w*Music)\("([^"]+)")re");
   int tracks = 0;
   for (std::sregex_iterator m(script.begin(), script.end(), track), end; m != end; ++m, ++tracks) {

@@ -2,6 +2,7 @@
 // game script has the bosun talk about it; houses, towns and the wreck are closed
 // shapes filling their model's box, houses under a roof; and the map's sea chart is
 // the world map's own terrain, land where the height field rises above the sea.
+#include "support/ScratchProgram.h"
 #include "engine/Vision.h"
 #include "engine/physics/vPhysXModule.h"
 #include "engine/render/VImageFile.h"
@@ -19,13 +20,6 @@
 #include <string>
 
 namespace {
-
-std::string ReadText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class WorldLooksDataTest : public ::testing::Test {
  protected:
@@ -48,7 +42,7 @@ class WorldLooksDataTest : public ::testing::Test {
 
 TEST_F(WorldLooksDataTest, TheOldWreckIsDrawnWhereTheBosunTalksAboutIt) {
   // The spot and its radius as the game script states them.
-  const std::string script = ReadText(BRINEMARK_SOURCE_DIR "/data/scripts/GameScript.lua");
+  const std::string script = ScratchProgram::ReadFile(BRINEMARK_SOURCE_DIR "/data/scripts/GameScript.lua");
   std::smatch spot, radius;
   ASSERT_TRUE(std::regex_search(script, spot, std::regex(R"(WRECK_SPOT = Vector\((-?[\d.]+), (-?[\d.]+), )")));
   ASSERT_TRUE(std::regex_search(script, radius, std::regex(R"(WRECK_SPOT_RADIUS = ([\d.]+))")));
@@ -147,7 +141,7 @@ TEST_F(WorldLooksDataTest, ShapedModelsAreClosedAndFillTheirBox) {
 TEST_F(WorldLooksDataTest, TheSeaChartsLandIsTheWorldMapsLand) {
   VImage atlas;
   ASSERT_TRUE(VImageFile::Read(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/WorldMap.png", atlas));
-  const std::string imageset = ReadText(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/WorldMap.imageset");
+  const std::string imageset = ScratchProgram::ReadFile(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/WorldMap.imageset");
   std::smatch rect;
   ASSERT_TRUE(std::regex_search(
       imageset, rect, std::regex(R"re(name="SeaChart" xPos="(\d+)" yPos="(\d+)" width="(\d+)" height="(\d+)")re")));
