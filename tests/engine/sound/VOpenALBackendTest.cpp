@@ -265,7 +265,7 @@ TEST_F(VOpenALBackendTest, SourcesAndTheListenerMirrorTheSoundState) {
   EXPECT_NEAR(floatOf(f, AL_GAIN), 0.375f, 1e-4f);
   // A sound with its own volume leaves the master out.
   flat->SetMasterVolumeApplied(false);
-  SoundTestEnvironment::Frame(0.0f);
+  SoundTestEnvironment::Frame(1e-6f);  // a step of 0 would run on the real clock
   EXPECT_NEAR(floatOf(f, AL_GAIN), 0.75f, 1e-4f);
   flat->SetMasterVolumeApplied(true);
   shot->SetPaused(false);
