@@ -2,7 +2,7 @@
 # Installs the dependencies, builds everything in the release tree of configure.sh
 # (warnings as errors, as run.sh builds it) and runs every test (ctest); then builds
 # the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# in their own tree and runs the whole suite there, where any report (memory error,
+# in their own tree and runs the suite there (but the campaign's windowed runs), where any report (memory error,
 # leak, undefined behaviour) fails its test; then the fuzzers, built in that same
 # tree so that the game is compiled twice, not three times.
 set -euo pipefail
@@ -36,7 +36,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINEMARK_SANITIZ
   -DBRINEMARK_BENCH=OFF -DBRINEMARK_CONFIG_NAME=asan
 cmake --build build-asan
 step "sanitizer tests"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# The campaign's windowed runs (most with a headless twin that runs here) are left
+# to the release tree: under the sanitizers they are the longest tests by far.
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'EndToEnd\.(InAWindow|TheFleetBattleTakesTheSameCourseTwiceInAWindow)'
+
 
 step fuzz
 FUZZ_BUILD_DIR=build-asan FUZZ_CONFIGURE=0 bash scripts/fuzz.sh
