@@ -4,6 +4,9 @@
 
 #include "Managers/GameSessionManager.h"
 #include "Managers/SaveGameFile.h"
+#include "Managers/TownManager.h"
+#include "core/GameManager.h"
+#include "entities/TownEntity.h"
 #include "Missions/MissionManager.h"
 #include "gui/GUIManager.h"
 
@@ -43,6 +46,25 @@ void StartFreshCampaign() {
   MissionManager::GlobalManager().StartCampaign();
 }
 
+// The key of the town the player stands in, "" elsewhere.
+VString CurrentTownKey() {
+  if (!GameManager::HasInstance() || !TownManager::HasInstance()) return VString();
+  const TownInfo& info = TownManager::GetInstance()->GetCurrentTownInfo();
+  return GameManager::GetInstance()->IsPlayerOnLand() && info.town ? info.name : VString();
+}
+
+// A save holds no scene and reads onto the world map: a running game restored after a
+// failed load goes back into the town it was in.
+void ReturnToTown(const VString& key) {
+  if (key.IsEmpty()) return;
+  VisBaseEntity_cl* entity = Vision::Game.SearchEntity(key.AsChar());
+  if (!entity || !entity->IsOfType(TownEntity::GetClassTypeId())) {
+    Vision::Error.Warning("LoadSlotIntoNewCampaign: town %s is not on the world map", key.AsChar());
+    return;
+  }
+  GameManager::GetInstance()->EnterTown(static_cast<TownEntity*>(entity));
+}
+
 }  // namespace
 
 int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot) {
@@ -66,6 +88,7 @@ int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot) {
   // slot has been read whole.
   const bool running = GameSessionManager::HasInstance();
   const std::vector<uint8_t> kept = running ? WriteSaveGameBytes() : std::vector<uint8_t>();
+  const VString town = running ? CurrentTownKey() : VString();
   if (running) missions.EndCampaign(false, false);
   StartFreshCampaign();
   Vision::Error.SystemMessage("LoadSlotIntoNewCampaign(%d): \"%s\"", slot, path);
@@ -78,7 +101,8 @@ int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot) {
     missions.EndCampaign(false, false);
     StartFreshCampaign();
     restored = ReadSaveGameBytes(kept) == 1;
-    if (!restored) Vision::Error.Warning("LoadSlotIntoNewCampaign(%d): the running game could not be restored", slot);
+    if (restored) ReturnToTown(town);
+    else Vision::Error.Warning("LoadSlotIntoNewCampaign(%d): the running game could not be restored", slot);
   }
   if (!restored) missions.EndCampaign(true, false);
   gui->ShowMessage("str_LOAD_GAME_FAILED", kFailureNoticeSeconds, kFailureNoticeFade);

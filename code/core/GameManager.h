@@ -72,6 +72,8 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   VString GetCurrentTeleportTarget() const { return m_sTeleportTarget; }
   // A town's or a scene's name: exits the scene and loads the town or the scene.
   void Teleport(const char* name);
+  // The town's fog of war and its land scene, in place of the scene that runs.
+  void EnterTown(TownEntity* town);
   // Unloads the world, loads the land scene and starts the land battle in it.
   void StartLandBattle(const char* scene);
   // A town within 50 of the player's first ship; asked again at most every 0.5 s.

@@ -89,11 +89,10 @@ void GameManager::Teleport(const char* name) {
   VisBaseEntity_cl* entity = Vision::Game.SearchEntity(target.c_str());
   if (entity && entity->IsOfType(TownEntity::GetClassTypeId())) {
     TownEntity* town = static_cast<TownEntity*>(entity);
-    SetTownFogOfWar(town);
     VisVector_cl behind = town->GetPosition() - town->GetRotationMatrix().GetColumn(0) * kTeleportDistanceBehindTown;
     behind.w = 1.0f;
     BattleManager::GetInstance()->TeleportPlayerShip(behind);
-    LoadTownScene(town);
+    EnterTown(town);
     return;
   }
 
@@ -152,9 +151,14 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
   if (d.x * d.x + d.y * d.y + d.z * d.z >= entering) return;
 
   SetPlayTheGame(false);
+  EnterTown(town);
+  SetPlayTheGame(true);
+}
+
+void GameManager::EnterTown(TownEntity* town) {
+  if (!town) return;
   SetTownFogOfWar(town);
   LoadTownScene(town);
-  SetPlayTheGame(true);
 }
 
 // The countdown runs down in the per-frame update.

@@ -708,6 +708,33 @@ TEST_F(DamagedFieldTest, AFieldDamagedInsideABlockFailsTheLoadAndTheRunningGameC
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 777);
 }
 
+// A save reads onto the world map; the game restored after a failed load goes back
+// into the town it was in.
+TEST_F(DamagedFieldTest, InATownAFieldDamagedInsideABlockLeavesThePlayerInThatTown) {
+  const Field damaged = Fields()[3];  // a huge story mission count
+  GameManager* game = GameManager::GetInstance();
+  TownManager* towns = TownManager::GetInstance();
+  game->Teleport("town_saltmarsh");
+  SettleFrames(3);
+  ASSERT_TRUE(game->IsPlayerOnLand());
+  ASSERT_STREQ(towns->GetCurrentTownInfo().name.AsChar(), "town_saltmarsh");
+  // The voyage's mission, done on entering, is closed (and paid) once.
+  MissionManager::GlobalManager().Update();
+  const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
+
+  Check(damaged);
+  EXPECT_EQ(log.Matching("GameManager: to town town_saltmarsh").size(), 1u);
+  SettleFrames(3);
+  EXPECT_TRUE(game->IsPlayerOnLand());
+  EXPECT_STREQ(towns->GetCurrentTownInfo().name.AsChar(), "town_saltmarsh");
+  EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money);
+
+  // A load that works still starts on the world map.
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+  EXPECT_FALSE(game->IsPlayerOnLand());
+  EXPECT_TRUE(towns->GetCurrentTownInfo().name.IsEmpty());
+}
+
 TEST_F(DamagedFieldTest, FromTheTitleScreenAFieldDamagedInsideABlockLeavesTheTitleScreen) {
   const std::vector<Field> fields = Fields();
   MissionManager::GlobalManager().EndCampaign(true, false);
