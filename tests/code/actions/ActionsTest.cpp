@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -100,6 +102,11 @@ TEST_F(ConsoleAtSea, EighteenCommandsAnswerTheirLinesWithTheirTextsAndUsage) {
       {"money add 100", {"Money now : 1100"}},
       {"MONEY Dec 100", {"Money now : 1000"}},
       {"Money Add lots", {"Money now : 1000", kMoneyUsage[0], kMoneyUsage[1]}},
+      // The largest amount twice stays at the largest money, not below zero.
+      {"money add 2147483647", {"Money now : 2147483647"}},
+      {"money add 2147483647", {"Money now : 2147483647"}},
+      {"Money Dec 2147483647", {"Money now : 0"}},
+      {"Money Add 1000", {"Money now : 1000"}},
       {"Reputation Add Pirate 0.25", {"Pirate reputation now : 0.250000"}},
       {"Reputation dec pirate 0.5", {"Pirate reputation now : 0.000000"}},
       {"Reputation Add Atlantis 1", {"Unknown nation"}},
@@ -291,6 +298,9 @@ TEST_F(ConsoleAtSea, UpgradeAddUseSkillAndExperienceChangeThePlayersRecords) {
   EXPECT_EQ(player->GetExperience(), xp + 40);
   console.Run("Experience take 40", &handled);
   EXPECT_FALSE(handled);
+  console.Run("Experience add 2147483647");
+  console.Run("Experience add 2147483647");
+  EXPECT_EQ(player->GetExperience(), INT_MAX);
 }
 
 TEST_F(ConsoleAtSea, SetStoresSettingsAndMakesThePostProcessorsOnce) {

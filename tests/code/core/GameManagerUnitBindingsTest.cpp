@@ -176,6 +176,23 @@ TEST_F(GameManagerUnitBindingsTest, HeroesWithoutANameOrIdAreNotAddedAndShowNoTu
             (std::vector<VString>{"str_TUTORIAL_HERO_PART1", "str_TUTORIAL_HERO_PART2"}));
 }
 
+// A hero added by script stands beside the player's character: each offset is a
+// draw of 0..32767 scaled to 1 to 1.5 units (a wider draw once put him kilometres off).
+TEST_F(GameManagerUnitBindingsTest, AHeroAddedByScriptStandsBesideThePlayersCharacter) {
+  UnitEntity* character = MakePlayerCharacter();
+  Record()->GetCharacterTemplate()->m_iUniqueID = character->GetUniqueID();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(Run("GameManager.AddHero('scripts/heroes/Gunner.lua')"), "");
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  ASSERT_EQ(session->GetHeroCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const VisVector_cl at = session->GetHero(i)->GetCharacterTemplate()->m_vPosition;
+    for (float d : {at.x - character->GetPosition().x, at.y - character->GetPosition().y}) {
+      EXPECT_GE(d, 1.0f) << "hero " << i;
+      EXPECT_LE(d, 1.5f) << "hero " << i;
+    }
+  }
+}
+
 TEST_F(GameManagerUnitBindingsTest, UnitsOfTheHeroesAreFoundByTheirTemplatesIds) {
   UnitEntity* own = MakeUnit(1, 0, 0, 1);
   Record()->GetCharacterTemplate()->m_iUniqueID = own->GetUniqueID();
