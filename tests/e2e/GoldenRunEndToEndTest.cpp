@@ -1,14 +1,15 @@
 // One campaign path replayed headless, with the local time held still, checked for
 // repeatability: a new game sails into the sea battle at the marked spot and sinks
 // the enemy; the console's Teleport takes the player into the land battle scene,
-// which he leaves by the HUD's Leave; the in-game menu saves into slot 3; the
-// console gives money and sends him to Saltmarsh, where he unlocks and buys a sloop at the ship
-// yard; the in-game menu's Exit to Windows ends the run. A second run loads slot 3
-// from the title screen and sails on. The program is the launcher with checkpoints
-// (tests/golden): at fixed frames, after every save and after the load it writes
-// the campaign as the save writer would and counts the entities by class. Two
-// replays give the same checkpoints bit for bit, and the loaded campaign is the one
-// saved; a difference is named by the first saved block whose bytes differ.
+// which he leaves by the HUD's Leave; the console gives money and sends him to
+// Saltmarsh, where he unlocks and buys a sloop at the ship yard and leaves by the
+// HUD's Leave; on the world map the in-game menu saves into slot 3 and its Exit to
+// Windows ends the run. A second run loads slot 3 from the title screen and sails
+// on. The program is the launcher with checkpoints (tests/golden): at fixed frames,
+// after every save and after the load it writes the campaign as the save writer
+// would and counts the entities by class. Two replays give the same checkpoints bit
+// for bit, and the loaded run's first checkpoint is the saving run's last, the
+// player's save; a difference is named by the first saved block whose bytes differ.
 #include "e2e/NewGame.h"
 #include "support/ScratchProgram.h"
 
@@ -60,17 +61,10 @@ constexpr int kLandBattleFrame = 1500 + kWatchTheSinking;
 constexpr Point kLeave{1200, 35};
 constexpr int kLeaveLandFrame = 1792 + kWatchTheSinking;
 constexpr int kWorldAgainFrame = 1870 + kWatchTheSinking;
-// The in-game menu's Save into slot 3, then Exit to Windows (SaveLoadEndToEndTest).
-constexpr Point kMenuSave{640, 302};
-constexpr Point kMenuExitToWindows{640, 523};
-constexpr Point kSlot3{400, 207};
-constexpr Point kSaveOrLoad{966, 605};
-constexpr int kSaveFrame = 1880 + kWatchTheSinking;
 // Then the console's money and Teleport to Saltmarsh (its Enter 128 frames after the
-// typing starts), and the ship yard as CampaignScreensEndToEndTest reaches it, its
-// frames counted from the town's arrival; in the town the in-game menu's Exit to
-// Windows ends the run.
-constexpr int kToSaltmarshFrame = kSaveFrame + 180;
+// typing starts), once the world map's automatic save is made, and the ship yard as
+// CampaignScreensEndToEndTest reaches it, its frames counted from the town's arrival.
+constexpr int kToSaltmarshFrame = kWorldAgainFrame + 190;
 constexpr int kArrivalFrame = 2182 + kWatchTheSinking;
 constexpr Point kWestOfTheYard{933, 500};
 constexpr Point kYardWall{909, 290};
@@ -82,8 +76,18 @@ constexpr Point kBuy{794, 600};
 // apart from the Buy click, so that the two make no double click.
 constexpr Point kUnlock{754, 600};
 constexpr int kYardClosedFrame = kArrivalFrame + 865;
-constexpr int kExitFrame = kYardClosedFrame + 20;
-constexpr int kSavingRunFrames = kExitFrame + 200;
+// The HUD's Leave first walks the hero to the quay's escape area, a second click
+// takes the ship out to the world map, whose automatic save follows; then the
+// in-game menu's Save into slot 3 and its Exit to Windows (SaveLoadEndToEndTest).
+constexpr int kLeaveTownFrame = kYardClosedFrame + 20;
+constexpr int kOutOfTheTownFrame = kLeaveTownFrame + 400;
+constexpr int kWorldAfterTheTownFrame = kOutOfTheTownFrame + 100;
+constexpr Point kMenuSave{640, 302};
+constexpr Point kMenuExitToWindows{640, 523};
+constexpr Point kSlot3{400, 207};
+constexpr Point kSaveOrLoad{966, 605};
+constexpr int kSaveFrame = kOutOfTheTownFrame + 250;
+constexpr int kSavingRunFrames = kSaveFrame + 460;
 // The second run: the title screen's Load, the first row (slot 3), Load; the game
 // shows by 360 and the ship sails east.
 constexpr Point kMainMenuLoad{230, 382};
@@ -96,15 +100,16 @@ std::string SavingRunInput() {
                       Click(kBroadsideFrame, kBesideTheShip);
   Console(input, kToTheLandBattleFrame, {"Teleport town landbattle"});
   input += Click(kLeaveLandFrame, kLeave);
-  const int s = kSaveFrame;
-  input += Press("Escape", s) + Click(s + 60, kMenuSave) + Click(s + 100, kSlot3) + Click(s + 140, kSaveOrLoad);
   Console(input, kToSaltmarshFrame, {"Money Add 5000", "Teleport town town_saltmarsh"});
   const int t = kArrivalFrame;
   input += std::to_string(t + 117) + " key D down\n" + std::to_string(t + 132) + " key D up\n";
   input += RightClick(t + 215, kWestOfTheYard) + RightClick(t + 635, kYardWall);
   input += Click(t + 805, kTutorialsOff) + Click(t + 815, kTutorialClose) + Click(t + 830, kForSale) +
            Click(t + 842, kUnlock) + Click(t + 850, kBuy) + Press("Enter", t + 865);
-  input += Press("Escape", kExitFrame) + Click(kExitFrame + 60, kMenuExitToWindows);
+  input += Click(kLeaveTownFrame, kLeave) + Click(kOutOfTheTownFrame, kLeave);
+  const int s = kSaveFrame;
+  input += Press("Escape", s) + Click(s + 60, kMenuSave) + Click(s + 100, kSlot3) + Click(s + 140, kSaveOrLoad);
+  input += Press("Escape", s + 200) + Click(s + 260, kMenuExitToWindows);
   return input;
 }
 
@@ -265,7 +270,8 @@ class GoldenRunEndToEnd : public ::testing::Test {
                          {kLandBattleFrame, "land-battle"},
                          {kWorldAgainFrame, "world-map-again"},
                          {kArrivalFrame + 110, "Saltmarsh"},
-                         {kYardClosedFrame + 5, "ship-bought"}}));
+                         {kYardClosedFrame + 5, "ship-bought"},
+                         {kWorldAfterTheTownFrame, "world-map-after-the-town"}}));
     replay.savingLog = program.ReadLog();
     std::tie(replay.loadedStatus, replay.loaded) =
         run("loaded", LoadedRunInput(), kLoadedRunFrames, Checkpoints({{kLoadedRunFrames - 5, "sailed-on"}}));
@@ -306,8 +312,8 @@ TEST_F(GoldenRunEndToEnd, TwoReplaysOfTheCampaignGiveTheSameStateAndTheLoadedSlo
   std::string path;
   for (const Checkpoint& c : one.saving) path += c.name + "@" + std::to_string(c.location) + " ";
   EXPECT_EQ(path,
-            "world-map@0 sea-battle@2 save@0 after-the-sea-battle@0 land-battle@1 save@0 world-map-again@0 save@0 "
-            "Saltmarsh@1 ship-bought@1 ");
+            "world-map@0 sea-battle@2 save@0 after-the-sea-battle@0 land-battle@1 save@0 world-map-again@0 "
+            "Saltmarsh@1 ship-bought@1 save@0 world-map-after-the-town@0 save@0 ");
   EXPECT_GE(Find(log, "ShipYard: bought a Sloop for 300, money now 4950"), 0);
   EXPECT_GE(Find(one.loadedLog, "LoadSlotIntoNewCampaign(3): "), 0);
   EXPECT_GE(Find(one.loadedLog, "ENGINE_FRAMES reached"), 0);
@@ -316,12 +322,11 @@ TEST_F(GoldenRunEndToEnd, TwoReplaysOfTheCampaignGiveTheSameStateAndTheLoadedSlo
   ExpectSameCheckpoints(one.saving, two.saving, "saving run");
   ExpectSameCheckpoints(one.loaded, two.loaded, "loaded run");
 
-  // The load brings back the campaign as it was saved.
-  // The player's save is the last save of the saving run; the town trip follows it.
-  const auto save = std::find_if(one.saving.rbegin(), one.saving.rend(), [](const Checkpoint& c) { return c.name == "save"; });
-  ASSERT_NE(save, one.saving.rend());
+  // The load brings back the campaign as it was saved: the loaded run's first
+  // checkpoint is the saving run's last, the player's save.
+  ASSERT_FALSE(one.saving.empty());
   ASSERT_FALSE(one.loaded.empty());
-  const Checkpoint& saved = *save;
+  const Checkpoint& saved = one.saving.back();
   const Checkpoint& loaded = one.loaded.front();
   EXPECT_EQ(saved.name, "save");
   EXPECT_EQ(loaded.name, "load");
