@@ -2,9 +2,10 @@
 # Installs the dependencies, builds everything in the release tree of configure.sh
 # (warnings as errors, as run.sh builds it) and runs every test (ctest); then builds
 # the tests again with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# in their own tree and runs the suite there (but the campaign's windowed runs), where any report (memory error,
-# leak, undefined behaviour) fails its test; then the fuzzers, built in that same
-# tree so that the game is compiled twice, not three times.
+# in their own tree and runs the suite there (but the campaign's windowed runs),
+# where any report (memory error, leak, undefined behaviour) fails its test; then
+# the fuzzers, built in that same tree so that the game is compiled twice, not
+# three times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each step's time on the wall clock, for keeping the whole run within its budget.
@@ -39,7 +40,6 @@ step "sanitizer tests"
 # The campaign's windowed runs (most with a headless twin that runs here) are left
 # to the release tree: under the sanitizers they are the longest tests by far.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'EndToEnd\.(InAWindow|TheFleetBattleTakesTheSameCourseTwiceInAWindow)'
-
 
 step fuzz
 FUZZ_BUILD_DIR=build-asan FUZZ_CONFIGURE=0 bash scripts/fuzz.sh

@@ -1,6 +1,6 @@
 // Test helper for GUI and manager tests: a started engine with a 1280x720 video
-// mode (or another size), the bundled data folder, a fixed time step, and GUI frames driven through
-// the game's event bus. Stop() deletes every GUI-side singleton again.
+// mode (or another size), the bundled data folder, a fixed time step, and GUI
+// frames driven through the game's event bus. Stop() deletes every GUI-side singleton again.
 #pragma once
 
 #include "Managers/MouseCursorManager.h"
