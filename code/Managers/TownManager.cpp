@@ -580,7 +580,13 @@ bool TownManager::SerializeX(VArchive& ar) {
   }
   if (!block.End()) return false;
   if (block.Has(2)) m_townStreams = std::move(streams);
-  if (block.Has(3)) m_worldTowns = std::move(towns);
+  if (block.Has(3)) {
+    m_worldTowns = std::move(towns);
+    // The read towns stand in for the zone's: like them they outlast the world map
+    // while the player is in a town.
+    if (m_pTownsZone)
+      for (TownEntity* town : m_worldTowns) m_pTownsZone->AdoptEntity(town);
+  }
   return true;
 }
 

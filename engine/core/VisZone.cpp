@@ -81,6 +81,13 @@ void VisZoneResource_cl::OnEntityDestroyed(VisBaseEntity_cl* entity) {
   m_entities.erase(std::remove(m_entities.begin(), m_entities.end(), entity), m_entities.end());
 }
 
+void VisZoneResource_cl::AdoptEntity(VisBaseEntity_cl* entity) {
+  if (!entity || entity->GetParentZone() == this) return;
+  if (VisZoneResource_cl* other = entity->GetParentZone()) other->ReleaseEntity(entity);
+  entity->SetParentZone(this);
+  m_entities.push_back(entity);
+}
+
 void VisZoneResource_cl::ReleaseEntity(VisBaseEntity_cl* entity) {
   OnEntityDestroyed(entity);
   if (entity && entity->GetParentZone() == this) entity->SetParentZone(nullptr);

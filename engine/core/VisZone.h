@@ -37,6 +37,9 @@ class VBASE_IMPEXP VisZoneResource_cl : public VRefCounter {
   // The entity leaves the zone and stays in the world as the world's own: unloading
   // the zone no longer removes it.
   void ReleaseEntity(VisBaseEntity_cl* entity);
+  // The entity joins the zone as if the file had made it: unloading the world keeps
+  // it, unloading the zone removes it.
+  void AdoptEntity(VisBaseEntity_cl* entity);
 
  private:
   VString m_sFile;

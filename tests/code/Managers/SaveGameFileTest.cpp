@@ -4,6 +4,7 @@
 #include "SaveGameCampaignFixture.h"
 
 #include "core/BaseEntity.h"
+#include "Managers/FogOfWarManager.h"
 #include "entities/CameraEntity.h"
 #include "components/CarryComponent.h"
 #include "components/RocketComponent.h"
@@ -721,18 +722,26 @@ TEST_F(DamagedFieldTest, InATownAFieldDamagedInsideABlockLeavesThePlayerInThatTo
   // The voyage's mission, done on entering, is closed (and paid) once.
   MissionManager::GlobalManager().Update();
   const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
+  EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
 
   Check(damaged);
   EXPECT_EQ(log.Matching("GameManager: to town town_saltmarsh").size(), 1u);
   SettleFrames(3);
   EXPECT_TRUE(game->IsPlayerOnLand());
   EXPECT_STREQ(towns->GetCurrentTownInfo().name.AsChar(), "town_saltmarsh");
+  EXPECT_NE(towns->GetCurrentTownInfo().town, nullptr);
+  EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money);
 
   // A load that works still starts on the world map.
   EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
   EXPECT_FALSE(game->IsPlayerOnLand());
   EXPECT_TRUE(towns->GetCurrentTownInfo().name.IsEmpty());
+  // The towns read from the save outlast the world map as the fresh ones do: the
+  // town entered is known and keeps its fog of war.
+  game->Teleport("town_saltmarsh");
+  EXPECT_NE(towns->GetCurrentTownInfo().town, nullptr);
+  EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
 }
 
 TEST_F(DamagedFieldTest, FromTheTitleScreenAFieldDamagedInsideABlockLeavesTheTitleScreen) {
