@@ -9,8 +9,10 @@
 #include "engine/base/VisFile.h"
 #include "engine/os/VOs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,8 +157,23 @@ bool UpdateCheck::GetFolder(std::string& out) {
 bool UpdateCheck::Load() {
   std::string folder;
   if (!GetFolder(folder)) return false;
-  FILE* file = fopen((folder + "/update.bin").c_str(), "r");
-  if (!file) return false;
+  // Neither a link nor anything but a regular file is read: a FIFO would block the
+  // start before the window opens, and a link would read another file of the player's.
+  const std::string path = folder + "/update.bin";
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno != ELOOP) return false;
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    m_key = m_storeId = kDefaultKey;
+    Vision::Error.Warning("update.bin: \"%s\" is a link or not a regular file; the default key is used", path.c_str());
+    return false;
+  }
+  FILE* file = fdopen(fd, "r");
+  if (!file) {
+    close(fd);
+    return false;
+  }
   std::string key, storeId;
   const bool hasKey = ReadLine(file, key);
   const bool hasStoreId = hasKey && ReadLine(file, storeId);

@@ -228,7 +228,7 @@ bool AchievementManager::LoadAchievements() {
   if (version > kFileVersion) {
     char why[96];
     snprintf(why, sizeof(why), "its file version %d is newer than this game's %d", version, kFileVersion);
-    m_file.MarkNotRead(path.c_str(), why);
+    m_file.MarkNewer(path.c_str(), why);
     return false;
   }
   // A file of version 0 holds nothing to read; of a damaged one, the records read

@@ -65,9 +65,10 @@ class AchievementManager : public Singleton<AchievementManager>, public IVisCall
   // <documents>/Fenwold/Brinemark/achievements.bin. Load: false for a missing or
   // invalid file or one of a newer file version, which change nothing, and for a
   // damaged one, whose records read whole before the damage are taken. A file not
-  // read whole is kept aside before the next write.
+  // read whole is kept aside before the next write; one of a newer game is never
+  // written over in this run (its unlocks stay in memory).
   bool LoadAchievements();
-  // Writes the file unconditionally.
+  // Writes the file unconditionally (but over a newer game's file).
   bool SaveAchievements();
   static bool GetAchievementsFilePath(std::string& out);
   // The world unloads: the file is written when its content changed.
@@ -95,5 +96,7 @@ class AchievementManager : public Singleton<AchievementManager>, public IVisCall
   // The bytes the file holds, as read whole or last written (empty: unknown).
   std::vector<uint8_t> m_fileBytes;
   bool m_bFileMayDiffer = false;
-  PlayerFile m_file;
+  // A few hundred bytes in practice. A newer game's file stays in place: this
+  // version would write it back without what it could not read.
+  PlayerFile m_file{1 << 20, "the achievements of this run are not saved"};
 };

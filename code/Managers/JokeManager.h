@@ -48,6 +48,7 @@ class JokeManager : public Singleton<JokeManager> {
 
   std::vector<int> m_unseen;
   SeenJokesTable m_seen;
-  PlayerFile m_file;
+  // A full table takes 88 kB; a file far larger is no jokes file of the game's.
+  PlayerFile m_file{1 << 20};
   bool m_bBottleJokesEnabled = true;
 };

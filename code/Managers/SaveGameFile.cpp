@@ -1,8 +1,10 @@
 // Files of the save slots on disk: replaced whole or not at all, and read whole.
 #include "Managers/SaveGameFile.h"
 
+#include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -80,18 +82,35 @@ bool AtomicFile::Commit() {
   return true;
 }
 
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, int64_t maxBytes) {
   out.clear();
   IVFileInStream* in = Vision::File.Open(path);
   if (!in) return false;
-  uint8_t chunk[16384];
-  for (;;) {
-    const size_t n = in->Read(chunk, sizeof(chunk));
-    out.insert(out.end(), chunk, chunk + n);
-    if (n < sizeof(chunk)) break;
+  int64_t size = in->GetSize();
+  bool ok = size <= maxBytes;
+  if (ok) {
+    out.reserve((size_t)std::max<int64_t>(size, 0));
+    uint8_t chunk[16384];
+    for (;;) {
+      const size_t n = in->Read(chunk, sizeof(chunk));
+      // A file that grows while it is read is held to the same bound.
+      if ((int64_t)(out.size() + n) > maxBytes) {
+        size = (int64_t)(out.size() + n);
+        ok = false;
+        break;
+      }
+      out.insert(out.end(), chunk, chunk + n);
+      if (n < sizeof(chunk)) break;
+    }
   }
   in->Close();
-  return true;
+  if (!ok) {
+    Vision::Error.Warning("\"%s\" has %lld bytes, more than the %lld a save game may have: it is not read", path,
+                          (long long)size, (long long)maxBytes);
+    out.clear();
+    out.shrink_to_fit();
+  }
+  return ok;
 }
 
 }  // namespace save_file

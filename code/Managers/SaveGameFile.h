@@ -49,7 +49,12 @@ class AtomicFile {
   int m_fd = -1;
 };
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out);
+// A save game the game writes takes some ten kilobytes; a file far larger is none
+// of its saves and is refused before it is read.
+constexpr int64_t kMaxFileBytes = 64 << 20;
+
+// Reads a whole file of at most maxBytes; false (a larger one logged) when it cannot
+// be opened or read or is larger.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& out, int64_t maxBytes = kMaxFileBytes);
 
 }  // namespace save_file

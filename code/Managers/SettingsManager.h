@@ -80,5 +80,6 @@ class SettingsManager : public Singleton<SettingsManager>, public IVisCallbackHa
   void WritePreset(const SettingQuality& preset);
 
   std::map<eSettingType, PresetList> m_presets;
-  PlayerFile m_file;
+  // The game writes a few kilobytes; a file far larger is no settings file of its.
+  PlayerFile m_file{1 << 20};
 };

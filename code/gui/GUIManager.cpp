@@ -57,7 +57,9 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 using CeguiCompat::ToGui;
@@ -365,11 +367,16 @@ void GUIManager::PlayIntroVideos() {
 
 bool GUIManager::InitLayouts() {
   if (!m_bInitialized) return false;
+  std::set<std::string> missing;
   for (const auto& entry : m_layoutNames) {
     if (entry.first == WT_NONE || entry.second.IsEmpty()) continue;
     if (m_preloadedLayouts.count(entry.first)) continue;
-    // Frame kinds whose layouts do not exist yet are skipped quietly.
-    if (!LayoutExists(entry.second.AsChar())) continue;
+    // The frames of a kind without its layout have no window: a screen that stays
+    // empty and dead. The log names the file once, however many kinds share it.
+    if (!LayoutExists(entry.second.AsChar())) {
+      if (missing.insert(entry.second.AsChar()).second) ReportMissingLayout(entry.second.AsChar());
+      continue;
+    }
     CEGUI::Window* root = CeguiCompat::LoadLayout(entry.second.AsChar(), PrefixOf(entry.first), &LocalizeLayoutProperty);
     if (root) m_preloadedLayouts[entry.first] = root;
   }
@@ -403,6 +410,15 @@ CEGUI::Window* GUIManager::LoadLayout(WINDOW_TYPES type, const char* file) {
 
 bool GUIManager::LayoutExists(const char* file) const {
   return !m_sGuiFolder.empty() && VFileHelper::ExistsFile((m_sGuiFolder + "/layouts/" + file).c_str());
+}
+
+void GUIManager::ReportMissingLayout(const char* file) const {
+  const std::string path = (m_sGuiFolder.empty() ? std::string("gui") : m_sGuiFolder) + "/layouts/" + file;
+  Vision::Error.Warning("The layout %s is missing (%s): its frames have no window", file, path.c_str());
+  Try("missing layout", [&] {
+    if (CEGUI::Logger* logger = CEGUI::Logger::getSingletonPtr())
+      logger->logEvent(ToGui("The layout " + path + " is missing"), CEGUI::Errors);
+  });
 }
 
 CEGUI::Window* GUIManager::GetLayout(WINDOW_TYPES type, const char* prefix) {

@@ -230,6 +230,8 @@ class GUIManager : public Singleton<GUIManager>, public IVisCallbackHandler_cl {
   // Whether the layouts folder has the file (CEGUI would log a failure for each
   // missing one).
   bool LayoutExists(const char* file) const;
+  // One warning in the game's log and one error in CEGUI's, naming the file.
+  void ReportMissingLayout(const char* file) const;
   // The open frames' kinds now, so that a frame may open or close frames while
   // the others are being updated.
   template <class F>

@@ -21,6 +21,7 @@
 #include <CEGUI/Window.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -83,9 +84,14 @@ bool VideoPlayer_cl::BuildGraph(const char* path) {
     ReleaseGraph();
     return false;
   }
+  // A sound track that cannot be played fails the video as a missing codec does;
+  // a clip without one plays without sound.
+  if (m_pStream->HasAudio() && !MakeSound(path)) {
+    ReleaseGraph();
+    return false;
+  }
   m_iVideoWidth = m_pRenderer->GetWidth();
   m_iVideoHeight = m_pRenderer->GetHeight();
-  if (m_pStream->HasAudio()) MakeSound(path);
   return true;
 }
 
@@ -98,16 +104,24 @@ void VideoPlayer_cl::ReleaseGraph() {
   m_pRenderer.reset();
 }
 
-void VideoPlayer_cl::MakeSound(const char* path) {
+bool VideoPlayer_cl::MakeSound(const char* path) {
   const std::string file = path;
-  VSoundResource* track = VSoundManager::GlobalManager().CreateStreamedResource(
-      "<videosound>", 0, [file] { return VVideoStream::OpenSoundTrack(file.c_str()); });
-  if (!track) return;
+  // Opened here whether or not the sound engine runs, so that a track which does not
+  // decode fails the same everywhere; the sound engine takes this reader first.
+  auto opened = std::make_shared<std::unique_ptr<IVPcmSource>>(VVideoStream::OpenSoundTrack(file.c_str()));
+  if (!*opened) return false;
+  VSoundManager& sound = VSoundManager::GlobalManager();
+  // Without the sound engine nothing is heard at all, the video's sound neither.
+  if (!sound.IsInitialized()) return true;
+  VSoundResource* track = sound.CreateStreamedResource("<videosound>", 0, [file, opened] {
+    return *opened ? std::move(*opened) : VVideoStream::OpenSoundTrack(file.c_str());
+  });
   // The game's scene passes leave it alone: it belongs to the video.
-  m_spSound = track->CreateInstance(VisVector_cl(0.0f, 0.0f, 0.0f), VSOUND_KEPT | VSOUND_NOCOLLECT);
-  if (!m_spSound) return;
+  if (track) m_spSound = track->CreateInstance(VisVector_cl(0.0f, 0.0f, 0.0f), VSOUND_KEPT | VSOUND_NOCOLLECT);
+  if (!m_spSound) return false;
   m_spSound->SetPaused(true);
   m_spSound->SetMasterVolumeApplied(false);
+  return true;
 }
 
 void VideoPlayer_cl::SyncSound() {

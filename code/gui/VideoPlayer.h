@@ -3,7 +3,7 @@
 // background, which the menu shows through a GUI image of the texture. A video
 // with a sound track is heard through the engine's sound (silent headless, as
 // every sound is), in step with its pictures, at its own volume (the master volume
-// is already part of it).
+// is already part of it); a video whose sound track cannot be played does not play.
 #pragma once
 
 #include "engine/base/VCallback.h"
@@ -90,8 +90,9 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   bool CopyFrameToTexture();
   void ApplyVolume(float volume);
   void ResumeSound();
-  // The sound track as an instance of the engine's sound, paused until the video runs.
-  void MakeSound(const char* path);
+  // The sound track as an instance of the engine's sound, paused until the video
+  // runs; false when the track does not decode or the sound engine refuses it.
+  bool MakeSound(const char* path);
   // The sound follows the pictures: paused while they are, and back at their
   // position when it strays from it (a rewind, a restart).
   void SyncSound();

@@ -47,13 +47,14 @@ bool UserArchiveFile::Read(const char* path, const Body& body) {
   return ok;
 }
 
-bool UserArchiveFile::Read(IVFileInStream* in, const char* name, const Body& body, std::string* why) {
+bool UserArchiveFile::Read(IVFileInStream* in, const char* name, const Body& body, std::string* why, bool* newer) {
   if (!in) return false;
   VArchive ar(name ? name : "", in, Vision::File.GetManager(), 4096);
   int version = 0;
   ar >> version;
   char text[128] = "";
   bool ok = ar.IsOK() && Vision::IsValidArchive(version);
+  if (newer) *newer = ar.IsOK() && version > Vision::GetArchiveVersion();
   if (!ar.IsOK()) {
     snprintf(text, sizeof(text), "it is too short to hold a version");
   } else if (version > Vision::GetArchiveVersion()) {
@@ -124,10 +125,25 @@ PlayerFile::ReadResult PlayerFile::Read(const char* path, const UserArchiveFile:
   IVFileInStream* in = Vision::File.Open(path);
   if (!in) return Missing;
   std::string why;
-  const bool ok = UserArchiveFile::Read(in, path, body, &why);
+  bool newer = false;
+  bool ok = false;
+  // Checked before anything is read: a file far beyond what the game writes is
+  // not its file, and reading it could exhaust the memory.
+  const int64_t size = in->GetSize();
+  if (size > m_maxBytes) {
+    char text[128];
+    snprintf(text, sizeof(text), "it is %lld bytes, more than the %lld this game reads", (long long)size,
+             (long long)m_maxBytes);
+    why = text;
+  } else {
+    ok = UserArchiveFile::Read(in, path, body, &why, &newer);
+  }
   in->Close();
   if (ok) return Whole;
-  MarkNotRead(path, why.c_str());
+  if (newer)
+    MarkNewer(path, why.c_str());
+  else
+    MarkNotRead(path, why.c_str());
   return NotWhole;
 }
 
@@ -136,6 +152,19 @@ void PlayerFile::MarkNotRead(const char* path, const char* why) {
   Vision::Error.Warning("\"%s\" is not read whole: %s; it is kept aside before it is written again", path,
                         why && *why ? why : "unknown reason");
   m_marked = path;
+}
+
+void PlayerFile::MarkNewer(const char* path, const char* why) {
+  if (!path || !*path) return;
+  if (!m_unsavedWhenNewer) {
+    MarkNotRead(path, why);
+    return;
+  }
+  // A newer game reads what it wrote; a copy aside would be found by nobody.
+  if (m_held == path) return;
+  m_held = path;
+  Vision::Error.Warning("\"%s\" is not read: %s; it is left as it is, and %s", path,
+                        why && *why ? why : "it is of a newer game", m_unsavedWhenNewer);
 }
 
 bool PlayerFile::KeepMarkedAside() {
@@ -152,44 +181,53 @@ bool PlayerFile::KeepMarkedAside() {
 
 bool PlayerFile::Write(const char* path, const UserArchiveFile::Body& body) {
   std::vector<uint8_t> bytes;
-  return path && *path && UserArchiveFile::ToBytes(path, body, bytes) && Replace(path, bytes);
+  return path && *path && m_held != path && UserArchiveFile::ToBytes(path, body, bytes) && Replace(path, bytes);
 }
 
 bool PlayerFile::Replace(const char* path, const std::vector<uint8_t>& bytes) {
-  if (!path || !*path) return false;
+  if (!path || !*path || m_held == path) return false;
   if (m_marked == path && !KeepMarkedAside()) return false;
   return UserArchiveFile::ReplaceFile(path, bytes.data(), bytes.size());
 }
 
+namespace {
+
+// Renames from to to unless to exists; errno EEXIST when it does.
+bool RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // A file system without that rename: a second name, then the first one goes
+  // (link does not follow a link either).
+  if (link(from, to) == 0) {
+    unlink(from);
+    return true;
+  }
+  if (errno != EPERM && errno != ENOTSUP) return false;
+  struct stat st;
+  if (lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(from, to) == 0;
+}
+
+}  // namespace
+
 bool PlayerFile::KeepAside(const char* path, std::string& kept) {
   kept.clear();
-  const int in = open(path, O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno == ENOENT;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[16384];
-  ssize_t n = 0;
-  while ((n = read(in, chunk, sizeof(chunk))) != 0) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(in);
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  close(in);
+  struct stat st;
+  if (lstat(path, &st) != 0) return errno == ENOENT;
   for (int i = 0; i < 10; ++i) {
     std::string name = std::string(path) + ".bad";
     if (i > 0) name += '.', name += (char)('0' + i);
-    const int out = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (out < 0 && errno == EEXIST) continue;
-    if (out < 0) return false;
-    bool ok = WriteAll(out, bytes.data(), bytes.size());
-    ok = ok && fsync(out) == 0;
-    ok = close(out) == 0 && ok;
-    if (!ok) {
-      unlink(name.c_str());
-      return false;
+    if (!RenameNoReplace(path, name.c_str())) {
+      if (errno == EEXIST) continue;
+      // Gone meanwhile: nothing to keep.
+      return errno == ENOENT;
     }
+    const std::string folder = VFileHelper::GetDirectory(path);
+    SyncFolder(folder);
+    VFileHelper::ClearFolderCache(folder.empty() ? "." : folder.c_str());
     kept = name;
     return true;
   }

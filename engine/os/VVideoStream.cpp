@@ -29,6 +29,75 @@ namespace {
 // Frame times are compared with this much slack (float clock steps add up).
 constexpr double kDueSlack = 1e-6;
 
+// The best stream of one kind in a file and its opened decoder, on a demuxer of its
+// own: the pictures and the sound track each open and decode theirs this way.
+struct StreamDecoder {
+  AVFormatContext* input = nullptr;
+  AVCodecContext* decoder = nullptr;
+  int index = -1;
+  // Written by whoever decodes (the decoder thread for the pictures).
+  bool draining = false, ended = false;
+
+  StreamDecoder() = default;
+  StreamDecoder(const StreamDecoder&) = delete;
+  StreamDecoder& operator=(const StreamDecoder&) = delete;
+  ~StreamDecoder() { Close(); }
+
+  // False, with nothing left open, when the file does not open or has no stream
+  // of that kind that a decoder takes.
+  bool Open(const std::string& file, AVMediaType type) {
+    Close();
+    const AVCodec* codec = nullptr;
+    if (avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(input, nullptr) < 0 ||
+        (index = av_find_best_stream(input, type, -1, -1, &codec, 0)) < 0 || !codec ||
+        !(decoder = avcodec_alloc_context3(codec)) ||
+        avcodec_parameters_to_context(decoder, input->streams[index]->codecpar) < 0 ||
+        avcodec_open2(decoder, codec, nullptr) < 0) {
+      Close();
+      return false;
+    }
+    return true;
+  }
+
+  void Close() {
+    if (decoder) avcodec_free_context(&decoder);
+    if (input) avformat_close_input(&input);
+    index = -1;
+    draining = ended = false;
+  }
+
+  const AVStream* Stream() const { return input->streams[index]; }
+
+  // Moves the demuxer to the stream's key frame at or before ts.
+  bool Seek(int64_t ts) { return av_seek_frame(input, index, ts, AVSEEK_FLAG_BACKWARD) >= 0; }
+  // The decoder starts afresh (after a seek).
+  void Restart() {
+    avcodec_flush_buffers(decoder);
+    draining = ended = false;
+  }
+
+  // The next frame of the stream in decoding order; false at the end of the file
+  // (or on an error, which ends the stream the same way).
+  bool Receive(AVPacket* packet, AVFrame* frame) {
+    if (ended) return false;
+    for (;;) {
+      const int got = avcodec_receive_frame(decoder, frame);
+      if (got == 0) return true;
+      if (got != AVERROR(EAGAIN) || draining) break;
+      if (av_read_frame(input, packet) < 0) {
+        draining = true;
+        avcodec_send_packet(decoder, nullptr);
+        continue;
+      }
+      if (packet->stream_index == index) avcodec_send_packet(decoder, packet);
+      av_packet_unref(packet);
+    }
+    ended = true;
+    return false;
+  }
+};
+
 struct DecodedFrame {
   AVFrame* frame = nullptr;
   double pts = 0.0;
@@ -44,28 +113,19 @@ class VVideoSoundTrack : public IVPcmSource {
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
     swr_free(&m_resampler);
-    if (m_decoder) avcodec_free_context(&m_decoder);
-    if (m_input) avformat_close_input(&m_input);
   }
 
   bool Open(const std::string& file) {
-    if (avformat_open_input(&m_input, file.c_str(), nullptr, nullptr) < 0) return false;
-    const AVCodec* codec = nullptr;
-    if (avformat_find_stream_info(m_input, nullptr) < 0 ||
-        (m_index = av_find_best_stream(m_input, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0)) < 0 || !codec)
-      return false;
-    const AVStream* stream = m_input->streams[m_index];
-    m_decoder = avcodec_alloc_context3(codec);
-    if (!m_decoder || avcodec_parameters_to_context(m_decoder, stream->codecpar) < 0 ||
-        avcodec_open2(m_decoder, codec, nullptr) < 0 || m_decoder->sample_rate <= 0 ||
-        m_decoder->ch_layout.nb_channels <= 0)
-      return false;
-    m_rate = m_decoder->sample_rate;
-    m_channels = m_decoder->ch_layout.nb_channels >= 2 ? 2 : 1;
+    if (!m_stream.Open(file, AVMEDIA_TYPE_AUDIO)) return false;
+    const AVStream* stream = m_stream.Stream();
+    AVCodecContext* decoder = m_stream.decoder;
+    if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0) return false;
+    m_rate = decoder->sample_rate;
+    m_channels = decoder->ch_layout.nb_channels >= 2 ? 2 : 1;
     AVChannelLayout out;
     av_channel_layout_default(&out, m_channels);
-    if (swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_rate, &m_decoder->ch_layout,
-                            m_decoder->sample_fmt, m_rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_rate, &decoder->ch_layout, decoder->sample_fmt,
+                            m_rate, 0, nullptr) < 0 ||
         swr_init(m_resampler) < 0)
       return false;
     m_timeBase = av_q2d(stream->time_base);
@@ -73,8 +133,8 @@ class VVideoSoundTrack : public IVPcmSource {
     double seconds = 0.0;
     if (stream->duration > 0)
       seconds = (double)stream->duration * m_timeBase;
-    else if (m_input->duration > 0)
-      seconds = (double)m_input->duration / AV_TIME_BASE;
+    else if (m_stream.input->duration > 0)
+      seconds = (double)m_stream.input->duration / AV_TIME_BASE;
     m_frames = (int64_t)std::llround(seconds * m_rate);
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
@@ -90,6 +150,8 @@ class VVideoSoundTrack : public IVPcmSource {
     while ((int64_t)(m_pending.size() - m_pendingStart) < frames * m_channels && DecodeMore()) {
     }
     const int64_t got = std::min<int64_t>(frames, (int64_t)(m_pending.size() - m_pendingStart) / m_channels);
+    // A track that yields nothing (a file cut short) has no samples to copy at all.
+    if (got <= 0) return 0;
     std::memcpy(out, m_pending.data() + m_pendingStart, (size_t)(got * m_channels) * sizeof(int16_t));
     m_pendingStart += (size_t)(got * m_channels);
     if (m_pendingStart == m_pending.size()) {
@@ -103,13 +165,12 @@ class VVideoSoundTrack : public IVPcmSource {
     frame = std::clamp<int64_t>(frame, 0, m_frames);
     // From the start, counting samples: the packets' times are too coarse for a
     // sample-exact place (a decoder's first block after a jump is off by its delay).
-    if (av_seek_frame(m_input, m_index, m_startPts, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    avcodec_flush_buffers(m_decoder);
+    if (!m_stream.Seek(m_startPts)) return false;
+    m_stream.Restart();
     swr_close(m_resampler);
     swr_init(m_resampler);
     m_pending.clear();
     m_pendingStart = 0;
-    m_draining = m_ended = false;
     m_skip = frame;
     return true;
   }
@@ -117,25 +178,10 @@ class VVideoSoundTrack : public IVPcmSource {
  private:
   // Decodes the next audio frame onto the pending samples; false at the end.
   bool DecodeMore() {
-    if (m_ended) return false;
-    for (;;) {
-      const int got = avcodec_receive_frame(m_decoder, m_frame);
-      if (got == 0) {
-        Convert();
-        av_frame_unref(m_frame);
-        return true;
-      }
-      if (got != AVERROR(EAGAIN) || m_draining) break;
-      if (av_read_frame(m_input, m_packet) < 0) {
-        m_draining = true;
-        avcodec_send_packet(m_decoder, nullptr);
-        continue;
-      }
-      if (m_packet->stream_index == m_index) avcodec_send_packet(m_decoder, m_packet);
-      av_packet_unref(m_packet);
-    }
-    m_ended = true;
-    return false;
+    if (!m_stream.Receive(m_packet, m_frame)) return false;
+    Convert();
+    av_frame_unref(m_frame);
+    return true;
   }
 
   void Convert() {
@@ -152,12 +198,10 @@ class VVideoSoundTrack : public IVPcmSource {
                      samples.begin() + (ptrdiff_t)n * m_channels);
   }
 
-  AVFormatContext* m_input = nullptr;
-  AVCodecContext* m_decoder = nullptr;
+  StreamDecoder m_stream;
   SwrContext* m_resampler = nullptr;
   AVPacket* m_packet = nullptr;
   AVFrame* m_frame = nullptr;
-  int m_index = -1;
   double m_timeBase = 0.0;
   int64_t m_startPts = 0;
   int m_rate = 0;
@@ -166,16 +210,14 @@ class VVideoSoundTrack : public IVPcmSource {
   std::vector<int16_t> m_pending;  // decoded, not yet read
   size_t m_pendingStart = 0;
   int64_t m_skip = 0;  // frames still to drop on the way to the frame a seek asked for
-  bool m_draining = false, m_ended = false;
 };
 
 }  // namespace
 
 struct VVideoStream::Impl {
-  // Set by Open, read-only while the thread runs.
-  AVFormatContext* input = nullptr;
-  AVCodecContext* decoder = nullptr;
-  int videoIndex = -1;
+  // Set by Open, read-only while the thread runs (but for its end flags, which the
+  // thread keeps).
+  StreamDecoder video;
   bool hasAudio = false;
   double timeBase = 0.0;
   int64_t startPts = 0;
@@ -197,7 +239,6 @@ struct VVideoStream::Impl {
   DecodedFrame current, next;
   std::vector<uint8_t> topDown, bottomUp;
   int topDownStride = 0;
-  bool draining = false, ended = false;
 
   // Shared, under the mutex.
   std::mutex mutex;
@@ -224,9 +265,7 @@ struct VVideoStream::Impl {
   }
 
   void Close() {
-    if (decoder) avcodec_free_context(&decoder);
-    if (input) avformat_close_input(&input);
-    videoIndex = -1;
+    video.Close();
     hasAudio = false;
     sink = nullptr;
   }
@@ -280,40 +319,22 @@ struct VVideoStream::Impl {
   // --- decoder thread ---
 
   void Seek(double seconds) {
-    const int64_t ts = startPts + (int64_t)(seconds / timeBase);
-    av_seek_frame(input, videoIndex, ts, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(decoder);
+    video.Seek(startPts + (int64_t)(seconds / timeBase));
+    video.Restart();
     current.valid = next.valid = false;
-    draining = ended = false;
   }
 
   // The next frame in decoding order; false at the end of the file (or on an error,
   // which ends the video the same way).
   bool DecodeNext(DecodedFrame& out) {
     out.valid = false;
-    if (ended) return false;
-    for (;;) {
-      const int got = avcodec_receive_frame(decoder, out.frame);
-      if (got == 0) {
-        int64_t pts = out.frame->best_effort_timestamp;
-        if (pts == AV_NOPTS_VALUE) pts = out.frame->pts;
-        out.pts = pts == AV_NOPTS_VALUE ? (current.valid ? current.pts + frameStep : 0.0)
-                                        : (double)(pts - startPts) * timeBase;
-        out.valid = true;
-        return true;
-      }
-      if (got != AVERROR(EAGAIN) || draining) break;
-      const int read = av_read_frame(input, packet);
-      if (read < 0) {
-        draining = true;
-        avcodec_send_packet(decoder, nullptr);
-        continue;
-      }
-      if (packet->stream_index == videoIndex) avcodec_send_packet(decoder, packet);
-      av_packet_unref(packet);
-    }
-    ended = true;
-    return false;
+    if (!video.Receive(packet, out.frame)) return false;
+    int64_t pts = out.frame->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = out.frame->pts;
+    out.pts = pts == AV_NOPTS_VALUE ? (current.valid ? current.pts + frameStep : 0.0)
+                                    : (double)(pts - startPts) * timeBase;
+    out.valid = true;
+    return true;
   }
 
   void Deliver(const AVFrame* frame) {
@@ -374,7 +395,7 @@ struct VVideoStream::Impl {
       if (quit || generation != seen) continue;
       reached = goal;
       reachedGeneration = seen;
-      reachedEnd = !current.valid && ended;
+      reachedEnd = !current.valid && video.ended;
       done.notify_all();
       wake.wait(lock, [&] { return quit || generation != seen || target != goal; });
     }
@@ -391,35 +412,27 @@ bool VVideoStream::Open(const char* path) {
   d.Close();
   std::string file;
   if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) return false;
-  if (avformat_open_input(&d.input, file.c_str(), nullptr, nullptr) < 0) return false;
-  const AVCodec* codec = nullptr;
-  if (avformat_find_stream_info(d.input, nullptr) < 0 ||
-      (d.videoIndex = av_find_best_stream(d.input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)) < 0 || !codec) {
+  if (!d.video.Open(file, AVMEDIA_TYPE_VIDEO) || d.video.decoder->width <= 0 || d.video.decoder->height <= 0) {
     d.Close();
     return false;
   }
-  const AVStream* stream = d.input->streams[d.videoIndex];
-  d.decoder = avcodec_alloc_context3(codec);
-  if (!d.decoder || avcodec_parameters_to_context(d.decoder, stream->codecpar) < 0 ||
-      avcodec_open2(d.decoder, codec, nullptr) < 0 || d.decoder->width <= 0 || d.decoder->height <= 0) {
-    d.Close();
-    return false;
-  }
-  d.hasAudio = av_find_best_stream(d.input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+  const AVStream* stream = d.video.Stream();
+  // Any sound track counts, also one without a decoder: it is then one that cannot be played.
+  d.hasAudio = av_find_best_stream(d.video.input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
   d.timeBase = av_q2d(stream->time_base);
   d.startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-  const AVRational rate = av_guess_frame_rate(d.input, const_cast<AVStream*>(stream), nullptr);
+  const AVRational rate = av_guess_frame_rate(d.video.input, const_cast<AVStream*>(stream), nullptr);
   d.frameStep = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.04;
-  if (d.input->duration > 0)
-    d.duration = (double)d.input->duration / AV_TIME_BASE;
+  if (d.video.input->duration > 0)
+    d.duration = (double)d.video.input->duration / AV_TIME_BASE;
   else if (stream->duration > 0)
     d.duration = (double)stream->duration * d.timeBase;
   else
     d.duration = 0.0;
 
   d.format = VVideoFormat();
-  d.format.width = d.decoder->width;
-  d.format.height = d.decoder->height;
+  d.format.width = d.video.decoder->width;
+  d.format.height = d.video.decoder->height;
   d.format.pitch = (d.format.width * 3 + 3) & ~3;
   d.state = STOPPED;
   d.basePosition = 0.0;
@@ -433,7 +446,7 @@ bool VVideoStream::Open(const char* path) {
   return true;
 }
 
-bool VVideoStream::IsOpen() const { return m_impl->decoder != nullptr; }
+bool VVideoStream::IsOpen() const { return m_impl->video.decoder != nullptr; }
 bool VVideoStream::HasAudio() const { return m_impl->hasAudio; }
 bool VVideoStream::Connect(IVVideoSink* sink) {
   Impl& d = *m_impl;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -250,6 +251,24 @@ TEST_F(LauncherTest, FailedEngineStartEndsWithMinusOneAndNoFurtherStep) {
 }
 
 // Update check -----------------------------------------------------------------
+
+// Nothing writes into the FIFO: a start that opened it for reading would wait for
+// ever, and the run guard would kill it.
+TEST_F(LauncherTest, AFifoAtUpdateBinNeitherBlocksTheStartNorIsRead) {
+  const std::string folder = program.DocumentsDir() + "/Fenwold/Brinemark";
+  fs::create_directories(folder);
+  ASSERT_EQ(mkfifo((folder + "/update.bin").c_str(), 0644), 0);
+  const ScratchProgram::Result r = program.Run({}, kHeadless);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_EQ(Matching(log, "update.bin").size(), 1u);
+  EXPECT_GE(Find(log, "update.bin\" is a link or not a regular file; the default key is used"), 0);
+  EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
+  // The check writes its file as ever, in place of the FIFO.
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/update.bin")));
+  EXPECT_EQ(ScratchProgram::ReadFile(folder + "/update.bin"),
+            "q7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\nq7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\n");
+}
 
 class LauncherUpdateTest : public LauncherTest {
  protected:

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kDefaultKey[] = "q7vd0wm2xj5ht8nb3kc6fa1ly9ers4go";
+
+std::string ScratchText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class UpdateCheckTest : public testing::Test {
  protected:
@@ -215,6 +223,31 @@ TEST_F(UpdateCheckTest, AKeyOrStoreIdThatIsNotLettersAndDigitsGivesWayToTheDefau
     EXPECT_EQ(body.find("&prod="), body.rfind("&prod="));
     EXPECT_EQ(body.find("cmd="), body.rfind("cmd="));
   }
+}
+
+TEST_F(UpdateCheckTest, OnlyARegularFileIsReadAsUpdateBin) {
+  const fs::path mine = documents / "mine.txt";
+  std::ofstream(mine) << "MineKey1\nMineStore2\n";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to a file of keys", [&] { fs::create_symlink(mine, UpdateBin()); }},
+      {"a folder", [&] { fs::create_directory(UpdateBin()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(Folder());
+    c.make();
+    LogCapture log;
+    UpdateCheck check;
+    EXPECT_EQ(kDefaultKey, check.GetKey());
+    EXPECT_EQ(kDefaultKey, check.GetStoreId());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("update.bin\" is a link or not a regular file"), std::string::npos);
+    fs::remove_all(UpdateBin());
+  }
+  EXPECT_EQ(ScratchText(mine), "MineKey1\nMineStore2\n");
 }
 
 TEST(UpdateCheckForm, ValuesArePercentEncodedSoNoneAddsAField) {

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 struct VideoClip {
   const char* file;  // below the data folder
@@ -40,4 +44,53 @@ inline int ReadVideoPattern(const uint8_t* pixels, int width, int height, int by
     value = (value << 1) | (light > 128 ? 1 : 0);
   }
   return value;
+}
+
+// Copies of a bundled clip (an ASF file: a header object, then the data object with
+// its packets), changed for a test. False when the clip is not as expected.
+inline std::vector<uint8_t> ReadClipBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool WriteClipBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+  return (bool)out;
+}
+
+// The size of the header object: its 64-bit size after the 16-byte GUID.
+inline size_t ClipHeaderSize(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 24) return 0;
+  uint64_t size = 0;
+  for (int i = 7; i >= 0; --i) size = size << 8 | bytes[16 + (size_t)i];
+  return size <= bytes.size() ? (size_t)size : 0;
+}
+
+// Cut after its headers: the header object and the data object's own 50-byte head,
+// without a single packet. The streams are all described; nothing of them follows.
+inline bool CutClipAfterHeader(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t keep = ClipHeaderSize(bytes) + 50;
+  if (keep == 50 || keep > bytes.size()) return false;
+  bytes.resize(keep);
+  return WriteClipBytes(to, bytes);
+}
+
+// The sound track's format tag (WMA 2, 0x0161, in its wave format header: tag,
+// channels 1 or 2, rate) changed to one no decoder takes: the track is there, but
+// it cannot be played.
+inline bool MakeClipSoundUndecodable(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t header = ClipHeaderSize(bytes);
+  for (size_t i = 0; i + 8 <= header; ++i) {
+    const unsigned channels = bytes[i + 2] | bytes[i + 3] << 8;
+    const unsigned rate = bytes[i + 4] | bytes[i + 5] << 8 | bytes[i + 6] << 16 | (unsigned)bytes[i + 7] << 24;
+    if (bytes[i] != 0x61 || bytes[i + 1] != 0x01 || (channels != 1 && channels != 2) || rate < 8000 || rate > 96000)
+      continue;
+    bytes[i] = 0xEF;
+    bytes[i + 1] = 0xBE;
+    return WriteClipBytes(to, bytes);
+  }
+  return false;
 }

@@ -254,7 +254,7 @@ TEST_F(AchievementManagerTest, AFileThatIsNotWholeKeepsTheRecordsReadBeforeTheDa
     AchievementManager* fresh = Restarted();
     EXPECT_EQ(fresh->IsUnlocked(30), c.unlocked);
     EXPECT_FLOAT_EQ(Value(3), c.value ? 12.0f : -1.0f);
-    EXPECT_EQ(log.Contains("achievements.bin\" is not read whole"), !c.whole) << "the log names the file";
+    EXPECT_EQ(log.Contains("achievements.bin\" is not read"), !c.whole) << "the log names the file";
     // A second read over what the manager holds (a campaign's value: no write).
     fresh->SetValue(4, 1.0f, true);
     EXPECT_EQ(fresh->LoadAchievements(), c.whole);
@@ -265,22 +265,43 @@ TEST_F(AchievementManagerTest, AFileThatIsNotWholeKeepsTheRecordsReadBeforeTheDa
   EXPECT_FALSE(Restarted()->LoadAchievements()) << "no file";
 }
 
-TEST_F(AchievementManagerTest, ANewerFileIsKeptAsideAndNotWrittenBackAsThisVersion) {
-  ByteWriter newer;
-  newer.I32(Vision::GetArchiveVersion()).U8(2).I32(1);
-  AchievementRecord(newer, 30, true, 3);
-  newer.Raw("more of a newer game");
-  WriteFile(newer.Get());
-  LogCapture log;
-  AchievementManager* fresh = Restarted();
-  EXPECT_TRUE(log.Contains("file version 2 is newer"));
-  EXPECT_FALSE(fresh->IsUnlocked(30));
+TEST_F(AchievementManagerTest, ANewerFileStaysInPlaceAndThisRunsUnlocksStayInMemory) {
+  auto newer = [](int archiveVersion, int fileVersion) {
+    ByteWriter w;
+    w.I32(archiveVersion).U8((uint8_t)fileVersion).I32(1);
+    AchievementRecord(w, 30, true, 3);
+    w.Raw("more of a newer game");
+    return w.Get();
+  };
+  const int archive = Vision::GetArchiveVersion();
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"file version 2", newer(archive, 2)},
+      {"file version 200", newer(archive, 200)},
+      {"engine archive version newer", newer(archive + 1, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.bytes);
+    LogCapture log;
+    AchievementManager* fresh = Restarted();
+    EXPECT_FALSE(fresh->IsUnlocked(30));
 
-  fresh->SetAchievement(12);
-  std::ifstream bad(file.string() + ".bad", std::ios::binary);
-  EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(bad), std::istreambuf_iterator<char>()), newer.Get());
-  EXPECT_TRUE(Restarted()->IsUnlocked(12));
-  EXPECT_EQ(FileBytes()[4], 1) << "this game's file version";
+    // Every way this run writes the file: a direct unlock, a rule pass, the world's unload.
+    fresh->SetAchievement(12);
+    fresh->SetValue(1, 100.0f, false);
+    Vision::Callbacks.OnWorldDeInit.TriggerCallbacks();
+    EXPECT_FALSE(fresh->SaveAchievements());
+    EXPECT_TRUE(fresh->IsUnlocked(12) && fresh->IsUnlocked(1)) << "kept for this run";
+    EXPECT_EQ(FileBytes(), c.bytes);
+    EXPECT_FALSE(fs::exists(file.string() + ".bad"));
+    const std::vector<std::string> said = log.Matching("the achievements of this run are not saved");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("achievements.bin\" is not read: its"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("newer than this game's"), std::string::npos) << said[0];
+  }
 }
 
 // The saved game's block -------------------------------------------------------

@@ -1,7 +1,8 @@
 // The player's own files (settings.bin, achievements.bin, jokes.bin) when they do
 // not read whole: the log names the file and why, what was read before the damage
 // stays, and the next write first keeps the file aside as "<name>.bad", never over
-// an earlier one.
+// an earlier one; a file far larger than the game writes is not read at all; a
+// newer game's achievements file stays in place, unwritten.
 #include "support/ArchiveRoundTrip.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/LogCapture.h"
@@ -43,6 +44,7 @@ struct PlayerFileCase {
   std::function<bool()> firstRead;  // the first record arrived
   std::function<bool()> secondRead;
   std::function<bool()> write;
+  bool newerStays;  // a newer game's file is left in place, not written over
 };
 
 std::vector<PlayerFileCase> Cases() {
@@ -63,7 +65,7 @@ std::vector<PlayerFileCase> Cases() {
          SettingsManager::GetInstance();
        },
        [] { return Dict().Get("MusicVolume") != nullptr; }, [] { return Dict().Get("MasterVolume") != nullptr; },
-       [] { return SettingsManager::GetInstance()->SaveSettings(); }},
+       [] { return SettingsManager::GetInstance()->SaveSettings(); }, false},
       {"achievements.bin", achievements.Get(), 4 + 2,
        [] {
          AchievementManager::CleanInstance();
@@ -71,14 +73,14 @@ std::vector<PlayerFileCase> Cases() {
        },
        [] { return AchievementManager::GetInstance()->IsUnlocked(30); },
        [] { return AchievementManager::GetInstance()->IsUnlocked(31); },
-       [] { return AchievementManager::GetInstance()->SaveAchievements(); }},
+       [] { return AchievementManager::GetInstance()->SaveAchievements(); }, true},
       {"jokes.bin", jokes.Get(), 4,
        [] {
          JokeManager::CleanInstance();
          JokeManager::GetInstance()->Initialize();
        },
        [shown] { return shown(0); }, [shown] { return shown(1); },
-       [] { return JokeManager::GetInstance()->SaveSeenJokes(); }},
+       [] { return JokeManager::GetInstance()->SaveSeenJokes(); }, false},
   };
 }
 
@@ -170,12 +172,42 @@ TEST_F(PlayerFilesTest, ADamagedOrNewerFileIsLoggedKeepsWhatWasReadAndIsKeptAsid
       c.start();
       EXPECT_FALSE(c.firstRead());
       EXPECT_TRUE(log.Contains("its version 2 is newer than this game's 1"));
+      if (c.newerStays) {
+        // The newer game finds its file as it left it; the log says once what is lost.
+        EXPECT_FALSE(c.write());
+        EXPECT_FALSE(c.write());
+        EXPECT_EQ(Read(file), newer);
+        EXPECT_FALSE(fs::exists(bad.string() + ".1"));
+        EXPECT_EQ(log.Matching("not saved").size(), 1u);
+        continue;
+      }
       ASSERT_TRUE(c.write());
       EXPECT_EQ(Read(bad), cut);
       EXPECT_EQ(Read(bad.string() + ".1"), newer);
     }
     c.start();
     EXPECT_EQ(Read(file)[0], 1) << "written again in this game's version";
+  }
+}
+
+TEST_F(PlayerFilesTest, AFileFarLargerThanTheGameWritesIsNotReadAndIsMovedAsideWhole) {
+  for (const PlayerFileCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Folder() / c.name;
+    const fs::path bad = file.string() + ".bad";
+    // The whole records, then sparse zeros to one byte past the bound.
+    Write(file, c.whole);
+    fs::resize_file(file, (1u << 20) + 1);
+    LogCapture log;
+    c.start();
+    EXPECT_FALSE(c.firstRead()) << "nothing of it is read";
+    EXPECT_TRUE(log.Contains(std::string(c.name) + "\" is not read whole: it is 1048577 bytes, more than the 1048576"));
+    ASSERT_TRUE(c.write());
+    EXPECT_TRUE(log.Contains(std::string(c.name) + ".bad\""));
+    EXPECT_EQ(fs::file_size(bad), (1u << 20) + 1);
+    EXPECT_LT(fs::file_size(file), 4096u);
+    fs::remove(bad);
+    fs::remove(file);
   }
 }
 

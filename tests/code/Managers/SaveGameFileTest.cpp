@@ -25,6 +25,8 @@
 #include "entities/PlayerStats.h"
 #include "entities/TownEntity.h"
 #include "Missions/BaseMissionProto.h"
+#include "Managers/SaveGameFile.h"
+#include "support/LogCapture.h"
 #include "util/ArchiveLimits.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,31 @@
 namespace {
 
 using archive_test::SaveBytes;
+
+TEST(SaveFileReadTest, AFileAboveTheBoundIsRefusedBeforeItIsRead) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("brinemark_saveread_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "save1.gam").string();
+  LogCapture log;
+  // Around the bound, and sparse beyond 32 bits (whose low bits alone would pass).
+  const struct {
+    int64_t size;
+    bool read;
+  } cases[] = {{1000, true}, {1001, false}, {(4ll << 30) + 100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, (uintmax_t)c.size);
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    log.Clear();
+    // Refused at the middle size before the large one is tried.
+    ASSERT_EQ(save_file::ReadWholeFile(path.c_str(), bytes, 1000), c.read);
+    EXPECT_EQ(bytes.size(), c.read ? 1000u : 0u);
+    EXPECT_EQ(log.Contains("more than the 1000 a save game may have: it is not read"), !c.read);
+  }
+  std::filesystem::remove_all(folder);
+}
 
 bool Contains(const SaveGameCampaignTest::Bytes& file, const SaveGameCampaignTest::Bytes& part) {
   return !part.empty() && std::search(file.begin(), file.end(), part.begin(), part.end()) != file.end();
@@ -620,6 +647,21 @@ TEST_F(BadSaveTest, ADamagedTagAnywhereInTheSlotIsFoundBeforeTheGameInATownIsEnd
     EXPECT_EQ(GameManager::GetInstance()->GetLocation(), 1) << "still in the town";
     EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 877);
   }
+}
+
+TEST_F(BadSaveTest, ASlotFarLargerThanTheGameWritesIsRefusedBeforeItIsRead) {
+  // A whole save, then sparse zeros to one byte past the bound.
+  WriteFile(SlotFile(5), good);
+  std::filesystem::resize_file(SlotFile(5), (uintmax_t)save_file::kMaxFileBytes + 1);
+  MoveOn();
+  const Bytes before = saves->WriteSaveGameBytes();
+  log.Clear();
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+  EXPECT_TRUE(log.Contains("save5.gam\" has 67108865 bytes, more than the 67108864 a save game may have"));
+  EXPECT_TRUE(log.Contains("LoadSlotIntoNewCampaign(5): the save game cannot be loaded"));
+  EXPECT_TRUE(NoticeShown("str_LOAD_GAME_FAILED"));
+  EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes()));
+  EXPECT_EQ(saves->LoadGame(5), 0);
 }
 
 // A field inside a block damaged past what the check before the load sees: the

@@ -1,14 +1,18 @@
 // The frame table: every built frame kind opens, shows, hides and closes through
 // GUIManager by its kind; the other kinds give no frame; frames go only after the
 // GUI update; Enter and Escape close the building and character screens; toggling,
-// closing all, the frame stack and quiet layout loading.
+// closing all, the frame stack, and a missing layout reported once.
 #include "code/gui/GuiFrameTesting.h"
 
 #include "gui/CeguiCompat.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -274,27 +278,76 @@ class CapturingLogger : public CEGUI::Logger {
   std::vector<std::string> errors;
 };
 
-TEST(FrameTableLayoutTest, InitLayoutsSkipsLayoutsThatDoNotExistQuietly) {
+// The bundled gui folder, but without two of the table's layouts (Barracks.layout
+// serves three kinds): the data folder in front of the bundled one.
+class GuiWithoutLayouts {
+ public:
+  explicit GuiWithoutLayouts(std::set<std::string> missing) {
+    namespace fs = std::filesystem;
+    const fs::path bundled = BRINEMARK_SOURCE_DIR "/data/gui";
+    fs::create_directories(m_dir / "gui" / "layouts");
+    for (const auto& entry : fs::directory_iterator(bundled))
+      if (entry.path().filename() != "layouts") fs::create_directory_symlink(entry.path(), m_dir / "gui" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(bundled / "layouts"))
+      if (!missing.count(entry.path().filename().string()))
+        fs::create_symlink(entry.path(), m_dir / "gui" / "layouts" / entry.path().filename());
+    Vision::File.RemoveAllDataDirectories();
+    Vision::File.AddDataDirectory(m_dir.c_str());
+    Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data");
+  }
+  ~GuiWithoutLayouts() { std::filesystem::remove_all(m_dir); }
+
+ private:
+  std::filesystem::path m_dir =
+      std::filesystem::temp_directory_path() / ("brinemark_layouts_" + std::to_string(getpid()));
+};
+
+TEST(FrameTableLayoutTest, EachMissingLayoutIsOneWarningNamingItAndItsFramesHaveNoWindow) {
   GuiTestEnvironment env;
   env.Start();
   {
+    // The bundled data has every layout of the table: nothing is reported.
     CapturingLogger logger;
+    LogCapture log;
     GUIManager* gui = env.StartGui();
     ASSERT_TRUE(gui->InitLayouts());
     EXPECT_TRUE(logger.errors.empty()) << logger.errors.front();
+    EXPECT_FALSE(log.Contains("is missing")) << log.Matching("is missing").front();
     // Frames made later take copies of the preloaded layouts.
     CEGUI::Window* copy = gui->GetLayout(WT_YES_NO_POPUP, nullptr);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::string(copy->getName().c_str()), "YesNoPopUp");
     CeguiCompat::DestroyWindow(copy);
-    // Kinds whose layout file the data lacks have no preloaded copy.
-    for (int type = WT_PIRATE_MANSION; type <= WT_LOW_HP_OVERLAY; ++type) {
-      const char* file = gui->GetLayoutName((WINDOW_TYPES)type);
-      if (!file || !*file) continue;
-      const std::string path = std::string(BRINEMARK_SOURCE_DIR "/data/gui/layouts/") + file;
-      if (std::ifstream(path).good()) continue;
-      EXPECT_EQ(gui->GetLayout((WINDOW_TYPES)type, nullptr), nullptr) << file;
+    GUIManager::CleanInstance();
+  }
+  {
+    GuiWithoutLayouts data({"MainMenu.layout", "Barracks.layout"});
+    CapturingLogger logger;
+    LogCapture log;
+    GUIManager* gui = env.StartGui();
+    ASSERT_TRUE(gui->InitLayouts());
+    // Once each in the game's log and in CEGUI's.
+    const std::vector<std::string> missing = log.Matching("is missing");
+    ASSERT_EQ(missing.size(), 2u) << ::testing::PrintToString(missing);
+    EXPECT_TRUE(log.Contains("The layout Barracks.layout is missing ("));
+    EXPECT_TRUE(log.Contains("The layout MainMenu.layout is missing ("));
+    EXPECT_NE(missing[0].find("/gui/layouts/"), std::string::npos) << missing[0];
+    ASSERT_EQ(logger.errors.size(), 2u);
+    EXPECT_NE(logger.errors[0].find("Barracks.layout is missing"), std::string::npos) << logger.errors[0];
+
+    // Their frames exist without a window and show nothing; no further word of them.
+    for (WINDOW_TYPES type : {WT_MAIN_MENU, WT_BASIC_UNIT_BUILDING, WT_SPECIAL_UNIT_BUILDING}) {
+      BaseWindow* frame = gui->GetWindow(type);
+      ASSERT_NE(frame, nullptr) << type;
+      EXPECT_EQ(frame->GetRootWindow(), nullptr) << type;
+      EXPECT_EQ(gui->GetLayout(type, nullptr), nullptr) << type;
     }
+    gui->ShowFrame(WT_MAIN_MENU);
+    EXPECT_EQ(gui->GetCurrentFrame(), nullptr);
+    EXPECT_EQ(log.Matching("is missing").size(), 2u);
+    EXPECT_EQ(logger.errors.size(), 2u);
+    // The other layouts load as ever.
+    EXPECT_NE(gui->GetWindow(WT_YES_NO_POPUP)->GetRootWindow(), nullptr);
     GUIManager::CleanInstance();
   }
   env.Stop();

@@ -369,6 +369,46 @@ TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
   }
 }
 
+// A sound track that cannot be played fails the video as a missing codec does,
+// whether or not the sound engine runs; a clip without a track, or one whose track
+// holds nothing (cut after its header), plays.
+TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayIsNotPlayedButOneWithoutATrackIs) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("brinemark_clips_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string intro = std::string(BRINEMARK_SOURCE_DIR) + "/data/cutscenes/intro_movie.wmv";
+  ASSERT_TRUE(MakeClipSoundUndecodable(intro, (dir / "unplayable.wmv").string()));
+  ASSERT_TRUE(CutClipAfterHeader(intro, (dir / "cut.wmv").string()));
+  // The player takes files below the data folder.
+  auto below = [&](const char* name) { return fs::relative(dir / name, fs::absolute("../../../data")).string(); };
+  const struct {
+    std::string file;
+    int played;
+  } cases[] = {
+      {below("unplayable.wmv"), 0},
+      {"cutscenes/Menuvideo.wmv", 1},
+      {below("cut.wmv"), 1},
+  };
+  for (bool soundEngine : {false, true}) {
+    VSoundManager::GlobalManager().SetInitialized(soundEngine);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file + (soundEngine ? " with the sound engine" : " without the sound engine"));
+      LogCapture log;
+      VideoPlayer_cl player;
+      EXPECT_EQ(player.PlayVideo(c.file.c_str()), c.played);
+      EXPECT_EQ(log.Contains("Couldn't initialize DirectShow."), c.played == 0);
+      EXPECT_FALSE(log.Contains("Video file not found or invalid !"));
+      EXPECT_FALSE(MusicManager::GetInstance()->IsPaused());
+      EXPECT_FALSE(SoundManager::GetInstance()->IsPaused());
+      VideoPlayer_cl menu;
+      EXPECT_EQ(menu.InitStreamingVideo(c.file.c_str()), c.played);
+      menu.DeInitMainMenuVideo();
+    }
+  }
+  VSoundManager::GlobalManager().SetInitialized(false);
+  fs::remove_all(dir);
+}
+
 TEST_F(VideoPlayerTest, CutsceneHidesAShownLoadingScreenAndShowsItAgain) {
   gui->ShowLoadingScreen();
   bool hidingDuring = false;

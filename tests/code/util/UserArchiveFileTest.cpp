@@ -14,10 +14,17 @@
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+ino_t Inode(const std::string& name) {
+  struct stat st {};
+  return lstat(name.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 class UserArchiveFileTest : public ::testing::Test {
  protected:
@@ -93,7 +100,7 @@ TEST_F(UserArchiveFileTest, AFullDiskKeepsTheOldFileWhole) {
 TEST_F(UserArchiveFileTest, AFileNotReadWholeIsKeptAsideOnceAndNeverOverAnEarlierCopy) {
   std::ofstream(path, std::ios::binary) << std::string("\x01\0\0\0\x05\0\0\0ab", 10);
   const std::string damaged = Contents();
-  PlayerFile file;
+  PlayerFile file(1 << 20);
   LogCapture log;
   VString text;
   EXPECT_EQ(file.Read(path.c_str(), [&](VArchive& ar) { ar >> text; }), PlayerFile::NotWhole);
@@ -126,6 +133,45 @@ TEST_F(UserArchiveFileTest, AFileNotReadWholeIsKeptAsideOnceAndNeverOverAnEarlie
   ASSERT_TRUE(file.Write(path.c_str(), [](VArchive& ar) { ar << 3; }));
   EXPECT_TRUE(log.Contains("are all taken"));
   EXPECT_EQ(contents(path + ".bad"), "earlier");
+}
+
+TEST_F(UserArchiveFileTest, AFileAboveItsBoundIsNotReadAndIsKeptAsideByRenameNeverThroughALink) {
+  LogCapture log;
+  // Sizes around the bound; the large one is sparse and beyond 32 bits.
+  const struct {
+    int64_t size;
+    bool read;  // the body runs (a file of zeros then fails its version)
+  } cases[] = {{1000, true}, {1001, false}, {(4ll << 30) + 100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::ofstream(path, std::ios::binary).close();
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0);
+    const ino_t before = Inode(path);
+    PlayerFile file(1000);
+    log.Clear();
+    EXPECT_EQ(file.Read(path.c_str(), [](VArchive&) {}), PlayerFile::NotWhole);
+    EXPECT_EQ(log.Contains("more than the 1000 this game reads"), !c.read);
+    EXPECT_EQ(log.Contains("its version 0 is not valid"), c.read);
+    ASSERT_TRUE(file.Write(path.c_str(), [](VArchive& ar) { ar << 1; }));
+    // The very file is moved aside, not copied: nothing of it is read.
+    ASSERT_EQ(Inode(path + ".bad"), before);
+    EXPECT_EQ((int64_t)fs::file_size(path + ".bad"), c.size);
+    EXPECT_EQ(fs::file_size(path), 8u);
+    fs::remove(path + ".bad");
+  }
+
+  // A link at the path is moved aside as the link: its target is neither read nor copied.
+  fs::remove(path);
+  std::ofstream(folder / "mine.txt") << "mine, not an archive";
+  fs::create_symlink(folder / "mine.txt", path);
+  PlayerFile file(1000);
+  EXPECT_EQ(file.Read(path.c_str(), [](VArchive&) {}), PlayerFile::NotWhole);
+  ASSERT_TRUE(file.Write(path.c_str(), [](VArchive& ar) { ar << 1; }));
+  EXPECT_TRUE(fs::is_symlink(path + ".bad"));
+  EXPECT_EQ(fs::read_symlink(path + ".bad"), folder / "mine.txt");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+  std::ifstream mine(folder / "mine.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), std::istreambuf_iterator<char>()), "mine, not an archive");
 }
 
 TEST_F(UserArchiveFileTest, ALinkAtThePathIsReplacedNotWrittenThrough) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -153,6 +155,22 @@ TEST(VideoSoundTrackTest, ReadsTheToneFromAnyFrame) {
   EXPECT_NEAR((double)rest, (double)all.size() - 33075.0, 600.0);
   ASSERT_TRUE(track->Seek(0));
   EXPECT_EQ(track->Read(piece.data(), 1000), 1000);
+}
+
+// Headers that describe the track, and no packet of it: the track opens and yields
+// nothing, however often it is read.
+TEST(VideoSoundTrackTest, AClipCutAfterItsHeaderYieldsNoSamples) {
+  const std::string cut = ::testing::TempDir() + "brinemark_cut_" + std::to_string(getpid()) + ".wmv";
+  ASSERT_TRUE(CutClipAfterHeader(Clip("cutscenes/intro_movie.wmv"), cut));
+  std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(cut.c_str());
+  ASSERT_NE(track, nullptr);
+  std::vector<int16_t> piece(1000, 7);
+  EXPECT_EQ(track->Read(piece.data(), 1000), 0);
+  EXPECT_EQ(track->Read(piece.data(), 1000), 0);
+  EXPECT_EQ(piece[0], 7) << "nothing is copied";
+  track->Seek(0);
+  EXPECT_EQ(track->Read(piece.data(), 1000), 0);
+  std::remove(cut.c_str());
 }
 
 }  // namespace
