@@ -76,7 +76,10 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   // scene's name is a value of the town script, which a save may have restored: when
   // it or a file the scene names lies outside the data folders, or the scene does not
   // read, the town is not entered (false, one log line) and the running scene stays.
-  bool EnterTown(TownEntity* town);
+  // Without arrival the player goes back into a town the running game was in (after
+  // a failed load), and the town script's arrival ("InitTown", "OnFound") does not
+  // run again.
+  bool EnterTown(TownEntity* town, bool arrival = true);
   // Unloads the world, loads the land scene and starts the land battle in it.
   void StartLandBattle(const char* scene);
   // A town within 50 of the player's first ship; asked again at most every 0.5 s.

@@ -62,7 +62,7 @@ bool TownSceneLoads(TownEntity* town) {
   return VSceneLoader::CheckScene(VisMainApp::SceneFileName(TownSceneFile(town).AsChar()).AsChar());
 }
 
-void LoadTownScene(TownEntity* town) {
+void LoadTownScene(TownEntity* town, bool arrival) {
   const VString file = TownSceneFile(town);
   const VString name = town->GetEntityKey();
   const int sceneType = town->GetSceneType();
@@ -70,6 +70,7 @@ void LoadTownScene(TownEntity* town) {
   Vision::Error.SystemMessage("GameManager: to town %s, scene %s (type %d)", name.AsChar(), file.AsChar(), sceneType);
   GameSessionManager* session = GameSessionManager::GetInstance();
   session->ExitScene();
+  if (!arrival) session->SkipNextTownArrival();
   const VSceneLoader::PlayerFileScope fromSave(kTownSceneFrom);
   session->LoadScene(file.AsChar(), 1, sceneType, name, maxCollectables, true);
 }
@@ -168,10 +169,10 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
   SetPlayTheGame(true);
 }
 
-bool GameManager::EnterTown(TownEntity* town) {
+bool GameManager::EnterTown(TownEntity* town, bool arrival) {
   if (!town || !TownSceneLoads(town)) return false;
   SetTownFogOfWar(town);
-  LoadTownScene(town);
+  LoadTownScene(town, arrival);
   return true;
 }
 
