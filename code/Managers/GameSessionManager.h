@@ -53,6 +53,10 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   // scene first. Both log each step.
   void LoadScene(const char* scene, int location, int sceneType, VString name, int townArg, bool flag);
   void ExitScene();
+  // The next LoadScene takes the player back into a town already arrived in (the
+  // running game restored after a failed load): the town script's "InitTown" and
+  // "OnFound" do not run again. Any LoadScene clears it.
+  void SkipNextTownArrival() { m_bSkipTownArrival = true; }
   // Creates the ships of the records, skipping player ships that lie in a town.
   void SpawnShips(const std::vector<ShipStats*>& ships);
   // Places the hero's character and units in the scene (found by unique id or made).
@@ -203,6 +207,7 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   std::set<ShipStats*> m_shipsForSale;
   std::vector<Potion*> m_potions;
   VString m_sLastLoadedScene;
+  bool m_bSkipTownArrival = false;
   ShipStats* m_pSelectedShipAtShipYard = nullptr;
   bool m_bConstructing = false;
   bool m_bSessionRunning = false;

@@ -121,6 +121,8 @@ void GameSessionManager::LoadScene(const char* scene, int location, int sceneTyp
   TownManager* towns = TownManager::GetInstance();
   BattleManager* battle = BattleManager::GetInstance();
   const VString sceneName = scene ? scene : "";
+  const bool townArrival = !m_bSkipTownArrival;
+  m_bSkipTownArrival = false;
 
   MusicManager::GetInstance()->EndBattleMusic();
   Log("Begin");
@@ -171,7 +173,8 @@ void GameSessionManager::LoadScene(const char* scene, int location, int sceneTyp
     }
 
     Log("Init Town");
-    if (TownEntity* town = towns->GetCurrentTownInfo().town) {
+    TownEntity* town = townArrival ? towns->GetCurrentTownInfo().town : nullptr;
+    if (town) {
       IVScriptInstance* script = Vision::GetScriptManager() ? Vision::GetScriptManager()->GetScriptInstance(town)
                                                             : nullptr;
       if (script && script->IsValid()) {

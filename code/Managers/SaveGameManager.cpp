@@ -54,7 +54,7 @@ VString CurrentTownKey() {
 }
 
 // A save holds no scene and reads onto the world map: a running game restored after a
-// failed load goes back into the town it was in.
+// failed load goes back into the town it was in, without arriving there again.
 void ReturnToTown(const VString& key) {
   if (key.IsEmpty()) return;
   VisBaseEntity_cl* entity = Vision::Game.SearchEntity(key.AsChar());
@@ -62,7 +62,7 @@ void ReturnToTown(const VString& key) {
     Vision::Error.Warning("LoadSlotIntoNewCampaign: town %s is not on the world map", key.AsChar());
     return;
   }
-  GameManager::GetInstance()->EnterTown(static_cast<TownEntity*>(entity));
+  GameManager::GetInstance()->EnterTown(static_cast<TownEntity*>(entity), false);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ V_IMPLEMENT_DYNCREATE_VARS(AIShipComponent, BaseComponent, &AIShipComponent::Bui
 void AIShipComponent::BuildVarList(VARTABLE& t) {
   V_DEFINE_VAR(t, AIShipComponent, m_bTryPreventCollision, VULPTYPE_BOOL, "Disable the ships collision detection",
                "TRUE", nullptr);
-  VAR_STRING(t, AIShipComponent, m_sScriptFile, "Script for this AI ship", "");
+  VAR_TEXT(t, AIShipComponent, m_sScriptFile, VULPTYPE_SCRIPT_FILE, "Script for this AI ship", "");
 }
 
 // Half of the AI captains are cowards.

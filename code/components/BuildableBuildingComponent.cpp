@@ -89,8 +89,8 @@ void BuildableBuildingComponent::BuildVarList(VARTABLE& t) {
   VAR_FLOAT(t, BuildableBuildingComponent, m_fBuildTime, "Build time (in seconds) (0.0 builds immediately)", "0.0");
   VAR_FLOAT(t, BuildableBuildingComponent, m_fConstructionDistance, "Distance where player can construct building",
             "2.0");
-  VAR_STRING(t, BuildableBuildingComponent, m_sConstructionMeshFile,
-             "Building construction mesh (prefix _2-9.model are loaded automatically", "");
+  VAR_TEXT(t, BuildableBuildingComponent, m_sConstructionMeshFile, VULPTYPE_MODEL,
+           "Building construction mesh (prefix _2-9.model are loaded automatically", "");
   VAR_BOOL(t, BuildableBuildingComponent, m_bUseWorldTime, "Use World map time, instead of Vision time", "FALSE");
 }
 

@@ -50,7 +50,8 @@ void SpawnerBaseComponent::BuildVarList(VARTABLE& t) {
   VAR_VECTOR(t, SpawnerBaseComponent, m_vSpawnOffset, "Spawn offset from owner pivot", "0/0/0");
   VAR_VECTOR(t, SpawnerBaseComponent, m_vWalkTargetOffset, "Walk target offset from owner pivot", "0/0/0");
   VAR_INT(t, SpawnerBaseComponent, m_iSoldierCount, "Soldier count (-1 = infinite)", "4");
-  VAR_STRING(t, SpawnerBaseComponent, m_sScriptFile, "Script to use for this spawner (NOT Unit script!)", "");
+  VAR_TEXT(t, SpawnerBaseComponent, m_sScriptFile, VULPTYPE_SCRIPT_FILE,
+           "Script to use for this spawner (NOT Unit script!)", "");
   VAR_FLOAT(t, SpawnerBaseComponent, m_fSpawnWaitTime, "Spawning rate", "4.0");
   VAR_FLOAT(t, SpawnerBaseComponent, m_fSpawnWaitTimeRandom, "Spawning rate random +/-", "1.0");
   VAR_BOOL(t, SpawnerBaseComponent, m_bEnabled, "Disable/Enable spawning", "FALSE");

@@ -28,7 +28,7 @@ void SpeechComponent::BuildVarList(VARTABLE& t) {
   VAR_FLOAT(t, SpeechComponent, m_fSpeechDelay, "How long is the delay before the npc blurts another speech", "10.0");
   VAR_BOOL(t, SpeechComponent, m_bActivationOnly, "Does the entity speak only when clicked?", "FALSE");
   VAR_BOOL(t, SpeechComponent, m_bLooped, "Does the NPC repeat the speach", "FALSE");
-  VAR_STRING(t, SpeechComponent, m_szScriptFile, "Speech script file", "");
+  VAR_TEXT(t, SpeechComponent, m_szScriptFile, VULPTYPE_SCRIPT_FILE, "Speech script file", "");
 }
 
 SpeechComponent::~SpeechComponent() { FrameAndUnitListener::Listen(this, m_bListening, false); }

@@ -72,8 +72,14 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   VString GetCurrentTeleportTarget() const { return m_sTeleportTarget; }
   // A town's or a scene's name: exits the scene and loads the town or the scene.
   void Teleport(const char* name);
-  // The town's fog of war and its land scene, in place of the scene that runs.
-  void EnterTown(TownEntity* town);
+  // The town's fog of war and its land scene, in place of the scene that runs. The
+  // scene's name is a value of the town script, which a save may have restored: when
+  // it or a file the scene names lies outside the data folders, or the scene does not
+  // read, the town is not entered (false, one log line) and the running scene stays.
+  // Without arrival the player goes back into a town the running game was in (after
+  // a failed load), and the town script's arrival ("InitTown", "OnFound") does not
+  // run again.
+  bool EnterTown(TownEntity* town, bool arrival = true);
   // Unloads the world, loads the land scene and starts the land battle in it.
   void StartLandBattle(const char* scene);
   // A town within 50 of the player's first ship; asked again at most every 0.5 s.
@@ -191,6 +197,8 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   int64_t m_iNextUniqueID = 1;
   std::vector<Weapon> m_weapons;
   TownEntity* m_pNearestTown = nullptr;
+  // The nearest town's scene was refused: not tried again until another town is nearest.
+  bool m_bNearestTownRefused = false;
   GameMode m_eGameMode = GAME_MODE_CAMPAIGN;
   bool m_bLowHitPoints = false;
   bool m_bFollowCamera = false;

@@ -53,7 +53,16 @@ VString TownSceneFile(TownEntity* town) {
   return file;
 }
 
-void LoadTownScene(TownEntity* town) {
+// The town's scene is named by a value of its script, which a save may have
+// restored: checked, and loaded, as a scene from the player's file.
+const char kTownSceneFrom[] = "TownEntity";
+
+bool TownSceneLoads(TownEntity* town) {
+  const VSceneLoader::PlayerFileScope fromSave(kTownSceneFrom);
+  return VSceneLoader::CheckScene(VisMainApp::SceneFileName(TownSceneFile(town).AsChar()).AsChar());
+}
+
+void LoadTownScene(TownEntity* town, bool arrival) {
   const VString file = TownSceneFile(town);
   const VString name = town->GetEntityKey();
   const int sceneType = town->GetSceneType();
@@ -61,6 +70,8 @@ void LoadTownScene(TownEntity* town) {
   Vision::Error.SystemMessage("GameManager: to town %s, scene %s (type %d)", name.AsChar(), file.AsChar(), sceneType);
   GameSessionManager* session = GameSessionManager::GetInstance();
   session->ExitScene();
+  if (!arrival) session->SkipNextTownArrival();
+  const VSceneLoader::PlayerFileScope fromSave(kTownSceneFrom);
   session->LoadScene(file.AsChar(), 1, sceneType, name, maxCollectables, true);
 }
 
@@ -89,6 +100,8 @@ void GameManager::Teleport(const char* name) {
   VisBaseEntity_cl* entity = Vision::Game.SearchEntity(target.c_str());
   if (entity && entity->IsOfType(TownEntity::GetClassTypeId())) {
     TownEntity* town = static_cast<TownEntity*>(entity);
+    // A town that cannot be entered leaves the ship where it is.
+    if (!TownSceneLoads(town)) return;
     VisVector_cl behind = town->GetPosition() - town->GetRotationMatrix().GetColumn(0) * kTeleportDistanceBehindTown;
     behind.w = 1.0f;
     BattleManager::GetInstance()->TeleportPlayerShip(behind);
@@ -129,6 +142,7 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
     VEntityHighlightManager* highlights = VEntityHighlightManager::GetInstance();
     if (m_pNearestTown) highlights->RemoveHighlight(m_pNearestTown);
     m_pNearestTown = nearest;
+    m_bNearestTownRefused = false;
     if (nearest && nearest->IsAccessible()) highlights->AddHighlight(nearest, kTownHighlightColour);
     if (nearest && !nearest->IsFound()) {
       // The town's script marks it found.
@@ -143,7 +157,7 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
   }
 
   TownEntity* town = m_pNearestTown;
-  if (!town || !IsVisible(town) || !town->IsAccessible()) return;
+  if (!town || m_bNearestTownRefused || !IsVisible(town) || !town->IsAccessible()) return;
   float entering = m_iLocation == 0 ? kEnteringDistanceAtWorld : kEnteringDistanceElsewhere;
   town->GetScriptValue("fEnteringDistance", entering);
   // The entering distance is compared with the squared distance as it stands.
@@ -151,14 +165,15 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
   if (d.x * d.x + d.y * d.y + d.z * d.z >= entering) return;
 
   SetPlayTheGame(false);
-  EnterTown(town);
+  m_bNearestTownRefused = !EnterTown(town);
   SetPlayTheGame(true);
 }
 
-void GameManager::EnterTown(TownEntity* town) {
-  if (!town) return;
+bool GameManager::EnterTown(TownEntity* town, bool arrival) {
+  if (!town || !TownSceneLoads(town)) return false;
   SetTownFogOfWar(town);
-  LoadTownScene(town);
+  LoadTownScene(town, arrival);
+  return true;
 }
 
 // The countdown runs down in the per-frame update.

@@ -402,11 +402,16 @@ void VisMainApp::RenderOnlyVisuals() {
   Vision::Key.SetSingleHitMode_SC(25, true);
 }
 
+VString VisMainApp::SceneFileName(const char* name) {
+  VString file(name ? name : "");
+  if (VStringICompare(VFileHelper::GetExtension(file.AsChar()), "vscene") != 0) file += ".vscene";
+  return file;
+}
+
 void VisMainApp::LoadScene(const char* name) {
   if (!name || !*name) return;
   m_iSceneLoadState = 0;
-  VString file(name);
-  if (VStringICompare(VFileHelper::GetExtension(name), "vscene") != 0) file += ".vscene";
+  const VString file = SceneFileName(name);
   if (!m_sceneLoader.LoadScene(file)) Vision::Error.FatalError("%s", m_sceneLoader.GetLastError());
 
   // The GUI keeps drawing (the loading screen) while the scene streams in.

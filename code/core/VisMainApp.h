@@ -22,6 +22,8 @@ class VisMainApp : public VisionApp_cl, public Singleton<VisMainApp> {
   void RenderOnlyVisuals();
 
   void LoadScene(const char* name);
+  // The file LoadScene reads for a scene name: ".vscene" is added unless it ends so.
+  static VString SceneFileName(const char* name);
   void UnloadScene();
   // The test scene of ENGINE_SCENE instead of the main menu: loads it, sets the
   // location and runs the scene's set-up (the sea camera, or the land battle with

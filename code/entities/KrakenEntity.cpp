@@ -13,7 +13,8 @@
 V_IMPLEMENT_DYNCREATE_VARS(KrakenEntity, VisBaseEntity_cl, &KrakenEntity::BuildVarList)
 
 void KrakenEntity::BuildVarList(VARTABLE& t) {
-  VAR_STRING(t, KrakenEntity, m_sTentacleModel, "Tentacle model.", "Models\\Nature\\Fauna\\Tentacle.model");
+  VAR_TEXT(t, KrakenEntity, m_sTentacleModel, VULPTYPE_MODEL, "Tentacle model.",
+           "Models\\Nature\\Fauna\\Tentacle.model");
   VAR_FLOAT(t, KrakenEntity, m_fTentacleHitDamage, "Tentacle hit damage.", "4");
   VAR_FLOAT(t, KrakenEntity, m_fTentacleAimDelay, "Tentacle aim delay (seconds).", "10");
   VAR_BOOL(t, KrakenEntity, m_bAlive, "is the kraken alive ", "TRUE");

@@ -86,7 +86,7 @@ VisVector_cl Scaled(const VisVector_cl& a, const VisVector_cl& b) { return VisVe
 V_IMPLEMENT_DYNCREATE_VARS(ShipEntity, BaseEntity, &ShipEntity::BuildVarList)
 
 void ShipEntity::BuildVarList(VARTABLE& t) {
-  VAR_STRING(t, ShipEntity, m_sConfigFile, "Filename of the config file (.bin)", "");
+  VAR_TEXT(t, ShipEntity, m_sConfigFile, VULPTYPE_FILE, "Filename of the config file (.bin)", "");
 }
 
 ShipEntity::ShipEntity() {

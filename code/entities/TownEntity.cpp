@@ -157,6 +157,10 @@ void TownEntity::Serialize(VArchive& ar) {
         return (void)block.Fail();
   }
   if (block.Has(7)) ar >> worldLevel;
+  // The land scene is a value of the town script, which the base block restored with
+  // the rest of its values: a file name from the player's file like the script's own.
+  if (ar.IsOK() && !VFileHelper::IsDataFileName(GetSceneFile().AsChar(), GetClassTypeName()))
+    return (void)block.Fail();
   if (!block.End()) return;
 
   m_sTownScript = script;

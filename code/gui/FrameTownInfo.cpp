@@ -8,6 +8,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <string>
 
 using CeguiCompat::Try;
@@ -18,6 +19,9 @@ namespace {
 int g_iTownInfoCount = 0;
 
 const char* const kWealthBall = "[image='set:ShipIcons_01 image:PowerBallYellow']";
+// The row has room for five balls, the most a town's storage average reaches when the
+// town is left; a save may hold any count.
+const int kMostWealthShown = 5;
 
 void SetVisible(CEGUI::Window* window, bool visible) {
   if (window && window->isVisible() != visible) window->setVisible(visible);
@@ -63,7 +67,7 @@ void FrameTownInfo::SetData(TownEntity* town) {
     SetVisible(m_pWealthLabel, shown);
     if (!shown || !m_pWealthPoints) return;
     std::string balls;
-    for (int i = 0; i < wealth; ++i) balls += kWealthBall;
+    for (int i = 0; i < std::min(wealth, kMostWealthShown); ++i) balls += kWealthBall;
     m_pWealthPoints->setText(CeguiCompat::ToGui(CeguiCompat::ConvertImageText(balls)));
   });
 }

@@ -16,7 +16,8 @@ class FrameTownInfo : public BaseWindow {
   bool Init() override;
   bool HookComponents() override;
 
-  // Nothing without a town. A negative "iCurrentItemsInBuilding" hides the wealth.
+  // Nothing without a town. A negative "iCurrentItemsInBuilding" hides the wealth;
+  // at most five balls are shown.
   void SetData(TownEntity* town);
   // Top-left at (x - 92, y - 62) in pixels, also while hidden; only when it moved.
   void SetPosition(float x, float y);

@@ -1,7 +1,10 @@
-// Reads a scene file of our own XML format and builds its entities in the emptied world.
+// Reads a scene file of our own XML format and builds its entities in the emptied
+// world; a scene named by a player's file names only files under the data folders.
 #include "engine/core/VisWorld.h"
 
 #include "engine/base/VisError.h"
+#include "engine/base/VType.h"
+#include "engine/base/VarTable.h"
 #include "engine/base/VisFile.h"
 #include "engine/core/VSceneEntities.h"
 #include "engine/core/VScriptManager.h"
@@ -368,7 +371,95 @@ void ReportStatus(int status, float percent, const char* message) {
   if (VisionApp_cl* app = Vision::GetApplication()) app->OnLoadWorldStatus(status, percent, message);
 }
 
+// What the innermost PlayerFileScope names; null outside every scope.
+const char* g_playerFileFrom = nullptr;
+
+// Reads the scene file (a name without an extension gets ".vscene"); false with the
+// error. Inside a PlayerFileScope a foreign name is refused, and so logged, before
+// it is opened: `refused` tells.
+bool ReadSceneFile(const char* file, std::string& name, SceneDesc& scene, std::string& error, bool& refused) {
+  refused = false;
+  if (!file || !*file) {
+    error = "no scene file given";
+    return false;
+  }
+  if (g_playerFileFrom && !VFileHelper::IsDataFileName(file, g_playerFileFrom)) {
+    refused = true;
+    error = "the name lies outside the data folders";
+    return false;
+  }
+  std::string text;
+  name = file;
+  bool found = Vision::File.ReadTextFile(name.c_str(), text);
+  if (!found && !*VFileHelper::GetExtension(file)) {
+    name += ".vscene";
+    found = Vision::File.ReadTextFile(name.c_str(), text);
+  }
+  if (!found) {
+    error = "the file was not found in the data folders";
+    return false;
+  }
+  return ReadScene(text, scene, error);
+}
+
+// The text kinds that name a file.
+bool IsFileKind(int type) {
+  return type == VULPTYPE_MODEL || type == VULPTYPE_TEXTURE_FILE || type == VULPTYPE_SOUND_FILE ||
+         type == VULPTYPE_SCRIPT_FILE || type == VULPTYPE_FILE;
+}
+
+const std::string& VarName(const VSceneVarDesc& v) { return v.name; }
+const std::string& VarValue(const VSceneVarDesc& v) { return v.value; }
+const std::string& VarName(const std::pair<std::string, std::string>& v) { return v.first; }
+const std::string& VarValue(const std::pair<std::string, std::string>& v) { return v.second; }
+
+// The values of the class's file variables among vars lie under the data folders.
+template <class Var>
+bool FileVariablesAreDataFiles(const std::string& className, const std::vector<Var>& vars, const char* from) {
+  VType* type = VType::FindType(className.c_str());
+  VARTABLE* table = type ? type->GetVarTable() : nullptr;
+  if (!table) return true;
+  for (const Var& v : vars) {
+    const VisVariable_cl* variable = table->Find(VarName(v).c_str());
+    if (variable && IsFileKind(variable->type) && !VFileHelper::IsDataFileName(VarValue(v).c_str(), from))
+      return false;
+  }
+  return true;
+}
+
+// Every file the scene names lies under the data folders; false at the first that
+// does not, whose refusal is the one log line.
+bool NamesOnlyDataFiles(const SceneDesc& scene, const char* from) {
+  if (!VFileHelper::IsDataFileName(scene.script.c_str(), from)) return false;
+  for (const VSceneEntityDesc& e : scene.entities) {
+    if (!VFileHelper::IsDataFileName(e.model.c_str(), from) || !FileVariablesAreDataFiles(e.className, e.vars, from))
+      return false;
+    for (const VSceneComponentDesc& c : e.components)
+      if (!FileVariablesAreDataFiles(c.className, c.vars, from)) return false;
+  }
+  for (const PostProcessDesc& p : scene.postProcesses)
+    if (!FileVariablesAreDataFiles(p.className, p.vars, from)) return false;
+  return true;
+}
+
 }  // namespace
+
+VSceneLoader::PlayerFileScope::PlayerFileScope(const char* from) : m_previous(g_playerFileFrom) {
+  g_playerFileFrom = from ? from : "?";
+}
+
+VSceneLoader::PlayerFileScope::~PlayerFileScope() { g_playerFileFrom = m_previous; }
+
+bool VSceneLoader::CheckScene(const char* file) {
+  std::string name, error;
+  SceneDesc scene;
+  bool refused = false;
+  if (!ReadSceneFile(file, name, scene, error, refused)) {
+    if (!refused) Vision::Error.Warning("Scene \"%s\": %s", file ? file : "", error.c_str());
+    return false;
+  }
+  return !g_playerFileFrom || NamesOnlyDataFiles(scene, g_playerFileFrom);
+}
 
 bool VSceneLoader::LoadScene(const char* file) {
   m_lastError.Reset();
@@ -378,24 +469,19 @@ bool VSceneLoader::LoadScene(const char* file) {
     Vision::Error.Warning("%s", m_lastError.AsChar());
     return false;
   }
-
-  std::string text;
-  std::string name = file;
-  bool found = Vision::File.ReadTextFile(name.c_str(), text);
-  if (!found && !*VFileHelper::GetExtension(file)) {
-    name += ".vscene";
-    found = Vision::File.ReadTextFile(name.c_str(), text);
-  }
+  std::string name, error;
   SceneDesc scene;
-  std::string error;
-  if (!found)
-    error = "the file was not found in the data folders";
-  else
-    ReadScene(text, scene, error);
+  bool refused = false;
+  if (ReadSceneFile(file, name, scene, error, refused) && g_playerFileFrom &&
+      !NamesOnlyDataFiles(scene, g_playerFileFrom)) {
+    refused = true;
+    error = "it names a file outside the data folders";
+  }
   if (!error.empty()) {
     m_status = STATUS_FAILED;
     m_lastError.Format("Scene \"%s\": %s", file, error.c_str());
-    Vision::Error.Warning("%s", m_lastError.AsChar());
+    // A refusal has had its line.
+    if (!refused) Vision::Error.Warning("%s", m_lastError.AsChar());
     ReportStatus(STATUS_FAILED, 0.0f, m_lastError.AsChar());
     return false;
   }

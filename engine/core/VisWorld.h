@@ -32,11 +32,35 @@ class VisTerrainSurface_cl;
 //   </scene>
 // An entity whose id is above 2^53 (not exact in a script number) or already taken is
 // skipped with a log line; so is an unknown class.
+//
+// A scene named by a value from a player's file (a script value that a save
+// restored) is loaded inside a PlayerFileScope: then the scene's name and every file
+// it names (its script, its entities' models and the file variables of its entities,
+// components and post-processes) must lie under the data folders
+// (VFileHelper::IsDataFileName). A scene that names one elsewhere is refused whole,
+// with that one refusal as its log line, before the file is read (for its own name)
+// or the world is touched (for the others).
 class VBASE_IMPEXP VSceneLoader {
  public:
   enum Status { STATUS_IDLE = 0, STATUS_LOADING = 1, STATUS_FINISHED = 2, STATUS_FAILED = 4 };
   // False when the file cannot be read; the error is kept.
   bool LoadScene(const char* file);
+  // Reads and checks the scene as LoadScene does, loading nothing: false, with one
+  // log line, when LoadScene would refuse it.
+  static bool CheckScene(const char* file);
+
+  // While one lives, the scenes loaded and checked came from a player's file; the
+  // refusals name `from` (the innermost scope's).
+  class VBASE_IMPEXP PlayerFileScope {
+   public:
+    explicit PlayerFileScope(const char* from);
+    ~PlayerFileScope();
+    PlayerFileScope(const PlayerFileScope&) = delete;
+    PlayerFileScope& operator=(const PlayerFileScope&) = delete;
+
+   private:
+    const char* m_previous;
+  };
   bool IsLoading() const { return m_status == STATUS_LOADING; }
   bool IsFinished() const { return m_status != STATUS_LOADING; }
   // Advances a running load (the stand-in loads at once).

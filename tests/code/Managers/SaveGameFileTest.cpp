@@ -724,6 +724,13 @@ class DamagedFieldTest : public BadSaveTest {
         {"unit's path name cut by its length", path, 3},
     };
   }
+  // The values of the script of the town the player is in.
+  static Bytes TownScriptValues() {
+    TownEntity* town = TownManager::GetInstance()->GetCurrentTownInfo().town;
+    IVScriptInstance* script = town ? Vision::GetScriptManager()->GetScriptInstance(town) : nullptr;
+    EXPECT_NE(script, nullptr);
+    return script ? SaveBytes([&](VArchive& ar) { script->SerializeState(ar); }) : Bytes();
+  }
   void Check(const Field& f) {
     SCOPED_TRACE(f.what);
     ASSERT_LT(f.at + 4, good.size());
@@ -752,7 +759,7 @@ TEST_F(DamagedFieldTest, AFieldDamagedInsideABlockFailsTheLoadAndTheRunningGameC
 }
 
 // A save reads onto the world map; the game restored after a failed load goes back
-// into the town it was in.
+// into the town it was in, without arriving there a second time.
 TEST_F(DamagedFieldTest, InATownAFieldDamagedInsideABlockLeavesThePlayerInThatTown) {
   const Field damaged = Fields()[3];  // a huge story mission count
   GameManager* game = GameManager::GetInstance();
@@ -765,6 +772,7 @@ TEST_F(DamagedFieldTest, InATownAFieldDamagedInsideABlockLeavesThePlayerInThatTo
   MissionManager::GlobalManager().Update();
   const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
   EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
+  const Bytes townValues = TownScriptValues();
 
   Check(damaged);
   EXPECT_EQ(log.Matching("GameManager: to town town_saltmarsh").size(), 1u);
@@ -772,6 +780,9 @@ TEST_F(DamagedFieldTest, InATownAFieldDamagedInsideABlockLeavesThePlayerInThatTo
   EXPECT_TRUE(game->IsPlayerOnLand());
   EXPECT_STREQ(towns->GetCurrentTownInfo().name.AsChar(), "town_saltmarsh");
   EXPECT_NE(towns->GetCurrentTownInfo().town, nullptr);
+  // Back, not arrived again: the town script's values are those it had.
+  EXPECT_TRUE(SameBytes(townValues, TownScriptValues()));
+  EXPECT_FALSE(log.Contains("ashore, visit 2"));
   EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money);
 

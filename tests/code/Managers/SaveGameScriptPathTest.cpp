@@ -1,6 +1,6 @@
-// Script names in a save game name files under the data folders: every field of the
-// save that carries one, given a foreign name, fails the load with one refusal and
-// leaves the running game as it was.
+// Script names in a save game, and the towns' scenes (values of their scripts), name
+// files under the data folders: every field of the save that carries one, given a
+// foreign name, fails the load with one refusal and leaves the running game as it was.
 #include "SaveGameCampaignFixture.h"
 
 #include "components/AIShipComponent.h"
@@ -43,7 +43,16 @@ struct Carrier {
   // first story mission's script, whose nth place in the save is rewritten.
   std::function<void(const VString& probe)> plant;
   int nth = 0;
+  int kind = -1;  // of the foreign name (kForeign); by the row's place when -1
 };
+
+// The nth world town of the plain town class.
+TownEntity* WorldTown(int nth) {
+  for (TownEntity* town : TownManager::GetInstance()->GetWorldTowns())
+    if (town->GetTypeId() == TownEntity::GetClassTypeId() && nth-- == 0) return town;
+  ADD_FAILURE() << "too few towns";
+  return TownManager::GetInstance()->GetWorldTowns().front();
+}
 
 template <class T>
 T* SavedEntity(const char* className, float x, const std::string& params = "") {
@@ -123,6 +132,9 @@ std::vector<Carrier> Carriers() {
          speech->SetScriptFile(probe.AsChar());
          SavedEntity<BaseEntity>("SoldierEntity", 110.0f)->AddComponent(speech);
        }},
+      // The land scene is a value of the town's script, which the save restores.
+      {"town's scene, absolute", "TownEntity", [](const VString& probe) { WorldTown(1)->SetSceneFile(probe); }, 0, 0},
+      {"town's scene, climbing out", "TownEntity", [](const VString& probe) { WorldTown(2)->SetSceneFile(probe); }, 0, 5},
   };
 }
 
@@ -181,7 +193,7 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
     SCOPED_TRACE(carriers[i].field);
     const size_t at = FindText(good, names[i], carriers[i].nth);
     ASSERT_NE(at, std::string::npos) << names[i];
-    const std::string foreign = Foreign((int)i, names[i].size());
+    const std::string foreign = Foreign(carriers[i].kind >= 0 ? carriers[i].kind : (int)i, names[i].size());
     Bytes bad = good;
     std::copy(foreign.begin(), foreign.end(), bad.begin() + (std::ptrdiff_t)at);
     WriteFile(SlotFile(5), bad);

@@ -110,28 +110,33 @@ TEST_F(SaveGameWorldTest, ClearWorldTellsTheGameEntitiesThenFreesShipsSavedEntit
   EXPECT_EQ(player->GetPlayerUnitCount(), 0);
 }
 
-// A loaded game replaces the new campaign's ship: its sails and flag, entities of
-// their own, must not stay standing on the water without their hull.
+// A ship's sails and flag are entities of their own, which the engine leaves standing
+// when their parent goes: removed alone (a town's moored ship, a sunk one), a ship
+// takes them with it while the world stays.
 TEST_F(SaveGameWorldTest, AShipsSailsAndFlagsGoWithIt) {
   auto* ship = static_cast<ShipEntity*>(Make("ShipEntity", "ship"));
-  auto* sail = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 10)));
-  auto* flag = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 20)));
-  auto* loose = Vision::Game.CreateEntity("ClothEntity", VisVector_cl(50, 0, 10));
-  ASSERT_TRUE(sail && flag && loose);
-  sail->SetEntityKey("sail");
-  flag->SetEntityKey("flag");
-  loose->SetEntityKey("loose");
-  sail->AttachToParent(ship);
-  flag->AttachToParent(ship);
+  auto* other = static_cast<ShipEntity*>(Make("ShipEntity", "other"));
+  auto cloth = [](ShipEntity* parent, const char* key, float z) {
+    auto* c = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, z)));
+    EXPECT_NE(c, nullptr) << key;
+    c->SetEntityKey(key);
+    if (parent) c->AttachToParent(parent);
+    return c;
+  };
+  ClothEntity* sail = cloth(ship, "sail", 10);
+  ClothEntity* flag = cloth(ship, "flag", 20);
+  ClothEntity* otherSail = cloth(other, "other sail", 10);
+  cloth(nullptr, "loose", 10);
   // A gap among the sails (one already gone) is skipped.
   ship->GetSails()[1] = sail;
   ship->GetFlags()[0] = flag;
+  other->GetSails()[0] = otherSail;
 
-  SaveGameManagerProto::GetInstance()->ClearWorld();
+  ship->Remove();
+  Vision::Game.FreeRemovedEntities();
 
   for (const char* gone : {"ship", "sail", "flag"}) EXPECT_EQ(Vision::Game.SearchEntity(gone), nullptr) << gone;
-  // A cloth of nobody's stays.
-  EXPECT_NE(Vision::Game.SearchEntity("loose"), nullptr);
+  for (const char* stays : {"other", "other sail", "loose"}) EXPECT_NE(Vision::Game.SearchEntity(stays), nullptr) << stays;
 }
 
 TEST_F(SaveGameWorldTest, ResetTypesFreesEveryEntityOfTheTypeAndItsSubclasses) {

@@ -28,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -214,6 +217,50 @@ TEST_F(GameManagerTravelTest, AClosedOrHiddenTownIsNotEntered) {
   EXPECT_TRUE(VEntityHighlightManager::GetInstance()->IsHighlighted(hidden));
   EXPECT_FALSE(VEntityHighlightManager::GetInstance()->IsHighlighted(closed));
   EXPECT_FALSE(log.Contains("to town"));
+}
+
+// The town's scene is a value of its script that a save may have restored: a scene
+// outside the data folders, or one naming a file there, or one that does not read,
+// is one log line, and the player stays where he is.
+TEST_F(GameManagerTravelTest, ATownWhoseSceneIsRefusedIsNotEnteredAndTheGameGoesOn) {
+  const std::filesystem::path foreign = data->Path().string() + "_foreign";
+  std::filesystem::create_directories(foreign);
+  const std::string lua = (foreign / "evil.lua").string();
+  std::ofstream(lua) << "print('evil ran')\n";
+  std::ofstream(foreign / "harbour.vscene") << "<scene script=\"" << lua << "\"><entity key=\"EscapeArea\"/></scene>";
+  data->Write("scenes/cove/foreign_script.vscene", "<scene script=\"" + lua + "\"/>\n");
+  const struct {
+    std::string scene;
+    std::string logged;
+  } cases[] = {
+      {(foreign / "harbour.vscene").string(), "TownEntity: refused"},
+      {"..\\..\\..\\..\\evil.vscene", "TownEntity: refused \"..\\..\\..\\..\\evil.vscene\""},
+      {"scenes\\cove\\foreign_script.vscene", "TownEntity: refused \"" + lua + "\""},
+      {"scenes\\cove\\missing.vscene", "the file was not found"},
+  };
+  ShipEntity* ship = MakePlayerShip();
+  gm->SetPlayTheGame(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    TownEntity* town = MakeTown("Cove", VisVector_cl(100, 0, 0));
+    town->SetSceneFile(c.scene.c_str());
+    LogCapture log;
+    gm->Teleport("Cove");
+    EXPECT_FLOAT_EQ(ship->GetPosition().x, 0.0f) << "the ship stays where it was";
+    // Within its distance, frame after frame, it is tried once: a line for the
+    // teleport and one for the approach.
+    for (int frame = 0; frame < 3; ++frame) gm->OnNearestTown(town, VisVector_cl(100, 1, 0));
+    EXPECT_EQ(log.Matching(c.logged).size(), 2u) << ::testing::PrintToString(log.Lines());
+    EXPECT_FALSE(log.Contains("to town"));
+    EXPECT_FALSE(log.Contains("evil ran"));
+    EXPECT_EQ(gm->GetLocation(), 0);
+    EXPECT_TRUE(gm->IsPlayingTheGame());
+    EXPECT_EQ(Vision::Game.SearchEntity("EscapeArea"), nullptr);
+    gm->OnNearestTown(nullptr, VisVector_cl(0, 0, 0));
+    town->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+  std::filesystem::remove_all(foreign);
 }
 
 TEST_F(GameManagerTravelTest, AStrongholdHasFogOfWarOnlyUnderANationOfTypeThree) {

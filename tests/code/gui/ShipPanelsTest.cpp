@@ -154,6 +154,12 @@ TEST_F(ShipPanelsTest, ATownTagShowsItsNameAndItsWealthOnlyWhenItHasSome) {
   for (const char* wealth : {"/WealthPoints", "/WealthPointsBG", "/WealthLabel"})
     EXPECT_TRUE(tag.GetComponent(root + wealth)->isVisible()) << wealth;
   EXPECT_EQ(Count(TextOf(tag.GetComponent(root + "/WealthPoints")), "ShipIcons_01/PowerBallYellow"), 3);
+  // The row has room for five: any larger count a save holds shows five.
+  for (int wealth : {5, 6, 100000}) {
+    town->SetScriptValue("iCurrentItemsInBuilding", wealth);
+    tag.SetData(town);
+    EXPECT_EQ(Count(TextOf(tag.GetComponent(root + "/WealthPoints")), "ShipIcons_01/PowerBallYellow"), 5) << wealth;
+  }
   env.RenderGui();
   ExpectNoCeguiFailure();
 }

@@ -1,5 +1,6 @@
 // The scene loader and the world: scenes of our XML format, the empty world, failures.
 #include "engine/Vision.h"
+#include "engine/render/VPostProcessingBaseComponent.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ class SceneProbeEntity : public VisBaseEntity_cl {
  public:
   int m_iNation = 0;
   VString m_sName;
+  VString m_sConfig;
   int nationAtInit = -1;
   int componentsAtInit = -1;
   void InitFunction() override {
@@ -29,6 +31,7 @@ class SceneProbeEntity : public VisBaseEntity_cl {
 void SceneProbeEntity_BuildVars(VARTABLE& t) {
   VAR_INT(t, SceneProbeEntity, m_iNation, "Nation", "0");
   VAR_STRING(t, SceneProbeEntity, m_sName, "Name", "");
+  VAR_TEXT(t, SceneProbeEntity, m_sConfig, VULPTYPE_FILE, "Config file", "");
 }
 V_IMPLEMENT_DYNCREATE_VARS(SceneProbeEntity, VisBaseEntity_cl, SceneProbeEntity_BuildVars)
 
@@ -37,6 +40,7 @@ class SceneProbeComponent : public IVObjectComponent {
   V_DECLARE_DYNCREATE(SceneProbeComponent)
  public:
   float m_fSpeed = 0.0f;
+  VString m_sScript;
   float speedAtInitialize = -1.0f;
   void Initialize() override { speedAtInitialize = m_fSpeed; }
   int CanAttachToObject(VisTypedEngineObject_cl* object, VString& reason) override {
@@ -47,8 +51,22 @@ class SceneProbeComponent : public IVObjectComponent {
   }
 };
 
-void SceneProbeComponent_BuildVars(VARTABLE& t) { VAR_FLOAT(t, SceneProbeComponent, m_fSpeed, "Speed", "0"); }
+void SceneProbeComponent_BuildVars(VARTABLE& t) {
+  VAR_FLOAT(t, SceneProbeComponent, m_fSpeed, "Speed", "0");
+  VAR_TEXT(t, SceneProbeComponent, m_sScript, VULPTYPE_SCRIPT_FILE, "Script", "");
+}
 V_IMPLEMENT_DYNCREATE_VARS(SceneProbeComponent, IVObjectComponent, SceneProbeComponent_BuildVars)
+
+class ScenePostProcessProbe : public VPostProcessingBaseComponent {
+  V_DECLARE_DYNCREATE(ScenePostProcessProbe)
+ public:
+  VString m_sTexture;
+};
+
+void ScenePostProcessProbe_BuildVars(VARTABLE& t) {
+  VAR_TEXT(t, ScenePostProcessProbe, m_sTexture, VULPTYPE_TEXTURE_FILE, "Texture", "");
+}
+V_IMPLEMENT_DYNCREATE_VARS(ScenePostProcessProbe, VPostProcessingBaseComponent, ScenePostProcessProbe_BuildVars)
 
 struct StatusCall {
   int status;
@@ -313,6 +331,78 @@ TEST_F(SceneLoaderTest, SceneScriptIsLoadedSharedWithTheScriptManagerAndDroppedO
   ASSERT_TRUE(Vision::LoadWorld("scenes/s.vscene"));
   EXPECT_TRUE(Vision::LoadWorld(nullptr));
   EXPECT_EQ(Vision::GetScriptManager()->GetSceneScript(), nullptr);
+}
+
+// A scene named by a value a save restored: it and every file it names must lie
+// under the data folders, or nothing of it is read or made. Other callers keep
+// their names (a sea scene is named through "..\..\..\data").
+TEST_F(SceneLoaderTest, ASceneFromAPlayersFileNamingAFileOutsideTheDataFoldersLoadsNothing) {
+  const std::filesystem::path foreign = m_dir.parent_path() / (m_dir.filename().string() + "_foreign");
+  std::filesystem::create_directories(foreign);
+  std::ofstream(foreign / "evil.lua") << "sEvil = 'ran'\n";
+  std::ofstream(foreign / "evil.vscene") << "<scene script=\"" << (foreign / "evil.lua").string()
+                                          << "\"><entity key=\"Evil\"/></scene>";
+  const std::string lua = (foreign / "evil.lua").string();
+  const std::string climbing = "..\\" + foreign.filename().string() + "\\evil.vscene";
+  auto scene = [](const std::string& body) { return "<scene>" + body + "<entity key=\"Good\"/></scene>"; };
+  const struct {
+    const char* what;
+    std::string file;   // the scene's name
+    std::string text;   // written as scenes/s.vscene when the name is that
+    std::string refused;
+  } cases[] = {
+      {"the scene by its absolute name", (foreign / "evil.vscene").string(), "", (foreign / "evil.vscene").string()},
+      {"the scene by a name that climbs out", climbing, "", climbing},
+      {"its script", "scenes/s.vscene", "<scene script=\"" + lua + "\"/>", lua},
+      {"a model", "scenes/s.vscene", scene("<entity key=\"M\" model=\"C:\\models\\evil.model\"/>"), "C:\\models\\evil.model"},
+      {"an entity's file variable", "scenes/s.vscene",
+       scene("<entity class=\"SceneProbeEntity\" key=\"P\"><var name=\"m_sConfig\" value=\"..\\..\\evil.xml\"/></entity>"),
+       "..\\..\\evil.xml"},
+      {"a component's script", "scenes/s.vscene",
+       scene("<entity class=\"SceneProbeEntity\" key=\"P\"><component class=\"SceneProbeComponent\">"
+             "<var name=\"m_sScript\" value=\"" + lua + "\"/></component></entity>"),
+       lua},
+      {"a post-process's texture", "scenes/s.vscene",
+       scene("<postprocess class=\"ScenePostProcessProbe\"><var name=\"m_sTexture\" value=\"\\\\host\\evil.dds\"/>"
+             "</postprocess>"),
+       "\\\\host\\evil.dds"},
+  };
+  Write("scenes/before.vscene", "<scene><entity key=\"Before\"/></scene>");
+  ASSERT_TRUE(Vision::LoadWorld("scenes/before.vscene"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.text.empty()) Write("scenes/s.vscene", c.text);
+    log.Clear();
+    {
+      const VSceneLoader::PlayerFileScope fromSave("Probe");
+      EXPECT_FALSE(VSceneLoader::CheckScene(c.file.c_str()));
+      VSceneLoader loader;
+      EXPECT_FALSE(loader.LoadScene(c.file.c_str()));
+      EXPECT_EQ(loader.GetStatus(), VSceneLoader::STATUS_FAILED);
+    }
+    // One refusal each, and nothing else.
+    EXPECT_EQ(log.Lines().size(), 2u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(log.Matching("Probe: refused \"" + c.refused + "\"").size(), 2u);
+    EXPECT_NE(Vision::Game.SearchEntity("Before"), nullptr);
+    EXPECT_EQ(LiveEntities(), 1);
+    EXPECT_EQ(Vision::World.GetSceneScript(), nullptr);
+    EXPECT_STREQ(Vision::World.GetSceneFile(), "scenes/before.vscene");
+  }
+
+  // Outside a scope the same names load.
+  ASSERT_TRUE(Vision::LoadWorld(climbing.c_str()));
+  VString evil;
+  ASSERT_NE(Vision::World.GetSceneScript(), nullptr);
+  EXPECT_TRUE(Vision::World.GetSceneScript()->GetGlobal("sEvil", evil));
+  // A scene that names only data files loads inside one.
+  Write("scenes/good.lua", "sGood = 'yes'\n");
+  Write("scenes/s.vscene", "<scene script=\"scenes\\good.lua\"><entity class=\"SceneProbeEntity\" key=\"P\" "
+                           "model=\"models\\none.model\"><var name=\"m_sConfig\" value=\"configs\\p.xml\"/></entity></scene>");
+  const VSceneLoader::PlayerFileScope fromSave("Probe");
+  EXPECT_TRUE(VSceneLoader::CheckScene("scenes/s"));
+  ASSERT_TRUE(Vision::LoadWorld("scenes/s"));
+  EXPECT_NE(Probe("P"), nullptr);
+  std::filesystem::remove_all(foreign);
 }
 
 }  // namespace
