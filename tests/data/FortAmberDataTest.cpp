@@ -13,6 +13,7 @@
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
 
+#include "util/Navigation.h"
 #include "support/LandBattleWorld.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ class FortAmberDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_world.StartScene(kDt, 5u, "scenes\\fort_amber\\fort_amber.vscene"));
+    // The scene's navigation map, as a land battle loads it.
+    GameManager::GetInstance()->GetNavigation()->LoadMap("scenes\\fort_amber\\CollisionMap.dds");
+    ASSERT_TRUE(GameManager::GetInstance()->GetNavigation()->HasMap());
     Frame();  // the soldiers' scripts run and their models come in
   }
   void TearDown() override { m_world.Stop(); }
@@ -138,10 +142,11 @@ TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
   auto* walls = prison->Components<DestructableBuildingComponent>();
   ASSERT_NE(walls, nullptr);
 
-  // A swordsman sent at it breaks it; the corsair runs out and goes his own way.
-  VisVector_cl door = prison->GetPosition();
-  door.y += 5.0f;
-  SoldierEntity* raider = PlayerSwordsman(door);
+  // A swordsman sent at it from the guardhouse walks up to its wall over the scene's
+  // navigation map and breaks it; the corsair runs out and goes his own way.
+  VisVector_cl guardhouse = prison->GetPosition();
+  guardhouse.y += 20.0f;
+  SoldierEntity* raider = PlayerSwordsman(guardhouse);
   Frame();
   raider->GetParentUnit()->SetTarget(prison);
   int frame = 0;
