@@ -1,7 +1,8 @@
 // The bundled Fort Amber played headless: its patrol walks its path round and round,
 // a sentry struck at the guardhouse strikes back and his blows wake the defenders'
 // hut, whose guards come out towards the fight, and the lock-up broken by blows lets
-// its prisoners out.
+// its prisoners out. The fort's and the queen's isle's cameras start inside their
+// bounds, over ground that reaches well beyond them.
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
 #include "components/NPCUnitComponent.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -158,6 +160,41 @@ TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
   ASSERT_NE(corsair, nullptr);
   EXPECT_EQ(corsair->GetNation(), 3);
   EXPECT_EQ(corsair->GetNumSoldiers(), 1);
+}
+
+// The land camera holds its own place (some 35 units behind what it looks at) inside
+// the bounds path only from a start inside it; the ground then runs on beyond what
+// it sees from the bounds, so that panning never shows the void.
+TEST(LandCameraBoundsDataTest, TheCameraStartsInsideItsBoundsOverGroundReachingWellBeyondThem) {
+  LandBattleWorld world;
+  ASSERT_TRUE(world.Start(kDt));
+  for (const char* scene : {"scenes\\fort_amber\\fort_amber.vscene", "scenes\\queenisle\\QueenIsle.vscene"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(Vision::LoadWorld(scene));
+    VisBaseEntity_cl* start = Vision::Game.SearchEntity("CameraStartPosition");
+    VisPath_cl* bounds = Vision::Game.SearchPath("CameraBounds");
+    ASSERT_TRUE(start && bounds);
+    const VisVector_cl p = start->GetPosition();
+    // Inside the polygon: a ray along +x crosses its edges an odd number of times.
+    const int n = bounds->GetPathNodeCount();
+    ASSERT_GE(n, 3);
+    bool inside = false;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+      const VisVector_cl a = bounds->GetPathNode(i)->GetPosition(), b = bounds->GetPathNode(j)->GetPosition();
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+      minX = std::min(minX, a.x), maxX = std::max(maxX, a.x), minY = std::min(minY, a.y), maxY = std::max(maxY, a.y);
+    }
+    EXPECT_TRUE(inside) << "the camera starts at " << p.x << ", " << p.y;
+    ASSERT_TRUE(Vision::World.HasTerrain());
+    const VisVector_cl& o = Vision::World.GetTerrainOrigin();
+    const float margin = 50.0f;
+    EXPECT_LE(o.x, minX - margin);
+    EXPECT_LE(o.y, minY - margin);
+    EXPECT_GE(o.x + Vision::World.GetTerrainSizeX(), maxX + margin);
+    EXPECT_GE(o.y + Vision::World.GetTerrainSizeY(), maxY + margin);
+  }
+  world.Stop();
 }
 
 }  // namespace
