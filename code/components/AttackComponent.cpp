@@ -58,6 +58,10 @@ void AttackComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
     return;
   m_pTargetUnit = nullptr;
   m_pTarget = nullptr;
+  // Left with no foe, it takes the next one: a soldier walking at a unit that was
+  // wiped out meanwhile would otherwise refuse every later target (a building he is
+  // sent at, a foe that strikes him) until a fight of his own reset it.
+  m_bReadyForTarget = true;
   if (VisTypedEngineObject_cl* owner = GetOwner()) owner->SendMsg(VIS_MSG_USER_UNIT_STOP);
 }
 

@@ -16,6 +16,7 @@
 #include "entities/UnitEntity.h"
 #include "Managers/PauseManager.h"
 #include "util/MathTools.h"
+#include "util/Navigation.h"
 
 namespace {
 
@@ -35,6 +36,18 @@ void FireSpecialCannon(VisBaseEntity_cl* target) {
 V_IMPLEMENT_DYNCREATE(InfantryPathComponent, BasePathComponent)
 
 InfantryPathComponent::InfantryPathComponent() : BasePathComponent(5.0f, 1.5f, false) {}
+
+void InfantryPathComponent::AddWaypoint(const VisVector_cl& p, bool useNavigation) {
+  BasePathComponent::AddWaypoint(p, useNavigation);
+  // A soldier stops within his reach of the path's end, and a blow reaches only a
+  // little farther: a path a cell short of a building would leave him out of range.
+  VisPath_cl* path = GetPath();
+  if (!path || path->GetPathNodeCount() == 0) return;
+  if (MathTools::DistanceBetweenVectorsIgnoreZSquared(GetEndPosition(), p) < 1e-6f) return;
+  GameManager* game = GameManager::HasInstance() ? GameManager::GetInstance() : nullptr;
+  Navigation* navigation = game ? game->GetNavigation() : nullptr;
+  if (navigation && navigation->HasMap() && navigation->IsWalkableAt(p)) AppendWaypoint(p);
+}
 
 InfantryPathComponent::InfantryPathComponent(float stepLength, float reachDistance, bool looping)
     : BasePathComponent(stepLength, reachDistance, looping) {}

@@ -13,6 +13,9 @@ class InfantryPathComponent : public BasePathComponent {
   InfantryPathComponent(float stepLength, float reachDistance, bool looping);
   ~InfantryPathComponent() override;
 
+  // As the base's, and a navigated route that stops short of a walkable end (the
+  // grid's straight-line shortcut stops up to a cell before it) is led on to it.
+  void AddWaypoint(const VisVector_cl& p, bool useNavigation) override;
   // Orders that plan a path: 153, 161, 164 and 165 (165 also names what to use);
   // 151 unless the soldier's unit steers with a path of its own.
   void MessageFunction(int id, INT_PTR p1, INT_PTR p2) override;

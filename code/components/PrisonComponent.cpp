@@ -129,6 +129,8 @@ void PrisonComponent::Spawn() {
 
   if (SoldierEntity* soldier = unit ? unit->AddSoldier(nullptr) : nullptr) {
     PlaceSoldier(soldier, spawnAt);
+    if (templ->m_iNation == GetPlayerNationNumber())
+      Vision::Error.SystemMessage("PrisonComponent: prisoner %d of %d joins a unit of the player's", i + 1, n);
     const VisVector_cl destination = HasTriggerPosition() ? m_vTriggerPosition : walkTarget;
     if (auto* path = ComponentSetup::TakeOrAdd<InfantryPathComponent>(soldier)) path->MakePathTo(destination, true);
     m_pLastSpawned = soldier;

@@ -303,9 +303,12 @@ int GameManager_SpawnUnitWithSoldiers(lua_State* L) {
 
   if (playersNation && heroUnits >= HeroStats::MAX_UNITS) return 0;
 
+  // A unit the hero takes gets all its soldiers once it is his, so that each is kept
+  // in his record of it (his unit's count, its soldiers' wounds, the next scene).
+  const bool heros = playersNation && hero;
   UnitEntityTemplate templ;
   templ.m_vPosition = spawn;
-  templ.m_iNumSoldiers = remaining;
+  templ.m_iNumSoldiers = heros ? 0 : remaining;
   templ.m_iMaxNumSoldiers = maxSoldiers;
   templ.m_iNation = nation;
   GameSessionManager* session = GameSessionManager::GetInstance();
@@ -314,7 +317,7 @@ int GameManager_SpawnUnitWithSoldiers(lua_State* L) {
   if (!unit) return PushObject(L, unit);
   unit->SetUniqueID(gm->GetNextUniqueID());
   unit->SetSave(true);
-  if (playersNation && hero) session->AddUnitToHero(hero, unit);
+  if (heros) session->AddUnitToHero(hero, unit);
   // The unit made its own soldiers from the template's count as it started: those
   // are placed like the rest, and only the ones still missing are added.
   for (SoldierEntity* soldier : std::vector<SoldierEntity*>(unit->GetSoldiers()))

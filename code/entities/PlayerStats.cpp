@@ -118,6 +118,7 @@ bool PlayerStats::CanUnlock(int n) const {
 
 void PlayerStats::AddExperience(int xp) {
   m_HeroSkills.m_iExperience = Amounts::Add(m_HeroSkills.m_iExperience, xp);
+  Vision::Error.SystemMessage("PlayerStats: %d experience gained, %d in all", xp, m_HeroSkills.m_iExperience);
   const std::vector<int>& table = GameSessionManager::GetInstance()->GetLevelTable();
   while (m_HeroSkills.m_iLevel < (int)table.size() - 1) {
     int next = table[m_HeroSkills.m_iLevel + 1];

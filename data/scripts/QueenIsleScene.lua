@@ -1,29 +1,44 @@
 -- Queen Doruzuza's isle of the campaign: the monkey cannon and the queen's army do
--- the fighting (their own entities); the script only tells the log when the army's
--- first punch has hurt the hero, so that a player's run can be followed there. Its
--- think is the game script's, through the shared global SceneThink.
+-- the fighting (their own entities). On landing the hero says where he is, what to
+-- do and how to leave; once the queen has fallen he says so, and when that line has
+-- left the screen the player is sent back to the world map. Its think is the game
+-- script's, through the shared global SceneThink.
 
-local heroHitPoints = nil
-local punched = false
+-- Seconds each line stays over the hero.
+local ARRIVAL_SECONDS = 8.0
+local QUEEN_FALLS_SECONDS = 4.0
 
--- The hero: the player's entity, or the first soldier when that is his unit.
-local function Hero()
-  local entity = GameManager.GetPlayerEntity()
-  if entity == nil then return nil end
-  local ok, soldier = pcall(function() return entity:GetSoldier(0) end)
-  if ok and soldier ~= nil then return soldier end
-  return entity
+local greeted = false
+local fallen = false
+local fallsLine = nil
+
+local function QueenAlive()
+  local queen = Game.GetEntity("script_doruzuza")
+  if queen == nil then return false end
+  local ok, alive = pcall(function() return queen:IsAlive() end)
+  return ok and alive
+end
+
+local function LineShown(line)
+  if line == nil or line < 0 then return false end
+  local ok, visible = pcall(SpeechManager.IsBubbleVisible, line)
+  return ok and visible
 end
 
 _G.SceneThink = function()
-  if punched then return end
-  local hero = Hero()
+  local hero = GameManager.GetPlayerSoldierEntity()
   if hero == nil then return end
-  local ok, hitPoints = pcall(function() return hero:GetHitPoints() end)
-  if not ok then return end
-  if heroHitPoints ~= nil and hitPoints < heroHitPoints then
-    punched = true
-    print("QueenIsle: the queen's army has hurt the hero")
+  if not greeted then
+    greeted = true
+    SpeechManager.Say(hero, "str_QUEEN_ISLE_ARRIVAL", ARRIVAL_SECONDS)
   end
-  heroHitPoints = hitPoints
+  if not fallen then
+    if QueenAlive() then return end
+    fallen = true
+    fallsLine = SpeechManager.Say(hero, "str_QUEEN_ISLE_QUEEN_FALLS", QUEEN_FALLS_SECONDS)
+  end
+  if LineShown(fallsLine) then return end
+  fallsLine = nil
+  _G.SceneThink = nil
+  GameManager.SetTeleportTarget("world")
 end

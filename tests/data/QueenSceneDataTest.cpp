@@ -1,13 +1,17 @@
 // The bundled queen's scene played headless: the monkey cannon's balls become the
 // queen's army, which rushes at the player's unit, punches its first soldier and
-// walks back to the cannon, until every army has reached it or the unit is gone.
+// walks back to the cannon, until every army has reached it or the unit is gone. On
+// the campaign's isle the queen fights the hero who sets upon her, and her fall
+// sends the player back to the world map.
 #include "components/MonkeyCannonComponent.h"
 #include "entities/AreaEffectProjectileEntity.h"
 #include "entities/FSM/DoruzuzaStates.h"
 #include "entities/QueenDoruzuzaArmyEntity.h"
 #include "entities/SoldierStats.h"
+#include "components/InfantryAttackComponent.h"
 
 #include "support/LandBattleWorld.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,57 @@ TEST_F(QueenSceneDataTest, TheMonkeysRushPunchAndWalkBackToTheCannon) {
     EXPECT_EQ(gone, made);
     EXPECT_EQ(goneAtCannon, gone) << "an army leaves the scene only at the monkey cannon";
   }
+}
+
+class QueenIsleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_world.StartScene(kDt, 3u, "scenes\\queenisle\\QueenIsle.vscene")); }
+  void TearDown() override { m_world.Stop(); }
+
+  // A frame with the script tick, in which the game script runs the scene's think.
+  void Frame() {
+    m_world.Frame();
+    Vision::Callbacks.OnScriptThink.TriggerCallbacks();
+  }
+
+  LandBattleWorld m_world;
+  LogCapture m_log;
+};
+
+TEST_F(QueenIsleDataTest, TheQueenFightsTheHeroAndHerFallSendsThePlayerBackToTheWorldMap) {
+  // The hero lands at his mark in the player's own unit, as the campaign puts him there.
+  VisBaseEntity_cl* mark = Vision::Game.SearchEntity("PlayerCharacter");
+  ASSERT_NE(mark, nullptr);
+  const VisVector_cl landing = mark->GetPosition();
+  mark->Remove();
+  Vision::Game.FreeRemovedEntities();
+  const std::string params =
+      "m_iNation=\"1\",m_iNumSoldiers=\"1\",m_sUnitScript=\"scripts\\LandUnits\\PlayerUnitScript.lua\","
+      "m_sSoldierScriptFile=\"scripts\\LandUnits\\HeroSoldier.lua\"";
+  auto* unit = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", landing, nullptr, params.c_str()));
+  Frame();
+  ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), unit);
+  SoldierEntity* hero = unit->GetSoldierAtIndex(0);
+  ASSERT_NE(hero, nullptr);
+  auto* queen = dynamic_cast<SoldierEntity*>(Vision::Game.SearchEntity("script_doruzuza"));
+  ASSERT_NE(queen, nullptr);
+  ASSERT_NE(queen->Components<InfantryAttackComponent>(), nullptr);
+
+  // Her cannon is quiet here, so that every blow the hero takes is hers.
+  Vision::Game.SearchEntity("MonkeyCannon")->Components<MonkeyCannonComponent>()->SetCannonActive(false);
+
+  // Set upon, she strikes back, until she falls; then the scene's think sends the
+  // player back to the world map.
+  const int heroFull = hero->GetStats()->m_Hitpoints.GetCurrent();
+  unit->SetTarget(queen);
+  int frames = 0;
+  for (; frames < 30 * 120 && queen->IsAlive(); ++frames) Frame();
+  ASSERT_FALSE(queen->IsAlive()) << "the hero beats her within two minutes";
+  EXPECT_LT(hero->GetStats()->m_Hitpoints.GetCurrent(), heroFull) << "her blows landed";
+  EXPECT_TRUE(hero->IsAlive());
+  EXPECT_FALSE(m_log.Contains("GameManager::Teleport")) << "not while she stood";
+  Frame();
+  EXPECT_TRUE(m_log.Contains("GameManager::Teleport(world): scene scenes\\world01\\World.vscene at location 0"));
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The bundled soldiers: every soldier script and every soldier placed in a scene
 // names the head bone of its model, so that a stunned soldier wears the dizzy stars
-// and goes limp; a disbanded unit's soldiers take the disband scripts.
+// and goes limp; every soldier the campaign makes fights with the attack of his
+// kind; a disbanded unit's soldiers take the disband scripts.
+#include "components/InfantryAttackComponent.h"
 #include "components/RagdollComponent.h"
+#include "components/RangedAttackComponent.h"
+#include "entities/UnitEntityTemplate.h"
 #include "entities/FSM/DizzyState.h"
 #include "entities/SoldierEntity.h"
 #include "entities/UnitEntity.h"
@@ -17,6 +21,7 @@
 #include <tinyxml.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -117,6 +122,54 @@ TEST_F(SoldierScriptsDataTest, EverySoldierPlacedInASceneNamesAHeadBoneOfItsMode
     }
   }
   EXPECT_GE(soldiers, 1);
+}
+
+// The game script's unit table gives every kind of unit the campaign makes (the
+// heroes, recruits, guards, prisoners) its soldier script; each soldier carries the
+// attack component of his kind, and so does the queen of the monkey isle.
+TEST_F(SoldierScriptsDataTest, EveryCampaignSoldierFightsWithTheAttackOfHisKind) {
+  struct Shell {
+    int type;
+    ProjectileType shell;
+  };
+  const Shell shells[] = {{7, PROJECTILE_STINKBOMB}, {8, PROJECTILE_ROCKET}, {9, PROJECTILE_BALL}};
+  const std::set<int> marksmen = {11, 17, 23};
+  LogCapture log;
+  int fighters = 0;
+  auto check = [&](int type, const char* script) {
+    UnitEntity* unit = MakeUnit(VisVector_cl(0, 0, 0));
+    unit->SetUnitType(type);
+    unit->SetSoldierScriptFile(script);
+    SoldierEntity* soldier = unit->AddSoldier(nullptr);
+    ASSERT_NE(soldier, nullptr);
+    ++fighters;
+    AttackComponent* attack = soldier->GetAttackComponent();
+    ASSERT_NE(attack, nullptr) << "armed";
+    EXPECT_GT(attack->GetRange(), 1.0f);
+    const Shell* shell = nullptr;
+    for (const Shell& s : shells) shell = s.type == type ? &s : shell;
+    if (shell) {
+      ASSERT_TRUE(attack->IsOfType(RangedAttackComponent::GetClassTypeId()));
+      EXPECT_EQ(static_cast<RangedAttackComponent*>(attack)->GetProjectileType(), shell->shell);
+    } else if (marksmen.count(type)) {
+      EXPECT_TRUE(attack->IsOfType(RifleAttackComponent::GetClassTypeId()));
+    } else {
+      EXPECT_TRUE(attack->IsOfType(InfantryAttackComponent::GetClassTypeId()));
+    }
+    unit->Remove();
+    soldier->Remove();
+    Vision::Game.FreeRemovedEntities();
+  };
+  for (int type = 1; type <= 31; ++type) {
+    SCOPED_TRACE(type);
+    UnitEntityTemplate t;
+    GameSessionManager::GetInstance()->InitCharacter(&t, (unsigned)type, false);
+    ASSERT_FALSE(t.m_sSoldierScriptFile.IsEmpty());
+    check(type, t.m_sSoldierScriptFile.AsChar());
+  }
+  check(0, "scripts\\LandUnits\\QueenDoruzuza.lua");
+  EXPECT_EQ(fighters, 32);
+  EXPECT_TRUE(log.Matching("Lua error").empty());
 }
 
 TEST_F(SoldierScriptsDataTest, DisbandedSoldiersTakeTheDisbandScripts) {

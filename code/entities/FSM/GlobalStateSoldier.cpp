@@ -107,7 +107,12 @@ void GlobalStateSoldier::NewAttackCommand(SoldierEntity* soldier, INT_PTR positi
       machine->ChangeState(WalkToAttackState::GetInstance());
     } else if (!machine->IsInState(AttackState::GetInstance())) {
       machine->ChangeState(AttackState::GetInstance());
-      if (entity) attack->SetAttackTarget(entity);
+      // A unit is no foe to strike: the order's unit (the units' orders name one)
+      // gives its soldier nearest to this one, as a new target in the fight does.
+      VisBaseEntity_cl* foe = entity;
+      if (foe && foe->IsOfType(UnitEntity::GetClassTypeId()))
+        foe = static_cast<UnitEntity*>(foe)->GetNearestSoldierTo(soldier->GetPosition());
+      if (foe) attack->SetAttackTarget(foe);
     }
   }
   if (!entity) return;

@@ -36,12 +36,14 @@ void WalkState::AddGoalWalkTransitions() {
 }
 
 void WalkState::Enter(SoldierEntity* soldier) {
+  // Only the run needs the model: a soldier sent off before his model came in (the
+  // first frame of a scene) still walks, and his path's end brings him back to idle.
+  soldier->SetStateType(STATE_WALK);
   if (!soldier->HasMesh()) return;
   // A walk continued from itself keeps its animation.
   StateMachine<SoldierEntity>* machine = soldier->GetStateMachine();
   const bool continued = machine && machine->GetPreviousState() == machine->GetCurrentState();
   if (!continued && !soldier->StartAnimation("Run", true, 1.0f, false)) soldier->StartAnimation("Move", true, 1.0f, false);
-  soldier->SetStateType(STATE_WALK);
 }
 
 void WalkState::Execute(SoldierEntity* soldier, float) {

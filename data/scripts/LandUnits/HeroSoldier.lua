@@ -1,6 +1,8 @@
 -- A captain on land, the player's or a hero's: the soldier model, the built-in
 -- states, a tougher body than a sailor's and both cutlass and pistol. The
 -- campaign's soldier record then sets the hit points and combat values it keeps.
+-- He fights in melee through his InfantryAttackComponent, as a battle's swordsman
+-- does: an attack order walks him up to his foe and he strikes once in reach.
 
 function OnCreate(self)
   self:SetMeshFile("models\\characters\\soldier.model", true)
@@ -20,4 +22,6 @@ function OnCreate(self)
   self:AddWeapon(1)
   self:AddWeapon(3)
   self:SelectWeapon(0)
+  local attack = self:AddComponentOfType("InfantryAttackComponent")
+  if attack ~= nil then attack:SetProperty("m_fRange", 1.6) end
 end

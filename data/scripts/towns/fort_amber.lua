@@ -1,14 +1,17 @@
 -- Fort Amber, a colony of the colonial powers (scene type 5: a colony, not a
 -- nation's own town). Its first visit shows the colony tutorial. The colonials
--- keep their storehouses well stocked and refill them quickly.
+-- keep their storehouses well stocked and refill them quickly. Its scene is the
+-- fort itself, held against the player: sentries, a defenders' hut, a lock-up with
+-- the player's men in it and a patrol.
 
-sSceneFile = "scenes\\town_harbour\\town_harbour.vscene"
+sSceneFile = "scenes\\fort_amber\\fort_amber.vscene"
 iSceneType = 5
 sNameKey = "str_TOWN_FORT_AMBER"
 bIsAccessible = true
 bFound = false
 iMaxCollectables = 2
-bFogOfWar = true
+-- The fort is held in plain sight: no fog of war.
+bFogOfWar = false
 fMoneyBarrelBornInterval = 60.0
 iMaxItemsInBuilding = 5
 iCurrentItemsInBuilding = -1
@@ -21,10 +24,29 @@ iCurrentSoldiers = 0
 -- How often the player went ashore here.
 iVisits = 0
 
+-- The way back to the ship: marked on the screen border while it is out of sight.
+local WAY_BACK_MARKER = "gui\\textures\\radar\\LandRadarMarker.png"
+-- A captain without men of his own rows ashore with a boat's crew: pirate
+-- scallywags (unit type 15), three of a unit of six, so that the men the lock-up
+-- frees have a unit to join.
+local CREW_UNIT_TYPE = 15
+local CREW_SOLDIERS = 3
+local CREW_MOST_SOLDIERS = 6
+local PLAYER_NATION = 1
+
 -- Each time the town's scene is entered.
 function InitTown(self)
   iVisits = iVisits + 1
   iCurrentSoldiers = 0
+  local wayBack = Game.GetEntity("EscapeArea")
+  if wayBack ~= nil then
+    GameManager.AddToRadar(wayBack, WAY_BACK_MARKER)
+    if GameManager.GetUnitCount(0) <= 1 then
+      local landing = wayBack:GetPosition()
+      GameManager.SpawnUnitWithSoldiers(CREW_UNIT_TYPE, CREW_SOLDIERS, CREW_MOST_SOLDIERS, PLAYER_NATION,
+                                        Vector(landing.x + 6, landing.y + 6, landing.z))
+    end
+  end
 end
 
 -- The first time the player's ship comes near; it counts towards the towns

@@ -63,7 +63,7 @@ TEST_F(AttackComponentTest, TargetsFollowTheReadyRule) {
   EXPECT_TRUE(attack.GetGroundAttackTarget() == VisVector_cl(1, 2, 0));
 }
 
-TEST_F(AttackComponentTest, ARemovedTargetUnitIsDroppedAndTheSoldierStops) {
+TEST_F(AttackComponentTest, ARemovedTargetUnitIsDroppedTheSoldierStopsAndTakesTheNextTarget) {
   auto* soldier = new ListeningSoldier();
   AttackComponent* attack = new AttackComponent();
   ASSERT_TRUE(soldier->AddComponent(attack));
@@ -81,8 +81,11 @@ TEST_F(AttackComponentTest, ARemovedTargetUnitIsDroppedAndTheSoldierStops) {
   GameManager::Callbacks.OnUnitRemoved.TriggerCallbacks(&gone);
   EXPECT_EQ(attack->GetAttackTargetUnit(), nullptr);
   EXPECT_EQ(attack->GetAttackTarget(), nullptr);
-  EXPECT_FALSE(attack->IsReadyForTarget()) << "the ready flag is not touched";
   EXPECT_EQ(soldier->stops, 1);
+  // Without a foe it takes the next one it is given.
+  EXPECT_TRUE(attack->IsReadyForTarget());
+  attack->SetAttackTarget(enemies);
+  EXPECT_EQ(attack->GetAttackTarget(), enemies);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Where a soldier sent at something walks, and what he does on arrival: a building
 // stays his target until he is let in; anything else is done with once he is there in
-// a land battle.
+// a land battle. A route over the scene's navigation map leads all the way to its end.
 #include "code/entities/SoldierFixture.h"
 
 #include "components/InfantryPathComponent.h"
@@ -12,6 +12,9 @@
 #include "entities/BuildingBaseEntity.h"
 #include "entities/UnitEntity.h"
 #include "util/ComponentSetup.h"
+#include "util/Navigation.h"
+
+#include "support/DdsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,34 @@ TEST_F(InfantryPathArrivalTest, OrdersOnABuildingLeadToItsWallsAndOthersToTheirP
   const VisVector_cl point(0, 15, 0);
   soldier->SendMsg(VIS_MSG_USER_UNIT_WALK_TO_USE, (INT_PTR)&point, (INT_PTR)other);
   EXPECT_TRUE(path->GetEndPosition().IsEqual(point, 1e-3f));
+}
+
+// The navigation grid's straight route stops up to a cell before its end, and a
+// soldier stops within his reach of his path's end: his path still leads on to a
+// walkable end, so that a blow reaches the wall he was sent at. An end on blocked
+// ground keeps the route's own.
+TEST_F(InfantryPathArrivalTest, ANavigatedPathLeadsAllTheWayToAWalkableEnd) {
+  GameManager* game = GameManager::GetInstance();
+  game->OneTimeInit();
+  // 16 x 4 cells of one unit round the origin; the last two columns blocked.
+  const std::vector<std::string> rows(4, std::string(14, '.') + "##");
+  dds_test::WriteDds((m_dir / "CollisionMap.dds").string(), 16, 4, dds_test::PixelsFromRows(rows), 8);
+  Vision::File.ClearCache();
+  game->GetNavigation()->LoadMap("CollisionMap.dds");
+  ASSERT_TRUE(game->GetNavigation()->HasMap());
+
+  SoldierEntity* soldier = MakeSoldier(VisVector_cl(-7.5f, 0.5f, 0));
+  auto* path = ComponentSetup::AddNew<InfantryPathComponent>(soldier);
+  ASSERT_NE(path, nullptr);
+  const VisVector_cl end(3.3f, 0.5f, 0);
+  path->MakePathTo(end, true);
+  EXPECT_TRUE(path->GetEndPosition().IsEqual(end, 1e-3f))
+      << path->GetEndPosition().x << ", " << path->GetEndPosition().y;
+
+  const VisVector_cl blocked(7.5f, 0.5f, 0);
+  path->MakePathTo(blocked, true);
+  EXPECT_LT(path->GetEndPosition().x, 6.0f) << "not onto blocked ground";
+  game->OneTimeDeInit();
 }
 
 }  // namespace

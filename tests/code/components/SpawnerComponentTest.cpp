@@ -20,6 +20,7 @@
 #include "entities/UnitEntityTemplate.h"
 
 #include "support/ArchiveRoundTrip.h"
+#include "support/LogCapture.h"
 
 #include "engine/core/TriggerBoxEntity.h"
 #include "engine/core/VisTriggerSourceComponent.h"
@@ -331,10 +332,13 @@ TEST_F(SpawnerTest, APrisonFreesItsPrisonersRoundItselfAndThePlayersJoinHisUnits
   unit->SetMaxNumSoldiers(3);
   ASSERT_TRUE(session->GetPlayer());
   session->AddUnitToHero(session->GetPlayer(), unit);
+  LogCapture log;
   own->Spawn();
   SoldierEntity* joined = own->GetLastSpawnedSoldier();
   ASSERT_NE(joined, nullptr);
   EXPECT_EQ(joined->GetParentUnit(), unit);
+  EXPECT_EQ(log.Matching("PrisonComponent: "),
+            std::vector<std::string>{"PrisonComponent: prisoner 2 of 2 joins a unit of the player's"});
   auto* path = joined->Components<InfantryPathComponent>();
   ASSERT_NE(path, nullptr);
   EXPECT_LT(MathTools::DistanceBetweenVectorsIgnoreZ(path->GetEndPosition(), unit->GetPosition()), 8.0f);

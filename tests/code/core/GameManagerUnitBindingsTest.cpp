@@ -17,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -300,6 +301,13 @@ TEST_F(GameManagerUnitBindingsTest, SpawningForThePlayerTopsUpItsUnitsBeforeMaki
   EXPECT_EQ(made->GetNation(), 1);
   EXPECT_TRUE(made->GetSave());
   EXPECT_NE(made->GetUniqueID(), 0);
+  // The hero's record of it keeps both soldiers.
+  const HeroUnitRecord* record = Record()->GetUnitRecord(2);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->m_soldiers.size(), 2u);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(std::find(record->m_soldiers.begin(), record->m_soldiers.end(), made->GetSoldierAtIndex(i)->GetStats()),
+              record->m_soldiers.end());
 }
 
 TEST_F(GameManagerUnitBindingsTest, AHeroWithThreeFullUnitsGetsNoNewOne) {

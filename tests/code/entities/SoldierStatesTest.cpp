@@ -154,6 +154,22 @@ TEST_F(SoldierStatesTest, MoveOrdersWalkAndArrivalIdles) {
   }
 }
 
+// A soldier sent off before his model came in (a scene's first frame) has no run to
+// play, but walks all the same: his walk's end brings him back to idle.
+TEST_F(SoldierStatesTest, ASoldierWithoutHisModelYetWalksAndArrives) {
+  SoldierEntity* soldier = MakeSoldier(VisVector_cl(0, 0, 0), false);
+  m_movement = new InfantryMovementComponent();
+  ASSERT_TRUE(soldier->AddComponent(m_movement));
+  soldier->CreateStateMachine(STATE_IDLE);
+  VisVector_cl target(0, 10, 0);
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE, (INT_PTR)&target, 0);
+  EXPECT_EQ(Current(soldier), WalkState::GetInstance());
+  EXPECT_EQ(soldier->GetStateType(), STATE_WALK);
+  EXPECT_EQ(Playing(soldier), "");
+  soldier->SendMsg(VIS_MSG_USER_UNIT_DESTINATION_REACHED, 0, 0);
+  EXPECT_EQ(Current(soldier), IdleState::GetInstance());
+}
+
 TEST_F(SoldierStatesTest, AttackOrdersFightWithinRangeAndWalkOutsideIt) {
   SoldierEntity* near = MakeFighter(5.0f);
   SoldierEntity* enemy = MakeSoldier(VisVector_cl(3, 0, 0));
@@ -175,6 +191,23 @@ TEST_F(SoldierStatesTest, AttackOrdersFightWithinRangeAndWalkOutsideIt) {
   EXPECT_EQ(Current(far), IdleState::GetInstance());
   EXPECT_TRUE(m_attack->IsReadyForTarget());
   EXPECT_EQ(m_attack->GetAttackTarget(), nullptr);
+}
+
+// The units' orders name the enemy unit: one standing within reach is fought through
+// its soldier nearest to the fighter, not the unit itself, which no blow can strike.
+TEST_F(SoldierStatesTest, AnOrderAgainstAUnitWithinReachFightsItsNearestSoldier) {
+  SoldierEntity* soldier = MakeFighter(5.0f);
+  auto* enemies = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", VisVector_cl(4, 0, 0)));
+  enemies->SetNation(2);
+  SoldierEntity* farther = MakeSoldier(VisVector_cl(4, 1, 0));
+  SoldierEntity* nearer = MakeSoldier(VisVector_cl(3, 0, 0));
+  enemies->AddSoldier(farther);
+  enemies->AddSoldier(nearer);
+  VisVector_cl at = farther->GetPosition();
+  soldier->SendMsg(VIS_MSG_USER_UNIT_ATTACK_ORDER, (INT_PTR)&at, (INT_PTR)enemies);
+  EXPECT_EQ(Current(soldier), AttackState::GetInstance());
+  EXPECT_EQ(m_attack->GetAttackTarget(), nearer);
+  EXPECT_EQ(m_attack->GetAttackTargetUnit(), enemies);
 }
 
 // A fighter whose target is out of reach walks after it: leaving the fight must not

@@ -21,6 +21,7 @@
 #include "core/GameManager.h"
 
 #include "support/ArchiveRoundTrip.h"
+#include "support/LogCapture.h"
 #include "support/ScriptBindingFixture.h"
 
 #include <gtest/gtest.h>
@@ -334,8 +335,10 @@ TEST_F(StatsTest, HeroesReachTheCurrentLevelsEntryThePlayerTheNextOnes) {
 
   PlayerStats player;
   player.GetHeroSkills().m_iExperience = 1400;
+  LogCapture log;
   player.AddExperience(700);
   EXPECT_EQ(player.GetLevel(), 1) << "2100 is below 3000, the entry of level 2";
+  EXPECT_EQ(log.Matching("PlayerStats: "), std::vector<std::string>{"PlayerStats: 700 experience gained, 2100 in all"});
 
   // Neither goes past the last level of the table.
   hero.AddExperience(1000000);

@@ -1,0 +1,200 @@
+// The bundled Fort Amber played headless: its patrol walks its path round and round,
+// a sentry struck at the guardhouse strikes back and his blows wake the defenders'
+// hut, whose guards come out towards the fight, and the lock-up broken by blows lets
+// its prisoners out. The fort's and the queen's isle's cameras start inside their
+// bounds, over ground that reaches well beyond them.
+#include "components/DestructableBuildingComponent.h"
+#include "components/InfantryAttackComponent.h"
+#include "components/NPCUnitComponent.h"
+#include "components/PrisonComponent.h"
+#include "components/SpawnerBaseComponent.h"
+#include "core/ComponentMessages.h"
+#include "entities/BuildingBaseEntity.h"
+#include "entities/FSM/State_Attack.h"
+#include "entities/SoldierStats.h"
+#include "entities/UnitEntityTemplate.h"
+
+#include "util/Navigation.h"
+#include "support/LandBattleWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+const float kDt = 1.0f / 30.0f;
+
+class FortAmberDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_world.StartScene(kDt, 5u, "scenes\\fort_amber\\fort_amber.vscene"));
+    // The scene's navigation map, as a land battle loads it.
+    GameManager::GetInstance()->GetNavigation()->LoadMap("scenes\\fort_amber\\CollisionMap.dds");
+    ASSERT_TRUE(GameManager::GetInstance()->GetNavigation()->HasMap());
+    Frame();  // the soldiers' scripts run and their models come in
+  }
+  void TearDown() override { m_world.Stop(); }
+
+  // A frame, and the frame's late callback, in which noises heard reach the hearers.
+  void Frame() {
+    m_world.Frame();
+    Vision::Callbacks.OnFrameUpdateLate.TriggerCallbacks();
+  }
+
+  // A swordsman of the player's at that place, as the campaign's hero fights.
+  SoldierEntity* PlayerSwordsman(const VisVector_cl& at) {
+    auto* unit = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", at));
+    unit->SetNation(1);
+    unit->SetSoldierScriptFile("scripts\\LandUnits\\HeroSoldier.lua");
+    SoldierEntity* soldier = unit->AddSoldier(nullptr);
+    soldier->SetPosition(at);
+    return soldier;
+  }
+
+  LandBattleWorld m_world;
+};
+
+TEST_F(FortAmberDataTest, ThePatrolWalksItsPathRoundAndRound) {
+  UnitEntity* patrol = LandBattleWorld::FindUnit("Patrol");
+  ASSERT_NE(patrol, nullptr);
+  EXPECT_EQ(patrol->GetNation(), 5);
+  auto* npc = static_cast<NPCUnitComponent*>(patrol->GetComponentOfType(NPCUnitComponent::GetClassTypeId()));
+  ASSERT_NE(npc, nullptr);
+  VisPath_cl* path = Vision::Game.SearchPath("FortPatrol");
+  ASSERT_NE(path, nullptr);
+  ASSERT_EQ(npc->GetFollowPath(), path);
+  const int nodes = path->GetPathNodeCount();
+
+  // The unit is sent to each node in turn, and to the next only once it stood at
+  // the one before: a whole round and on to the first node again.
+  std::vector<int> sent;
+  int target = npc->GetCurrentNode() == 0 ? nodes - 1 : npc->GetCurrentNode() - 1;
+  float nearest = 1e9f;
+  for (int frame = 0; frame < 30 * 180 && (int)sent.size() <= nodes; ++frame) {
+    const int before = npc->GetCurrentNode();
+    Frame();
+    nearest = std::min(nearest, patrol->GetPosition().GetDistance2D(path->GetPathNode(target)->GetPosition()));
+    if (npc->GetCurrentNode() == before) continue;
+    EXPECT_LT(nearest, 4.0f) << "node " << target << " reached before the next move";
+    target = before;
+    sent.push_back(before);
+    nearest = 1e9f;
+  }
+  ASSERT_EQ((int)sent.size(), nodes + 1);
+  for (int i = 0; i <= nodes; ++i) EXPECT_EQ(sent[(size_t)i], (sent[0] + i) % nodes);
+}
+
+TEST_F(FortAmberDataTest, ASentryStruckStrikesBackAndHisBlowsWakeTheDefendersHut) {
+  UnitEntity* sentries = LandBattleWorld::FindUnit("Sentries");
+  ASSERT_NE(sentries, nullptr);
+  ASSERT_EQ(sentries->GetNumSoldiers(), 2);
+  VisBaseEntity_cl* hut = Vision::Game.SearchEntity("DefendersHut");
+  ASSERT_NE(hut, nullptr);
+  auto* spawner = hut->Components<SpawnerBaseComponent>();
+  ASSERT_NE(spawner, nullptr);
+  EXPECT_FALSE(spawner->IsEnabled()) << "asleep until it hears fighting";
+
+  // Standing beside the sentries wakes nobody; the fight does.
+  SoldierEntity* sentry = sentries->GetSoldierAtIndex(0);
+  VisVector_cl beside = sentry->GetPosition();
+  beside.x -= 1.2f;
+  SoldierEntity* raider = PlayerSwordsman(beside);
+  for (int frame = 0; frame < 30; ++frame) Frame();
+  EXPECT_FALSE(spawner->IsEnabled());
+  const int sentryFull = sentry->GetStats()->m_Hitpoints.GetCurrent();
+  const int raiderFull = raider->GetStats()->m_Hitpoints.GetCurrent();
+  raider->GetParentUnit()->SetTarget(sentry);
+
+  bool struckBack = false;
+  for (int frame = 0; frame < 30 * 20 && !spawner->IsEnabled(); ++frame) {
+    Frame();
+    struckBack = struckBack || sentry->GetStateMachine()->GetCurrentState() == State_Attack::GetInstance();
+  }
+  EXPECT_LT(sentry->GetStats()->m_Hitpoints.GetCurrent(), sentryFull) << "the raider's blows land";
+  EXPECT_TRUE(struckBack) << "the sentry fights back";
+  EXPECT_LT(raider->GetStats()->m_Hitpoints.GetCurrent(), raiderFull) << "and his blows land";
+  ASSERT_TRUE(spawner->IsEnabled()) << "the hut heard the fighting";
+  EXPECT_LT(spawner->GetTriggerPosition().GetDistance2D(sentry->GetPosition()), 3.0f)
+      << "the noise came from the fight";
+
+  // Colonial guards come out and make for the fight.
+  for (int frame = 0; frame < 30 * 8; ++frame) Frame();
+  ASSERT_EQ(spawner->GetSpawnedUnitCount(), 1);
+  UnitEntity* guards = SpawnerBaseComponent::FindUnit(spawner->GetSpawnedUnit(0)->m_iUniqueID);
+  ASSERT_NE(guards, nullptr);
+  EXPECT_EQ(guards->GetNation(), 5);
+  ASSERT_GE(guards->GetNumSoldiers(), 1);
+  SoldierEntity* guard = guards->GetSoldierAtIndex(0);
+  EXPECT_NE(guard->GetComponentOfType(InfantryAttackComponent::GetClassTypeId()), nullptr) << "armed";
+  EXPECT_LT(guard->GetPosition().GetDistance2D(spawner->GetTriggerPosition()), 4.0f);
+}
+
+TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
+  auto* prison = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("Prison"));
+  ASSERT_NE(prison, nullptr);
+  auto* cells = prison->Components<PrisonComponent>();
+  ASSERT_NE(cells, nullptr);
+  ASSERT_EQ(cells->GetTemplateCount(), 3);
+  std::set<int> nations;
+  for (unsigned i = 0; i < 3; ++i) nations.insert(cells->GetTemplate(i)->m_iNation);
+  EXPECT_EQ(nations, (std::set<int>{1, 3})) << "the player's men and a corsair";
+  auto* walls = prison->Components<DestructableBuildingComponent>();
+  ASSERT_NE(walls, nullptr);
+
+  // A swordsman sent at it from the guardhouse walks up to its wall over the scene's
+  // navigation map and breaks it; the corsair runs out and goes his own way.
+  VisVector_cl guardhouse = prison->GetPosition();
+  guardhouse.y += 20.0f;
+  SoldierEntity* raider = PlayerSwordsman(guardhouse);
+  Frame();
+  raider->GetParentUnit()->SetTarget(prison);
+  int frame = 0;
+  for (; frame < 30 * 60 && walls->GetHitPoints() > 0; ++frame) Frame();
+  ASSERT_LE(walls->GetHitPoints(), 0) << "broken within a minute";
+  for (int i = 0; i < 30 * 4; ++i) Frame();
+  ASSERT_EQ(cells->GetSpawnedUnitCount(), 1) << "only the corsair makes a unit of his own";
+  UnitEntity* corsair = SpawnerBaseComponent::FindUnit(cells->GetSpawnedUnit(0)->m_iUniqueID);
+  ASSERT_NE(corsair, nullptr);
+  EXPECT_EQ(corsair->GetNation(), 3);
+  EXPECT_EQ(corsair->GetNumSoldiers(), 1);
+}
+
+// The land camera holds its own place (some 35 units behind what it looks at) inside
+// the bounds path only from a start inside it; the ground then runs on beyond what
+// it sees from the bounds, so that panning never shows the void.
+TEST(LandCameraBoundsDataTest, TheCameraStartsInsideItsBoundsOverGroundReachingWellBeyondThem) {
+  LandBattleWorld world;
+  ASSERT_TRUE(world.Start(kDt));
+  for (const char* scene : {"scenes\\fort_amber\\fort_amber.vscene", "scenes\\queenisle\\QueenIsle.vscene"}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(Vision::LoadWorld(scene));
+    VisBaseEntity_cl* start = Vision::Game.SearchEntity("CameraStartPosition");
+    VisPath_cl* bounds = Vision::Game.SearchPath("CameraBounds");
+    ASSERT_TRUE(start && bounds);
+    const VisVector_cl p = start->GetPosition();
+    // Inside the polygon: a ray along +x crosses its edges an odd number of times.
+    const int n = bounds->GetPathNodeCount();
+    ASSERT_GE(n, 3);
+    bool inside = false;
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+      const VisVector_cl a = bounds->GetPathNode(i)->GetPosition(), b = bounds->GetPathNode(j)->GetPosition();
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+      minX = std::min(minX, a.x), maxX = std::max(maxX, a.x), minY = std::min(minY, a.y), maxY = std::max(maxY, a.y);
+    }
+    EXPECT_TRUE(inside) << "the camera starts at " << p.x << ", " << p.y;
+    ASSERT_TRUE(Vision::World.HasTerrain());
+    const VisVector_cl& o = Vision::World.GetTerrainOrigin();
+    const float margin = 50.0f;
+    EXPECT_LE(o.x, minX - margin);
+    EXPECT_LE(o.y, minY - margin);
+    EXPECT_GE(o.x + Vision::World.GetTerrainSizeX(), maxX + margin);
+    EXPECT_GE(o.y + Vision::World.GetTerrainSizeY(), maxY + margin);
+  }
+  world.Stop();
+}
+
+}  // namespace
