@@ -4,7 +4,6 @@
 #include "GuiFrameTesting.h"
 #include "support/SaveFileBytes.h"
 #include "support/ScopedEnv.h"
-#include "support/VideoClips.h"
 
 #include "Managers/MusicManager.h"
 #include "Managers/SaveGameManager.h"
@@ -184,10 +183,11 @@ TEST_F(FrameMainMenuTest, TheSelectionFadesInOnlyWhenTheLastLinkButtonHasFadedOu
 TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConversation) {
   struct Case {
     int hero;
-    int clip;  // id of the clip the cutscene shows
+    const char* clip;  // the cutscene played
   };
   // Any value but 1 or 2 gives the third hero.
-  for (const Case& c : {Case{1, 3}, Case{2, 4}, Case{3, 5}, Case{7, 5}}) {
+  for (const Case& c : {Case{1, "cutscenes/cutscene1_walker.wmv"}, Case{2, "cutscenes/cutscene1_jolie.wmv"},
+                        Case{3, "cutscenes/cutscene1_jack.wmv"}, Case{7, "cutscenes/cutscene1_jack.wmv"}}) {
     SCOPED_TRACE(c.hero);
     LogCapture campaign;
     SpeechManager::GetInstance()->EndConversation();
@@ -202,15 +202,13 @@ TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConv
     RunUntilWaiting(&states);
     menu->StartTransition(MMS_WEAPON_SELECTION_ACCEPT);
 
-    int clip = -1;
+    bool shown = false;
     bool campaignFirst = false;
     s_pass = [&] {
-      if (clip > 0) return;
+      if (shown) return;
       for (VisScreenMask_cl* mask : VisScreenMask_cl::GetVisibleMasks()) {
         const VTextureObject* texture = mask->GetTextureObject();
-        if (!texture || texture->GetPixels().empty()) continue;
-        clip = ReadVideoPattern(texture->GetPixels().data(), texture->GetTextureWidth(), texture->GetTextureHeight(),
-                                4, texture->GetTextureWidth() * 4, false, 0);
+        shown |= texture && !texture->GetPixels().empty();
       }
       campaignFirst = campaign.Contains("MissionManager::StartCampaign()");
     };
@@ -220,7 +218,9 @@ TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConv
     EXPECT_EQ(states, (std::vector<int>{MMS_NEW_GAME, MMS_CHARACTER_SELECTION_IN, MMS_CHARACTER_SELECTION_ACCEPT,
                                         MMS_WEAPON_SELECTION_IN, MMS_WEAPON_SELECTION_ACCEPT, MMS_START_NEW_GAME,
                                         MMS_NONE}));
-    EXPECT_EQ(clip, c.clip);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(campaign.Matching("VideoPlayer: playing ").size(), 1u);
+    EXPECT_TRUE(campaign.Contains(std::string("VideoPlayer: playing ") + c.clip)) << c.clip;
     EXPECT_TRUE(campaignFirst);
     EXPECT_TRUE(SpeechManager::GetInstance()->IsInConversation());
     EXPECT_FALSE(SpeechManager::GetInstance()->WantsPause());
