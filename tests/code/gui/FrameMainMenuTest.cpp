@@ -395,6 +395,45 @@ TEST_F(FrameMainMenuTest, TheNoticeOfAFailedLoadShowsInFrontOfTheTitleScreen) {
   }
 }
 
+// Where a label's text is drawn: its rendered extent placed in its area as the
+// label's formatting places it.
+CEGUI::Rectf TextRect(CEGUI::Window* label) {
+  const CEGUI::Rectf area = label->getUnclippedOuterRect().get();
+  const CEGUI::RenderedString& text = label->getRenderedString();
+  const float w = text.getHorizontalExtent(label), h = text.getVerticalExtent(label);
+  const std::string horizontal = Property(label, "HorzTextFormatting");
+  const float x = horizontal == "LeftAligned" ? area.left() : area.left() + (area.getWidth() - w) / 2;
+  const float y = area.top() + (area.getHeight() - h) / 2;
+  return CEGUI::Rectf(x, y, x + w, y + h);
+}
+
+bool Overlap(const CEGUI::Rectf& a, const CEGUI::Rectf& b) {
+  return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+// The title's logo stays over the sub-screens that open in the menu: their headings
+// are printed clear of it.
+TEST_F(FrameMainMenuTest, TheLogoStandsClearOfTheHeadingsOfTheHeroAndWeaponChoice) {
+  FrameMainMenu* menu = OpenMenuAndWait();
+  const CEGUI::Rectf logo = TextRect(Widget(menu, "MainMenu/BackGround/Logo"));
+  ASSERT_GT(logo.getWidth(), 0.0f);
+  Click(Widget(menu, "MainMenu/Menu/ButtonStart"));
+  RunUntilWaiting();
+  BaseWindow* heroes = gui->FindWindowA(WT_CHARACTER_SELECTION);
+  ASSERT_NE(heroes, nullptr);
+  CEGUI::Window* choose = heroes->GetComponent("CharacterSelection/Choose");
+  ASSERT_NE(choose, nullptr);
+  EXPECT_FALSE(Overlap(TextRect(choose), logo)) << "the hero choice's heading";
+  menu->StartTransition(MMS_CHARACTER_SELECTION_ACCEPT);
+  RunUntilWaiting();
+  BaseWindow* weapons = gui->FindWindowA(WT_SPECIAL_WEAPON);
+  ASSERT_NE(weapons, nullptr);
+  CEGUI::Window* title = weapons->GetComponent("SpecialWeaponSelection/Title");
+  ASSERT_NE(title, nullptr);
+  ASSERT_GT(TextRect(title).getWidth(), 0.0f);
+  EXPECT_FALSE(Overlap(TextRect(title), logo)) << "the weapon choice's heading";
+}
+
 TEST_F(FrameMainMenuTest, ExitClosesTheCurtainsThenQuits) {
   FrameMainMenu* menu = OpenMenuAndWait();
   Click(Widget(menu, "MainMenu/Menu/ButtonExit"));
