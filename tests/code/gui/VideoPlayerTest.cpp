@@ -145,7 +145,7 @@ TEST_F(VideoPlayerTest, IntroPlaysFullScreenToItsEndThenCleansUp) {
 // drawn over its picture; the GUI is drawn again once it has ended.
 TEST_F(VideoPlayerTest, TheGuiIsNotDrawnOverABlockingVideo) {
   int drawn = 0;
-  const CEGUI::Event::Connection counting = CEGUI::System::getSingleton().getDefaultGUIContext().subscribeEvent(
+  CEGUI::Event::Connection counting = CEGUI::System::getSingleton().getDefaultGUIContext().subscribeEvent(
       CEGUI::RenderingSurface::EventRenderQueueStarted, CEGUI::Event::Subscriber([&](const CEGUI::EventArgs&) {
         ++drawn;
         return false;
