@@ -42,6 +42,19 @@ int CountBlackOrWhite(const VImage& image, Region r) {
   return n;
 }
 
+// Pixels of nearly the given colour at its own brightness (the HUD's flat panel,
+// where the hue alone would also take in the clip's shaded sea).
+int CountNear(const VImage& image, const int rgb[3], Region r, int tolerance = 6) {
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
+      n += std::abs(p[0] - rgb[0]) <= tolerance && std::abs(p[1] - rgb[1]) <= tolerance &&
+           std::abs(p[2] - rgb[2]) <= tolerance;
+    }
+  return n;
+}
+
 // Pixels that differ between two pictures of a region.
 int CountChanged(const VImage& a, const VImage& b, Region r) {
   int n = 0;
@@ -125,12 +138,14 @@ TEST(MainMenuEndToEnd, InAWindowTheMenuRunsItsVideoAndTheNewGameOpensTheWorldMap
   // The chosen hero's cutscene (Jack's ship under its golden sail) fills the screen:
   // neither the campaign's loading screen nor the sea HUD shown before it lies over it.
   constexpr float kJacksSail[3] = {230 / 255.0f, 190 / 255.0f, 40 / 255.0f};
-  constexpr float kHudPanel[3] = {26 / 255.0f, 40 / 255.0f, 58 / 255.0f};
+  constexpr int kHudPanel[3] = {26, 40, 58};
   EXPECT_GT(FindColour(cutscene, kJacksSail, Region{}, 0.08f).count, 5000);
   EXPECT_GT(CountSea(cutscene, Region{0, 540, 1280, 720}), 1280 * 180 / 2);
-  EXPECT_LT(FindColour(cutscene, kHudPanel, Region{10, 397, 300, 710}, 0.03f).count, 100) << "the sea HUD's panel";
+  const Region hudPanel{10, 397, 300, 710};
+  EXPECT_LT(CountNear(cutscene, kHudPanel, hudPanel), 100) << "the sea HUD's panel";
   // Then the world map: the player's ship on the sea.
   EXPECT_GT(scene_play::FindColour(world, kPlayerColour).count, 0);
+  EXPECT_GT(CountNear(world, kHudPanel, hudPanel), 290 * 313 / 2) << "the sea HUD's panel";
 }
 
 }  // namespace
