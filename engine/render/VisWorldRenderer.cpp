@@ -692,8 +692,9 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
         break;
     }
   }
-  // Lines and outlines over the solid world; lines (the selection drag's box lies
-  // on the ground, at its start's height) and occlusion outlines show through it.
+  // Lines and outlines over the solid world. Lines show through it: the selection
+  // drag's box lies on the ground at the ground's own depth, where the depth test
+  // dropped the edges that run across the view. Occlusion outlines show through too.
   for (const VisDrawItem_t& item : list.GetItems()) {
     if (item.kind == VIS_DRAW_LINE) {
       glDisable(GL_DEPTH_TEST);
