@@ -150,6 +150,25 @@ TEST_F(JokeFrameTest, UnrollsWithTheFrameTimeOnlyWhileVisible) {
   ExpectNoCeguiFailure();
 }
 
+// The joke wraps inside the part of the scroll's middle that its two ends leave
+// open, at every step of the unrolling: the right end lies over the middle's last
+// 34 to 36 pixels.
+TEST_F(JokeFrameTest, TheJokeLiesBetweenTheScrollEndsWhileTheScrollUnrolls) {
+  ASSERT_NE(Show(), nullptr);
+  auto rect = [&](const char* name) { return Widget(name)->getUnclippedOuterRect().get(); };
+  for (int step = 0; step <= 7; ++step) {
+    SCOPED_TRACE(step);
+    const CEGUI::Rectf text = rect("JokeInBottle/JokeFrame/CenterScroll/JokeText");
+    const CEGUI::Rectf middle = rect("JokeInBottle/JokeFrame/CenterScroll");
+    EXPECT_GE(text.left(), rect("JokeInBottle/JokeFrame/LeftScroll").right());
+    EXPECT_LE(text.right(), rect("JokeInBottle/JokeFrame/RightScroll").left());
+    EXPECT_GE(text.top(), middle.top());
+    EXPECT_LE(text.bottom(), middle.bottom());
+    env.Frame();
+  }
+  EXPECT_FALSE(dynamic_cast<FrameJokeInBottle*>(gui->FindWindowA(WT_JOKE_IN_BOTTLE))->IsAnimating());
+}
+
 TEST_F(JokeFrameTest, OneVeryLongFrameOpensTheScrollAndPlaysTheSoundOnce) {
   Vision::Timer.SetFixedTimeStep(30.0f);
   FrameJokeInBottle* frame = Show();
