@@ -1,31 +1,45 @@
 #!/usr/bin/env python3
 """Writes the short video clips of data/cutscenes (Windows Media video in ASF
-files, the intro with a tone as its sound) with the ffmpeg program.
+files, the intro with a tone as its sound) with the ffmpeg program, and the
+tests' own clips of tests/support/clips.
 
-The intro and the menu's background are small scenes: sky and sun, a sea with
-moving waves and a ship sailing across it; the intro fades the title in. The
-heroes' cutscenes show their hero's name and the frame number on their colour.
+The game's clips are small scenes: sky and sun, a sea with moving waves and a
+ship sailing across it. The intro fades the title in; each hero's cutscene
+shows the hero's ship under its own sail, the hero's name fading in above it.
 
-Every frame also names its clip and its number for tests, in a thin strip along
-its bottom edge (a twelfth of its rows, at least 6): 16 cells of W // 16 pixels,
-the clip's id in the first 8 and the frame number in the last 8, in binary (most
-significant bit first, white = 1); columns right of the last cell are grey.
+The tests' clips are test cards that name their clip and frame number in a
+thin strip along their bottom edge (a twelfth of the rows, at least 6): 16
+cells of W // 16 pixels, the clip's id in the first 8 and the frame number in
+the last 8, in binary (most significant bit first, white = 1); columns right of
+the last cell are grey. A player never sees them.
 
 Run from anywhere: python3 scripts/make_video_data.py (needs ffmpeg). The output
 is committed."""
 import os
 import subprocess
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "cutscenes")
+HERE = os.path.dirname(os.path.abspath(__file__))
+GAME_ROOT = os.path.join(HERE, "..", "data", "cutscenes")
+TEST_ROOT = os.path.join(HERE, "..", "tests", "support", "clips")
 
-# (file, id, label, width, height, frames per second, frames, tone in Hz or 0,
-#  what it shows: "title" the intro's scene, "sea" the menu's, else a colour as B, G, R)
+# The sail of the ship the scenes show, as B, G, R: white, or the hero's colour.
+WHITE_SAIL = (235, 240, 245)
+
+# (file, width, height, frames per second, frames, tone in Hz or 0, the title
+#  fading in or None, the sail)
 CLIPS = [
-    ("intro_movie.wmv", 1, "intro", 160, 120, 15, 30, 440, "title"),
-    ("Menuvideo.wmv", 2, "menu", 162, 90, 10, 15, 0, "sea"),
-    ("cutscene1_walker.wmv", 3, "walker", 128, 96, 10, 12, 0, (30, 30, 150)),
-    ("cutscene1_jolie.wmv", 4, "jolie", 128, 96, 10, 12, 0, (150, 30, 150)),
-    ("cutscene1_jack.wmv", 5, "jack", 128, 96, 10, 12, 0, (30, 140, 160)),
+    ("intro_movie.wmv", 160, 120, 15, 30, 440, "brinemark", WHITE_SAIL),
+    ("Menuvideo.wmv", 162, 90, 10, 15, 0, None, WHITE_SAIL),
+    ("cutscene1_walker.wmv", 128, 96, 10, 12, 0, "walker", (40, 40, 200)),
+    ("cutscene1_jolie.wmv", 128, 96, 10, 12, 0, "jolie", (170, 50, 150)),
+    ("cutscene1_jack.wmv", 128, 96, 10, 12, 0, "jack", (40, 190, 230)),
+]
+
+# The tests' clips: (file, id, label, width, height, frames per second, frames,
+#  tone in Hz or 0, the card's colour as B, G, R).
+TEST_CLIPS = [
+    ("marker_intro.wmv", 1, "intro", 160, 120, 15, 30, 440, (90, 60, 30)),
+    ("marker_menu.wmv", 2, "menu", 162, 90, 10, 15, 0, (30, 90, 60)),
 ]
 
 # The marker strip's share of the frame's height.
@@ -81,9 +95,9 @@ def mix(a, b, t):
     return tuple(int(round(x + (y - x) * t)) for x, y in zip(a, b))
 
 
-def paint_scene(put, width, height, number, frames, title):
-    """Sky, sun, a sea with waves running left, a ship sailing right; the title
-    fading in over the intro. Colours are B, G, R."""
+def paint_scene(put, width, height, number, frames, title, sail):
+    """Sky, sun, a sea with waves running left, a ship sailing right under its
+    sail; the title, if any, fading in above. Colours are B, G, R."""
     import math
     horizon = int(height * 0.45)
     for y in range(height):
@@ -115,11 +129,11 @@ def paint_scene(put, width, height, number, frames, title):
     for dy in range(int(22 * scale)):
         y = base - hull_h - mast + 3 + dy
         for dx in range(1, int(dy * 0.7) + 1):
-            put(cx - dx, y, (235, 240, 245))
+            put(cx - dx, y, sail)
     for dx in range(int(6 * scale)):
         put(cx + 1 + dx, base - hull_h - mast + 1, (40, 40, 200))
     if title:
-        word = "brinemark"
+        word = title
         glyph = max(1, width // (len(word) * 6 + 4))
         x0 = (width - len(word) * 6 * glyph) // 2
         y0 = int(height * 0.1)
@@ -140,18 +154,24 @@ def paint_label(put, width, height, label, number, colour):
          (255, 255, 255))
 
 
-def frame_bytes(clip_id, label, width, height, number, frames, look):
-    pixels = bytearray(width * height * 3)
-
+def put_into(pixels, width, height):
     def put(x, y, bgr):
         if 0 <= x < width and 0 <= y < height:
             i = (y * width + x) * 3
             pixels[i:i + 3] = bytes(bgr)
+    return put
 
-    if look in ("title", "sea"):
-        paint_scene(put, width, height, number, frames, look == "title")
-    else:
-        paint_label(put, width, height, label, number, look)
+
+def scene_bytes(width, height, number, frames, title, sail):
+    pixels = bytearray(width * height * 3)
+    paint_scene(put_into(pixels, width, height), width, height, number, frames, title, sail)
+    return bytes(pixels)
+
+
+def card_bytes(clip_id, label, width, height, number, colour):
+    pixels = bytearray(width * height * 3)
+    put = put_into(pixels, width, height)
+    paint_label(put, width, height, label, number, colour)
     cell = width // 16
     for y in range(height - strip_rows(height), height):
         for x in range(width):
@@ -165,23 +185,30 @@ def frame_bytes(clip_id, label, width, height, number, frames, look):
     return bytes(pixels)
 
 
+def encode(out, width, height, fps, frames, tone, quality, data):
+    seconds = frames / fps
+    cmd = ["ffmpeg", "-y", "-hide_banner", "-loglevel", "error",
+           "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "%dx%d" % (width, height), "-r", str(fps), "-i", "-"]
+    if tone:
+        cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=22050" % (tone, seconds)]
+    cmd += ["-map", "0:v"] + (["-map", "1:a", "-c:a", "wmav2", "-b:a", "32k", "-ac", "1"] if tone else [])
+    cmd += ["-c:v", "wmv2", "-q:v", str(quality), "-g", str(fps), "-fflags", "+bitexact", "-flags", "+bitexact",
+            "-map_metadata", "-1", out]
+    subprocess.run(cmd, input=data, check=True)
+    print("wrote", out)
+
+
 def main():
-    os.makedirs(ROOT, exist_ok=True)
-    for name, clip_id, label, width, height, fps, frames, tone, look in CLIPS:
-        out = os.path.join(ROOT, name)
-        seconds = frames / fps
-        cmd = ["ffmpeg", "-y", "-hide_banner", "-loglevel", "error",
-               "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "%dx%d" % (width, height), "-r", str(fps), "-i", "-"]
-        if tone:
-            cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=22050" % (tone, seconds)]
-        cmd += ["-map", "0:v"] + (["-map", "1:a", "-c:a", "wmav2", "-b:a", "32k", "-ac", "1"] if tone else [])
-        # Scenes at a coarser quality than the flat label clips: small files, and the
-        # marker's black and white cells still read true.
-        cmd += ["-c:v", "wmv2", "-q:v", "2" if isinstance(look, tuple) else "6", "-g", str(fps), "-fflags", "+bitexact", "-flags", "+bitexact",
-                "-map_metadata", "-1", out]
-        data = b"".join(frame_bytes(clip_id, label, width, height, n, frames, look) for n in range(frames))
-        subprocess.run(cmd, input=data, check=True)
-        print("wrote", out)
+    os.makedirs(GAME_ROOT, exist_ok=True)
+    os.makedirs(TEST_ROOT, exist_ok=True)
+    # Scenes at a coarse quality: small files that still read as a picture.
+    for name, width, height, fps, frames, tone, title, sail in CLIPS:
+        data = b"".join(scene_bytes(width, height, n, frames, title, sail) for n in range(frames))
+        encode(os.path.join(GAME_ROOT, name), width, height, fps, frames, tone, 6, data)
+    # The cards finer, so that the marker's black and white cells read true.
+    for name, clip_id, label, width, height, fps, frames, tone, colour in TEST_CLIPS:
+        data = b"".join(card_bytes(clip_id, label, width, height, n, colour) for n in range(frames))
+        encode(os.path.join(TEST_ROOT, name), width, height, fps, frames, tone, 2, data)
 
 
 if __name__ == "__main__":

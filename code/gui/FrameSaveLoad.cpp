@@ -41,8 +41,11 @@ void FrameSaveLoad::AfterFill() {
 }
 
 void FrameSaveLoad::ShowLocationHud() {
+  GUIManager* gui = GUIManager::GetInstance();
+  // A load that failed past the point of return has brought the title screen back.
+  if (BaseWindow* current = gui->GetCurrentFrame(); current && current->GetWindowType() == WT_MAIN_MENU) return;
   const int location = GameManager::GetInstance()->GetLocation();
-  GUIManager::GetInstance()->ShowFrame(location == 0 || location == 2 ? WT_BATTLE_HUD : WT_LAND_BATTLE_HUD);
+  gui->ShowFrame(location == 0 || location == 2 ? WT_BATTLE_HUD : WT_LAND_BATTLE_HUD);
 }
 
 void FrameSaveLoad::ShowSaveFailed() {
@@ -93,8 +96,9 @@ bool FrameSaveLoad::Save() {
 bool FrameSaveLoad::Load() {
   const CEGUI::ListboxItem* item = SelectedItem();
   if (!item || !HoldsSave(item)) return false;
-  // A slot that does not load leaves the running game and this screen as they were.
-  if (!LoadSlot((int)item->getID())) return true;
+  // Loaded or not, the screens close: the notice of a failed load shows over the
+  // game that goes on, where these pop-ups would cover it.
+  LoadSlot((int)item->getID());
   GUIManager* gui = GUIManager::GetInstance();
   if (gui->IsWindowVisible(WT_INGAME_MENU)) gui->CloseWindow(WT_INGAME_MENU, false);
   Back();

@@ -15,12 +15,12 @@ class FrameSaveLoad : public FrameSaveSlotList {
 
   // Shared with the older slot screen.
   // The head-up frame of the player's location: the sea's on the world map and at
-  // sea, the land's elsewhere.
+  // sea, the land's elsewhere; none over the title screen.
   static void ShowLocationHud();
   // Tells the player that the game was not saved.
   static void ShowSaveFailed();
   // Loads the slot in place of the running game; on failure the game goes on
-  // (the save-game manager has told the player). 1 on success.
+  // (the save-game manager tells the player). 1 on success.
   static int LoadSlot(int slot);
 
  protected:

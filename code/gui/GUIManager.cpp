@@ -584,7 +584,9 @@ void GUIManager::HandleRenderHook() {
       MouseCursorManager::GetInstance()->SetD3DCursorImage(texture, 0, 0);
   }
 
-  if (m_bGUIEnabled) {
+  // A blocking video fills the screen: the frames shown before it (the HUD of the
+  // campaign it opens) would lie over its picture.
+  if (m_bGUIEnabled && !m_bBlockingVideoPlaying) {
     VisRenderLoopHelper_cl::BeginOverlayRendering();
     Try("render", [] { CEGUI::System::getSingleton().renderAllGUIContexts(); });
     VisRenderLoopHelper_cl::EndOverlayRendering();

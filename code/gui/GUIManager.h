@@ -185,7 +185,7 @@ class GUIManager : public Singleton<GUIManager>, public IVisCallbackHandler_cl {
   void UpdateDelayAfterConversation();
   bool WaitAfterConversation() const { return m_fDelayAfterConversation > 0.0f; }
   // While a blocking video plays, Escape is its skip key and leaves the in-game
-  // menu alone.
+  // menu alone, and the GUI is not drawn over its picture.
   void SetBlockingVideoPlaying(bool playing) { m_bBlockingVideoPlaying = playing; }
   bool IsBlockingVideoPlaying() const { return m_bBlockingVideoPlaying; }
 

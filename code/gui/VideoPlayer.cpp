@@ -226,6 +226,7 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
     ResumeSound();
     return 0;
   }
+  Vision::Error.SystemMessage("VideoPlayer: playing %s", file);
 
   CreateVideoTexture();
   m_spScreenMask = new VisScreenMask_cl();

@@ -692,15 +692,19 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
         break;
     }
   }
-  // Lines and outlines over the solid world; occlusion outlines show through it.
+  // Lines and outlines over the solid world. Lines show through it: the selection
+  // drag's box lies on the ground at the ground's own depth, where the depth test
+  // dropped the edges that run across the view. Occlusion outlines show through too.
   for (const VisDrawItem_t& item : list.GetItems()) {
     if (item.kind == VIS_DRAW_LINE) {
+      glDisable(GL_DEPTH_TEST);
       glLineWidth(1.0f);
       glColor4f(item.colour[0], item.colour[1], item.colour[2], item.colour[3]);
       glBegin(GL_LINES);
       Vertex(item.a);
       Vertex(item.b);
       glEnd();
+      glEnable(GL_DEPTH_TEST);
     } else if (item.kind == VIS_DRAW_OUTLINE) {
       const bool throughWalls = item.technique && std::strstr(item.technique, "Occlusion");
       if (throughWalls) glDisable(GL_DEPTH_TEST);

@@ -1,10 +1,9 @@
-// The intro and the menu's background clips are scenes a player can read, not a
-// test pattern: above their marker strip a blue sea fills the lower part and a
-// lighter sky the upper, many colours are used, and the picture moves from frame
-// to frame.
+// Every clip a player sees (the intro, the menu's background and the heroes'
+// cutscenes) is a scene, not a test card: down to its last row a blue sea fills the
+// lower part and a lighter sky the upper, many colours are used, and the picture
+// moves from frame to frame.
 #include "engine/base/VisTimer.h"
 #include "engine/os/VVideoStream.h"
-#include "support/VideoClips.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,11 @@ class FrameSink : public IVVideoSink {
   std::vector<std::vector<unsigned char>> frames;
 };
 
-class VideoScenesDataTest : public ::testing::TestWithParam<int> {
+const char* const kGameClips[] = {"cutscenes/intro_movie.wmv", "cutscenes/Menuvideo.wmv",
+                                  "cutscenes/cutscene1_walker.wmv", "cutscenes/cutscene1_jolie.wmv",
+                                  "cutscenes/cutscene1_jack.wmv"};
+
+class VideoScenesDataTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     Vision::Timer.Reset();
@@ -45,12 +48,10 @@ class VideoScenesDataTest : public ::testing::TestWithParam<int> {
   }
 };
 
-TEST_P(VideoScenesDataTest, AScenePlaysAboveTheMarker) {
-  const VideoClip& clip = kVideoClips[GetParam()];
-  SCOPED_TRACE(clip.file);
+TEST_P(VideoScenesDataTest, TheWholePictureIsAScene) {
   VVideoStream stream;
   FrameSink sink;
-  ASSERT_TRUE(stream.Open((std::string(BRINEMARK_SOURCE_DIR "/data/") + clip.file).c_str()));
+  ASSERT_TRUE(stream.Open((std::string(BRINEMARK_SOURCE_DIR "/data/") + GetParam()).c_str()));
   ASSERT_TRUE(stream.Connect(&sink));
   ASSERT_TRUE(stream.Run());
   for (int i = 0; i < 20; ++i) {
@@ -58,7 +59,7 @@ TEST_P(VideoScenesDataTest, AScenePlaysAboveTheMarker) {
     Vision::Timer.Update();
   }
   ASSERT_GE(sink.frames.size(), 3u);
-  const int w = sink.format.width, h = sink.format.height - VideoMarkerRows(sink.format.height);
+  const int w = sink.format.width, h = sink.format.height;
 
   auto at = [&](const std::vector<unsigned char>& f, int x, int y) { return &f[((size_t)y * w + x) * 3]; };
   for (const std::vector<unsigned char>& f : {sink.frames.front(), sink.frames.back()}) {
@@ -88,7 +89,6 @@ TEST_P(VideoScenesDataTest, AScenePlaysAboveTheMarker) {
   EXPECT_GT(moved, w * h / 50);
 }
 
-// The intro (0) and the menu's video (1).
-INSTANTIATE_TEST_SUITE_P(IntroAndMenu, VideoScenesDataTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(GameClips, VideoScenesDataTest, ::testing::ValuesIn(kGameClips));
 
 }  // namespace

@@ -3,7 +3,8 @@
 // In Saltmarsh (sailed into as CampaignTownEndToEndTest does) the camera pans right,
 // the hero walks round the alchemist's house to the ship yard's west wall and goes
 // in; the tutorial is switched off and shut, "For sale" lists the town's offers,
-// the button unlocks the first, a sloop of 300, and Buy takes it; Enter closes the yard, C and I open and close
+// the button unlocks the first, a sloop of 300, and Buy takes it, then the weapons
+// tab's Buy the sea mines; Enter closes the yard, C and I open and close
 // the character screen and the inventory; headless the hero then walks on into the
 // alchemist's house next door, across town into the trading post and on into the
 // corsairs' mansion, and each screen opens and is closed (Enter; the trading post
@@ -14,7 +15,7 @@
 // its question whatever the hero did before, and asks again when clicked again.
 // Headless, the log holds each screen's opening and closing, the pause it holds
 // meanwhile and what was paid; in a window on a private Xvfb display, screenshots
-// show the ship yard's tabs and buttons.
+// show the ship yard's tabs and buttons and the notices of what was bought.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -57,39 +58,48 @@ constexpr int kEnterFrame = 1920;
 // The yard opens at about frame 2030 and has slid in by 2090.
 constexpr int kTutorialsOffFrame = 2090, kTutorialCloseFrame = 2100;
 constexpr int kYardShotFrame = 2105;
-constexpr Point kForSale{1167, 109};
+constexpr Point kForSale{1167, 217};
 constexpr int kForSaleFrame = 2115;
 // After the unlock, the pointer off the button (which it would light up).
-constexpr Point kOffTheButton{640, 680};
+constexpr Point kOffTheButton{640, 690};
 constexpr int kOffTheButtonFrame = 2132;
 constexpr int kForSaleShotFrame = 2134;
-constexpr Point kBuy{794, 600};
+constexpr Point kBuy{794, 623};
 // The new game's ships are locked: the button first unlocks the sloop (for no
 // blueprints), then buys it. The first click lies apart from the second, so that
 // the GUI does not take the two for a double click.
-constexpr Point kUnlock{754, 600};
+constexpr Point kUnlock{754, 623};
 constexpr int kUnlockFrame = 2130;
 constexpr int kBuyFrame = 2140;
-constexpr int kBoughtShotFrame = 2145;
-constexpr int kCloseYardFrame = 2150;
+// The sloop's notice has faded in by the shot.
+constexpr int kBoughtShotFrame = 2152;
+// The weapons tab, and its Buy for the first of the town's weapons, the sea mines
+// (400). Their notice follows the sloop's on the same line, once that has gone
+// (5 s and its fades).
+constexpr Point kWeaponsTab{717, 189};
+constexpr int kWeaponsTabFrame = 2160;
+constexpr Point kBuyWeapon{814, 609};
+constexpr int kBuyWeaponFrame = 2170;
+constexpr int kWeaponBoughtShotFrame = 2440;
+constexpr int kCloseYardFrame = 2450;
 // C's screen has slid in by the shot.
-constexpr int kCharacterFrames[2] = {2160, 2185};
-constexpr int kCharacterShotFrame = 2182;
-constexpr int kInventoryFrames[2] = {2195, 2210};
-constexpr int kTownLastFrame = 2220;
+constexpr int kCharacterFrames[2] = {2460, 2485};
+constexpr int kCharacterShotFrame = 2482;
+constexpr int kInventoryFrames[2] = {2495, 2510};
+constexpr int kTownLastFrame = 2520;
 // The shops, headless: the alchemist's house left of the yard; A held pans the
 // camera left over the trading post and the mansion; the trading post's window
 // closes by its close button only.
 constexpr Point kAlchemist{670, 330};
-constexpr int kToTheAlchemistFrame = 2230, kCloseAlchemistFrame = 2460;
-constexpr int kPanLeftFrom = 2470, kPanLeftTo = 2500;
+constexpr int kToTheAlchemistFrame = 2530, kCloseAlchemistFrame = 2760;
+constexpr int kPanLeftFrom = 2770, kPanLeftTo = 2800;
 constexpr Point kTradingPost{890, 370};
-constexpr int kToTheTradingPostFrame = 2510;
+constexpr int kToTheTradingPostFrame = 2810;
 constexpr Point kTradingPostClose{986, 153};
-constexpr int kCloseTradingPostFrame = 3350;
+constexpr int kCloseTradingPostFrame = 3650;
 constexpr Point kMansion{470, 300};
-constexpr int kToTheMansionFrame = 3360, kCloseMansionFrame = 3700;
-constexpr int kShopsLastFrame = 3710;
+constexpr int kToTheMansionFrame = 3660, kCloseMansionFrame = 4000;
+constexpr int kShopsLastFrame = 4010;
 
 std::string TownInput(bool shots, bool shops = false) {
   std::string input = NewGameClicks();
@@ -99,11 +109,12 @@ std::string TownInput(bool shots, bool shops = false) {
   input += RightClick(kWalkFrame, kWestOfTheYard) + RightClick(kEnterFrame, kYardWall);
   input += Click(kTutorialsOffFrame, kTutorialsOff) + Click(kTutorialCloseFrame, kTutorialClose) +
            Click(kForSaleFrame, kForSale) + Click(kUnlockFrame, kUnlock) + std::to_string(kOffTheButtonFrame) + " move " +
-           std::to_string(kOffTheButton.x) + " " + std::to_string(kOffTheButton.y) + "\n" + Click(kBuyFrame, kBuy) + Press("Enter", kCloseYardFrame);
+           std::to_string(kOffTheButton.x) + " " + std::to_string(kOffTheButton.y) + "\n" + Click(kBuyFrame, kBuy) +
+           Click(kWeaponsTabFrame, kWeaponsTab) + Click(kBuyWeaponFrame, kBuyWeapon) + Press("Enter", kCloseYardFrame);
   for (int frame : kCharacterFrames) input += Press("C", frame);
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)
-    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame, kCharacterShotFrame})
+    for (int frame : {kYardShotFrame, kForSaleShotFrame, kBoughtShotFrame, kWeaponBoughtShotFrame, kCharacterShotFrame})
       input += Press("F8", frame);
   if (shops)
     input += RightClick(kToTheAlchemistFrame, kAlchemist) + Press("Enter", kCloseAlchemistFrame) +
@@ -147,7 +158,7 @@ void ExpectTownLog(const std::vector<std::string>& log, bool shops = false) {
   ASSERT_GE(yard, 0);
   const int bought = Find(log, "ShipYard: bought a Sloop for 300, money now 4950, 2 ships", yard);
   EXPECT_GE(bought, 0);
-  EXPECT_EQ(Count(log, "ShipYard: bought"), 1);
+  EXPECT_EQ(Count(log, "ShipYard: bought a "), 1);
   const int yardClosed = ExpectScreen(log, ashore, 7, bought);
   EXPECT_GT(yardClosed, bought);
   // C and I, each pressed twice: open, then closed again.
@@ -211,7 +222,7 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
   ExpectTownLog(log);
 
-  const char* names[] = {"the yard", "the ships for sale", "bought", "the character screen"};
+  const char* names[] = {"the yard", "the ships for sale", "bought", "the weapon bought", "the character screen"};
   const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
   if (HasFailure()) return;
   // The yard's dark panel over the middle of the screen; the selected list tab
@@ -223,9 +234,9 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   constexpr float kTab[3] = {60 / 255.0f, 80 / 255.0f, 110 / 255.0f};
   constexpr float kBuyButton[3] = {120 / 255.0f, 70 / 255.0f, 30 / 255.0f};
   const Region panel{340, 380, 1250, 690};
-  const Region yourShips{965, 92, 1095, 126};
-  const Region forSale{1102, 92, 1232, 126};
-  const Region trade{680, 570, 908, 630};
+  const Region yourShips{965, 203, 1095, 230};
+  const Region forSale{1102, 203, 1232, 230};
+  const Region trade{680, 600, 908, 648};
   // Own ships: the one he sails, which is not for sale.
   EXPECT_GT(FindColour(shots[0], kPanel, panel, 0.02f).count, 100000) << names[0];
   EXPECT_GT(FindColour(shots[0], kSelectedTab, yourShips, 0.05f).count, 2000) << names[0];
@@ -245,7 +256,12 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
   // Bought: back to own ships.
   EXPECT_GT(FindColour(shots[2], kSelectedTab, yourShips, 0.05f).count, 2000) << names[2];
   EXPECT_LT(FindColour(shots[2], kBuyButton, trade, 0.05f).count, 100) << names[2];
-  ExpectCharacterScreenInside(shots[3], 1280, 720);
+  // The notices of the sloop and then of the mines (the line is empty between the
+  // two) show in gold on the line the yard leaves open above its panels.
+  constexpr float kNoticeGold[3] = {250 / 255.0f, 195 / 255.0f, 17 / 255.0f};
+  const Region noticeLine{0, 86, 1280, 144};
+  for (int i : {2, 3}) EXPECT_GT(FindColour(shots[i], kNoticeGold, noticeLine, 0.08f).count, 300) << names[i];
+  ExpectCharacterScreenInside(shots[4], 1280, 720);
 }
 
 TEST(CampaignScreensEndToEnd, InAWindowOf1920x1080TheCharacterScreenLiesInsideTheScreen) {

@@ -6,7 +6,8 @@
 // distance 900, squared) its land scene loads; a right click walks the hero to the
 // quay and the land HUD's Leave button brings the player back to the world map.
 // Headless, the log shows the steps in order; in a window on a private Xvfb
-// display, screenshots show the map, the town and the map again.
+// display, screenshots show the map with the discovery banner, the town without it,
+// and the map again.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -184,6 +185,12 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
   EXPECT_GT(FindColour(shots[1], kPlayerColour, middle).count, 500) << names[1];
   EXPECT_GT(FindColour(shots[1], kCorsairColour, Region{0, 0, 640, 720}).count, 2000) << names[1];
   EXPECT_GT(CountLand(shots[1]), 100000) << names[1] << ": the island";
+  // At sea the discovery banner runs wide across the notice line ("Land ho!
+  // Saltmarsh is on our charts now."); ashore only the town's short name stands in
+  // its middle: the banner is gone before the player goes ashore.
+  const Region bannerSides[2] = {{300, 90, 540, 140}, {740, 90, 980, 140}};
+  for (const Region& side : bannerSides)
+    EXPECT_GT(FindColour(shots[1], kBannerColour, side, 0.08f).count, 100) << names[1] << ": the discovery banner";
   // The town's loading screen covers the world.
   EXPECT_EQ(FindColour(shots[2], kPlayerColour).count, 0) << names[2];
   EXPECT_EQ(FindColour(shots[2], kCorsairColour).count, 0) << names[2];
@@ -195,6 +202,8 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
   // Away from the escape area the button does not glow: its face shows, smaller.
   EXPECT_GT(FindColour(shots[3], kLeaveColour, leave, 0.08f).count, 50) << names[3];
   EXPECT_GT(FindColour(shots[3], kBannerColour, banner, 0.08f).count, 100) << names[3];
+  for (const Region& side : bannerSides)
+    EXPECT_LT(FindColour(shots[3], kBannerColour, side, 0.08f).count, 10) << names[3] << ": the discovery banner";
   // The right click walked him down the screen, to the quay.
   const scene_play::Blob walked = FindColour(shots[4], kPlayerColour, Region{440, 260, 840, 720});
   EXPECT_GT(walked.count, 10) << names[4];

@@ -70,11 +70,11 @@ constexpr Point kWestOfTheYard{933, 500};
 constexpr Point kYardWall{909, 290};
 constexpr Point kTutorialsOff{790, 334};
 constexpr Point kTutorialClose{1184, 334};
-constexpr Point kForSale{1167, 109};
-constexpr Point kBuy{794, 600};
+constexpr Point kForSale{1167, 217};
+constexpr Point kBuy{794, 623};
 // The sloop is unlocked first (its ship type is locked in a new game), by a click
 // apart from the Buy click, so that the two make no double click.
-constexpr Point kUnlock{754, 600};
+constexpr Point kUnlock{754, 623};
 constexpr int kYardClosedFrame = kArrivalFrame + 865;
 // The HUD's Leave first walks the hero to the quay's escape area, a second click
 // takes the ship out to the world map, whose automatic save follows; then the

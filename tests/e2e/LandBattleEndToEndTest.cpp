@@ -1,7 +1,7 @@
 // The land battle scene played in a window on a private Xvfb display with replayed
-// input: a drag selects the player's "Raiders", a right click on one of the
-// "Colonials" sets them on that unit, and with that one order they close in and cut
-// down every soldier of it, one after the other. The log has each death; the
+// input: a drag, its white box whole on the ground, selects the player's "Raiders",
+// a right click on one of the "Colonials" sets them on that unit, and with that one
+// order they close in and cut down every soldier of it, one after the other. The log has each death; the
 // screenshots show the dead, fallen in their nation's colour, where the raiders
 // fought them. With the camera moved away from the fight, the recruits' blows on the
 // raiders bring the raiders' under-attack indicator to the screen border (headless
@@ -28,22 +28,41 @@ constexpr int kColonialX = 562, kColonialY = 150;
 
 class LandBattleEndToEnd : public SceneEndToEnd {};
 
+// The drag's white box on the ground, whole: its top and bottom edges across the
+// screen each a row of white, its sides a white pixel or two in every row between.
+void ExpectDragBox(const VImage& shot, Region r) {
+  int acrossRows = 0, sideRows = 0;
+  for (int y = r.y0; y < r.y1; ++y) {
+    int white = 0;
+    for (int x = r.x0; x < r.x1; ++x) {
+      const unsigned char* p = &shot.rgba[((size_t)y * shot.width + x) * 4];
+      white += p[0] > 230 && p[1] > 230 && p[2] > 230;
+    }
+    acrossRows += white > 100;
+    sideRows += white >= 2;
+  }
+  EXPECT_GE(acrossRows, 2) << "the drag box's edges across the screen";
+  EXPECT_GT(sideRows, 120) << "the drag box's sides";
+}
+
 TEST_F(LandBattleEndToEnd, ADragAndARightClickOnTheEnemySendTheRaidersToCutDownAllOfIt) {
   ScratchProgram program = MakeScratchProgram();
-  // A shot as the scene shows; the drag round the raiders; the right click on a
-  // colonial; a shot once the last of them has fallen (well within 20 s of the order).
+  // A shot as the scene shows; the drag round the raiders, with a shot of its box;
+  // the right click on a colonial; a shot once the last of them has fallen (well
+  // within 20 s of the order).
   const std::vector<VImage> shots =
       Play(program, kScene,
            "70 press F8\n"
            "74 move 650 340\n78 button left down\n80 move 700 400\n82 move 760 460\n84 move 800 500\n"
-           "88 button left up\n"
+           "86 press F8\n88 button left up\n"
            "92 move " + std::to_string(kColonialX) + " " + std::to_string(kColonialY) +
                "\n96 button right down\n98 button right up\n"
                "1250 press F8\n",
-           1255, 2);
+           1255, 3);
   if (HasFailure()) return;
   const std::vector<std::string> log = program.ReadLog();
   EXPECT_LT(FindLine(log, "Lua error"), 0);
+  ExpectDragBox(shots[1], Region{630, 320, 820, 520});
   // Each of the three colonials, raw recruits, dies once; the raiders lose nobody.
   int deaths = 0;
   for (const std::string& line : log) deaths += line.find(kDeath) != std::string::npos;
@@ -58,15 +77,15 @@ TEST_F(LandBattleEndToEnd, ADragAndARightClickOnTheEnemySendTheRaidersToCutDownA
 
   // After: the raiders stand where the colonials were, and the dead lie among them,
   // still drawn in their nation's colour.
-  const Blob raidersAfter = FindColour(shots[1], kRaiderColour);
-  const Blob colonialsAfter = FindColour(shots[1], kColonialColour);
+  const Blob raidersAfter = FindColour(shots[2], kRaiderColour);
+  const Blob colonialsAfter = FindColour(shots[2], kColonialColour);
   ASSERT_GT(raidersAfter.count, 200);
   EXPECT_LT(std::hypot(raidersAfter.x - colonialsBefore.x, raidersAfter.y - colonialsBefore.y), 150.0f);
   EXPECT_GT(colonialsAfter.count, 40) << "the dead are drawn";
   // The blows and the falls fling the bodies a few steps, how far varies: most of
   // what is drawn of them lies around the fight.
   const Region aroundTheFight{kColonialX - 300, kColonialY - 150, kColonialX + 300, kColonialY + 150};
-  EXPECT_GT(FindColour(shots[1], kColonialColour, aroundTheFight).count * 2, colonialsAfter.count)
+  EXPECT_GT(FindColour(shots[2], kColonialColour, aroundTheFight).count * 2, colonialsAfter.count)
       << "the dead lie where they fought";
 }
 

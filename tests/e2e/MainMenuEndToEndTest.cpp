@@ -1,17 +1,17 @@
 // End-to-end through the title screen: the real program, its intro skipped by a
 // replayed Escape, then the loading screen and the main menu. Headless, Exit ends
 // the program and the way into a new game starts the campaign; in a window on a
-// private Xvfb display, screenshots show the menu over its running video and the
-// world map the new campaign opens with.
+// private Xvfb display, screenshots show the menu over its running video, the
+// hero's cutscene alone on the screen and the world map the new campaign opens with.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
 #include "support/ScratchProgram.h"
-#include "support/VideoClips.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,21 +20,51 @@ namespace {
 
 using namespace new_game;
 
-// One band of the menu clip's marker (8 cells, most significant first; 0 the clip
-// id, 1 the frame number) read from cells first..7 of a picture the video fills:
-// the strip along the clip's bottom edge, of cells a sixteenth of its width.
-int ReadBand(const VImage& image, int band, int firstCell) {
-  const VideoClip& menu = kVideoClips[1];
-  const float rows = (float)VideoMarkerRows(menu.height) * image.height / menu.height;
-  const int y = (int)(image.height - rows / 2);
-  const float cell = (float)(menu.width / 16) * image.width / menu.width;
-  int value = 0;
-  for (int i = firstCell; i < 8; ++i) {
-    const int x = (int)((band * 8 + i + 0.5f) * cell);
-    const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
-    value = (value << 1) | ((p[0] + p[1] + p[2]) / 3 > 128 ? 1 : 0);
-  }
-  return value;
+using scene_play::FindColour;
+using scene_play::Region;
+
+// The scenes' sea, as the clips paint it near the horizon and deeper down.
+constexpr float kSea[3] = {40 / 255.0f, 95 / 255.0f, 140 / 255.0f};
+constexpr float kDeepSea[3] = {20 / 255.0f, 55 / 255.0f, 95 / 255.0f};
+
+int CountSea(const VImage& image, Region r) {
+  return FindColour(image, kSea, r, 0.08f).count + FindColour(image, kDeepSea, r, 0.08f).count;
+}
+
+// Pixels nearly black or nearly white: the cells of a test card's marker strip.
+int CountBlackOrWhite(const VImage& image, Region r) {
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
+      n += (p[0] < 40 && p[1] < 40 && p[2] < 40) || (p[0] > 215 && p[1] > 215 && p[2] > 215);
+    }
+  return n;
+}
+
+// Pixels of nearly the given colour at its own brightness (the HUD's flat panel,
+// where the hue alone would also take in the clip's shaded sea).
+int CountNear(const VImage& image, const int rgb[3], Region r, int tolerance = 6) {
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
+      n += std::abs(p[0] - rgb[0]) <= tolerance && std::abs(p[1] - rgb[1]) <= tolerance &&
+           std::abs(p[2] - rgb[2]) <= tolerance;
+    }
+  return n;
+}
+
+// Pixels that differ between two pictures of a region.
+int CountChanged(const VImage& a, const VImage& b, Region r) {
+  int n = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const unsigned char* p = &a.rgba[((size_t)y * a.width + x) * 4];
+      const unsigned char* q = &b.rgba[((size_t)y * b.width + x) * 4];
+      n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
+    }
+  return n;
 }
 
 TEST(MainMenuEndToEnd, HeadlessExitEndsTheProgramWithStatusZero) {
@@ -87,24 +117,35 @@ TEST(MainMenuEndToEnd, InAWindowTheMenuRunsItsVideoAndTheNewGameOpensTheWorldMap
   ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0003.png").c_str(), cutscene));
   ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0004.png").c_str(), world));
 
-  // The menu video fills the background: its clip id (2) and frame number lie in
-  // the cells the menu leaves free, and the frame moved on between the two.
-  EXPECT_EQ(ReadBand(first, 0, 4), 2);
-  EXPECT_EQ(ReadBand(second, 0, 4), 2);
-  EXPECT_NE(ReadBand(first, 1, 4), ReadBand(second, 1, 4));
-  // The menu's widgets lie over it: the Start button is neither of the pattern's
-  // black and white.
+  // The menu video fills the background with its scene: the sea below the menu's
+  // buttons on the right, moving between the two shots.
+  const Region background{700, 420, 1280, 640};
+  for (const VImage* shot : {&first, &second})
+    EXPECT_GT(CountSea(*shot, background), 580 * 220 / 2);
+  EXPECT_GT(CountChanged(first, second, background), 1000);
+  // The menu's widgets lie over it: the Start button is neither black nor white.
   for (const VImage* shot : {&first, &second}) {
     const unsigned char* p = &shot->rgba[((size_t)kStart.y * shot->width + kStart.x - 120) * 4];
     const int light = (p[0] + p[1] + p[2]) / 3;
     EXPECT_TRUE(light > 24 && light < 232) << light;
   }
+  // Along the bottom edge the scene's sea runs on under the version line: no strip
+  // of black and white cells.
+  const Region bottom{0, 664, 1280, 720};
+  EXPECT_LT(CountBlackOrWhite(first, Region{0, 664, 760, 720}), 200);
+  EXPECT_GT(CountSea(first, bottom), 1280 * 56 / 2);
 
-  // The chosen hero's cutscene (Jack's clip, id 5) fills the screen: the campaign's
-  // loading screen does not cover it.
-  EXPECT_EQ(ReadBand(cutscene, 0, 4), 5);
+  // The chosen hero's cutscene (Jack's ship under its golden sail) fills the screen:
+  // neither the campaign's loading screen nor the sea HUD shown before it lies over it.
+  constexpr float kJacksSail[3] = {230 / 255.0f, 190 / 255.0f, 40 / 255.0f};
+  constexpr int kHudPanel[3] = {26, 40, 58};
+  EXPECT_GT(FindColour(cutscene, kJacksSail, Region{}, 0.08f).count, 5000);
+  EXPECT_GT(CountSea(cutscene, Region{0, 540, 1280, 720}), 1280 * 180 / 2);
+  const Region hudPanel{10, 397, 300, 710};
+  EXPECT_LT(CountNear(cutscene, kHudPanel, hudPanel), 100) << "the sea HUD's panel";
   // Then the world map: the player's ship on the sea.
   EXPECT_GT(scene_play::FindColour(world, kPlayerColour).count, 0);
+  EXPECT_GT(CountNear(world, kHudPanel, hudPanel), 290 * 313 / 2) << "the sea HUD's panel";
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // soon as the game shows and saves into slot 5: both files hold the same campaign,
 // byte for byte, but for what the clock drives. A third run chooses a damaged copy
 // in the load list: the load fails, the title screen stays and Exit still works.
-// In a window the save also writes its preview, which the load list shows.
+// In a window the save also writes its preview, which the load list shows, and the
+// notice of a failed load shows over the title screen and, loaded from the in-game
+// menu, over the game that goes on.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -46,6 +48,7 @@ constexpr int kBackAtSeaFrame = 1660;
 // N is slot N, the load list shows only the slots that hold a save) and button.
 constexpr Point kMainMenuLoad{230, 382};
 constexpr Point kMenuSave{640, 302};
+constexpr Point kMenuLoad{640, 357};
 constexpr Point kMenuExitToWindows{640, 523};
 constexpr Point kRow[] = {{0, 0}, {400, 150}, {400, 178}, {400, 207}, {400, 236}, {400, 265}};
 constexpr Point kSaveOrLoad{966, 605};
@@ -329,7 +332,7 @@ class SaveLoadEndToEnd : public ::testing::Test {
   // Run 3: a copy of the save with one byte of a tag changed deep in the file (the
   // town manager's block), chosen in the load list as slot 4. The check of the whole
   // slot refuses it, the title screen stays and its Exit ends the program.
-  void LoadADamagedCopy(const Bytes& save, const std::string& extraInput = "") {
+  void WriteDamagedCopy(const Bytes& save) {
     // The managers' nine blocks end the file, the town manager's first.
     const Block blocks = ReadBlocks(save);
     ASSERT_GE(blocks.children.size(), 9u);
@@ -339,6 +342,10 @@ class SaveLoadEndToEnd : public ::testing::Test {
     damaged[towns.start + 5] = 'X';
     std::ofstream(SaveFolder() / "save4.gam", std::ios::binary)
         .write(reinterpret_cast<const char*>(damaged.data()), (std::streamsize)damaged.size());
+  }
+
+  void LoadADamagedCopy(const Bytes& save, const std::string& extraInput = "") {
+    WriteDamagedCopy(save);
     // The list holds slots 3, 4, 5 and 20: slot 4 is its second row.
     Run(LoadFromTitle(2) + extraInput + Click(700, kExit), 1500, kSecondTime);
     const std::vector<std::string> log = program.ReadLog();
@@ -466,6 +473,27 @@ TEST_F(SaveLoadEndToEnd, InAWindowTheSaveWritesItsPreviewAndTheLoadListShowsIt) 
   VImage title;
   ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0001.png").c_str(), title));
   EXPECT_GT(scene_play::FindColour(title, kNoticeColour, kNotice, 0.08f).count, 300) << "the notice";
+
+  // In the game loaded from slot 3, the in-game menu's Load of the damaged copy: the
+  // game goes on, the menu and the load screen close, and the notice shows over the
+  // sea HUD.
+  fs::remove(program.ProgramDir() + "/Screenshot_0001.png");
+  const int escape = kGameShowsFrame;
+  Run(LoadFromTitle(0) + std::to_string(escape) + " press Escape\n" + Click(escape + 40, kMenuLoad) +
+          Click(escape + 80, kRow[2]) + Click(escape + 120, kSaveOrLoad) + std::to_string(escape + 140) +
+          " press F8\n" + std::to_string(escape + 200) + " press Escape\n" + Click(escape + 260, kMenuExitToWindows),
+      escape + 400, kSecondTime);
+  const std::vector<std::string> log = program.ReadLog();
+  const int loaded = Find(log, "LoadSlotIntoNewCampaign(3): ");
+  ASSERT_GE(loaded, 0);
+  const int failed = Find(log, "LoadSlotIntoNewCampaign(4): the save game cannot be loaded", loaded);
+  ASSERT_GT(failed, loaded);
+  EXPECT_GE(Find(log, "GUIManager: frame 15 closed", failed), 0);
+  EXPECT_GE(Find(log, "GUIManager: frame 10 closed", failed), 0);
+  EXPECT_LT(Find(log, "ENGINE_FRAMES reached"), 0) << "the game went on, and its Exit to Windows ends the program";
+  VImage inGame;
+  ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0001.png").c_str(), inGame));
+  EXPECT_GT(scene_play::FindColour(inGame, kNoticeColour, kNotice, 0.08f).count, 300) << "the notice over the game";
 }
 
 }  // namespace

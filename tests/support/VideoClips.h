@@ -1,8 +1,8 @@
-// The bundled clips of data/cutscenes (made by scripts/make_video_data.py) and a
-// reader of the marker each frame carries in a strip along its bottom edge (a
-// twelfth of its rows, at least 6): 16 cells of width / 16 pixels, the clip's id in
-// the first 8 and the frame number in the last 8, black or white, most significant
-// bit first.
+// The tests' own clips of tests/support/clips (made by scripts/make_video_data.py):
+// test cards a player never sees, each of whose frames carries a marker in a strip
+// along its bottom edge (a twelfth of its rows, at least 6): 16 cells of width / 16
+// pixels, the clip's id in the first 8 and the frame number in the last 8, black or
+// white, most significant bit first; and a reader of that marker.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 struct VideoClip {
-  const char* file;  // below the data folder
+  const char* file;  // in tests/support/clips
   int id;
   int width, height;
   int fps, frames;
@@ -20,12 +20,21 @@ struct VideoClip {
 };
 
 inline constexpr VideoClip kVideoClips[] = {
-    {"cutscenes/intro_movie.wmv", 1, 160, 120, 15, 30, true},
-    {"cutscenes/Menuvideo.wmv", 2, 162, 90, 10, 15, false},
-    {"cutscenes/cutscene1_walker.wmv", 3, 128, 96, 10, 12, false},
-    {"cutscenes/cutscene1_jolie.wmv", 4, 128, 96, 10, 12, false},
-    {"cutscenes/cutscene1_jack.wmv", 5, 128, 96, 10, 12, false},
+    {"marker_intro.wmv", 1, 160, 120, 15, 30, true},
+    {"marker_menu.wmv", 2, 162, 90, 10, 15, false},
 };
+inline constexpr const VideoClip& kMarkerIntro = kVideoClips[0];
+inline constexpr const VideoClip& kMarkerMenu = kVideoClips[1];
+
+// The clip as the video player names a file: below the game's data folder.
+inline std::string ClipBelowData(const VideoClip& clip) { return std::string("../tests/support/clips/") + clip.file; }
+
+#ifdef BRINEMARK_SOURCE_DIR
+// The clip's own path, for the engine's video stream.
+inline std::string ClipPath(const VideoClip& clip) {
+  return std::string(BRINEMARK_SOURCE_DIR "/tests/support/clips/") + clip.file;
+}
+#endif
 
 // How many rows the marker strip of a clip of that height takes.
 inline int VideoMarkerRows(int height) { return height / 12 > 6 ? height / 12 : 6; }

@@ -34,5 +34,9 @@ end
 function OnFound(self)
   bFound = true
   AchievementManager.IncValue(ACHIEVEMENT_TOWNS_FOUND, 1, true)
-  GameManager.ShowMessageArgLocalize("str_TOWN_DISCOVERED", sNameKey, 5.0, 2.0)
+  -- The banner is for the sea: short, so that it is gone before the ship comes
+  -- within the entering distance (no notice is cleared as a scene changes).
+  if GameManager.GetPlayerLocation() == 0 then
+    GameManager.ShowMessageArgLocalize("str_TOWN_DISCOVERED", sNameKey, 1.0, 4.0)
+  end
 end

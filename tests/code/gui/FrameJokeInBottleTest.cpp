@@ -1,7 +1,9 @@
 // The joke frame as the joke manager fills it: the read count first, then all
-// jokes; the scroll unrolling with the frame time, and the show-jokes box.
+// jokes; the scroll unrolling with the frame time, and the show-jokes box; in a
+// window, nothing beneath it shows through its title or its buttons' row.
 #include "code/gui/GuiFrameTesting.h"
 #include "support/ScopedEnv.h"
+#include "support/XvfbDisplay.h"
 
 #include "Managers/JokeManager.h"
 #include "Managers/LocalizationTable.h"
@@ -9,9 +11,14 @@
 #include "engine/sound/VSoundManager.h"
 #include "engine/sound/VSoundObject.h"
 #include "engine/sound/VSoundResource.h"
+#include "engine/render/VGLDevice.h"
+#include "engine/render/VImageFile.h"
 #include "gui/FrameJokeInBottle.h"
+#include "gui/FrameSpeechBubble.h"
+#include "gui/FrameTownInfo.h"
 #include "util/MathTools.h"
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -150,6 +157,25 @@ TEST_F(JokeFrameTest, UnrollsWithTheFrameTimeOnlyWhileVisible) {
   ExpectNoCeguiFailure();
 }
 
+// The joke wraps inside the part of the scroll's middle that its two ends leave
+// open, at every step of the unrolling: the right end lies over the middle's last
+// 34 to 36 pixels.
+TEST_F(JokeFrameTest, TheJokeLiesBetweenTheScrollEndsWhileTheScrollUnrolls) {
+  ASSERT_NE(Show(), nullptr);
+  auto rect = [&](const char* name) { return Widget(name)->getUnclippedOuterRect().get(); };
+  for (int step = 0; step <= 7; ++step) {
+    SCOPED_TRACE(step);
+    const CEGUI::Rectf text = rect("JokeInBottle/JokeFrame/CenterScroll/JokeText");
+    const CEGUI::Rectf middle = rect("JokeInBottle/JokeFrame/CenterScroll");
+    EXPECT_GE(text.left(), rect("JokeInBottle/JokeFrame/LeftScroll").right());
+    EXPECT_LE(text.right(), rect("JokeInBottle/JokeFrame/RightScroll").left());
+    EXPECT_GE(text.top(), middle.top());
+    EXPECT_LE(text.bottom(), middle.bottom());
+    env.Frame();
+  }
+  EXPECT_FALSE(dynamic_cast<FrameJokeInBottle*>(gui->FindWindowA(WT_JOKE_IN_BOTTLE))->IsAnimating());
+}
+
 TEST_F(JokeFrameTest, OneVeryLongFrameOpensTheScrollAndPlaysTheSoundOnce) {
   Vision::Timer.SetFixedTimeStep(30.0f);
   FrameJokeInBottle* frame = Show();
@@ -180,6 +206,79 @@ TEST_F(JokeFrameTest, ClosedUntickedNoMoreBottleJokesThisRun) {
     EXPECT_EQ(JokeManager::GetInstance()->BottleJokesEnabled(), tick);
     world.reset();
   }
+}
+
+// A ship's speech bubble beneath the title and a town's name tag beneath the
+// buttons' row, where they are made (under every pop-up): drawn in a window on a
+// private Xvfb display, the two rows look the same with them and without them.
+TEST(JokeInBottleWindow, InAWindowABubbleAndANameTagBeneathDoNotShowThroughTheTitleOrTheButtons) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScopedEnv displayName("DISPLAY", display.Name().c_str());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv video("ENGINE_VIDEO", "gl");
+
+  GuiTestEnvironment env;
+  // One frame unrolls the scroll.
+  env.Start(30.0f);
+  GUIManager* gui = env.StartGui();
+  ASSERT_TRUE(gui->IsInitialized());
+  gui->InitLayouts();
+  gui->ShowFrame(WT_FADE_OUT);
+  {
+    JokeWorld world;
+    JokeManager::GetInstance()->ShowJokeFrame("A sailor asked the lighthouse keeper whether the job was lonely.");
+    BaseWindow* joke = gui->FindWindowA(WT_JOKE_IN_BOTTLE);
+    ASSERT_TRUE(joke && gui->IsWindowVisible(WT_JOKE_IN_BOTTLE));
+    env.Frame();
+    const CEGUI::Rectf title = joke->GetComponent("JokeInBottle/JokeFrame/TitleFrame")->getUnclippedOuterRect().get();
+    const CEGUI::Rectf buttons =
+        joke->GetComponent("JokeInBottle/JokeFrame/ButtonFrame")->getUnclippedOuterRect().get();
+
+    FrameSpeechBubble* bubble = gui->ShowSpeechBubble(100.0f);
+    ASSERT_NE(bubble, nullptr);
+    bubble->GetTextWindow()->setText("A wreck, ho!");
+    CEGUI::Window* bubbleRoot = bubble->GetRootWindow();
+    // Each reaches 60 pixels out of the frame's row on the left, where the screen is open.
+    bubbleRoot->setPosition(CEGUI::UVector2(CEGUI::UDim(0, title.left() - 60), CEGUI::UDim(0, title.top() + 5)));
+    bubbleRoot->setSize(CEGUI::USize(CEGUI::UDim(0, 160), CEGUI::UDim(0, 40)));
+    FrameTownInfo tag;
+    ASSERT_TRUE(tag.Init());
+    CEGUI::Window* tagRoot = tag.GetRootWindow();
+    ASSERT_TRUE(gui->AddToTheBaseFrame(tagRoot));
+    tagRoot->moveToBack();
+    tag.GetComponent(tagRoot->getName() + "/TownName")->setText("Saltmarsh");
+    tag.SetPosition(buttons.left() - 60 + 92, buttons.top() + 5 + 62);
+
+    auto draw = [&](bool beneath) {
+      bubbleRoot->setVisible(beneath);
+      tagRoot->setVisible(beneath);
+      env.RunEngineFrame();
+      VImage frame;
+      EXPECT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
+      return frame;
+    };
+    const VImage with = draw(true), without = draw(false);
+    ASSERT_EQ(with.rgba.size(), without.rgba.size());
+    ASSERT_FALSE(with.rgba.empty());
+    auto differing = [&](const CEGUI::Rectf& r) {
+      int n = 0;
+      for (int y = (int)r.top(); y < (int)r.bottom(); ++y)
+        for (int x = (int)r.left(); x < (int)r.right(); ++x) {
+          const size_t i = ((size_t)y * with.width + x) * 4;
+          n += std::memcmp(&with.rgba[i], &without.rgba[i], 3) != 0;
+        }
+      return n;
+    };
+    EXPECT_EQ(differing(title), 0) << "the bubble shows through the title";
+    EXPECT_EQ(differing(buttons), 0) << "the name tag shows through the buttons' row";
+    EXPECT_GT(differing(CEGUI::Rectf(title.left() - 60, title.top(), title.left(), title.bottom())), 0)
+        << "the bubble is drawn beside the frame";
+    EXPECT_GT(differing(CEGUI::Rectf(buttons.left() - 60, buttons.top(), buttons.left(), buttons.bottom())), 0)
+        << "the name tag is drawn beside the frame";
+  }
+  env.Stop();
 }
 
 }  // namespace

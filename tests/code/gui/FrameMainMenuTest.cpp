@@ -4,7 +4,6 @@
 #include "GuiFrameTesting.h"
 #include "support/SaveFileBytes.h"
 #include "support/ScopedEnv.h"
-#include "support/VideoClips.h"
 
 #include "Managers/MusicManager.h"
 #include "Managers/SaveGameManager.h"
@@ -184,10 +183,11 @@ TEST_F(FrameMainMenuTest, TheSelectionFadesInOnlyWhenTheLastLinkButtonHasFadedOu
 TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConversation) {
   struct Case {
     int hero;
-    int clip;  // id of the clip the cutscene shows
+    const char* clip;  // the cutscene played
   };
   // Any value but 1 or 2 gives the third hero.
-  for (const Case& c : {Case{1, 3}, Case{2, 4}, Case{3, 5}, Case{7, 5}}) {
+  for (const Case& c : {Case{1, "cutscenes/cutscene1_walker.wmv"}, Case{2, "cutscenes/cutscene1_jolie.wmv"},
+                        Case{3, "cutscenes/cutscene1_jack.wmv"}, Case{7, "cutscenes/cutscene1_jack.wmv"}}) {
     SCOPED_TRACE(c.hero);
     LogCapture campaign;
     SpeechManager::GetInstance()->EndConversation();
@@ -202,15 +202,13 @@ TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConv
     RunUntilWaiting(&states);
     menu->StartTransition(MMS_WEAPON_SELECTION_ACCEPT);
 
-    int clip = -1;
+    bool shown = false;
     bool campaignFirst = false;
     s_pass = [&] {
-      if (clip > 0) return;
+      if (shown) return;
       for (VisScreenMask_cl* mask : VisScreenMask_cl::GetVisibleMasks()) {
         const VTextureObject* texture = mask->GetTextureObject();
-        if (!texture || texture->GetPixels().empty()) continue;
-        clip = ReadVideoPattern(texture->GetPixels().data(), texture->GetTextureWidth(), texture->GetTextureHeight(),
-                                4, texture->GetTextureWidth() * 4, false, 0);
+        shown |= texture && !texture->GetPixels().empty();
       }
       campaignFirst = campaign.Contains("MissionManager::StartCampaign()");
     };
@@ -220,7 +218,9 @@ TEST_F(FrameMainMenuTest, ANewGameStartsTheCampaignTheHerosCutsceneAndAQuietConv
     EXPECT_EQ(states, (std::vector<int>{MMS_NEW_GAME, MMS_CHARACTER_SELECTION_IN, MMS_CHARACTER_SELECTION_ACCEPT,
                                         MMS_WEAPON_SELECTION_IN, MMS_WEAPON_SELECTION_ACCEPT, MMS_START_NEW_GAME,
                                         MMS_NONE}));
-    EXPECT_EQ(clip, c.clip);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(campaign.Matching("VideoPlayer: playing ").size(), 1u);
+    EXPECT_TRUE(campaign.Contains(std::string("VideoPlayer: playing ") + c.clip)) << c.clip;
     EXPECT_TRUE(campaignFirst);
     EXPECT_TRUE(SpeechManager::GetInstance()->IsInConversation());
     EXPECT_FALSE(SpeechManager::GetInstance()->WantsPause());
@@ -393,6 +393,45 @@ TEST_F(FrameMainMenuTest, TheNoticeOfAFailedLoadShowsInFrontOfTheTitleScreen) {
     EXPECT_TRUE(line.top() >= logo.bottom() || line.bottom() <= logo.top()) << "slot " << slot;
     gui->CloseWindow(WT_MAIN_MENU, true);
   }
+}
+
+// Where a label's text is drawn: its rendered extent placed in its area as the
+// label's formatting places it.
+CEGUI::Rectf TextRect(CEGUI::Window* label) {
+  const CEGUI::Rectf area = label->getUnclippedOuterRect().get();
+  const CEGUI::RenderedString& text = label->getRenderedString();
+  const float w = text.getHorizontalExtent(label), h = text.getVerticalExtent(label);
+  const std::string horizontal = Property(label, "HorzTextFormatting");
+  const float x = horizontal == "LeftAligned" ? area.left() : area.left() + (area.getWidth() - w) / 2;
+  const float y = area.top() + (area.getHeight() - h) / 2;
+  return CEGUI::Rectf(x, y, x + w, y + h);
+}
+
+bool Overlap(const CEGUI::Rectf& a, const CEGUI::Rectf& b) {
+  return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
+}
+
+// The title's logo stays over the sub-screens that open in the menu: their headings
+// are printed clear of it.
+TEST_F(FrameMainMenuTest, TheLogoStandsClearOfTheHeadingsOfTheHeroAndWeaponChoice) {
+  FrameMainMenu* menu = OpenMenuAndWait();
+  const CEGUI::Rectf logo = TextRect(Widget(menu, "MainMenu/BackGround/Logo"));
+  ASSERT_GT(logo.getWidth(), 0.0f);
+  Click(Widget(menu, "MainMenu/Menu/ButtonStart"));
+  RunUntilWaiting();
+  BaseWindow* heroes = gui->FindWindowA(WT_CHARACTER_SELECTION);
+  ASSERT_NE(heroes, nullptr);
+  CEGUI::Window* choose = heroes->GetComponent("CharacterSelection/Choose");
+  ASSERT_NE(choose, nullptr);
+  EXPECT_FALSE(Overlap(TextRect(choose), logo)) << "the hero choice's heading";
+  menu->StartTransition(MMS_CHARACTER_SELECTION_ACCEPT);
+  RunUntilWaiting();
+  BaseWindow* weapons = gui->FindWindowA(WT_SPECIAL_WEAPON);
+  ASSERT_NE(weapons, nullptr);
+  CEGUI::Window* title = weapons->GetComponent("SpecialWeaponSelection/Title");
+  ASSERT_NE(title, nullptr);
+  ASSERT_GT(TextRect(title).getWidth(), 0.0f);
+  EXPECT_FALSE(Overlap(TextRect(title), logo)) << "the weapon choice's heading";
 }
 
 TEST_F(FrameMainMenuTest, ExitClosesTheCurtainsThenQuits) {

@@ -7,6 +7,7 @@
 #include "Managers/LocalizationTable.h"
 #include "Managers/SaveGameManager.h"
 #include "gui/CeguiCompat.h"
+#include "gui/FrameInGameMessages.h"
 #include "gui/FrameMissionLoadBar.h"
 #include "gui/FrameSaveGame.h"
 #include "gui/FrameSaveLoad.h"
@@ -257,7 +258,7 @@ TEST_F(SaveLoadScreensTest, APreviewLargerThanTheGameWritesIsNeverDecodedAndTheO
   ExpectNoCeguiFailure();
 }
 
-TEST_F(SaveLoadScreensTest, ASlotThatDoesNotLoadLeavesTheGameAndTheScreens) {
+TEST_F(SaveLoadScreensTest, ASlotThatDoesNotLoadClosesTheScreensSoThatItsNoticeShowsOverTheGame) {
   saves->WriteSlot(6, save_test::Header{});
   FrameSaveLoad* screen = Open(false);
   ASSERT_NE(screen, nullptr);
@@ -265,9 +266,27 @@ TEST_F(SaveLoadScreensTest, ASlotThatDoesNotLoadLeavesTheGameAndTheScreens) {
   // The slot file holds a header only: it cannot load.
   Click(Widget("MenuLoad/Window/BtnLoad"));
   env.Frame();
-  EXPECT_EQ(gui->FindWindowA(WT_SAVE_LOAD), screen);
-  EXPECT_TRUE(gui->IsWindowVisible(WT_SAVE_LOAD));
-  EXPECT_TRUE(gui->IsWindowVisible(WT_INGAME_MENU));
+  EXPECT_EQ(gui->FindWindowA(WT_SAVE_LOAD), nullptr);
+  EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr);
+  ASSERT_NE(gui->GetCurrentFrame(), nullptr);
+  EXPECT_EQ(gui->GetCurrentFrame()->GetWindowType(), WT_BATTLE_HUD);
+  // The notice is on its line, and no pop-up (always on top) lies over it.
+  auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+  ASSERT_NE(notices, nullptr);
+  ASSERT_FALSE(notices->GetUpperQueue().empty());
+  EXPECT_NE(Utf8(notices->GetUpperQueue().front().text).find(Text("str_LOAD_GAME_FAILED")), std::string::npos);
+  CEGUI::Window* line = notices->GetComponent("InGameMessages/Window/Message1");
+  ASSERT_NE(line, nullptr);
+  const CEGUI::Rectf area = line->getUnclippedOuterRect().get();
+  CEGUI::Window* root = gui->GetBaseFrame();
+  for (size_t i = 0; i < root->getChildCount(); ++i) {
+    CEGUI::Window* child = root->getChildAtIdx(i);
+    if (child == notices->GetRootWindow() || !child->isVisible() || !child->isAlwaysOnTop()) continue;
+    const CEGUI::Rectf over = child->getUnclippedOuterRect().get();
+    const bool covers = over.left() < area.right() && area.left() < over.right() && over.top() < area.bottom() &&
+                        area.top() < over.bottom();
+    EXPECT_FALSE(covers) << Utf8(child->getName()) << " covers the notice";
+  }
 }
 
 TEST_F(SaveLoadScreensTest, BackShowsTheHeadUpFrameOfThePlayersLocation) {

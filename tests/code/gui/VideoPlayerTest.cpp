@@ -1,4 +1,4 @@
-// Video playback into "<videotexture>": the bundled clips frame by frame, the
+// Video playback into "<videotexture>": the tests' marked clips frame by frame, the
 // blocking intro and how it ends, the looping menu video, volume and the sound
 // track, device loss and the failure path.
 #include "support/GuiTestEnvironment.h"
@@ -85,7 +85,7 @@ TEST_F(VideoPlayerTest, EveryClipDecodesIntoTheTextureUprightOpaqueAtTheDueFrame
   for (const VideoClip& clip : kVideoClips) {
     SCOPED_TRACE(clip.file);
     VideoPlayer_cl player;
-    ASSERT_EQ(player.InitStreamingVideo(clip.file), 1);
+    ASSERT_EQ(player.InitStreamingVideo(ClipBelowData(clip).c_str()), 1);
     EXPECT_EQ(player.HasSound(), clip.sound);
     VTextureObject* texture = player.GetVideoTexture();
     ASSERT_NE(texture, nullptr);
@@ -141,6 +141,40 @@ TEST_F(VideoPlayerTest, IntroPlaysFullScreenToItsEndThenCleansUp) {
   EXPECT_FALSE(gui->WaitAfterConversation());
 }
 
+// The frames shown before a cutscene (the HUD of the campaign it opens) are not
+// drawn over its picture; the GUI is drawn again once it has ended.
+TEST_F(VideoPlayerTest, TheGuiIsNotDrawnOverABlockingVideo) {
+  int drawn = 0;
+  CEGUI::Event::Connection counting = CEGUI::System::getSingleton().getDefaultGUIContext().subscribeEvent(
+      CEGUI::RenderingSurface::EventRenderQueueStarted, CEGUI::Event::Subscriber([&](const CEGUI::EventArgs&) {
+        ++drawn;
+        return false;
+      }));
+  // Something to draw: a panel on the root sheet.
+  CEGUI::Window* panel = CEGUI::WindowManager::getSingleton().createWindow("CorallineLook/StaticImage", "Panel");
+  panel->setProperty("BackgroundEnabled", "true");
+  gui->AddToTheBaseFrame(panel);
+  env.RenderGui();
+  ASSERT_GT(drawn, 0);
+  int drawnWhilePlaying = -1, passes = 0;
+  const unsigned presented = app->GetPresentCount();
+  OnPass([&](int pass) {
+    passes = pass;
+    if (pass == 1) drawn = 0;
+    drawnWhilePlaying = drawn;
+  });
+  VideoPlayer_cl player;
+  EXPECT_EQ(player.PlayVideo("cutscenes/cutscene1_jack.wmv"), 1);
+  EXPECT_GT(app->GetPresentCount() - presented, 5u);
+  EXPECT_GT(passes, 5);
+  EXPECT_EQ(drawnWhilePlaying, 0);
+  EXPECT_FALSE(gui->IsBlockingVideoPlaying());
+  drawn = 0;
+  env.RenderGui();
+  EXPECT_GT(drawn, 0);
+  counting->disconnect();
+}
+
 TEST_F(VideoPlayerTest, EnterEscapeOrSpaceEndTheIntroAtOnceAndHoldOffTheInGameMenu) {
   for (int key : {VGLK_ENTER, VGLK_ESC, VGLK_SPACE}) {
     SCOPED_TRACE(key);
@@ -176,7 +210,7 @@ TEST_F(VideoPlayerTest, FocusLossEndsTheIntroButOnlyPausesTheMenuVideo) {
 
   app->SetFocus(true);
   VideoPlayer_cl menu;
-  ASSERT_EQ(menu.InitStreamingVideo("cutscenes/Menuvideo.wmv"), 1);
+  ASSERT_EQ(menu.InitStreamingVideo(ClipBelowData(kMarkerMenu).c_str()), 1);
   RunUntil(menu, 0.35);
   app->SetFocus(false);
   env.Frame();
@@ -204,7 +238,7 @@ TEST_F(VideoPlayerTest, FocusLossEndsTheIntroButOnlyPausesTheMenuVideo) {
 
 TEST_F(VideoPlayerTest, MenuVideoLoopsWithoutAStop) {
   VideoPlayer_cl menu;
-  ASSERT_EQ(menu.InitStreamingVideo("cutscenes/Menuvideo.wmv"), 1);
+  ASSERT_EQ(menu.InitStreamingVideo(ClipBelowData(kMarkerMenu).c_str()), 1);
   double last = 0.0;
   int wraps = 0;
   // Two and a half rounds: after each end the next update shows frame 0 again.

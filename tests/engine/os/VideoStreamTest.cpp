@@ -78,7 +78,7 @@ TEST_F(VideoStreamTest, OpensVideoFilesOnlyAndOffersBottomUpRowsOnPaddedPitch) {
 TEST_F(VideoStreamTest, HandsOverOnlyTheNewestDueFrameAndFollowsPauseSeekAndStop) {
   VVideoStream stream;
   RecordingSink sink;
-  ASSERT_TRUE(stream.Open(Clip("cutscenes/Menuvideo.wmv").c_str()));
+  ASSERT_TRUE(stream.Open(ClipPath(kMarkerMenu).c_str()));
   ASSERT_TRUE(stream.Connect(&sink));
   ASSERT_TRUE(stream.Run());
   ASSERT_TRUE(stream.WaitForDueFrames(2000));

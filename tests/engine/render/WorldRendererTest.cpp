@@ -489,6 +489,36 @@ TEST_F(WindowPassTest, AWindowShowsTheSeaAndTheEntityBoxInItsNationColour) {
   EXPECT_EQ(sky, (std::vector<int>{0, 0, 0})) << "nothing drawn above the horizon";
 }
 
+// Lines are drawn over the world: the selection drag's box lies flat on the ground,
+// at the ground's own depth, where the ground's triangles won the depth test along
+// the edges that run across the view, and only the two running into it showed.
+TEST_F(WindowPassTest, ABoxOfLinesOnTheGroundShowsAllFourEdges) {
+  Vision::World.SetFlatTerrain(2.0f);
+  LookFrom(VisVector_cl(0, 0, 10), 0, 30);
+  const VisVector_cl corners[4] = {{20, -5, 2}, {20, 5, 2}, {30, 5, 2}, {30, -5, 2}};
+  for (int i = 0; i < 4; ++i) {
+    const VisVector_cl& a = corners[i];
+    const VisVector_cl& b = corners[(i + 1) % 4];
+    Vision::Message.DrawSingleLine(a.x, a.y, a.z, b.x, b.y, b.z, 0xffffffffu, 1.0f);
+  }
+  const VImage frame = Render();
+  ASSERT_FALSE(frame.rgba.empty());
+  // The near and the far edge each make a row of white; the sides a few pixels in
+  // every row between them.
+  int acrossRows = 0, sideRows = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    int white = 0;
+    for (int x = 0; x < frame.width; ++x) {
+      const uint8_t* p = &frame.rgba[((size_t)y * frame.width + x) * 4];
+      white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+    }
+    acrossRows += white > 30;
+    sideRows += white >= 2;
+  }
+  EXPECT_GE(acrossRows, 2) << "the near and the far edge";
+  EXPECT_GT(sideRows, 10) << "the two sides";
+}
+
 // A hull whose triangles close its box shows as the box would, whichever way each
 // triangle is wound (here every face's second triangle the wrong way round).
 TEST_F(WindowPassTest, AClosedModelsTrianglesShowAsItsBoxWhateverTheirWinding) {
