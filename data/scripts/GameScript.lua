@@ -117,7 +117,7 @@ QUEEN_SPOT = Vector(250, 300, 0)
 QUEEN_TARGET = "queenisle"
 MARKED_SPOT_RADIUS = 60.0
 -- The kraken's body in its sea: a ship this far from it has left it behind.
-local KRAKEN_POSITION = Vector(60, 0, 0)
+local KRAKEN_POSITION = Vector(-60, 0, 0)
 
 local MARKED_SPOTS = {
   {position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS, target = SEA_BATTLE_TARGET},
