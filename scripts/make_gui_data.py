@@ -441,6 +441,19 @@ def radar_imagesets():
         return (40, 55, 70, 220)
     png("textures/radar/LandRadarMarker.png", 64, 64, land_marker)
 
+    # A marked place at sea on the world map: a gold cross on the same dark disc.
+    def marked_place(x, y):
+        u, v = x - 31.5, y - 31.5
+        d = (u * u + v * v) ** 0.5
+        if d > 26:
+            return (0, 0, 0, 0)
+        if d > 23:
+            return (20, 15, 10, 255)
+        if d < 17 and (abs(u - v) < 4 or abs(u + v) < 4):
+            return (240, 200, 60, 255)
+        return (40, 55, 70, 220)
+    png("textures/radar/MarkedPlaceMarker.png", 64, 64, marked_place)
+
 
 if __name__ == "__main__":
     radar_imagesets()

@@ -159,3 +159,19 @@ if __name__ == "__main__":
           "stump with a yard still across it. Made by scripts/make_model_shapes.py.",
           [("hull", box((-11, -4, -2), (9, 4, 1.5)) + box((9, -3, -2), (12, 2, 0.5)) +
             box((-2, -0.6, 1.5), (-0.8, 0.6, 9)) + box((-0.6, -5, 5.5), (0.2, 5, 6.1)))])
+
+    # The sea's marked places on the world map: a buoy, a float low in the water
+    # with a pole and a square flag on top, tall enough to be seen from afar.
+    write("models/props/marked_spot/marked_spot_buoy.model",
+          "A marked place at sea on the world map: a float, a pole and a square flag. Made by "
+          "scripts/make_model_shapes.py.",
+          [("buoy", box((-2, -2, -1), (2, 2, 1.5)) + box((-0.4, -0.4, 1.5), (0.4, 0.4, 14)) +
+            box((0.4, -0.3, 9), (5, 0.3, 13.5)))])
+    # What floats at sea for the player's ship to pick up: a chest under its lid,
+    # and a bottle lying in the water with its neck.
+    write("models/props/sea_chest/sea_chest.model",
+          "A treasure chest floating at sea: its body and a gable lid. Made by scripts/make_model_shapes.py.",
+          [("chest", box((-1.6, -1.1, -0.4), (1.6, 1.1, 1)) + gable((-1.6, -1.1, 1), (1.6, 1.1, 1.6)))])
+    write("models/props/message_bottle/message_bottle.model",
+          "A message bottle lying in the water: its body and its neck. Made by scripts/make_model_shapes.py.",
+          [("glass", box((-0.5, -1.2, -0.3), (0.5, 0.6, 0.7)) + box((-0.25, 0.6, -0.05), (0.25, 1.4, 0.45)))])

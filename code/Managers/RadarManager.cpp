@@ -245,8 +245,9 @@ void RadarManager::ProjectToScreen(const VisVector_cl& point, float& x, float& y
     sideX /= length;
     sideY /= length;
   }
+  // Screen y runs down: a target below the eye lies below the screen.
   x = 0.5f * (float)w + sideX * kBehindDistance;
-  y = 0.5f * (float)h - sideY * kBehindDistance;
+  y = 0.5f * (float)h + sideY * kBehindDistance;
 }
 
 void RadarManager::Update() {

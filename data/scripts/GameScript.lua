@@ -8,6 +8,9 @@ GameManager.LoadScript("\\Scripts\\SoundScript.lua")
 GameManager.LoadScript("\\Scripts\\SFXSoundInitScript.lua")
 -- The ship yards' catalogues, prices and colour schemes.
 GameManager.LoadScript("\\Scripts\\ShipYardScript.lua")
+-- The sea's places as a player meets them: the marked places on the screen border,
+-- content ships in view, the prizes of won fights (called from the tick below).
+GameManager.LoadScript("\\Scripts\\SeaPlaces.lua")
 
 -- Nations ------------------------------------------------------------------------
 -- Slot 1 is always the player's nation. Types: 0 neutral folk, 1 the player,
@@ -114,7 +117,7 @@ QUEEN_SPOT = Vector(250, 300, 0)
 QUEEN_TARGET = "queenisle"
 MARKED_SPOT_RADIUS = 60.0
 -- The kraken's body in its sea: a ship this far from it has left it behind.
-local KRAKEN_POSITION = Vector(60, 0, 0)
+local KRAKEN_POSITION = Vector(-60, 0, 0)
 
 local MARKED_SPOTS = {
   {position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS, target = SEA_BATTLE_TARGET},
@@ -224,6 +227,7 @@ local function ForgetSeaBattle()
   _G.SeaBattleEnemy = nil
   _G.KrakenTentacles = nil
   _G.SceneThink = nil
+  SeaPlacesForget()
 end
 
 -- The world map's life: the content script's ships sail in at these intervals, and
@@ -319,6 +323,7 @@ local function SeaBattleEnemyDone(enemy, ship)
     if sinkingFrom == nil then
       sinkingFrom = position.z
       print("Sea battle: the enemy sinks")
+      SeaPlacesBattleWon()
     end
     if sinkingFrom - position.z < SEA_BATTLE_WATCH_DEPTH then
       return false
@@ -337,6 +342,7 @@ local function KrakenDone(tentacles, ship)
     if pcall(function() return tentacle:GetKey() end) then alive = alive + 1 end
   end
   if alive == 0 then
+    SeaPlacesKrakenBeaten()
     return true
   end
   return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), KRAKEN_POSITION, SEA_BATTLE_ESCAPE_DISTANCE)
@@ -346,6 +352,7 @@ function OnThink()
   EndOpeningConversation()
   UpdateFirstTracking()
   local location = GameManager.GetPlayerLocation()
+  SeaPlacesTick(location)
   -- The think a campaign scene's script hands over (see KrakenSeaScene.lua); the
   -- world map has none.
   if location == 0 then

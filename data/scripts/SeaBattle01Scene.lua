@@ -1,5 +1,6 @@
 -- The sea battle of the world map's marked spot: a colonial sloop (the colonials
--- are at war with the player) 110 ahead of the start point, facing it.
+-- are at war with the player) 110 ahead of the start point and 20 to its left,
+-- facing it: up and to the right of the player's ship on the screen.
 -- The game script watches it through the shared global SeaBattleEnemy and sends
 -- the player back to the world map once it is sunk or left far behind.
 
@@ -7,7 +8,7 @@ local NATION_COLONIALS = 5
 -- The sloop limps out of an earlier fight: a single hit sends it down.
 local ENEMY_HULL_HITPOINTS = 10
 
-local enemy = GameManager.CreateShip("EnemyShip", "scripts\\Ships\\TestSloop.lua", Vector(-40, 20, 0), 180,
+local enemy = GameManager.CreateShip("EnemyShip", "scripts\\Ships\\TestSloop.lua", Vector(40, -20, 0), 0,
                                      NATION_COLONIALS)
 if enemy ~= nil then
   enemy:SetHullHitpoints(ENEMY_HULL_HITPOINTS)

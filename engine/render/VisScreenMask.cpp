@@ -1,7 +1,11 @@
 // Screen masks and their quad pass.
 #include "engine/render/VisScreenMask.h"
 
+#include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/render/VGLDevice.h"
+#include "engine/render/VImageFile.h"
+#include "engine/render/VTextureManager.h"
 
 #include <GL/glew.h>
 
@@ -13,6 +17,27 @@ std::vector<VisScreenMask_cl*>& LiveMasks() {
   static std::vector<VisScreenMask_cl*> masks;
   return masks;
 }
+
+// A picture file as a texture made in memory (B, G, R, A); null, logged, when the
+// file is missing or no picture.
+VTextureObject* ReadPicture(const char* file) {
+  std::string path;
+  VImage picture;
+  if (!file || !*file || !Vision::File.ResolvePath(file, path) || !VImageFile::Read(path.c_str(), picture)) {
+    Vision::Error.Warning("Screen mask: no picture in %s", file ? file : "");
+    return nullptr;
+  }
+  std::vector<uint8_t> pixels(picture.rgba.size());
+  for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    pixels[i] = picture.rgba[i + 2];
+    pixels[i + 1] = picture.rgba[i + 1];
+    pixels[i + 2] = picture.rgba[i];
+    pixels[i + 3] = picture.rgba[i + 3];
+  }
+  VTextureObject* texture = Vision::TextureManager.Create2DTextureObject(file, picture.width, picture.height, 0, 0);
+  if (texture) texture->UpdateRect(0, 0, 0, picture.width, picture.height, picture.width * 4, pixels.data());
+  return texture;
+}
 }  // namespace
 
 VisScreenMask_cl::VisScreenMask_cl() { LiveMasks().push_back(this); }
@@ -20,6 +45,17 @@ VisScreenMask_cl::VisScreenMask_cl() { LiveMasks().push_back(this); }
 VisScreenMask_cl::~VisScreenMask_cl() {
   auto& masks = LiveMasks();
   masks.erase(std::remove(masks.begin(), masks.end(), this), masks.end());
+}
+
+VTextureObject* VisScreenMask_cl::GetDrawnTexture() {
+  VTextureObject* texture = m_spTexture.GetPtr();
+  if (!texture || texture->GetGLHandle() || texture->IsLoaded() || texture->IsRenderTarget()) return texture;
+  // Read once: a missing picture is not looked for again every frame.
+  if (!m_bPictureRead) {
+    m_bPictureRead = true;
+    m_spPicture = ReadPicture(texture->GetFilename());
+  }
+  return m_spPicture ? m_spPicture.GetPtr() : texture;
 }
 
 std::vector<VisScreenMask_cl*> VisScreenMask_cl::GetVisibleMasks() {
@@ -50,8 +86,8 @@ void VisScreenMask_cl::RenderAll() {
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  for (const VisScreenMask_cl* mask : masks) {
-    const GLuint id = mask->m_spTexture->GetGLHandle();
+  for (VisScreenMask_cl* mask : masks) {
+    const GLuint id = mask->GetDrawnTexture()->GetGLHandle();
     if (!id) continue;
     glBindTexture(GL_TEXTURE_2D, id);
     const GLint filter = mask->m_bFiltering ? GL_LINEAR : GL_NEAREST;

@@ -1,6 +1,8 @@
 // A screen mask: a textured rectangle in screen pixels drawn over the scene and
 // under the GUI, lower orders first. Headless nothing is drawn; the masks to draw
 // are listed by GetVisibleMasks (the draw list), so what would show can be tested.
+// A texture loaded from a file keeps no pixels: the first time a window draws the
+// mask, the mask reads the file's picture (PNG or TGA) into a texture of its own.
 #pragma once
 
 #include "engine/base/VRefCounter.h"
@@ -19,7 +21,11 @@ class VBASE_IMPEXP VisScreenMask_cl : public VRefCounter {
   void GetPos(float& x, float& y) const { x = m_fX; y = m_fY; }
   void SetTargetSize(float width, float height) { m_fWidth = width; m_fHeight = height; }
   void GetTargetSize(float& width, float& height) const { width = m_fWidth; height = m_fHeight; }
-  void SetTextureObject(VTextureObject* texture) { m_spTexture = texture; }
+  void SetTextureObject(VTextureObject* texture) {
+    m_spTexture = texture;
+    m_spPicture = nullptr;
+    m_bPictureRead = false;
+  }
   VTextureObject* GetTextureObject() const { return m_spTexture.GetPtr(); }
   void SetOrder(int order) { m_iOrder = order; }
   int GetOrder() const { return m_iOrder; }
@@ -37,8 +43,13 @@ class VBASE_IMPEXP VisScreenMask_cl : public VRefCounter {
   static void RenderAll();
 
  private:
+  // The texture to draw: the mask's own, or the picture read from its file.
+  VTextureObject* GetDrawnTexture();
+
   float m_fX = 0, m_fY = 0, m_fWidth = 0, m_fHeight = 0;
   VSmartPtr<VTextureObject> m_spTexture;
+  VSmartPtr<VTextureObject> m_spPicture;
+  bool m_bPictureRead = false;
   int m_iOrder = 0;
   bool m_bFiltering = true;
   bool m_bVisible = true;

@@ -19,6 +19,7 @@
 #include "Managers/GameContentManager.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/LandRadarManager.h"
+#include "Managers/RadarManager.h"
 #include "Managers/MusicManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/TownManager.h"
@@ -30,6 +31,8 @@
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
+#include "entities/KrakenEntity.h"
+#include "entities/KrakenTentacleEntity.h"
 #include "entities/Nation.h"
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
@@ -87,6 +90,8 @@ class CampaignDataTest : public ::testing::Test {
   void TearDown() override {
     for (IVScriptInstance* script : ownerless) script->Release();
     ownerless.clear();
+    // The game script's tick marks the world map's places on the land radar.
+    LandRadarManager::CleanInstance();
     Vision::LoadWorld(nullptr);
     Vision::Game.RemoveAllEntities();
     ShipFactory::CleanInstance();
@@ -222,14 +227,17 @@ TEST_F(CampaignDataTest, TheTownsZoneHoldsTheWorldMapsTownsAtTheirShores) {
   }
 }
 
-TEST_F(CampaignDataTest, TheSeaBattleStartsTheShipsTurnedToTheirEnemy) {
+TEST_F(CampaignDataTest, TheSeaBattleStartsTheShipsTurnedToTheirEnemyAboveTheHud) {
   ASSERT_TRUE(Vision::LoadWorld("scenes\\seabattle01\\seabattle01.vscene"));
   VisBaseEntity_cl* start = Vision::Game.SearchEntity("StartPoint");
   auto* enemy = static_cast<ShipEntity*>(Vision::Game.SearchEntity("EnemyShip"));
   ASSERT_TRUE(start && enemy);
-  // Turned by 90 the ships head along +x (a yaw of 270 wraps to 0), at the enemy.
-  EXPECT_FLOAT_EQ(start->GetOrientation().x, 270.0f);
-  EXPECT_GT(enemy->GetPosition().x, start->GetPosition().x + 100.0f);
+  // Turned by 90 the ships head along -x, at the enemy ahead on their left (-y).
+  // The sea camera looks along -y: the enemy stands up the screen and to the
+  // right, clear of the HUD's panels in the lower corners.
+  EXPECT_FLOAT_EQ(start->GetOrientation().x, 90.0f);
+  EXPECT_LT(enemy->GetPosition().x, start->GetPosition().x - 100.0f);
+  EXPECT_LT(enemy->GetPosition().y, start->GetPosition().y - 10.0f);
   EXPECT_TRUE(GameManager::GetInstance()->GetNation(1)->IsEnemy(enemy->GetNation()));
 }
 
@@ -656,6 +664,14 @@ class CampaignScriptTickTest : public CampaignDataTest {
     lua_settop(L, 0);
     return error;
   }
+  // What a Lua expression gives, as text.
+  std::string Eval(const std::string& expression) {
+    EXPECT_EQ(RunLua(("Evaluated = tostring(" + expression + ")").c_str()), "");
+    lua_getglobal(L, "Evaluated");
+    std::string value = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return value;
+  }
   // The targets set since the last call, joined by blanks.
   std::string Think() {
     EXPECT_TRUE(game->ExecuteFunctionArg("OnThink", ""));
@@ -694,7 +710,7 @@ TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleWhenTheShipSailsIn
   // 3 under.
   ShipEntity* enemy = LoadSeaBattle();
   ASSERT_NE(enemy, nullptr);
-  PlayerShip(VisVector_cl(-150, 0, 0));
+  PlayerShip(VisVector_cl(150, 0, 0));
   enemy->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
   const VisVector_cl afloat = enemy->GetPosition();
   EXPECT_EQ(Think(), "");
@@ -720,21 +736,111 @@ TEST_F(CampaignScriptTickTest, TheSeaBattleEndsOnceWhenItsEnemyIsLeftBehindOrGon
   // Left behind: 600 and more away.
   ShipEntity* enemy = LoadSeaBattle();
   ASSERT_NE(enemy, nullptr);
-  ShipEntity* ship = PlayerShip(VisVector_cl(-150, 0, 0));
+  ShipEntity* ship = PlayerShip(VisVector_cl(150, 0, 0));
   EXPECT_EQ(Think(), "");
-  ship->SetPosition(VisVector_cl(-590, 0, 0));
+  ship->SetPosition(VisVector_cl(590, 0, 0));
   EXPECT_EQ(Think(), "");  // 550 away
-  ship->SetPosition(VisVector_cl(-660, 0, 0));
+  ship->SetPosition(VisVector_cl(660, 0, 0));
   EXPECT_EQ(Think(), "world");
   EXPECT_EQ(Think(), "");  // the battle is over: once
 
   // Gone from the scene before the tick saw it sink.
   enemy = LoadSeaBattle();
   ASSERT_NE(enemy, nullptr);
-  PlayerShip(VisVector_cl(-150, 0, 0));
+  PlayerShip(VisVector_cl(150, 0, 0));
   enemy->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(Think(), "world");
+}
+
+TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorderOfEveryWorldMapLoaded) {
+  RadarManager::GetInstance();  // it tells the land radar of entities gone with their scene
+  LandRadarManager* radar = LandRadarManager::GetInstance();
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Think(), "");
+  ASSERT_EQ(radar->GetNumMarkers(), 3);
+  // Each marker is a buoy standing where the tick sends the ship into a place's
+  // scene, a different one each.
+  std::set<std::string> places;
+  for (int i = 0; i < radar->GetNumMarkers(); ++i) {
+    const LandRadarMarker* marker = radar->GetMarker(i);
+    EXPECT_TRUE(Vision::File.Exists(marker->mask->GetTextureObject()->GetFilename()));
+    ship->SetPosition(marker->entity->GetPosition());
+    const std::string target = Think();
+    EXPECT_NE(target, "") << marker->entity->GetObjectKey();
+    places.insert(target);
+    ship->SetPosition(VisVector_cl(0, 0, 0));
+    EXPECT_EQ(Think(), "");
+  }
+  EXPECT_EQ(places, (std::set<std::string>{"seabattle01-sea", "krakensea-sea", "queenisle"}));
+  EXPECT_EQ(radar->GetNumMarkers(), 3) << "each once";
+
+  // Into a sea battle, which has no buoys, and back to a world map loaded anew.
+  LoadSeaBattle();
+  EXPECT_EQ(radar->GetNumMarkers(), 0);
+  PlayerShip(VisVector_cl(150, 0, 0));
+  Think();
+  EXPECT_EQ(radar->GetNumMarkers(), 0);
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  PlayerShip(VisVector_cl(0, 0, 0));
+  Think();
+  ASSERT_EQ(radar->GetNumMarkers(), 3);
+  for (int i = 0; i < radar->GetNumMarkers(); ++i)
+    EXPECT_EQ(radar->GetMarker(i)->entity, Vision::Game.SearchEntity(radar->GetMarker(i)->entity->GetObjectKey()));
+  LandRadarManager::CleanInstance();
+  RadarManager::CleanInstance();
+}
+
+TEST_F(CampaignScriptTickTest, AWonSeaBattleAndABeatenKrakenPayTheirPrizeAndSaySoOnce) {
+  const std::set<std::string> keys = StringKeys();
+  ASSERT_EQ(RunLua("Said = {} "
+                   "GameManager.ShowMessageArg = function(key, value) Said[#Said + 1] = key .. ' ' .. value end"),
+            "");
+  const auto said = [&] {
+    const std::string all = Eval("table.concat(Said, ', ')");
+    EXPECT_EQ(RunLua("Said = {}"), "");
+    return all;
+  };
+  const auto money = [&] { return std::stoi(Eval("GameManager.GetMoney()")); };
+
+  // The enemy begins to sink: paid and told at once, before the watch; once.
+  ShipEntity* enemy = LoadSeaBattle();
+  ASSERT_NE(enemy, nullptr);
+  PlayerShip(VisVector_cl(150, 0, 0));
+  const int before = money();
+  enemy->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(said(), "str_SEA_BATTLE_WON " + Eval("SEA_BATTLE_PRIZE_MONEY"));
+  EXPECT_EQ(money(), before + std::stoi(Eval("SEA_BATTLE_PRIZE_MONEY")));
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(said(), "");
+
+  // Left behind, the enemy pays nothing.
+  enemy = LoadSeaBattle();
+  ASSERT_NE(enemy, nullptr);
+  PlayerShip(VisVector_cl(800, 0, 0));
+  EXPECT_EQ(Think(), "world");
+  EXPECT_EQ(said(), "");
+
+  // The kraken's last tentacle gone: its bounty, and back to the world map.
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\krakensea\\KrakenSea.vscene"));
+  GameManager::GetInstance()->SetLocation(2);
+  PlayerShip(VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Think(), "");  // the tentacles rise
+  auto* kraken = static_cast<KrakenEntity*>(Vision::Game.SearchEntity("Kraken"));
+  ASSERT_NE(kraken, nullptr);
+  ASSERT_EQ(kraken->GetTentacles().size(), 4u);
+  const int beforeKraken = money();
+  const std::vector<KrakenTentacleEntity*> tentacles = kraken->GetTentacles();
+  for (KrakenTentacleEntity* tentacle : tentacles) tentacle->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Think(), "world");
+  EXPECT_EQ(said(), "str_KRAKEN_BEATEN " + Eval("KRAKEN_BOUNTY_MONEY"));
+  EXPECT_EQ(money(), beforeKraken + std::stoi(Eval("KRAKEN_BOUNTY_MONEY")));
+  for (const char* key : {"str_SEA_BATTLE_WON", "str_KRAKEN_BEATEN"}) EXPECT_TRUE(keys.count(key)) << key;
 }
 
 TEST_F(CampaignScriptTickTest, TheNewGamesOpeningConversationEndsAtTheNextTickAndALoadedGameStopsWaitingForIt) {

@@ -26,8 +26,8 @@ using namespace new_game;
 constexpr Point kThirdOffer{1009, 540};
 
 // As in the sea-battle run: the click that sails the ship into the marked spot,
-// full sails once the battle shows, and the enemy lying still 20 to the left,
-// abeam about 607 frames after the click. The special cannon sends its pirate
+// full sails once the battle shows, and the enemy lying still 20 to the left (up
+// the screen), abeam about 607 frames after the click. The special cannon sends its pirate
 // straight out on the left, with none of the ship's speed; held 0.8 s, the
 // charge carries him well across the gap. The cannon's fuse (up to 0.5 s, 15
 // units of sailing) follows the release, so the ship lets go a little before the
@@ -110,9 +110,10 @@ TEST(CampaignBoardingEndToEnd, InAWindowTheTakenSloopTurnsToThePlayersColourUnde
 
   // Taken: no enemy colour left; the player's own sloop in the middle, under the
   // message at the top. The taken sloop's captain has turned away for the
-  // player's port and sails out of the picture.
+  // player's port and sails out of the picture at the upper left.
   EXPECT_EQ(scene_play::FindColour(captured, kEnemyColour).count, 0);
-  const scene_play::Blob own = scene_play::FindColour(captured, kPlayerColour, {0, 0, 800, scene_play::kHeight});
+  const scene_play::Blob own =
+      scene_play::FindColour(captured, kPlayerColour, {400, 0, scene_play::kWidth, scene_play::kHeight});
   EXPECT_GT(own.count, 500);
   EXPECT_NEAR(own.x, scene_play::kWidth / 2.0f, scene_play::kWidth * 0.1f);
   const scene_play::Blob message = scene_play::FindColour(captured, kMessageColour, kMessageBand);

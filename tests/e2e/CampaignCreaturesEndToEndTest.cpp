@@ -1,12 +1,15 @@
-// End-to-end from a new game to what lives at sea: the real program, headless, from
-// its title screen into a new campaign. The world map fills with floating treasure
-// and message bottles, the radar points the way to the first mission at once, and
-// ships of the content script sail in. Right clicks sail the ship into the marked
-// spots of the kraken's sea, where tentacles rise and the white whale swims off
-// along the path a script laid for it, and of Queen Doruzuza's isle: in a window the
-// hero lands saying where he is, what to do and how to leave, the queen stands in
-// view, the camera panned to the bounds of the isle still looks at its ground, and a
-// monkey's blow or shot lowers the hero's hit points on the land HUD.
+// End-to-end from a new game to what lives at sea: the real program from its title
+// screen into a new campaign. The world map fills with floating treasure and message
+// bottles, the radar points the way to the first mission at once, and ships of the
+// content script sail into view. Right clicks sail the ship into the marked spots of
+// the kraken's sea, where the bosun's lines are on the screen, tentacles stand in
+// view and strike the ship and the white whale swims past, and of Queen Doruzuza's
+// isle. In a window, the marked places point the way from the screen border, the
+// kraken's sea shows the creature, its arms, the bosun's line and the whale swimming
+// across; on the queen's isle the hero lands saying where he is, what to do and how
+// to leave, the queen stands in view, the camera panned to the bounds of the isle
+// still looks at its ground, and a monkey's blow or shot lowers the hero's hit points
+// on the land HUD.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "support/ScratchProgram.h"
@@ -31,6 +34,9 @@ using namespace new_game;
 constexpr int kSailFrame = kWorldMapFrame + 15;
 constexpr Point kTowardsTheKraken{340, 60};
 constexpr Point kTowardsTheQueen{400, 620};
+// In the kraken's sea: the bosun's three lines take some 15 s, the first strike
+// comes within some 10 s of the arms' rising.
+constexpr int kKrakenSeaFrames = kSailFrame + 1500;
 
 void ExpectCleanRun(const ScratchProgram::Result& r, const std::vector<std::string>& log) {
   ASSERT_EQ(r.exitStatus, 0) << r.err;
@@ -52,25 +58,86 @@ TEST(CampaignCreaturesEndToEnd, HeadlessTheNewWorldHasTreasureABearingAndShipsSa
   // The first mission's target (the town, off the screen) shows on the radar's
   // border as soon as the new game begins, as it does after a load.
   EXPECT_GE(Find(log, "RadarManager: kind 0 indicator on the screen border", campaign), 0);
-  EXPECT_GE(Find(log, "Lua: Content: ship ContentShip1 sails in", campaign), 0);
+  // The content script's first ship sails into the sea camera's view, not only
+  // into the world.
+  const int sailsIn = Find(log, "Lua: Content: ship ContentShip1 sails in", campaign);
+  EXPECT_GE(sailsIn, 0);
+  EXPECT_GT(Find(log, "Lua: Content: ship ContentShip1 comes into view", sailsIn), sailsIn);
 }
 
-TEST(CampaignCreaturesEndToEnd, HeadlessTheKrakensSeaRaisesTentaclesAndTheWhaleSwimsAlongItsPath) {
+TEST(CampaignCreaturesEndToEnd, HeadlessInTheKrakensSeaTheBosunTalksTheArmsRiseInViewAndStrikeAndTheWhaleSwims) {
   ScratchProgram program = MakeScratchProgram();
   const ScratchProgram::Result r =
-      Play(program, NewGameClicks() + RightClick(kSailFrame, kTowardsTheKraken), kSailFrame + 1100);
+      Play(program, NewGameClicks() + RightClick(kSailFrame, kTowardsTheKraken), kKrakenSeaFrames);
   const std::vector<std::string> log = program.ReadLog();
   ExpectCleanRun(r, log);
 
   const int into = Find(log, "GameManager::Teleport(krakensea-sea): scene scenes\\krakensea\\krakensea.vscene");
   ASSERT_GE(into, 0);
-  int at = Find(log, "GameSessionManager::LoadScene() Spawn Ship", into);
-  ASSERT_GT(at, into);
-  for (const char* step : {"Lua: KrakenSea: 4 tentacles rise", "Lua: KrakenSea: the white whale swims",
-                           "Lua: KrakenSea: the white whale has arrived"}) {
-    at = Find(log, step, at);
-    ASSERT_GE(at, 0) << step;
+  const int spawned = Find(log, "GameSessionManager::LoadScene() Spawn Ship", into);
+  ASSERT_GT(spawned, into);
+  // The bosun's three lines, each on the screen after the one before.
+  int at = spawned;
+  for (const char* line : {"Lua: KrakenSea: the bosun's line 1 is on the screen",
+                           "Lua: KrakenSea: the bosun's line 2 is on the screen",
+                           "Lua: KrakenSea: the bosun's line 3 is on the screen"}) {
+    at = Find(log, line, at);
+    ASSERT_GE(at, 0) << line;
   }
+  // Every arm stands in the camera's view, the arms strike the hull, and the whale
+  // swims on along its path.
+  EXPECT_GE(Find(log, "Lua: KrakenSea: a tentacle stands above the water in view (4 of 4)", spawned), 0);
+  EXPECT_GE(Find(log, "Lua: KrakenSea: the kraken strikes the ship, hull", spawned), 0);
+  EXPECT_GE(Find(log, "Lua: KrakenSea: the white whale swims past", spawned), 0);
+}
+
+// The kraken's sea in a window: the frames after the click at which the loading
+// screen has gone (the first line and the arms risen) and, some 6 s later, the
+// second line shows and the whale has swum across the top of the view.
+constexpr int kKrakenArrivedShot = kSailFrame + 700;
+constexpr int kKrakenLaterShot = kSailFrame + 1000;
+// The kraken's grey (no nation), the gold of the marked places' crosses, and the
+// speech window on the left of the screen.
+constexpr float kGrey[3] = {0.55f, 0.55f, 0.55f};
+constexpr float kCrossGold[3] = {240 / 255.0f, 200 / 255.0f, 60 / 255.0f};
+constexpr scene_play::Region kSpeechWindow{13, 169, 560, 350};
+constexpr float kSpeechPanel[3] = {26 / 255.0f, 40 / 255.0f, 58 / 255.0f};
+
+TEST(CampaignCreaturesEndToEnd, InAWindowTheMarkedPlacesPointTheWayAndTheKrakensSeaShowsItsCreatures) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(scene_play::kWidth, scene_play::kHeight);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program,
+           NewGameClicks() + RightClick(kSailFrame, kTowardsTheKraken) + Press("F8", kWorldMapFrame) +
+               Press("F8", kKrakenArrivedShot) + Press("F8", kKrakenLaterShot),
+           kKrakenLaterShot + 10, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<VImage> shots = ReadShots(program, {"world map", "arrived", "later"});
+  ASSERT_EQ(shots.size(), 3u);
+
+  // On the world map the marked places out of sight (the sea battle's and the
+  // queen's, south of the start) show their gold crosses on the screen's bottom
+  // border, none in the middle of the screen.
+  const scene_play::Blob crosses = scene_play::FindColour(shots[0], kCrossGold, {300, 600, 1280, 720});
+  EXPECT_GT(crosses.count, 200);
+  EXPECT_EQ(scene_play::FindColour(shots[0], kCrossGold, {300, 100, 1200, 560}).count, 0);
+
+  // Arrived: the bosun's line on the left, the kraken's body astern (to the right)
+  // and its arms alongside the ship in the middle, above the water.
+  EXPECT_GT(scene_play::FindColour(shots[1], kSpeechPanel, kSpeechWindow, 0.08f, 20).count, 20000);
+  EXPECT_GT(scene_play::FindColour(shots[1], kGrey, {820, 250, 1100, 420}, 0.04f, 80).count, 2000)
+      << "the kraken's body";
+  // (The ship alone shows some 20 grey pixels there, of its mast.)
+  EXPECT_GT(scene_play::FindColour(shots[1], kGrey, {600, 330, 700, 385}, 0.04f, 60).count, 200)
+      << "its arms";
+  // The whale across the top of the view, swimming to the right.
+  const scene_play::Blob whaleThen = scene_play::FindColour(shots[1], kGrey, {0, 100, 1280, 165}, 0.04f, 60);
+  const scene_play::Blob whaleNow = scene_play::FindColour(shots[2], kGrey, {0, 100, 1280, 165}, 0.04f, 60);
+  ASSERT_GT(whaleThen.count, 300);
+  ASSERT_GT(whaleNow.count, 300);
+  EXPECT_GT(whaleNow.x, whaleThen.x + 100.0f);
 }
 
 // The isle's land scene is up, its loading screen gone; then the camera is held

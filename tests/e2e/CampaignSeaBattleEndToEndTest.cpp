@@ -1,10 +1,11 @@
 // End-to-end through the campaign's sea battle: the real program from its title
 // screen into a new campaign, a right click that sails the ship across the world
 // map into the marked spot, the sea-battle scene, full sails and a broadside that
-// sinks the enemy, and the way back to the world map once the sinking has been
-// seen. Headless, the log shows the scene changes in their order and the frames
-// between the sinking and the return; in a window on a private Xvfb display,
-// screenshots show the ships by their nations' colours.
+// sinks the enemy, its prize paid and told, and the way back to the world map once
+// the sinking has been seen. Headless, the log shows the scene changes in their
+// order and the frames between the sinking and the return; in a window on a private
+// Xvfb display, screenshots show the ships by their nations' colours, both above the
+// HUD as the battle starts, and the prize's line.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -40,23 +41,30 @@ constexpr int kSailingShot = kSailFrame + 295;
 // battle, full).
 constexpr int kFullSailsFrame = kSailFrame + 415;
 constexpr int kSeaBattleShot = kSailFrame + 425;
-// The enemy lies 20 to the ship's left (down the screen) and comes abeam about
-// 607 frames after the click; a broadside fired 560 to 615 frames after it hits,
-// and one hit sinks the enemy. A click below the ship fires the side that faces
-// down the screen.
-constexpr Point kBesideTheShip{640, 430};
+// The enemy lies 20 to the ship's left (up the screen, as the ship heads to the
+// right) and comes abeam about 607 frames after the click; a broadside fired 560 to
+// 615 frames after it hits, and one hit sinks the enemy. A click above the ship
+// fires the side that faces up the screen.
+constexpr Point kBesideTheShip{640, 290};
 constexpr int kBroadsideFrame = kSailFrame + 585;
 // The enemy sinks about 610 frames after the click; the player watches it go down
 // for some 5 s (260 frames) before the ship is sent back to the world map; 60
 // frames later the world map shows.
 constexpr int kWatchFrames = 260;
+// While the player watches it go down, the prize's line is on the screen.
+constexpr int kPrizeShot = kSailFrame + 660;
 constexpr int kWorldMapAgainShot = kSailFrame + 715 + kWatchFrames;
 constexpr int kFrames = kSailFrame + 725 + kWatchFrames;
 // The return waits at least this long after the sinking begins.
 constexpr float kLeastWatchSeconds = 4.0f;
 
-// The colonials' sloop (nation 5) as the world pass colours it.
+// The colonials' sloop (nation 5) as the world pass colours it; the messages' gold
+// text in the band at the top of the screen; the top of the HUD's panel in the
+// lower left.
 constexpr float kEnemyColour[3] = {0.95f, 0.55f, 0.10f};
+constexpr float kMessageColour[3] = {0.98f, 0.765f, 0.067f};
+constexpr scene_play::Region kMessageBand{440, 80, 840, 150};
+constexpr int kHudPanelTop = 397;
 
 const char kIntoTheBattle[] =
     "GameManager::Teleport(seabattle01-sea): scene scenes\\seabattle01\\seabattle01.vscene at location 2";
@@ -136,11 +144,12 @@ TEST(CampaignSeaBattleEndToEnd, HeadlessTheMarkedSpotLeadsIntoTheBattleAndTheSun
   // playlist plays.
   EXPECT_GE(Find(log, "MusicManager::Play() Now playing: Music\\track_", campaign), 0);
 
-  // The enemy's last line as it sinks; the player watches it go down before the
-  // return (the time is held still: frames of 0.02 s).
+  // The enemy's last line as it sinks, and the prize paid at once; the player
+  // watches it go down before the return (the time is held still: frames of 0.02 s).
   const int sinks = Find(log, "Lua: Sea battle: the enemy sinks", at);
   ASSERT_GE(sinks, 0);
   EXPECT_GE(Find(log, "EnemyShip says", at), 0);
+  EXPECT_EQ(FrameOf(log, Find(log, "Lua: Sea battle: won, prize 150", sinks)), FrameOf(log, sinks));
 
   // Back once, to the world map with the player's ship alone: the sunk enemy
   // stays behind with its scene.
@@ -162,24 +171,25 @@ TEST(CampaignSeaBattleEndToEnd, HeadlessTheMarkedSpotLeadsIntoTheBattleAndTheSun
   EXPECT_LT(Find(log, "GameManager::Teleport", at + 1), 0);
 }
 
-TEST(CampaignSeaBattleEndToEnd, InAWindowTheShipSailsInTurnedToItsEnemyAndComesBackAlone) {
+TEST(CampaignSeaBattleEndToEnd, InAWindowTheShipSailsInTurnedToItsEnemyAboveTheHudWinsItsPrizeAndComesBackAlone) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(scene_play::kWidth, scene_play::kHeight);
   ASSERT_TRUE(display.IsRunning()) << display.Error();
 
   ScratchProgram program = MakeScratchProgram();
   const ScratchProgram::Result r =
-      Play(program, Input({kSailingShot, kSeaBattleShot, kWorldMapAgainShot}), kFrames,
+      Play(program, Input({kSailingShot, kSeaBattleShot, kPrizeShot, kWorldMapAgainShot}), kFrames,
           {{"DISPLAY", display.Name()}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}});
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
   EXPECT_GE(Find(log, kBackToTheWorld), 0);
 
-  VImage sailing, battle, back;
+  VImage sailing, battle, prize, back;
   ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0001.png").c_str(), sailing));
   ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0002.png").c_str(), battle));
-  ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0003.png").c_str(), back));
+  ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0003.png").c_str(), prize));
+  ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + "/Screenshot_0004.png").c_str(), back));
 
   // On the world map the ship heads down the screen, to the spot: seen from
   // astern, its hull is taller than wide. No enemy there.
@@ -190,8 +200,8 @@ TEST(CampaignSeaBattleEndToEnd, InAWindowTheShipSailsInTurnedToItsEnemyAndComesB
   EXPECT_EQ(FindColour(sailing, kEnemyColour).count, 0);
 
   // In the battle the ship lies across the screen, turned from the start point's
-  // yaw to head along +x (to the left), at the enemy: it lies ahead on the left,
-  // on the ship's own left (down the screen).
+  // yaw to head along -x (to the right), at the enemy: it lies ahead on the right,
+  // on the ship's own left (up the screen). Both stand whole above the HUD's panel.
   const scene_play::Blob ship = FindColour(battle, kPlayerColour);
   const scene_play::Blob enemy = FindColour(battle, kEnemyColour);
   ASSERT_GT(ship.count, 500);
@@ -200,8 +210,19 @@ TEST(CampaignSeaBattleEndToEnd, InAWindowTheShipSailsInTurnedToItsEnemyAndComesB
   EXPECT_NEAR(ship.y, scene_play::kHeight / 2.0f, scene_play::kHeight * 0.15f);
   const Extent hull = ExtentOf(battle, kPlayerColour);
   EXPECT_GT(hull.width, 3 * hull.height / 2);
-  EXPECT_LT(enemy.x, ship.x - 200.0f);
-  EXPECT_GT(enemy.y, ship.y + 30.0f);
+  EXPECT_GT(enemy.x, ship.x + 200.0f);
+  EXPECT_LT(enemy.y, ship.y - 30.0f);
+  for (const float* colour : {kPlayerColour, kEnemyColour}) {
+    const scene_play::Region box = scene_play::FindBox(battle, colour, {});
+    EXPECT_LT(box.y1, kHudPanelTop);
+    EXPECT_GT(box.x0, 0);
+    EXPECT_LT(box.x1, scene_play::kWidth);
+  }
+
+  // As it goes down, the prize's line is on the screen.
+  const scene_play::Blob line = FindColour(prize, kMessageColour, kMessageBand);
+  EXPECT_GT(line.count, 300);
+  EXPECT_NEAR(line.x, scene_play::kWidth / 2.0f, 40.0f);
 
   // Back on the world map: the ship as it left, without the enemy.
   const scene_play::Blob backShip = FindColour(back, kPlayerColour);

@@ -39,15 +39,16 @@ const char* const kLocalTime = "2026-03-14 09:26:53.589";
 // ---- the path (frames measured with GOLDEN_TRACE; each leg comes from an end-to-end
 // test) ----
 
-// The sea battle (CampaignSeaBattleEndToEndTest): from the start straight up the
-// screen into the spot, full sails, a broadside; the enemy sinks at frame 1315 and
+// The sea battle (CampaignSeaBattleEndToEndTest): from the start straight down the
+// screen into the spot, full sails, a broadside above the ship at the enemy up the
+// screen; the enemy sinks at frame 1315 and
 // is watched going down for 258 frames; then it sends the ship back (frame 1573),
 // the automatic save follows at 1634 as the loading screen goes. Every later frame
 // counts from there.
 constexpr Point kTowardsTheSpot{640, 640};
 constexpr int kSailFrame = 705;
 constexpr int kFullSailsFrame = kSailFrame + 415;
-constexpr Point kBesideTheShip{640, 430};
+constexpr Point kBesideTheShip{640, 290};
 constexpr int kBroadsideFrame = kSailFrame + 585;
 constexpr int kSeaBattleFrame = kSailFrame + 430;
 constexpr int kWatchTheSinking = 258;
@@ -314,7 +315,9 @@ TEST_F(GoldenRunEndToEnd, TwoReplaysOfTheCampaignGiveTheSameStateAndTheLoadedSlo
   EXPECT_EQ(path,
             "world-map@0 sea-battle@2 save@0 after-the-sea-battle@0 land-battle@1 save@0 world-map-again@0 "
             "Saltmarsh@1 ship-bought@1 save@0 world-map-after-the-town@0 save@0 ");
-  EXPECT_GE(Find(log, "ShipYard: bought a Sloop for 300, money now 4950"), 0);
+  // The sea battle's prize (150) and the console's 5000, and the first story
+  // mission's reward ashore (250), less the sloop.
+  EXPECT_GE(Find(log, "ShipYard: bought a Sloop for 300, money now 5100"), 0);
   EXPECT_GE(Find(one.loadedLog, "LoadSlotIntoNewCampaign(3): "), 0);
   EXPECT_GE(Find(one.loadedLog, "ENGINE_FRAMES reached"), 0);
 

@@ -4,7 +4,10 @@
 
 function OnCreate(self)
   self:SetKey("MessageBottle")
-  -- Afloat, it glows so that a passing ship sees it.
+  -- A bottle of no nation that glows, so that a passing ship sees it and does not
+  -- take it for the mark a move order leaves on the water.
+  self:SetMeshFile("models\\props\\message_bottle\\message_bottle.model")
+  self:SetProperty("m_iNation", 0)
   self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 

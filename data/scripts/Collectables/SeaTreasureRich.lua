@@ -7,10 +7,15 @@ TREASURE_MONEY = 300
 
 function OnCreate(self)
   self:SetKey("SeaTreasure")
-  -- Afloat, it glows so that a passing ship sees it.
+  -- Afloat, a chest of no nation that glows, so that a passing ship sees it and
+  -- does not take it for the mark a move order leaves on the water.
+  self:SetMeshFile("models\\props\\sea_chest\\sea_chest.model")
+  self:SetProperty("m_iNation", 0)
   self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
+-- Picked up, it pays out and says so.
 function OnCollect(self, collector)
   GameManager.AddMoney(TREASURE_MONEY)
+  GameManager.ShowMessageArg("str_SEA_TREASURE_FOUND", tostring(TREASURE_MONEY))
 end

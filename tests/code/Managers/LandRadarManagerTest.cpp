@@ -112,6 +112,8 @@ TEST_F(LandRadarManagerTest, AMaskShowsOnTheBorderOnlyWhileItsEntityIsOffScreen)
       {"left", VisVector_cl(100, 1000, 0), -13.0f, 360.0f},
       {"above", VisVector_cl(100, 0, 1000), 640.0f, -18.0f},
       {"behind, to the left", VisVector_cl(-100, 50, 0), -13.0f, 360.0f},
+      // Below the eye, as the sea behind a camera looking down on it.
+      {"behind, below", VisVector_cl(-100, 0, -50), 640.0f, 720.0f - 51.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

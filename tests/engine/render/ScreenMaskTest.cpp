@@ -1,11 +1,14 @@
 // Textures made in memory and screen masks: pixels kept and replaced by
-// rectangle, the draw list headless, and the quad drawn in a window (Xvfb).
+// rectangle, the draw list headless, and the quad drawn in a window (Xvfb), of a
+// texture made in memory or of a picture file.
 #include "engine/Vision.h"
 #include "engine/render/VGLDevice.h"
 #include "engine/render/VImageFile.h"
 #include "engine/render/VTextureManager.h"
 #include "engine/render/VisScreenMask.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
+#include "support/ScratchDataFolder.h"
 #include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +93,62 @@ TEST(ScreenMaskTest, AWindowDrawsTheMaskOverTheSceneWithTheTexturesTopRowOnTop) 
     texture->ReleaseDeviceHandle();
     EXPECT_EQ(texture->GetGLHandle(), 0u);
     EXPECT_EQ(texture->GetPixels().size(), 16u);
+  }
+  app.DeInitEngine();
+}
+
+TEST(ScreenMaskTest, AWindowDrawsAMaskOfAPictureFileItReadsOnce) {
+  ScratchDataFolder data;
+  // A picture file: 2 x 2, red and green on top, blue and white below.
+  VImage picture;
+  picture.width = picture.height = 2;
+  picture.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  ASSERT_TRUE(VImageFile::WritePng((data.Path() / "marker.png").c_str(), picture));
+
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+  XvfbDisplay display(400, 300);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  VisionApp_cl app;
+  app.m_videoConfig.m_iXRes = 320;
+  app.m_videoConfig.m_iYRes = 240;
+  {
+    ScopedEnv name("DISPLAY", display.Name().c_str());
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ScopedEnv video("ENGINE_VIDEO", "gl");
+    ASSERT_TRUE(app.InitEngine());
+  }
+  {
+    VSmartPtr<VTextureObject> texture = Vision::TextureManager.Load2DTextureFromFile("marker.png");
+    VSmartPtr<VTextureObject> missing = Vision::TextureManager.Load2DTextureFromFile("nowhere.png");
+    VSmartPtr<VisScreenMask_cl> mask = new VisScreenMask_cl(), lost = new VisScreenMask_cl();
+    mask->SetTextureObject(texture);
+    mask->SetTargetSize(320, 240);
+    mask->SetFiltering(false);
+    lost->SetTextureObject(missing);
+    lost->SetTargetSize(320, 240);
+    lost->SetOrder(1);
+    LogCapture log;
+    VImage frame;
+    for (int i = 0; i < 2; ++i) {
+      app.BeginRendering();
+      app.RenderScene();
+      app.EndRendering();
+      app.UpdateScreen();
+    }
+    ASSERT_TRUE(VGLDevice::GetInstance().ReadFrame(frame));
+    auto rgb = [&](int x, int y) {
+      const uint8_t* p = &frame.rgba[((size_t)y * frame.width + x) * 4];
+      return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(40, 40), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgb(280, 40), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgb(40, 200), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(rgb(280, 200), (std::vector<int>{255, 255, 255}));
+    // The file's texture itself still keeps no pixels; the missing picture is
+    // drawn as nothing, and looked for once.
+    EXPECT_TRUE(texture->GetPixels().empty());
+    EXPECT_EQ(log.Matching("nowhere.png").size(), 1u);
+    EXPECT_EQ(missing->GetGLHandle(), 0u);
   }
   app.DeInitEngine();
 }
