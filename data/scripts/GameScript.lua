@@ -391,9 +391,10 @@ function OnThink()
 end
 
 -- The sea game area: the ships stay inside the polygon of corners 1, 3, 5 and 7
--- (clockwise); the even points lie halfway along its edges.
+-- (clockwise); the even points lie halfway along its edges. It is the world map's
+-- whole chart, less a margin at its edge.
 local GAME_AREA = {
-  {-950, -950}, {-950, 0}, {-950, 950}, {0, 950}, {950, 950}, {950, 0}, {950, -950}, {0, -950},
+  {-2950, -2950}, {-2950, 0}, {-2950, 2950}, {0, 2950}, {2950, 2950}, {2950, 0}, {2950, -2950}, {0, -2950},
 }
 
 function GetGameAreaPosition(i)
