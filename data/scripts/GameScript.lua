@@ -113,6 +113,11 @@ KRAKEN_TARGET = "krakensea-sea"
 QUEEN_SPOT = Vector(250, 300, 0)
 QUEEN_TARGET = "queenisle"
 MARKED_SPOT_RADIUS = 60.0
+-- The whalers' water beside Siren rock, west of Saltmarsh: the siren's song and a
+-- whale roped to a colonial whaler (scenes\whalers; its whaler is watched as the
+-- sea battle's enemy is).
+WHALERS_SPOT = Vector(820, 320, 0)
+WHALERS_TARGET = "whalers-sea"
 -- The kraken's body in its sea: a ship this far from it has left it behind.
 local KRAKEN_POSITION = Vector(60, 0, 0)
 
@@ -120,6 +125,7 @@ local MARKED_SPOTS = {
   {position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS, target = SEA_BATTLE_TARGET},
   {position = KRAKEN_SPOT, radius = MARKED_SPOT_RADIUS, target = KRAKEN_TARGET},
   {position = QUEEN_SPOT, radius = MARKED_SPOT_RADIUS, target = QUEEN_TARGET},
+  {position = WHALERS_SPOT, radius = MARKED_SPOT_RADIUS, target = WHALERS_TARGET},
 }
 
 -- The spot the player's ship lies in, if any: a scene starts only when the ship
