@@ -348,6 +348,25 @@ local function KrakenDone(tentacles, ship)
   return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), KRAKEN_POSITION, SEA_BATTLE_ESCAPE_DISTANCE)
 end
 
+-- Wildlife ---------------------------------------------------------------------------
+-- A seagull keeps the player's ship company on the world map: made over the ship
+-- whenever the world map has none (the birds go with every scene), it follows the
+-- ship and drops its poop on it as it passes over.
+local SHIP_GULL = "Seagull_Ship"
+local SHIP_GULL_SCRIPT = "scripts\\fauna\\seagull_01.lua"
+local SHIP_GULL_OFFSET = Vector(60, 40, 30)
+
+local function KeepAGullOverTheShip(ship)
+  if Game.GetEntity(SHIP_GULL) ~= nil then
+    return
+  end
+  local at = ship:GetPosition()
+  local gull = GameManager.CreateAnimal(SHIP_GULL, SHIP_GULL_SCRIPT, at + SHIP_GULL_OFFSET)
+  if gull ~= nil then
+    gull:SetTarget(ship)
+  end
+end
+
 function OnThink()
   EndOpeningConversation()
   UpdateFirstTracking()
@@ -370,6 +389,7 @@ function OnThink()
       return
     end
     UpdateWreckTalk(ship)
+    KeepAGullOverTheShip(ship)
     local inside = nil
     for _, spot in ipairs(MARKED_SPOTS) do
       if GameManager.IsInRange(ship:GetPosition(), spot.position, spot.radius) then
