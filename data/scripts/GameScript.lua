@@ -116,7 +116,7 @@ MARKED_SPOT_RADIUS = 60.0
 -- The whalers' water beside Siren rock, west of Saltmarsh: the siren's song and a
 -- whale roped to a colonial whaler (scenes\whalers; its whaler is watched as the
 -- sea battle's enemy is).
-WHALERS_SPOT = Vector(820, 320, 0)
+WHALERS_SPOT = Vector(820, 430, 0)
 WHALERS_TARGET = "whalers-sea"
 -- The kraken's body in its sea: a ship this far from it has left it behind.
 local KRAKEN_POSITION = Vector(60, 0, 0)

@@ -1,6 +1,6 @@
 -- The whalers' water off Siren rock: a colonial whaler (the colonials are at war
 -- with the player) 110 ahead of the start point, facing it, with a whale roped to
--- its side, and the siren singing behind the start. The game script watches the
+-- its side, and the siren singing beside the start. The game script watches the
 -- whaler through the shared global SeaBattleEnemy, as it watches the sea battle's
 -- enemy, and sends the player back to the world map once it is sunk or left far
 -- behind. The script tells the log what the player meets there: the siren's notes
