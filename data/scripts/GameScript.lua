@@ -116,6 +116,11 @@ KRAKEN_TARGET = "krakensea-sea"
 QUEEN_SPOT = Vector(250, 300, 0)
 QUEEN_TARGET = "queenisle"
 MARKED_SPOT_RADIUS = 60.0
+-- The whalers' water beside Siren rock, west of Saltmarsh: the siren's song and a
+-- whale roped to a colonial whaler (scenes\whalers; its whaler is watched as the
+-- sea battle's enemy is).
+WHALERS_SPOT = Vector(820, 430, 0)
+WHALERS_TARGET = "whalers-sea"
 -- The kraken's body in its sea: a ship this far from it has left it behind.
 local KRAKEN_POSITION = Vector(-60, 0, 0)
 
@@ -123,6 +128,7 @@ local MARKED_SPOTS = {
   {position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS, target = SEA_BATTLE_TARGET},
   {position = KRAKEN_SPOT, radius = MARKED_SPOT_RADIUS, target = KRAKEN_TARGET},
   {position = QUEEN_SPOT, radius = MARKED_SPOT_RADIUS, target = QUEEN_TARGET},
+  {position = WHALERS_SPOT, radius = MARKED_SPOT_RADIUS, target = WHALERS_TARGET},
 }
 
 -- The spot the player's ship lies in, if any: a scene starts only when the ship
@@ -348,6 +354,25 @@ local function KrakenDone(tentacles, ship)
   return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), KRAKEN_POSITION, SEA_BATTLE_ESCAPE_DISTANCE)
 end
 
+-- Wildlife ---------------------------------------------------------------------------
+-- A seagull keeps the player's ship company on the world map: made over the ship
+-- whenever the world map has none (the birds go with every scene), it follows the
+-- ship and drops its poop on it as it passes over.
+local SHIP_GULL = "Seagull_Ship"
+local SHIP_GULL_SCRIPT = "scripts\\fauna\\seagull_01.lua"
+local SHIP_GULL_OFFSET = Vector(60, 40, 30)
+
+local function KeepAGullOverTheShip(ship)
+  if Game.GetEntity(SHIP_GULL) ~= nil then
+    return
+  end
+  local at = ship:GetPosition()
+  local gull = GameManager.CreateAnimal(SHIP_GULL, SHIP_GULL_SCRIPT, at + SHIP_GULL_OFFSET)
+  if gull ~= nil then
+    gull:SetTarget(ship)
+  end
+end
+
 function OnThink()
   EndOpeningConversation()
   UpdateFirstTracking()
@@ -371,6 +396,7 @@ function OnThink()
       return
     end
     UpdateWreckTalk(ship)
+    KeepAGullOverTheShip(ship)
     local inside = nil
     for _, spot in ipairs(MARKED_SPOTS) do
       if GameManager.IsInRange(ship:GetPosition(), spot.position, spot.radius) then
@@ -398,9 +424,10 @@ function OnThink()
 end
 
 -- The sea game area: the ships stay inside the polygon of corners 1, 3, 5 and 7
--- (clockwise); the even points lie halfway along its edges.
+-- (clockwise); the even points lie halfway along its edges. It is the world map's
+-- whole chart, less a margin at its edge.
 local GAME_AREA = {
-  {-950, -950}, {-950, 0}, {-950, 950}, {0, 950}, {950, 950}, {950, 0}, {950, -950}, {0, -950},
+  {-2950, -2950}, {-2950, 0}, {-2950, 2950}, {0, 2950}, {2950, 2950}, {2950, 0}, {2950, -2950}, {0, -2950},
 }
 
 function GetGameAreaPosition(i)

@@ -5,7 +5,8 @@
 -- The buoy at each marked place in the world map's scene, and the picture of the
 -- screen-border marker that points the way to it while it is out of sight (the
 -- land radar's markers, which show on the world map too).
-local MARKED_PLACE_BUOYS = {"MarkedSpot_SeaBattle", "MarkedSpot_Kraken", "MarkedSpot_Queen"}
+local MARKED_PLACE_BUOYS = {"MarkedSpot_SeaBattle", "MarkedSpot_Kraken", "MarkedSpot_Queen",
+                           "MarkedSpot_Whalers"}
 local MARKED_PLACE_MARKER = "gui\\textures\\radar\\MarkedPlaceMarker.png"
 
 -- What a won fight pays, told in a line as it is won.

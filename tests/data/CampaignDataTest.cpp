@@ -39,6 +39,8 @@
 #include "entities/SoldierEntity.h"
 #include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
+#include "entities/WhaleEntity.h"
+#include "components/SirenComponent.h"
 #include "util/MathTools.h"
 #include "util/Navigation.h"
 
@@ -224,6 +226,50 @@ TEST_F(CampaignDataTest, TheTownsZoneHoldsTheWorldMapsTownsAtTheirShores) {
     const VisVector_cl forward(std::cos(yaw), std::sin(yaw), 0);
     EXPECT_TRUE(nav->IsWalkableAt(town->GetPosition() - forward * 25.0f));
     EXPECT_FALSE(nav->IsWalkableAt(town->GetPosition() + forward * 25.0f));
+  }
+}
+
+// The world map fills the span of the map's chart (-3000 to 3000 each way) with an
+// archipelago, while the sea near the start stays as the campaign's measured voyages
+// need it: no island within 900 of the start but the three inner ones, and open water
+// on the straight ways from the start to the marked spots, the wreck and the towns'
+// moorings.
+TEST_F(CampaignDataTest, TheWorldFillsTheChartWithIslandsAndKeepsTheWaysFromTheStartOpen) {
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  Navigation* nav = GameManager::GetInstance()->GetNavigation();
+  nav->LoadMap("scenes\\world01\\CollisionMap.dds");
+  ASSERT_TRUE(nav->HasMap());
+
+  const VisVector_cl inner[] = {{400, 0, 0}, {-400, 400, 0}, {-600, -400, 0}};
+  std::set<int> columns, rows;
+  for (float y = -2990.0f; y < 3000.0f; y += 20.0f) {
+    for (float x = -2990.0f; x < 3000.0f; x += 20.0f) {
+      const VisVector_cl at(x, y, 0);
+      if (nav->IsWalkableAt(at)) continue;
+      if (at.GetLength() > 900.0f) {
+        columns.insert((int)std::floor((x + 3000.0f) / 1000.0f));
+        rows.insert((int)std::floor((y + 3000.0f) / 1000.0f));
+        continue;
+      }
+      const bool island = std::any_of(std::begin(inner), std::end(inner),
+                                      [&](const VisVector_cl& c) { return (at - c).GetLength() < 110.0f; });
+      EXPECT_TRUE(island) << "land near the start at " << x << ", " << y;
+    }
+  }
+  // Islands in every row and every column of the chart's 1000-unit squares.
+  EXPECT_EQ(columns.size(), 6u);
+  EXPECT_EQ(rows.size(), 6u);
+  // The chart's corners are sea within the world, not outside it.
+  for (const VisVector_cl corner : {VisVector_cl(-2900, -2900, 0), VisVector_cl(2900, 2900, 0)})
+    EXPECT_TRUE(nav->IsWalkableAt(corner)) << corner.x;
+
+  const VisVector_cl ways[] = {{0, 200, 0},  {200, -250, 0},  {250, 300, 0},   {820, 430, 0},  {-300, -300, 0},
+                               {295, 0, 0},  {-400, 295, 0},  {-495, -400, 0}, {-600, -295, 0}};
+  for (const VisVector_cl& to : ways) {
+    float blocked = -1.0f;
+    for (float t = 0.0f; t <= 1.0f && blocked < 0.0f; t += 0.005f)
+      if (!nav->IsWalkableAt(to * t)) blocked = t;
+    EXPECT_LT(blocked, 0.0f) << "the way to " << to.x << ", " << to.y << " is blocked at " << blocked;
   }
 }
 
@@ -730,6 +776,40 @@ TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleWhenTheShipSailsIn
   EXPECT_EQ(Think(), "");
   ship->SetPosition(VisVector_cl(30, 220, 0));
   EXPECT_EQ(Think(), "seabattle01-sea");
+}
+
+// The whalers' spot beside Siren rock leads to their water: the whale is roped to
+// the whaler on the first tick, the siren sings out of the whaler's reach, and the
+// whaler sunk sends the player back as the sea battle's enemy does.
+TEST_F(CampaignScriptTickTest, TheWhalersSpotLeadsToTheSirenAndAWhaleRopedToTheWhaler) {
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(800, 420, 0));
+  EXPECT_EQ(Think(), "whalers-sea");
+
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\whalers\\whalers.vscene"));
+  GameManager::GetInstance()->SetLocation(2);
+  PlayerShip(VisVector_cl(-150, 0, 0));
+  auto* whaler = static_cast<ShipEntity*>(Vision::Game.SearchEntity("Whaler"));
+  auto* whale = dynamic_cast<WhaleEntity*>(Vision::Game.SearchEntity("RopedWhale"));
+  VisBaseEntity_cl* siren = Vision::Game.SearchEntity("Siren");
+  ASSERT_TRUE(whaler && whale && siren);
+  ASSERT_NE(siren->Components<SirenComponent>(), nullptr);
+  EXPECT_TRUE(siren->Components<SirenComponent>()->m_bShooting);
+  // Her notes fly 100 at least: they reach the player's ship at the start.
+  EXPECT_LT(siren->GetPosition().GetDistance(VisVector_cl(-150, 0, 0)), 100.0f);
+
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(whale->GetShip(), whaler);
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(whale->GetShip(), whaler) << "roped once";
+
+  whaler->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
+  EXPECT_EQ(Think(), "");
+  whaler->SetPosition(whaler->GetPosition() - VisVector_cl(0, 0, 3.0f));
+  EXPECT_EQ(Think(), "world");
 }
 
 TEST_F(CampaignScriptTickTest, TheSeaBattleEndsOnceWhenItsEnemyIsLeftBehindOrGone) {

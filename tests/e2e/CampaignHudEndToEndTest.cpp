@@ -36,6 +36,7 @@ constexpr float kHullBar[3] = {60 / 255.0f, 170 / 255.0f, 60 / 255.0f};
 constexpr float kLoadBar[3] = {240 / 255.0f, 190 / 255.0f, 70 / 255.0f};
 constexpr float kSeaChart[3] = {150 / 255.0f, 185 / 255.0f, 205 / 255.0f};
 constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+constexpr float kTargetDot[3] = {230 / 255.0f, 40 / 255.0f, 30 / 255.0f};
 constexpr float kBosun[3] = {110 / 255.0f, 70 / 255.0f, 40 / 255.0f};
 
 // The sea HUD once the world map shows; a right click up and to the right of the
@@ -169,6 +170,13 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
   const Blob dot = FindColour(shots[1], kWhite, Region{700, 310, 810, 420}, 0.02f, 240);
   EXPECT_GT(dot.count, 40) << names[1];
   EXPECT_LT(dot.count, 400) << names[1];
+  // The first voyage's target, Saltmarsh (320, 0), as the red dot left of the
+  // player's; the legend's white and red dots beside its two labels at the bottom left.
+  const Blob target = FindColour(shots[1], kTargetDot, Region{690, 330, 750, 400}, 0.03f);
+  EXPECT_GT(target.count, 40) << names[1];
+  EXPECT_LT(target.x, dot.x - 20.0f) << names[1];
+  EXPECT_GT(FindColour(shots[1], kWhite, Region{125, 640, 165, 672}, 0.02f, 240).count, 40) << names[1];
+  EXPECT_GT(FindColour(shots[1], kTargetDot, Region{125, 672, 165, 704}, 0.03f).count, 40) << names[1];
 
   // The talk: the banners over the top and bottom of the screen, the bosun's speech
   // window on the left with his portrait, and no HUD.

@@ -7,13 +7,26 @@ TARGET_POSITION = Vector(320, 0, 0)
 local REWARD_MONEY = 250
 local COMPASS_RANGE = 400.0
 
+-- The town itself is tracked, so that the map draws the target where the radar
+-- points; a scene without the town (a downloadable level) tracks its place.
+local function TargetTown()
+  return Game.GetEntity(TARGET_TOWN)
+end
+
 function UpdateTracking(self)
-  self:TrackPosition(TARGET_POSITION)
+  local town = TargetTown()
+  if town ~= nil then
+    self:Track(town)
+  else
+    self:TrackPosition(TARGET_POSITION)
+  end
 end
 
 function OnEnterScene(self)
   if GameManager.GetTownName() == TARGET_TOWN then
     print("Mission: ashore in Saltmarsh")
+    local town = TargetTown()
+    if town ~= nil then self:EndTrack(town) end
     self:EndTrackPosition(TARGET_POSITION)
     self:SetCompleted(true)
     GameManager.AddMoney(REWARD_MONEY)

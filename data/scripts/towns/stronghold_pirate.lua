@@ -14,8 +14,10 @@ bFogOfWar = false
 fMoneyBarrelBornInterval = 100000000.0
 iMaxItemsInBuilding = 0
 iCurrentItemsInBuilding = -1
--- Compared with the squared distance of the player's ship: within 30 units.
-fEnteringDistance = 900.0
+-- Compared with the squared distance of the player's ship: within 40 units. The
+-- stronghold stands back from Skull rock's shore, and a ship runs aground on the
+-- shallows off it some 30 to 35 units away.
+fEnteringDistance = 1600.0
 local ACHIEVEMENT_TOWNS_FOUND = 16
 
 -- Soldiers of the stronghold that stand in its scene now (lowered as they fall).

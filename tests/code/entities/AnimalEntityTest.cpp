@@ -160,6 +160,24 @@ TEST_F(AnimalEntityTest, TheRangeTestIgnoresHeight) {
   EXPECT_EQ(wildlife->GetAnimalFromRange(place, 100.0f, "Pelican"), nullptr);
 }
 
+// The bundled seagull poops: it keeps to the target it has, and within 40 of it drops
+// its poop every 2 s.
+TEST_F(AnimalEntityTest, TheBundledSeagullKeepsToItsTargetAndPoopsOnIt) {
+  ShipEntity* ship = PlayerShip(VisVector_cl(30, 0, 0));
+  TownEntity* town = WorldTown(VisVector_cl(0, 20, 0));
+  AnimalEntity* gull =
+      WildLifeManager::GetInstance()->CreateBird("scripts\\fauna\\seagull_01.lua", Far(VisVector_cl(0, 0, 30)));
+  ASSERT_NE(gull, nullptr);
+  for (const char* var : {"m_fSpeed", "m_fTurnSpeed"}) gull->SetVariable(var, "0");
+  gull->SetTarget(ship);
+  Frames(7);  // 1.75 s
+  EXPECT_EQ(Poops(), 0);
+  Frames(1);
+  EXPECT_EQ(Poops(), 1);
+  EXPECT_EQ(gull->GetTarget(), ship) << "not the town beside it";
+  EXPECT_NE(town, nullptr);
+}
+
 // The animal's script class lies under the engine entity's, not BaseEntity's: the
 // bundled bird scripts give their birds a model through the engine's own method.
 TEST_F(AnimalEntityTest, BirdsHaveTheEngineEntityMethodsAndTheirScriptsAModel) {
