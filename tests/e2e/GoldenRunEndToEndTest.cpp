@@ -303,6 +303,8 @@ TEST_F(GoldenRunEndToEnd, TwoReplaysOfTheCampaignGiveTheSameStateAndTheLoadedSlo
   const Replay two = other.get();
   ASSERT_EQ(one.savingStatus, 0);
   ASSERT_EQ(one.loadedStatus, 0);
+  ASSERT_EQ(two.savingStatus, 0);
+  ASSERT_EQ(two.loadedStatus, 0);
 
   // The path was played: each checkpoint where it belongs, the enemy sunk, the sloop
   // bought, the raiders' fight won, the save made, the program quit from the menu.

@@ -3,6 +3,7 @@
 
 #include "engine/base/VSanitizer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -103,7 +104,13 @@ ScratchProgram::Result ScratchProgram::Run(const std::vector<std::string>& args,
     if (out < 0 || err < 0 || chdir(m_programDir.c_str()) != 0) _exit(127);
     dup2(out, 1);
     dup2(err, 2);
-    execve(program.c_str(), argv.data(), envp.data());
+    // Another thread's child may still hold a just-copied program open for writing
+    // until its own exec; the kernel then refuses ours with ETXTBSY for a moment.
+    for (int tries = 0; tries < 200; ++tries) {
+      execve(program.c_str(), argv.data(), envp.data());
+      if (errno != ETXTBSY) break;
+      usleep(10000);
+    }
     _exit(127);
   }
 
