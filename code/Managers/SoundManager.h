@@ -15,7 +15,9 @@
 class VSoundObject;
 
 // Unit sounds, by the numbers the scripts use. 1 to 8 are voices (speech volume).
-enum SoundTypes {
+// Both enumerations hold any int, so a number a script or a record names outside
+// the list is a sound that has no entry, not an invalid value.
+enum SoundTypes : int {
   SOUND_NONE = 0,
   SOUND_ACTIVATE = 1,
   SOUND_ORDER = 2,
@@ -34,7 +36,7 @@ enum SoundTypes {
 };
 
 // Effect sounds, by the numbers the scripts use.
-enum SFXTypes {
+enum SFXTypes : int {
   SOUND_SFX_NONE = 0,
   SOUND_SFX_SHOOT_CANNON = 1,
   SOUND_SFX_SHOOT_HUMAN_CANNON = 2,

@@ -86,6 +86,10 @@ const char* const kSFXTypes[] = {
 static_assert(std::size(kSoundTypes) == SOUND_TYPE_COUNT);
 static_assert(std::size(kSFXTypes) == SOUND_SFX_COUNT);
 
+// A number of an enumeration's list. A definition under any other number names a
+// sound nothing plays: it is dropped, as a play or stop of it finds no entry.
+bool Listed(int value, int count) { return value >= 0 && value < count; }
+
 // A sound object's proxy, or no result at all.
 int PushSound(lua_State* L, VSoundObject* obj) { return obj ? ScriptArgs::PushObject(L, obj) : 0; }
 
@@ -94,6 +98,7 @@ int AddSound(lua_State* L) {
   const int sound = ScriptArgs::CheckInt(L, 2);
   const char* file = ScriptArgs::CheckString(L, 3, kExpectText);
   const bool is2D = ScriptArgs::OptBool(L, 4, false);
+  if (!Listed(type, UNIT_TYPE_COUNT) || !Listed(sound, SOUND_TYPE_COUNT)) return 0;
   SoundManager::GetInstance()->AddSound((UnitType)type, (SoundTypes)sound, VString(file), is2D);
   return 0;
 }
@@ -125,6 +130,7 @@ int AddSFXSound(lua_State* L) {
   const bool is2D = ScriptArgs::OptBool(L, 3, true);
   const bool looped = ScriptArgs::OptBool(L, 4, false);
   const float interval = ScriptArgs::OptFloat(L, 5, -100.0f);
+  if (!Listed(type, SOUND_SFX_COUNT)) return 0;
   SoundManager::GetInstance()->AddSFXSound((SFXTypes)type, file, is2D, looped, interval);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "entities/Nation.h"
 #include "gui/FrameToolBar.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 
 #include "engine/base/VArchive.h"
 
@@ -277,7 +278,7 @@ bool MissionManager::HasMissionStartedConversation(int id) const {
 }
 
 void MissionManager::AddSummaryOfMissionReputation(int amount) {
-  m_iReputationSummary += amount;
+  m_iReputationSummary = Amounts::Add(m_iReputationSummary, amount);
   if (m_iReputationSummary > m_iReputationMaximum) m_iReputationSummary = m_iReputationMaximum;
 }
 

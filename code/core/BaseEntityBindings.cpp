@@ -22,15 +22,16 @@ int GetNation(lua_State* L) {
 int SetCollisionTraceAccuracy(lua_State* L) {
   BaseEntity* entity = CheckEntity(L);
   int position = CheckInt(L, 2);
-  // The setter maps the list position (4 is polygons) itself.
-  entity->SetCollisionTraceAccuracy((VisTraceAccuracy_e)position);
+  // The list position (4 is polygons; outside 0 to 7 no collision) is mapped before
+  // it becomes an accuracy, which holds no other numbers.
+  entity->SetCollisionTraceAccuracy(BaseEntity::TraceAccuracyFromListPosition(position));
   return 0;
 }
 
 int SetClickTraceAccuracy(lua_State* L) {
   BaseEntity* entity = CheckEntity(L);
   int position = CheckInt(L, 2);
-  entity->SetClickTraceAccuracy((VisTraceAccuracy_e)position);
+  entity->SetClickTraceAccuracy(BaseEntity::TraceAccuracyFromListPosition(position));
   return 0;
 }
 

@@ -115,6 +115,8 @@ int AdjustPositionToAccessibleArea(lua_State* L) {
   // Argument 2 (a flag, default true) is accepted and not used.
   Navigation* navigation = LandPathFinder();
   if (!navigation) return PushVector(L, position);
+  // A point outside every world (or NaN) is no place near the water.
+  if (!IsWorldPosition(position)) return PushVector(L, VisVector_cl(0, 0, 0));
   if (navigation->HasMap()) navigation->AdjustPositionToAccessibleArea(position);
   // Dry land is no place for it: only a point below the water line comes back.
   if (!Vision::World.HasTerrain() || Vision::World.GetHeightAtWorldPos(position.x, position.y) > -1.0f)

@@ -15,6 +15,7 @@
 #include "entities/TownEntity.h"
 #include "gui/FrameMap.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 #include "util/Navigation.h"
 
 #include "engine/Vision.h"
@@ -237,7 +238,7 @@ void GameManager::UpgradeShipCannonLoadingTime(float d) {
 namespace {
 // The new maximum, and the points filled up to it unless it went negative.
 void RaiseMaximum(Hitpoints& points, int add) {
-  points.SetMaximum(points.GetMaximum() + add);
+  points.SetMaximum(Amounts::Add(points.GetMaximum(), add));
   if (points.GetMaximum() >= 0) points.SetCurrent(points.GetMaximum());
 }
 }  // namespace

@@ -35,15 +35,17 @@ constexpr float kNoRangeLimitSquared = 1e24f;
 
 PlayerStats* PlayerRecord() { return GameSessionManager::GetInstance()->GetPlayer(); }
 
-// Hero index 0 is the player's own record, k >= 1 the hero list's entry k-1.
+// Hero index 0 is the player's own record, k >= 1 the hero list's entry k-1; a
+// negative index names none (and the smallest int has no k-1).
 HeroStats* HeroAt(int index) {
+  if (index < 0) return nullptr;
   if (index == 0) return PlayerRecord();
   return GameSessionManager::GetInstance()->GetHero(index - 1);
 }
 
 // Unit index 0 is the hero's own template, j >= 1 the unit list's entry j-1.
 UnitEntityTemplate* UnitTemplateAt(HeroStats* hero, int index) {
-  if (!hero) return nullptr;
+  if (!hero || index < 0) return nullptr;
   if (index == 0) return hero->GetCharacterTemplate();
   HeroUnitRecord* record = hero->GetUnitRecord(index - 1);
   return record ? record->m_pTemplate : nullptr;

@@ -16,6 +16,8 @@
 #include "engine/base/VType.h"
 #include "engine/core/VScriptManager.h"
 
+#include <cmath>
+
 namespace ScriptArgs {
 
 inline const char* const kExpectInt = "Expected int";
@@ -73,6 +75,18 @@ T* CheckNativeObject(lua_State* L, int idx, NativeClassInfo* info, const char* m
   auto* object = static_cast<VTypedObject*>(LUA_GetNativeObject(L, idx, info));
   if (!object || !object->IsOfType(T::GetClassTypeId())) luaL_argerror(L, 1, message);
   return static_cast<T*>(object);
+}
+
+// Positions -------------------------------------------------------------------------
+
+// Beyond this on any axis a point lies outside every world: cell, sample and pixel
+// numbers made from it would not fit an int.
+inline constexpr float kWorldLimit = 1.0e6f;
+
+// A finite point within kWorldLimit on each axis. A script's position that is not
+// gets the function's answer for no place before any conversion to a cell or grid.
+inline bool IsWorldPosition(const VisVector_cl& v) {
+  return std::fabs(v.x) <= kWorldLimit && std::fabs(v.y) <= kWorldLimit && std::fabs(v.z) <= kWorldLimit;
 }
 
 // Optional arguments --------------------------------------------------------------

@@ -30,7 +30,8 @@ int GetUnit(lua_State* L) {
     UnitEntityTemplate* own = hero->GetCharacterTemplate();
     VisBaseEntity_cl* entity = own ? GameManager::GetInstance()->FindEntityByUniqueID(own->m_iUniqueID) : nullptr;
     if (entity && entity->IsOfType(UnitEntity::GetClassTypeId())) unit = static_cast<UnitEntity*>(entity);
-  } else {
+  } else if (i > 0) {
+    // A negative index names no unit (and the smallest int has no i - 1).
     unit = hero->GetUnitByIndex(i - 1);
   }
   return PushObject(L, unit);

@@ -24,7 +24,7 @@ void Hitpoints::ResetHitpoints() {
 }
 
 void Hitpoints::AddArmor(int value) {
-  if (IsTracked()) m_iArmor = std::clamp(m_iArmor + value, 0, std::max(m_iMaxArmor, 0));
+  if (IsTracked()) m_iArmor = std::clamp(Amounts::Add(m_iArmor, value), 0, std::max(m_iMaxArmor, 0));
 }
 
 void Hitpoints::ResetArmor() {

@@ -1,8 +1,9 @@
 // The kinds of land units: heroes, soldiers by nation, civilians and bosses. The
-// scripts use the same numbers (GameManager.GetUnitTypes).
+// scripts use the same numbers (GameManager.GetUnitTypes). It holds any int: a
+// number outside the list, from a script or a record, is a type nothing knows.
 #pragma once
 
-enum UnitType {
+enum UnitType : int {
   UNIT_NONE = 0,
   PLAYER_HERO = 1,
   PLAYER_HERO_CORSAIR = 2,

@@ -232,11 +232,18 @@ bool Navigation::TryStraightLine(std::vector<VisVector_cl>* out, const VisVector
   if (direction.IsZero()) return false;
   direction.Normalize();
   const float length = start.GetDistance2D(target);
+  // A line longer than the grid is wide and high leaves it, and off the grid is
+  // blocked; so is one whose length or direction overflowed (far-off or NaN points).
+  // A line that keeps to the grid has no more points than the grid has cells.
+  const float extent = (float)map.GetWidth() * step + (float)map.GetHeight() * map.GetScaleY();
+  if (!(length <= extent) || direction.IsZero()) return false;
+  const size_t cells = (size_t)map.GetWidth() * (size_t)map.GetHeight();
 
   std::vector<VisVector_cl> points;
   for (int i = 0;; ++i) {
     VisVector_cl p = start + direction * (step * (float)i);
     if (p.GetDistance2D(start) >= length) break;
+    if (points.size() > cells) return false;
     if (map.GetCellAt(p) >= NavigationMap::FIRST_BLOCKED_COST) return false;
     p.w = start.w;
     points.push_back(p);

@@ -38,10 +38,12 @@ class NavigationMap : public VRefCounter {
   float GetOffsetY() const { return m_fOffsetY; }
   VTextureObject* GetTexture() const { return m_spTexture.GetPtr(); }
 
-  // The cell under a world position (may lie off the grid).
+  // The cell under a world position (may lie off the grid). A position too far off
+  // for an int cell number, or not a number at all, gives a cell far off the grid,
+  // whose neighbours' numbers are ints too.
   void WorldToCell(float x, float y, int& column, int& row) const {
-    column = (int)((x + m_fOffsetX) / m_fScaleX + (float)m_iHalfWidth - 0.5f);
-    row = (int)((y + m_fOffsetY) / m_fScaleY + (float)m_iHalfHeight - 0.5f);
+    column = CellNumber((x + m_fOffsetX) / m_fScaleX + (float)m_iHalfWidth - 0.5f);
+    row = CellNumber((y + m_fOffsetY) / m_fScaleY + (float)m_iHalfHeight - 0.5f);
   }
   // The centre of a cell in world x and y (z 0).
   VisVector_cl CellToWorld(int column, int row) const {
@@ -71,6 +73,14 @@ class NavigationMap : public VRefCounter {
   int GetPaddedStride() const { return m_iWidth + 2; }
 
  private:
+  static constexpr int kFarOffGrid = 1 << 30;
+  // Truncated toward zero like a cast, within +-kFarOffGrid; NaN is far off too.
+  static int CellNumber(float f) {
+    if (!(f > (float)-kFarOffGrid)) return -kFarOffGrid;
+    if (f >= (float)kFarOffGrid) return kFarOffGrid;
+    return (int)f;
+  }
+
   VSmartPtr<VTextureObject> m_spTexture;
   int m_iWidth = 0;
   int m_iHeight = 0;

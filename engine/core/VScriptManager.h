@@ -8,9 +8,11 @@
 //
 // One master state with the base, table, string and math libraries only, without
 // loadfile, dofile, load, loadstring, require and string.dump: scripts reach
-// neither the disk nor the process, and load only source text. Each instance runs its file in
-// its own globals, which read through to the master globals (where the game's
-// tables live). Script numbers are doubles; readers of float round to float.
+// neither the disk nor the process, and load only source text. string.find, match,
+// gmatch and gsub refuse patterns longer than 512 bytes (the matcher's recursion
+// would overflow the C stack). Each instance runs its file in its own globals,
+// which read through to the master globals (where the game's tables live).
+// Script numbers are doubles; readers of float round to float.
 //
 // The engine's base library in the master state: print(...) writes one log
 // line "Lua: " + the arguments joined by tabs; Vector(x, y, z) and

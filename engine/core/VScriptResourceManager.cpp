@@ -70,6 +70,37 @@ bool LoadAndRun(lua_State* L, const char* text, size_t size, const char* chunkNa
   return ok;
 }
 
+// Lua 5.1's pattern matcher recurses once per pattern item with no depth limit, so a
+// long enough pattern runs the C stack out. find, match, gmatch and gsub refuse a
+// pattern longer than this (a plain find matches no pattern and is left alone).
+constexpr size_t kMaxPatternBytes = 512;
+
+// The string library's own function (upvalue 1) after the check; upvalue 2 is true
+// for find, whose fourth argument asks for a plain search. The function runs in this
+// call's frame, so its own errors still name it.
+int BoundedPatternCall(lua_State* L) {
+  const bool plainFind = lua_toboolean(L, lua_upvalueindex(2)) && lua_toboolean(L, 4);
+  if (lua_type(L, 2) == LUA_TSTRING && lua_objlen(L, 2) > kMaxPatternBytes && !plainFind) {
+    lua_pushfstring(L, "pattern longer than %d bytes", (int)kMaxPatternBytes);
+    return luaL_argerror(L, 2, lua_tostring(L, -1));
+  }
+  return lua_tocfunction(L, lua_upvalueindex(1))(L);
+}
+
+// Wraps the four pattern functions of the string table on the top of the stack.
+void BoundStringPatterns(lua_State* L) {
+  for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+    lua_getfield(L, -1, name);
+    if (!lua_iscfunction(L, -1)) {
+      lua_pop(L, 1);
+      continue;
+    }
+    lua_pushboolean(L, name[0] == 'f');
+    lua_pushcclosure(L, BoundedPatternCall, 2);
+    lua_setfield(L, -2, name);
+  }
+}
+
 bool ReadScript(const char* file, std::string& text) {
   if (!file || !*file) return false;
   if (Vision::File.ReadTextFile(file, text)) return true;
@@ -153,6 +184,7 @@ void VScriptResourceManager::CreateMasterState() {
   lua_getglobal(m_L, LUA_STRLIBNAME);
   lua_pushnil(m_L);
   lua_setfield(m_L, -2, "dump");
+  BoundStringPatterns(m_L);
   lua_pop(m_L, 1);
 }
 

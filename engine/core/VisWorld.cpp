@@ -57,8 +57,10 @@ float VisWorld_cl::GetHeightAtWorldPos(float x, float y) const {
   if (!m_bHasTerrain) return 0.0f;
   if (m_terrainSamplesX <= 0) return m_terrainHeight;
   const int nx = m_terrainSamplesX, ny = m_terrainSamplesY;
-  const float u = std::clamp((x - m_vTerrainOrigin.x) / m_terrainSizeX * (nx - 1), 0.0f, (float)(nx - 1));
-  const float v = std::clamp((y - m_vTerrainOrigin.y) / m_terrainSizeY * (ny - 1), 0.0f, (float)(ny - 1));
+  // A point off the terrain reads its edge; one that is not a number (NaN) its first sample.
+  const auto sample = [](float f, int n) { return f > 0.0f ? std::min(f, (float)(n - 1)) : 0.0f; };
+  const float u = sample((x - m_vTerrainOrigin.x) / m_terrainSizeX * (nx - 1), nx);
+  const float v = sample((y - m_vTerrainOrigin.y) / m_terrainSizeY * (ny - 1), ny);
   const int i = std::min((int)u, nx - 2), j = std::min((int)v, ny - 2);
   const float fu = u - i, fv = v - j;
   auto h = [&](int a, int b) { return m_terrainHeights[(size_t)b * nx + a]; };

@@ -98,6 +98,39 @@ TEST_F(SoundManagerBindingsTest, DefinitionsAndPlaysUseTheirDefaults) {
   EXPECT_EQ(Number("select('#', SoundManager.PlaySFXSound(30))"), 0);
 }
 
+// Numbers outside the enumerations name sounds that do not exist: a definition under
+// one is dropped, and a play or stop of one finds no entry.
+TEST_F(SoundManagerBindingsTest, NumbersOutsideTheEnumerationsAreUnknownSounds) {
+  ASSERT_EQ(Run("for _, n in ipairs({63, 2147483647, -1, -1e300}) do\n"
+                "  SoundManager.AddSFXSound(n, 'sounds\\\\click.wav')\n"
+                "  SoundManager.AddSound(n, 1, 'sounds\\\\click.wav')\n"
+                "  SoundManager.AddSound(6, n, 'sounds\\\\click.wav')\n"
+                "end\n"
+                "SoundManager.AddSound(32, 1, 'sounds\\\\click.wav')\n"
+                "SoundManager.AddSound(6, 14, 'sounds\\\\click.wav')"),
+            "");
+  const int sounds = VSoundManager::GlobalManager().GetInstanceCount();
+  struct Case {
+    const char* number;
+    const char* logged;
+  } cases[] = {{"63", "CANNOT PLAY SOUND ID 63"},
+               {"2147483647", "CANNOT PLAY SOUND ID 2147483647"},
+               {"-1", "CANNOT PLAY SOUND ID -1"},
+               {"-1e300", "CANNOT PLAY SOUND ID -2147483648"}};
+  for (const Case& c : cases) {
+    const std::string n = c.number;
+    log.Clear();
+    EXPECT_EQ(Number("select('#', SoundManager.PlaySFXSound(" + n + "))"), 0) << n;
+    EXPECT_TRUE(log.Contains(c.logged)) << n;
+    EXPECT_EQ(Number("select('#', SoundManager.PlaySound(" + n + ", 1))"), 0) << n;
+    EXPECT_EQ(Number("select('#', SoundManager.PlaySound(6, " + n + "))"), 0) << n;
+    EXPECT_EQ(Run("SoundManager.StopSFXSound(" + n + ")"), "") << n;
+  }
+  EXPECT_EQ(Number("select('#', SoundManager.PlaySound(32, 1))"), 0);
+  EXPECT_EQ(Number("select('#', SoundManager.PlaySound(6, 14))"), 0);
+  EXPECT_EQ(VSoundManager::GlobalManager().GetInstanceCount(), sounds);
+}
+
 TEST_F(SoundManagerBindingsTest, MusicEntriesFillThePlaylistsAndPlay) {
   ASSERT_EQ(Run("SoundManager.AddMusic('music\\\\track_a.ogg')\n"
                 "SoundManager.AddMusic('music\\\\track_a.ogg', 0.5)\n"

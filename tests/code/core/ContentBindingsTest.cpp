@@ -34,6 +34,7 @@ class ContentBindingsTest : public ScriptBindingFixture {
     docsEnv = std::make_unique<ScopedEnv>("ENGINE_DOCUMENTS_DIR", documents.c_str());
   }
   void ReleaseAfterEntities() override {
+    Vision::World.ClearTerrain();
     MathTools::SetUseFixedRandom(false);
     JokeManager::CleanInstance();
     AchievementManager::CleanInstance();
@@ -149,6 +150,21 @@ TEST_F(ContentBindingsTest, PositionsWithoutTheLandPathFinderAreTheOrigin) {
                    "return p.x == 0 and p.y == 0 and p.z == 0 end)()"));
   EXPECT_TRUE(Bool("(function() local p = GameContentManager.AdjustPositionToAccessibleArea(Vector(5, 6, -3))\n"
                    "return p.x == 5 and p.y == 6 and p.z == -3 end)()"));
+}
+
+// With the path finder a point at sea comes back; one outside every world, or of NaN,
+// is no place near the water (the origin, as for dry land), told before any cell of
+// it is looked up.
+TEST_F(ContentBindingsTest, PointsOutsideEveryWorldAreNoAccessiblePlace) {
+  GameManager::GetInstance()->OneTimeInit();
+  ASSERT_NE(GameManager::GetInstance()->GetNavigation(), nullptr);
+  Vision::World.SetFlatTerrain(-5.0f);
+  EXPECT_TRUE(Bool("(function() local p = GameContentManager.AdjustPositionToAccessibleArea(Vector(5, 6, -3))\n"
+                   "return p.x == 5 and p.y == 6 and p.z == -3 end)()"));
+  for (const char* far : {"Vector(1e30, 0, 0)", "Vector(0, -1e30, 0)", "Vector(0, 0, 2e6)", "Vector(0 / 0, 0, 0)"})
+    EXPECT_TRUE(Bool(std::string("(function() local p = GameContentManager.AdjustPositionToAccessibleArea(") + far +
+                     ")\nreturn p.x == 0 and p.y == 0 and p.z == 0 end)()"))
+        << far;
 }
 
 TEST_F(ContentBindingsTest, ABottleShowsAnUnreadJokeUntilBottleJokesAreSwitchedOff) {

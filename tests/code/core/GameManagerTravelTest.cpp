@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -342,6 +343,12 @@ TEST_F(GameManagerTravelTest, UpgradesChangeTheShipyardsSelectedShip) {
   gm->UpgradeShipDurability(-300, 0);
   EXPECT_EQ(ship.GetHull().GetMaximum(), -50);
   EXPECT_EQ(ship.GetHull().GetCurrent(), 250);
+  // The largest gains and losses stop at the ends of the int range.
+  for (int i = 0; i < 2; ++i) gm->UpgradeShipDurability(INT_MAX, INT_MIN);
+  EXPECT_EQ(ship.GetHull().GetMaximum(), INT_MAX);
+  EXPECT_EQ(ship.GetHull().GetCurrent(), INT_MAX);
+  EXPECT_EQ(ship.GetSails().GetMaximum(), INT_MIN);
+  EXPECT_EQ(ship.GetSails().GetCurrent(), 80);
   GameSessionManager::GetInstance()->SetSelectedShipAtShipYard(nullptr);
 
   // Without a selected or a player ship nothing is upgraded.

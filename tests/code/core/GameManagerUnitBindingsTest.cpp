@@ -211,6 +211,12 @@ TEST_F(GameManagerUnitBindingsTest, UnitsOfTheHeroesAreFoundByTheirTemplatesIds)
   EXPECT_EQ(Count("GameManager.GetUnit(0, 2)"), 0);  // its unit is not in the scene
   EXPECT_EQ(Count("GameManager.GetUnit(0, 3)"), 0);
   EXPECT_EQ(Count("GameManager.GetUnit(1, 0)"), 0);
+
+  // Indexes outside the lists, at the ends of the int range too, name no hero or unit.
+  for (const char* call : {"GetUnitCount(-1e300)", "GetUnitCount(-2147483648)", "GetUnitCount(2147483647)",
+                           "GetUnit(-1e300, 0)", "GetUnit(0, -1e300)", "GetUnit(0, -1)", "GetUnit(0, 2147483647)",
+                           "GetUnit(2147483647, 2147483647)"})
+    EXPECT_EQ(Count(std::string("GameManager.") + call), 0) << call;
 }
 
 TEST_F(GameManagerUnitBindingsTest, ThePlayersLandUnitsAreCountedOnLandOnly) {

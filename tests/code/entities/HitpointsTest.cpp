@@ -54,6 +54,14 @@ TEST(HitpointsTest, HugeChangesStopAtTheLimits) {
     hp.AddHitpoints(c.add);
     EXPECT_EQ(hp.GetCurrent(), c.expected) << c.current << " + " << c.add;
   }
+  // Armour too.
+  Hitpoints armoured = Tracked(200, 200);
+  armoured.SetArmor(INT_MAX, INT_MAX);
+  armoured.AddArmor(INT_MAX);
+  EXPECT_EQ(armoured.GetArmor(), INT_MAX);
+  armoured.SetArmor(-5, INT_MAX);
+  armoured.AddArmor(INT_MIN);
+  EXPECT_EQ(armoured.GetArmor(), 0);
 }
 
 TEST(HitpointsTest, UntrackedHitpointsNeverChange) {

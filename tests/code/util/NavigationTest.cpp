@@ -236,6 +236,28 @@ TEST_F(NavigationTest, BlockedEndPointsMoveOntoWalkableGround) {
   EXPECT_LT(out.back().GetDistance2D(blockedTarget), 1.5f);
 }
 
+// Points far off the grid, or of NaN, lie on no cell and no nearby ground; a path to
+// them ends. The straight line to a target at 1e30 once lost its direction to the
+// overflow and stepped in place for ever.
+TEST_F(NavigationTest, FarOffAndNaNPointsLieOnNoCellAndPathsToThemEnd) {
+  Navigation nav;
+  LoadRows(nav, {"....", "....", "....", "...."});
+  const float nan = std::nanf("");
+  for (const VisVector_cl& p : {VisVector_cl(1e30f, 1e30f, 1e30f), VisVector_cl(-1e30f, 0, 0),
+                                VisVector_cl(0, 3e9f, 0), VisVector_cl(nan, nan, nan)}) {
+    EXPECT_FALSE(nav.IsWalkableAt(p)) << p.x << ", " << p.y;
+    int column = 0, row = 0;
+    nav.GetMap()->WorldToCell(p.x, p.y, column, row);
+    EXPECT_FALSE(nav.GetMap()->IsInside(column, row)) << p.x << ", " << p.y;
+    VisVector_cl moved = p;
+    EXPECT_FALSE(nav.AdjustPositionToAccessibleArea(moved)) << p.x << ", " << p.y;
+    std::vector<VisVector_cl> out;
+    nav.GetPath(&out, false, Centre(nav, 1, 1), p);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], Centre(nav, 1, 1));
+  }
+}
+
 TEST_F(NavigationTest, RandomizedSearchesVaryOverOpenGround) {
   // A wall forces the grid search; the open field beyond offers many equal routes.
   std::vector<std::string> rows(12, std::string(24, '.'));

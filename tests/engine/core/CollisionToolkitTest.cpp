@@ -256,6 +256,9 @@ TEST_F(TraceTest, TerrainTraceMeetsTheHeightFieldSurfaceFromEitherSide) {
   ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-5, -5, 1), 30, 20, 4, 3, h));
   EXPECT_FLOAT_EQ(Vision::World.GetHeightAtWorldPos(5, 5), 7.0f);  // a sample: 6 + origin 1
   EXPECT_FLOAT_EQ(Vision::World.GetHeightAtWorldPos(-100, -100), 1.0f);  // clamped to the corner
+  // Far off reads the edge too; an x that is no number the row's first sample.
+  EXPECT_FLOAT_EQ(Vision::World.GetHeightAtWorldPos(1e30f, 5), 2.0f);
+  EXPECT_FLOAT_EQ(Vision::World.GetHeightAtWorldPos(std::nanf(""), 5), 4.0f);
   // Inside a cell: the triangle below the diagonal from (x+1, y) to (x, y+1).
   EXPECT_FLOAT_EQ(Vision::World.GetHeightAtWorldPos(-2.5f, -2.5f), 1.0f + 0.25f * 1 + 0.25f * 3);
   EXPECT_FLOAT_EQ(Vision::World.GetHeightAtWorldPos(2.5f, 2.5f), 1.0f + 6 + 0.25f * (3 - 6) + 0.25f * (1 - 6));

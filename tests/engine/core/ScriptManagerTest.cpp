@@ -449,3 +449,28 @@ TEST_F(ScriptTest, ScriptsRunWithTheBaseTableStringAndMathLibrariesOnly) {
   EXPECT_EQ(VScriptResourceManager::LoadChunk(L, compiled.data(), compiled.size(), "=probe"), LUA_ERRSYNTAX);
   lua_settop(L, top);
 }
+
+namespace {
+
+// Lua 5.1's pattern matcher recurses once per pattern item: this pattern ran the C
+// stack out (SIGSEGV) before a single match was tried.
+TEST_F(ScriptTest, PatternsBeyondTheBoundAreRefusedBeforeTheMatcherRuns) {
+  ASSERT_EQ(Run("s = string.rep('a', 3e5); long = string.rep('a?', 3e5); edge = string.rep('a?', 256)"), "");
+  const char* const refused[] = {"string.find(s, long)",  "s:find(long)",  "string.match(s, long)",
+                                 "string.gmatch(s, long)", "string.gsub(s, long, 'b')", "string.find(s, long .. 'b', 1)"};
+  for (const char* call : refused) {
+    const std::string error = Run(std::string("return ") + call);
+    EXPECT_NE(error.find("pattern longer than 512 bytes"), std::string::npos) << call << ": " << error;
+  }
+
+  // 512 bytes still match as before, a plain find is no pattern, and the library's
+  // own errors still name their function.
+  EXPECT_EQ(Run("assert(string.find(s, edge) == 1 and select(2, s:find(edge)) == 256)"), "");
+  EXPECT_EQ(Run("assert(s:match(edge) == string.rep('a', 256))"), "");
+  EXPECT_EQ(Run("local n = 0; for w in ('a b c'):gmatch('%a') do n = n + 1 end; assert(n == 3)"), "");
+  EXPECT_EQ(Run("assert(select(2, string.gsub('abab', 'b', 'c')) == 2)"), "");
+  EXPECT_EQ(Run("assert(string.find(s .. long, long, 1, true) == 300001)"), "");
+  EXPECT_NE(Run("string.find(nil, 'a')").find("bad argument #1 to 'find'"), std::string::npos);
+}
+
+}  // namespace

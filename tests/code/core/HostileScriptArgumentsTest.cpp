@@ -1,0 +1,468 @@
+// Every function of the game's global script tables, and every method that the
+// objects of a land world with a ship, creatures, a town, a camera and a mission
+// offer through their wrapper classes, called with hostile arguments: none,
+// +-1e300, NaN, 2^31-1, -1, empty, 100 kB and format texts, a table, vectors far
+// outside the world and of NaN, a destroyed object and objects of the wrong kind.
+// Each function is first called until its required arguments are met (learnt from
+// its argument errors), then each argument in turn is swapped for each hostile
+// value, then every argument is the same hostile value. Errors are what a script
+// gets; under the sanitizers any undefined behaviour or memory error fails the run,
+// and in any build a crash does.
+#include "support/LandBattleWorld.h"
+#include "support/ScratchSaveFolder.h"
+
+#include "Factories/ShipFactory.h"
+#include "Managers/AchievementManager.h"
+#include "Managers/BattleManager.h"
+#include "Managers/FogOfWarManager.h"
+#include "Managers/GameContentManager.h"
+#include "Managers/JokeManager.h"
+#include "Managers/LandRadarManager.h"
+#include "Managers/LocalizationTable.h"
+#include "Managers/MusicManager.h"
+#include "Managers/PauseManager.h"
+#include "Managers/RadarManager.h"
+#include "Managers/SettingsManager.h"
+#include "Managers/SpeechManager.h"
+#include "Managers/TownManager.h"
+#include "Managers/TutorialManager.h"
+#include "Managers/VolumetricFogManager.h"
+#include "Managers/WildLifeManager.h"
+#include "Missions/BaseMissionProto.h"
+#include "Missions/MissionManager.h"
+#include "components/AIShipComponent.h"
+#include "components/InfantryPathComponent.h"
+#include "components/LandBattleCameraComponent.h"
+#include "components/ShipPathComponent.h"
+#include "core/VEntityHighlightManager.h"
+#include "core/VModelScheduler.h"
+#include "entities/CameraEntity.h"
+#include "entities/PlayerStats.h"
+#include "entities/ShipEntity.h"
+#include "entities/UnitEntityTemplate.h"
+#include "gui/GUIManager.h"
+#include "util/ComponentSetup.h"
+#include "util/Navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Left out: two that take away the world every later call relies on and read no
+// number, text or vector, and one whose text must name a file that exists.
+const std::set<std::string> kLeftOut = {
+    // Unloads the world, the town list and the missions (two flags, read as flags).
+    "MissionManager.EndCampaign",
+    // Leaves the land scene for the world map (no arguments).
+    "GameManager.ExitLand",
+    // A ship configuration that cannot be opened is a fatal engine error, which ends
+    // the program by design.
+    "ShipEntity:LoadFromConfig",
+};
+
+// The hostile values, the learning of a function's required arguments and the calls.
+// Hostile.objects, .texts, .dead, .path and .component come from the fixture.
+const char* const kHarness = R"lua(
+local NAN = 0 / 0
+local BIG = string.rep('x', 100 * 1024)
+local MAX_ARGS = 12
+
+local function Hostiles()
+  return {
+    {}, {1e300}, {-1e300}, {NAN}, {2 ^ 31 - 1}, {-1}, {''}, {BIG}, {'%s%n%s'}, {{}},
+    {Vector(1e30, 1e30, 1e30)}, {Vector(-1e30, -1e30, -1e30)}, {Vector(NAN, NAN, NAN)},
+    {Hostile.dead}, {Hostile.path}, {Hostile.component},
+  }
+end
+
+local function Call(f, args, n)
+  return pcall(f, unpack(args, 1, n))
+end
+
+-- Values that meet an argument error's message, the variant's choice first; the
+-- second result tells whether the variant chose among several.
+local function Fillers(message, variant)
+  local list, choice = nil, false
+  if message == 'Expected int' or message == 'Expected BOOL' then
+    list = {1, 0}
+  elseif message == 'Expected float' or message == 'Expected lua_Number' then
+    list = {1.5}
+  elseif message == 'Expected bool' then
+    list = {true, false}
+  elseif message:find('^Expected const char') then
+    list, choice = Hostile.texts, true
+  elseif message == 'Expected VisVector_cl' or message == 'Expected lua_Number*' then
+    list = {Vector(2, 3, 0)}
+  elseif message:find('^Expected native object') or message == 'Expected VisTypedEngineObject_cl*' then
+    list, choice = Hostile.objects, true
+  else
+    return nil, false
+  end
+  local rotated = {}
+  for i = 1, #list do rotated[i] = list[(i + variant - 2) % #list + 1] end
+  return rotated, choice
+end
+
+-- Arguments that pass every check the function makes, after the given ones (a
+-- method's object); their count; and whether the variant chose any of them.
+local function Benign(f, fixed, variant)
+  local args, n, chose = {}, #fixed, false
+  for i = 1, n do args[i] = fixed[i] end
+  for _ = 1, 2 * MAX_ARGS do
+    local ok, err = Call(f, args, n)
+    if ok then break end
+    local number, message = tostring(err):match("^bad argument #(%d+) to '[^']*' %((.*)%)$")
+    local fillers, choice = nil, false
+    if message then fillers, choice = Fillers(message, variant) end
+    if not fillers then break end
+    -- A native object's error names argument 1 wherever it stands: its place is the
+    -- first free one from which the error moves on.
+    local first = tonumber(number) - 1
+    local last = first
+    if message:find('^Expected native object') then first, last = #fixed + 1, MAX_ARGS end
+    local placed = false
+    for pos = math.max(first, 1), last do
+      local old = args[pos]
+      if old == nil or first == last then
+        for _, value in ipairs(fillers) do
+          args[pos] = value
+          local ok2, err2 = Call(f, args, math.max(n, pos))
+          if ok2 or err2 ~= err then
+            placed, n = true, math.max(n, pos)
+            break
+          end
+        end
+        if placed then break end
+        args[pos] = old
+      end
+    end
+    if not placed then break end
+    chose = chose or choice
+  end
+  return args, n, chose
+end
+
+-- Each argument in turn, and each optional one after them up to the seventh,
+-- swapped for each hostile value (a method's object too).
+local function OneAtATime(f, base, n)
+  for pos = 1, math.min(math.max(n + 1, 7), MAX_ARGS) do
+    for _, h in ipairs(Hostiles()) do
+      local args = {}
+      for i = 1, n do args[i] = base[i] end
+      args[pos] = h[1]
+      Call(f, args, math.max(n, pos))
+    end
+  end
+end
+
+-- Every argument after the given ones the same hostile value, one to eight of them.
+local function AllAlike(f, fixed)
+  for _, h in ipairs(Hostiles()) do
+    for count = 1, 8 do
+      local args = {}
+      for i = 1, #fixed do args[i] = fixed[i] end
+      for i = 1, count do args[#fixed + i] = h[1] end
+      Call(f, args, #fixed + count)
+    end
+  end
+end
+
+local function Attack(f, fixed)
+  for variant = 1, 3 do
+    local args, n, chose = Benign(f, fixed, variant)
+    OneAtATime(f, args, n)
+    if not chose then break end
+  end
+  AllAlike(f, fixed)
+end
+
+function HostileFunction(tableName, name)
+  Attack(_G[tableName][name], {})
+end
+
+function HostileMethod(object, name)
+  Attack(getmetatable(object).__index[name], {object})
+end
+
+-- The class a proxy's wrapper class is named, and its method names.
+function HostileClassOf(object)
+  local meta = getmetatable(object)
+  local names = {}
+  for name in pairs(meta.__index) do names[#names + 1] = name end
+  table.sort(names)
+  return meta.__name, names
+end
+)lua";
+
+const char* const kScene = "scenes\\stronghold_pirate\\stronghold_pirate.vscene";
+const char* const kCollisionMap = "scenes\\stronghold_pirate\\CollisionMap.dds";
+const char* const kSloop = "scripts\\Ships\\TestSloop.lua";
+
+// An object that scripts reach through its proxy.
+struct Target {
+  VTypedObject* object = nullptr;
+  bool component = false;
+};
+
+class HostileScriptArgumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Build(); }
+  void TearDown() override { Tear(); }
+
+  void Build() {
+    ASSERT_TRUE(m_world.StartScene(1.0f / 30.0f, 4711u, kScene));
+    L = Vision::GetScriptManager()->GetMasterState();
+    ASSERT_NE(L, nullptr);
+    GameManager::GetInstance()->GetNavigation()->LoadMap(kCollisionMap);
+
+    MissionManager& missions = MissionManager::GlobalManager();
+    missions.InitializeMissions();
+    missions.LoadStoryMissions();
+    missions.LoadFactionMissions();
+    missions.LoadSideQuests();
+    missions.OpenNextMission(1);
+
+    // A sloop of another nation with its AI and path, the ship the shipyard upgrades.
+    ShipEntity* ship = ShipFactory::GetInstance()->CreateShip("Sloop", kSloop, VisVector_cl(0, 300, 0),
+                                                              VisVector_cl(0, 0, 0), 2, 0, false);
+    ASSERT_NE(ship, nullptr);
+    ComponentSetup::TakeOrAdd<ShipPathComponent>(ship);
+    ComponentSetup::TakeOrAdd<AIShipComponent>(ship);
+    GameSessionManager::GetInstance()->SetSelectedShipAtShipYard(ship->GetStats());
+
+    // A unit of soldiers of another nation.
+    UnitEntityTemplate unit;
+    unit.m_vPosition = VisVector_cl(-20, -10, 0);
+    unit.m_iNumSoldiers = 3;
+    unit.m_iMaxNumSoldiers = 6;
+    unit.m_iNation = 2;
+    GameSessionManager::GetInstance()->InitCharacter(&unit, 16, false);
+    UnitEntity* soldiers = GameManager::GetInstance()->CreateUnit(unit);
+    ASSERT_NE(soldiers, nullptr);
+    ASSERT_GT(soldiers->GetNumSoldiers(), 0);
+    ComponentSetup::TakeOrAdd<InfantryPathComponent>(soldiers->GetSoldierAtIndex(0));
+
+    ASSERT_NE(Vision::Game.CreateEntity("TownEntity", VisVector_cl(200, 0, 0)), nullptr);
+    ASSERT_NE(Vision::Game.CreateEntity("CollectableEntity", VisVector_cl(5, 5, 0)), nullptr);
+    ASSERT_NE(Vision::Game.CreateEntity("AnimalEntity", VisVector_cl(10, 10, 0)), nullptr);
+    ASSERT_NE(Vision::Game.CreateEntity("KrakenEntity", VisVector_cl(0, 400, 0), "Models\\Nature\\Fauna\\Kraken.model"),
+              nullptr);
+    ASSERT_NE(Vision::Game.CreateEntity("WhaleEntity", VisVector_cl(50, 300, 0), "models\\fauna\\Whale.model"), nullptr);
+    auto* camera = new CameraEntity_cl();
+    camera->SetPosition(VisVector_cl(0, 0, 60));
+    ASSERT_TRUE(camera->AddComponent(new LandBattleCameraComponent()));
+
+    // A proxy whose object is gone.
+    VisBaseEntity_cl* gone = Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0));
+    ASSERT_NE(gone, nullptr);
+    lua_getglobal(L, "Hostile");
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      ASSERT_EQ(luaL_dostring(L, kHarness), 0) << lua_tostring(L, -1);
+      lua_newtable(L);
+      lua_pushvalue(L, -1);
+      lua_setglobal(L, "Hostile");
+    }
+    LUA_PushObjectProxy(L, gone);
+    lua_setfield(L, -2, "dead");
+    gone->Remove();
+    Vision::Game.FreeRemovedEntities();
+
+    ASSERT_GT(Vision::Game.GetScenePathCount(), 0);
+    LUA_PushObjectProxy(L, Vision::Game.GetScenePath(0));
+    lua_setfield(L, -2, "path");
+    LUA_PushObjectProxy(L, camera->GetComponent(0));
+    lua_setfield(L, -2, "component");
+
+    // Texts: a name nothing has, a ship script and a soldier script.
+    lua_newtable(L);
+    const char* texts[] = {"x", kSloop, "scripts\\LandUnits\\BattleMeleeSoldier.lua"};
+    for (int i = 0; i < 3; ++i) {
+      lua_pushstring(L, texts[i]);
+      lua_rawseti(L, -2, i + 1);
+    }
+    lua_setfield(L, -2, "texts");
+
+    // One object of each wrapper class the world has, the wrong kind for most calls.
+    lua_newtable(L);
+    int i = 0;
+    for (const auto& entry : ObjectsByClass()) {
+      PushProxy(entry.second);
+      lua_rawseti(L, -2, ++i);
+    }
+    lua_setfield(L, -2, "objects");
+    lua_pop(L, 1);
+  }
+
+  void Tear() {
+    MissionManager::GlobalManager().DeregisterCallbacks();
+    MissionManager::GlobalManager().ClearLists(true);
+    if (GameSessionManager::HasInstance()) GameSessionManager::GetInstance()->SetSelectedShipAtShipYard(nullptr);
+    m_world.Stop();
+    // Models that calls asked for stay with the scheduler until it lets them go.
+    ShutdownModelProxies();
+    Vision::Game.PurgeUnusedMeshes();
+    RtsManager::GlobalManager().SetViewRangeEnabled(false);
+    for (void (*clean)() :
+         {&ShipFactory::CleanInstance, &BattleManager::CleanInstance, &GameContentManager::CleanInstance,
+          &WildLifeManager::CleanInstance, &TownManager::CleanInstance, &TutorialManager::CleanInstance,
+          &LandRadarManager::CleanInstance, &RadarManager::CleanInstance, &AchievementManager::CleanInstance,
+          &JokeManager::CleanInstance, &MusicManager::CleanInstance, &SpeechManager::CleanInstance,
+          &PauseManager::CleanInstance, &FogOfWarManager::CleanInstance, &VolumetricFogManager::CleanInstance,
+          &GUIManager::CleanInstance, &LocalizationTable::CleanInstance, &SettingsManager::CleanInstance,
+          &GameSessionManager::CleanInstance, &VEntityHighlightManager::Shutdown})
+      clean();
+    L = nullptr;
+  }
+
+  void PushProxy(const Target& target) {
+    if (target.component)
+      LUA_PushObjectProxy(L, static_cast<IVObjectComponent*>(target.object));
+    else
+      LUA_PushObjectProxy(L, static_cast<VisTypedEngineObject_cl*>(target.object));
+  }
+
+  // The first live object of each wrapper class among the entities, their components,
+  // the player's record, the missions and the scene's paths.
+  std::map<std::string, Target> ObjectsByClass() {
+    std::vector<Target> all;
+    for (VisBaseEntity_cl* entity : Vision::Game.GetEntities()) {
+      if (!entity || entity->IsMarkedRemoved()) continue;
+      all.push_back({entity, false});
+      for (int i = 0; i < entity->GetComponentCount(); ++i) all.push_back({entity->GetComponent(i), true});
+    }
+    if (PlayerStats* player = GameSessionManager::GetInstance()->GetPlayer()) all.push_back({player, false});
+    for (const MissionData& row : MissionManager::GlobalManager().GetOngoingMissions())
+      if (row.mission) all.push_back({row.mission, false});
+    for (int i = 0; i < Vision::Game.GetScenePathCount(); ++i) all.push_back({Vision::Game.GetScenePath(i), false});
+
+    std::map<std::string, Target> byClass;
+    for (const Target& target : all) {
+      PushProxy(target);
+      if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, "__name");
+        if (const char* name = lua_tostring(L, -1)) byClass.emplace(name, target);
+        lua_pop(L, 2);
+      }
+      lua_pop(L, 1);
+    }
+    return byClass;
+  }
+
+  // "Table.Function" of every global table whose entries are all C functions, but
+  // Lua's own libraries: the game's tables as registered, and any added later.
+  std::vector<std::pair<std::string, std::string>> TableFunctions() {
+    static const std::set<std::string> lua = {"string", "table", "math", "coroutine", "os", "io", "debug", "package"};
+    std::vector<std::pair<std::string, std::string>> out;
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && !lua.count(lua_tostring(L, -2))) {
+        const std::string table = lua_tostring(L, -2);
+        std::vector<std::string> names;
+        bool functions = true;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+          functions = functions && lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1);
+          if (lua_type(L, -2) == LUA_TSTRING) names.push_back(lua_tostring(L, -2));
+          lua_pop(L, 1);
+        }
+        if (functions)
+          for (const std::string& name : names) out.emplace_back(table, name);
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // Runs one harness call; an error of the harness itself fails the test.
+  void Harness(const std::string& what, int args) {
+    if (lua_pcall(L, args, 0, 0) != 0) {
+      ADD_FAILURE() << what << ": " << lua_tostring(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+
+  // The entities a call made go again, as a frame of the game would leave the world
+  // for the next one.
+  static void RemoveEntitiesBut(const std::set<VisBaseEntity_cl*>& kept) {
+    for (VisBaseEntity_cl* entity : Vision::Game.GetEntities())
+      if (entity && !kept.count(entity) && !entity->IsMarkedRemoved()) entity->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+  static std::set<VisBaseEntity_cl*> Entities() {
+    const std::vector<VisBaseEntity_cl*>& all = Vision::Game.GetEntities();
+    return std::set<VisBaseEntity_cl*>(all.begin(), all.end());
+  }
+
+  LandBattleWorld m_world;
+  ScratchSaveFolder m_documents;
+  lua_State* L = nullptr;
+};
+
+TEST_F(HostileScriptArgumentsTest, EveryScriptFunctionTakesHostileArguments) {
+  const std::vector<std::pair<std::string, std::string>> functions = TableFunctions();
+  std::set<std::string> tables;
+  for (const auto& f : functions) tables.insert(f.first);
+  for (const char* expected : {"GameManager", "SoundManager", "MissionManager", "GameContentManager"})
+    EXPECT_TRUE(tables.count(expected)) << expected;
+
+  for (const auto& [table, function] : functions) {
+    const std::string name = table + "." + function;
+    if (kLeftOut.count(name)) continue;
+    const std::set<VisBaseEntity_cl*> kept = Entities();
+    lua_getglobal(L, "HostileFunction");
+    lua_pushstring(L, table.c_str());
+    lua_pushstring(L, function.c_str());
+    Harness(name, 2);
+    RemoveEntitiesBut(kept);
+  }
+
+  // The methods of each class, on an object of the class; once a method has removed
+  // the last object of its class, the next one runs in a new world.
+  std::map<std::string, std::vector<std::string>> methods;
+  for (const auto& [className, target] : ObjectsByClass()) {
+    lua_getglobal(L, "HostileClassOf");
+    PushProxy(target);
+    ASSERT_EQ(lua_pcall(L, 1, 2, 0), 0) << lua_tostring(L, -1);
+    for (size_t i = 1, n = lua_objlen(L, -1); i <= n; ++i) {
+      lua_rawgeti(L, -1, (int)i);
+      methods[className].push_back(lua_tostring(L, -1));
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+  }
+  for (const char* expected : {"ShipEntity", "SoldierEntity", "UnitEntity", "TownEntity", "AIShipComponent"})
+    EXPECT_TRUE(methods.count(expected)) << expected;
+
+  for (const auto& [className, names] : methods) {
+    for (const std::string& method : names) {
+      if (kLeftOut.count(className + ":" + method)) continue;
+      std::map<std::string, Target> objects = ObjectsByClass();
+      if (!objects.count(className)) {
+        Tear();
+        Build();
+        ASSERT_FALSE(HasFatalFailure());
+        objects = ObjectsByClass();
+      }
+      ASSERT_TRUE(objects.count(className)) << className;
+      const std::set<VisBaseEntity_cl*> kept = Entities();
+      lua_getglobal(L, "HostileMethod");
+      PushProxy(objects[className]);
+      lua_pushstring(L, method.c_str());
+      Harness(className + ":" + method, 2);
+      RemoveEntitiesBut(kept);
+    }
+  }
+}
+
+}  // namespace
