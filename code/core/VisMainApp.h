@@ -44,7 +44,11 @@ class VisMainApp : public VisionApp_cl, public Singleton<VisMainApp> {
 
   VisBaseEntity_cl* EnableMouseCamera();
   VisBaseEntity_cl* GetMouseCamera() const { return m_pMouseCamera; }
+  // Stored only: this game's own loading screen is GUIManager's, so the switch stays off.
   void SetupLoadingScreen(bool on, const char* image, float fadeTime);
+  bool IsLoadingScreenOn() const { return m_bLoadingScreen; }
+  const char* GetLoadingScreenImage() const { return m_sLoadingImage.AsChar(); }
+  float GetLoadingScreenFadeTime() const { return m_fLoadingFadeTime; }
 
   bool HasFocus() const { return m_bHasFocus; }
   void SetFocus(bool focus) { m_bHasFocus = focus; }

@@ -3,25 +3,15 @@
 #include "entities/FartBombEntity.h"
 
 #include "core/ComponentMessages.h"
-#include "entities/MineEntity.h"
-#include "entities/MsgPosOri.h"
 #include "entities/ShipEntity.h"
 #include "Managers/PauseManager.h"
 #include "Managers/SoundManager.h"
 
 #include "engine/base/VisTimer.h"
-#include "engine/core/VisParticleGroupManager.h"
 #include "engine/physics/NxActor.h"
 #include "engine/physics/vPhysXRigidBody.h"
 
 namespace {
-
-const int kMsgMineHit = 20;
-
-void SpawnEffect(const char* file, const VisVector_cl& position) {
-  if (VisParticleEffectFile_cl* effect = VisParticleGroupManager_cl::GlobalManager().LoadFromFile(file))
-    effect->CreateParticleEffectInstance(position, VisVector_cl(0, 0, 0));
-}
 
 NxActor* ActorOf(ShipEntity* ship) {
   vPhysXRigidBody* body = ship->Components<vPhysXRigidBody>();
@@ -32,14 +22,7 @@ NxActor* ActorOf(ShipEntity* ship) {
 
 V_IMPLEMENT_DYNCREATE(FartBombEntity, ProjectileEntity)
 
-FartBombEntity::FartBombEntity() = default;
-
-void FartBombEntity::Init() {
-  VisBaseEntity_cl::InitFunction();
-  MineEntity::AddFloatingBody(this);
-}
-
-void FartBombEntity::Throw(const VisVector_cl&, const VisVector_cl& spin) { MineEntity::SpinBody(this, spin); }
+FartBombEntity::FartBombEntity() : DroppedWeaponEntity(0.0f, RANGE) {}
 
 void FartBombEntity::Explode() {
   m_bExploded = true;
@@ -51,17 +34,9 @@ void FartBombEntity::Explode() {
 void FartBombEntity::ThinkFunction() {
   // After its final blast the bomb is only waiting to be freed.
   if (IsMarkedRemoved() || PauseManager::GetInstance()->IsGamePaused()) return;
-  if (vPhysXRigidBody* body = Components<vPhysXRigidBody>()) {
-    if (GetPosition().z < FLOAT_DEPTH) {
-      body->SetVelocity(VisVector_cl(0.0f, 0.0f, RISE_SPEED));
-    } else {
-      // Afloat: from now on the bomb stays where it is.
-      body->DisposeObject();
-      SpawnEffect("Particles\\debris_splash_01.xml", GetPosition());
-    }
-  }
+  FloatUp(FLOAT_DEPTH);
 
-  const std::vector<ShipEntity*> ships = MineEntity::ShipsInBlast(GetPosition(), m_fRange);
+  const std::vector<ShipEntity*> ships = ShipsInBlast(GetPosition(), m_fRange);
   if (!m_bExploded) {
     for (ShipEntity* ship : ships) ship->MessageFunction(VIS_MSG_USER_SHIP_NOSAILS, 0, 0);
     if (!ships.empty()) Explode();
@@ -94,19 +69,6 @@ void FartBombEntity::Cloud(const std::vector<ShipEntity*>& ships, float dt) {
 }
 
 void FartBombEntity::FinalBlast() {
-  for (ShipEntity* ship : MineEntity::ShipsInBlast(GetPosition(), m_fRange)) {
-    MsgPosOri hit;
-    hit.position = GetPosition();
-    hit.orientation = GetOrientation();
-    hit.direction = GetDirection();
-    hit.entity = this;
-    ship->MessageFunction(kMsgMineHit, reinterpret_cast<INT_PTR>(&hit), 0);
-  }
+  HitShips(ShipsInBlast(GetPosition(), m_fRange));
   RemoveAll();
-}
-
-void FartBombEntity::Serialize(VArchive& ar) {
-  ProjectileEntity::Serialize(ar);
-  if (!ar.IsSaving() && !ar.IsOK()) return;
-  MineEntity::SerializeFuse(ar, "FartBombEntity", m_bExploded, m_fExplosionTimer, m_fRange);
 }

@@ -4,15 +4,13 @@
 // ship still in range takes a mine hit and the bomb is gone.
 #pragma once
 
-#include "components/CannonComponent.h"
-#include "entities/ProjectileEntity.h"
+#include "entities/DroppedWeaponEntity.h"
 
-class FartBombEntity : public ProjectileEntity, public ISpecialWeapon {
+class FartBombEntity : public DroppedWeaponEntity {
   V_DECLARE_DYNCREATE(FartBombEntity)
  public:
   static constexpr float RANGE = 7.0f;
   static constexpr float FLOAT_DEPTH = -1.5f;
-  static constexpr float RISE_SPEED = 1.5f;
   static constexpr float LIFT_START = 0.8f;
   static constexpr float HOLD_START = 2.1f;
   static constexpr float CLOUD_TIME = 5.0f;
@@ -21,29 +19,16 @@ class FartBombEntity : public ProjectileEntity, public ISpecialWeapon {
 
   FartBombEntity();
 
-  // The sea mine's body and spin.
-  void Init() override;
-  void Throw(const VisVector_cl& position, const VisVector_cl& spin) override;
   // Per frame (not during the game pause): floating up, waiting for a ship, then
   // the cloud and its final blast.
   void ThinkFunction() override;
-  // The burst: the cloud's effect at the surface and its sound.
-  virtual void Explode();
-  // The projectile's block, then the sea mine's fuse block (exploded, time since the
-  // burst, range), so that a loaded bomb resumes its cloud.
-  void Serialize(VArchive& ar) override;
+  // The burst: the cloud's effect at the surface and its sound. The explosion timer
+  // counts the time since.
+  void Explode() override;
 
-  float GetExplosionTimer() const { return m_fExplosionTimer; }
-  void DecExplosionTimer(float seconds) { m_fExplosionTimer -= seconds; }
-  bool HasExploded() const { return m_bExploded; }
-  void SetExploded(bool exploded) { m_bExploded = exploded; }
   float GetRange() const { return m_fRange; }
 
  private:
   void Cloud(const std::vector<class ShipEntity*>& ships, float dt);
   void FinalBlast();
-
-  bool m_bExploded = false;
-  float m_fExplosionTimer = 0.0f;
-  float m_fRange = RANGE;
 };

@@ -10,16 +10,8 @@
 
 #include "engine/Vision.h"
 #include "engine/base/VisTimer.h"
-#include "engine/core/VTransitionStateMachine.h"
 #include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisParticleEffect.h"
-
-namespace {
-// The editor only edits: outside its play mode nothing is animated.
-bool IsEditingOnly() {
-  return Vision::Editor.IsInEditor() && Vision::Editor.GetMode() != VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME;
-}
-}  // namespace
 
 V_IMPLEMENT_DYNCREATE(KrakenTentacleEntity, BaseEntity)
 
@@ -58,31 +50,6 @@ void KrakenTentacleEntity::ThinkFunction() {
     if (!m_pStateMachine || m_pStateMachine->GetPreviousState() != TentacleAttackState::GetInstance())
       m_fTurnSpeed = 17.0f + 8.0f * MathTools::RandomFloat();
   }
-}
-
-void KrakenTentacleEntity::LoadTransitionTable(const VString& file) {
-  if (IsEditingOnly() || !GetMesh()) return;
-  if (VisAnimConfig_cl* config = VisAnimConfig_cl::CreateSkeletalConfig(GetMesh())) SetAnimConfig(config);
-  VTransitionTable_cl* table = VTransitionTable_cl::LoadFromFile(file.AsChar());
-  if (!table) return;
-  VTransitionStateMachine* machine = GetTransitionStateMachine();
-  if (!machine) {
-    machine = new VTransitionStateMachine();
-    if (!AddComponent(machine)) {
-      delete machine;
-      return;
-    }
-  }
-  machine->Init(table);
-  SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
-}
-
-VTransitionStateMachine* KrakenTentacleEntity::GetTransitionStateMachine() const {
-  return Components<VTransitionStateMachine>();
-}
-
-void KrakenTentacleEntity::PlayTransitionState(const char* state) {
-  if (VTransitionStateMachine* machine = GetTransitionStateMachine()) machine->SetState(state);
 }
 
 void KrakenTentacleEntity::TakeHit(int damage) {

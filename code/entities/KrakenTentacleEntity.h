@@ -5,14 +5,14 @@
 
 #include "core/BaseEntity.h"
 #include "core/StateMachine.h"
+#include "entities/TransitionTableAnimated.h"
 
 #include "engine/base/VRefCounter.h"
 
 class KrakenEntity;
 class VisParticleEffect_cl;
-class VTransitionStateMachine;
 
-class KrakenTentacleEntity : public BaseEntity {
+class KrakenTentacleEntity : public BaseEntity, public TransitionTableAnimated<KrakenTentacleEntity> {
   V_DECLARE_DYNCREATE(KrakenTentacleEntity)
  public:
   static constexpr int kStartHitPoints = 100;
@@ -27,13 +27,6 @@ class KrakenTentacleEntity : public BaseEntity {
   void ThinkFunction() override;
   // A loaded one traces by polygons again.
   void OnDeserializationCallback(void* context) override;
-
-  // Outside the editor's non-play mode and with a model: its animation configuration,
-  // the table, and a VTransitionStateMachine playing from it.
-  void LoadTransitionTable(const VString& file);
-  // Plays a state of the table (nothing without one).
-  void PlayTransitionState(const char* state);
-  VTransitionStateMachine* GetTransitionStateMachine() const;
 
   // Cannon fire: ignored while hidden; at below 1 hit point the tentacle dies.
   void TakeHit(int damage);

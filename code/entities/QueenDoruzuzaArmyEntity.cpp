@@ -12,18 +12,12 @@
 #include "engine/Vision.h"
 #include "engine/base/VisTimer.h"
 #include "engine/core/IVisPhysicsObject.h"
-#include "engine/core/VTransitionStateMachine.h"
-#include "engine/core/VisAnimConfig.h"
 #include "engine/sound/VSoundObject.h"
 
 #include <cmath>
 
 namespace {
 const char* const kPaths[] = {"MonkeyPath1", "MonkeyPath2", "MonkeyPath3"};
-
-bool IsEditingOnly() {
-  return Vision::Editor.IsInEditor() && Vision::Editor.GetMode() != VisEditorManager_cl::EDITORMODE_PLAYING_IN_GAME;
-}
 }  // namespace
 
 V_IMPLEMENT_DYNCREATE(QueenDoruzuzaArmyEntity, BaseEntity)
@@ -46,31 +40,6 @@ void QueenDoruzuzaArmyEntity::InitFunction() {
   }
   SetNation(TownManager::GetInstance()->GetCurrentTownInfo().sceneType);
   SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
-}
-
-void QueenDoruzuzaArmyEntity::LoadTransitionTable(const VString& file) {
-  if (IsEditingOnly() || !GetMesh()) return;
-  if (VisAnimConfig_cl* config = VisAnimConfig_cl::CreateSkeletalConfig(GetMesh())) SetAnimConfig(config);
-  VTransitionTable_cl* table = VTransitionTable_cl::LoadFromFile(file.AsChar());
-  if (!table) return;
-  VTransitionStateMachine* machine = GetTransitionStateMachine();
-  if (!machine) {
-    machine = new VTransitionStateMachine();
-    if (!AddComponent(machine)) {
-      delete machine;
-      return;
-    }
-  }
-  machine->Init(table);
-  SetTraceAccuracy(VIS_TRACEACC_POLYGONS);
-}
-
-VTransitionStateMachine* QueenDoruzuzaArmyEntity::GetTransitionStateMachine() const {
-  return Components<VTransitionStateMachine>();
-}
-
-void QueenDoruzuzaArmyEntity::PlayTransitionState(const char* state) {
-  if (VTransitionStateMachine* machine = GetTransitionStateMachine()) machine->SetState(state);
 }
 
 void QueenDoruzuzaArmyEntity::ThinkFunction() {

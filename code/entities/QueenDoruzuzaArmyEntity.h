@@ -5,13 +5,13 @@
 
 #include "core/BaseEntity.h"
 #include "core/StateMachine.h"
+#include "entities/TransitionTableAnimated.h"
 
 #include "engine/base/VRefCounter.h"
 
 class VSoundObject;
-class VTransitionStateMachine;
 
-class QueenDoruzuzaArmyEntity : public BaseEntity {
+class QueenDoruzuzaArmyEntity : public BaseEntity, public TransitionTableAnimated<QueenDoruzuzaArmyEntity> {
   V_DECLARE_DYNCREATE(QueenDoruzuzaArmyEntity)
  public:
   static constexpr const char* kTransitions = "models\\Nature\\Fauna\\Monkey.vTransition";
@@ -28,10 +28,6 @@ class QueenDoruzuzaArmyEntity : public BaseEntity {
   // A loaded one traces by polygons again.
   void OnDeserializationCallback(void* context) override;
 
-  // As the kraken tentacle's: animation configuration, table, state machine component.
-  void LoadTransitionTable(const VString& file);
-  void PlayTransitionState(const char* state);
-  VTransitionStateMachine* GetTransitionStateMachine() const;
   // Only while a player entity exists: 0 a random direction, 1 towards the player,
   // 2 towards the point. The army walks along its negative x axis: that is what
   // turns to the target.

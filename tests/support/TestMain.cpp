@@ -27,8 +27,23 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(documents, ec);
     setenv("ENGINE_DOCUMENTS_DIR", documents.c_str(), 1);
   }
-  const int result = RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
   if (!documents.empty()) std::filesystem::remove_all(documents, ec);
+  // ctest runs most programs in shards of many tests: a shard in which a test was
+  // skipped and none failed ends with the code the shard's entry takes for a skip,
+  // so that it is not counted as passed. The brief output does not name the skipped
+  // tests: they are listed here.
+  const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+  const char* skipCode = getenv("BRINEMARK_SKIP_EXIT_CODE");
+  if (skipCode && result == 0 && run.skipped_test_count() > 0) {
+    for (int s = 0; s < run.total_test_suite_count(); ++s) {
+      const ::testing::TestSuite& suite = *run.GetTestSuite(s);
+      for (int t = 0; t < suite.total_test_count(); ++t)
+        if (suite.GetTestInfo(t)->result()->Skipped())
+          std::printf("[  SKIPPED ] %s.%s\n", suite.name(), suite.GetTestInfo(t)->name());
+    }
+    result = atoi(skipCode);
+  }
 #if V_ADDRESS_SANITIZER
   // After a window the GL driver's threads are still running, and the sanitizer's
   // exit-time leak scan now and then crashes stopping them. Such a process ends

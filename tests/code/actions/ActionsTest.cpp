@@ -122,6 +122,10 @@ TEST_F(ConsoleAtSea, EighteenCommandsAnswerTheirLinesWithTheirTextsAndUsage) {
       {"Hitpoints 5", {"Usage : Hitpoints uniqueId hitpoints -- set the hit points of an entity"}},
       {"Hitpoints 0 50", {}},
       {"Hitpoints -3 50", {}},
+      // An id that is not a whole 64-bit number goes without a word.
+      {"Hitpoints abc 50", {}},
+      {"Kill 12abc", {}},
+      {"Heal 99999999999999999999", {}},
       {"Teleport list",
        {"Usage : Teleport list towns -- get list of towns", "Usage : Teleport town #n    -- teleport to town number",
         "Usage : Teleport town name  -- teleport to town name"}},
@@ -188,6 +192,11 @@ TEST_F(ConsoleAtSea, SpeedChangesThePlayerShipsFactorsAndNeedsThePlayerShip) {
   EXPECT_EQ(console.Run("Speed Normal"), Lines{"Speed normalized, factor 1.0"});
   EXPECT_FLOAT_EQ(Movement(ship)->GetSpeedFactor(), 1.0f);
   EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), 1.0f);
+  // Dec has no floor.
+  console.Run("Speed Dec");
+  console.Run("Speed Dec");
+  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : -0.500000"});
+  EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), -0.5f);
 }
 
 TEST_F(ConsoleAtSea, ShipsAreFoundByTheirWhole64BitIdsAndPrintedWithThem) {
@@ -489,6 +498,8 @@ TEST_F(ConsoleOnLand, SpeedAddRaisesByATenthAndDecLowersByAHalf) {
   EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 1.1f);
   EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.600000"});
   EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 0.6f);
+  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.100000"});
+  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : -0.400000"}) << "no floor";
   console.Run("Speed Normal");
   EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 1.0f);
 }

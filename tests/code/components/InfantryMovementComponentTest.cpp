@@ -323,6 +323,28 @@ TEST_F(InfantryMovementTest, OnlyASoldierOfTheSameUnitCountsAsOwnUnitInTheWay) {
   EXPECT_TRUE(movement->IsOwnUnitBlockingProto(soldier, 3.0f));
 }
 
+// What is left of a dodge turns the soldier once per call; held it keeps its
+// strength, otherwise it loses the amount and stops at zero from either side.
+TEST_F(InfantryMovementTest, ObstacleDodgeTurnsTheSoldierAndEasesTowardsZero) {
+  struct Case {
+    float impulse;
+    bool hold;
+    float amount;
+    float impulseAfter;
+  };
+  const Case cases[] = {
+      {0.0f, false, 1.0f, 0.0f}, {3.0f, true, 1.0f, 3.0f},   {3.0f, false, 1.0f, 2.0f},
+      {3.0f, false, 5.0f, 0.0f}, {-3.0f, false, 5.0f, 0.0f}, {-3.0f, false, 1.0f, -2.0f},
+  };
+  for (const Case& c : cases) {
+    soldier->SetOrientation(10.0f, 0.0f, 0.0f);
+    movement->SetTurnImpulse(c.impulse);
+    movement->DampObstacleDodge(c.hold, c.amount);
+    EXPECT_FLOAT_EQ(soldier->GetOrientation().x, 10.0f + c.impulse) << c.impulse << " " << c.hold << " " << c.amount;
+    EXPECT_FLOAT_EQ(movement->GetTurnImpulse(), c.impulseAfter) << c.impulse << " " << c.hold << " " << c.amount;
+  }
+}
+
 TEST_F(InfantryMovementTest, SavedBlockRoundTripsAndOlderBlocksKeepTheAvoidanceValues) {
   movement->SetTarget(VisVector_cl(1, 2, 3, 0.5f));
   movement->SetTurnImpulse(4.5f);

@@ -1,6 +1,7 @@
 // The "BaseComponent" script class: component properties by name, by the
 // variable's type, and the errors that leave a property as it was.
 #include "support/ScriptBindingFixture.h"
+#include "support/VarKinds.h"
 
 #include "core/BaseComponent.h"
 
@@ -13,37 +14,14 @@ using ::testing::HasSubstr;
 namespace {
 
 // One variable of every type a script can reach, and one it cannot.
-class PropertyProbe : public BaseComponent {
+class PropertyProbe : public BaseComponent, public VarKinds {
   V_DECLARE_DYNCREATE(PropertyProbe)
  public:
-  int m_iCount = 0;
-  int m_eMode = 0;
-  float m_fSpeed = 0.0f;
-  double m_dRange = 0.0;
-  bool m_bFlag = false;
-  int m_bIntFlag = 0;  // an int used as a bool
-  int m_vCell[3] = {0, 0, 0};
-  VisVector_cl m_vPos;
-  double m_vFar[3] = {0, 0, 0};
-  VColorRef m_cTint;
-  VString m_sName;
-  VString m_sModel;
   int m_iHidden = 5;  // of a type scripts cannot hold
 };
 
 void BuildProbeVars(VARTABLE& t) {
-  VAR_INT(t, PropertyProbe, m_iCount, "", "0");
-  VAR_ENUM(t, PropertyProbe, m_eMode, "", "A", "A,B,C");
-  VAR_FLOAT(t, PropertyProbe, m_fSpeed, "", "0");
-  VAR_DOUBLE(t, PropertyProbe, m_dRange, "", "0");
-  VAR_BOOL(t, PropertyProbe, m_bFlag, "", "FALSE");
-  VAR_BOOL(t, PropertyProbe, m_bIntFlag, "", "FALSE");
-  V_DEFINE_VAR(t, PropertyProbe, m_vCell, VULPTYPE_VECTOR_INT, "", "0/0/0", nullptr);
-  VAR_VECTOR(t, PropertyProbe, m_vPos, "", "0/0/0");
-  V_DEFINE_VAR(t, PropertyProbe, m_vFar, VULPTYPE_VECTOR_DOUBLE, "", "0/0/0", nullptr);
-  VAR_COLOR(t, PropertyProbe, m_cTint, "", "0/0/0/255");
-  VAR_STRING(t, PropertyProbe, m_sName, "", "");
-  VAR_TEXT(t, PropertyProbe, m_sModel, VULPTYPE_MODEL, "", "");
+  AddVarKinds<PropertyProbe>(t);
   V_DEFINE_VAR(t, PropertyProbe, m_iHidden, 1, "", "5", nullptr);
 }
 

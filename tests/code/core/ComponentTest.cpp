@@ -6,6 +6,8 @@
 
 #include "engine/Vision.h"
 
+#include "support/VarKinds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,39 +17,11 @@
 namespace {
 
 // A component with a variable of every kind the scripts can reach.
-class CtProbeComponent : public BaseComponent {
+class CtProbeComponent : public BaseComponent, public VarKinds {
   V_DECLARE_DYNCREATE(CtProbeComponent)
- public:
-  int m_iCount = 5;
-  int m_eMode = 1;
-  float m_fSpeed = 1.5f;
-  double m_dPrecise = 0.25;
-  bool m_bOn = false;
-  int m_bLegacy = 0;  // an int used as a bool
-  int m_viCell[3] = {1, 2, 3};
-  VisVector_cl m_vTarget{1, 2, 3, 7};
-  double m_vdPoint[3] = {0, 0, 0};
-  VString m_sName = "start";
-  VString m_sModel;
-  VColorRef m_cTint{10, 20, 30, 40};
-  static void BuildVars(VARTABLE& t);
 };
-V_IMPLEMENT_DYNCREATE_VARS(CtProbeComponent, BaseComponent, &CtProbeComponent::BuildVars)
-
-void CtProbeComponent::BuildVars(VARTABLE& t) {
-  VAR_INT(t, CtProbeComponent, m_iCount, "", "5");
-  VAR_ENUM(t, CtProbeComponent, m_eMode, "", "B", "A,B,C");
-  VAR_FLOAT(t, CtProbeComponent, m_fSpeed, "", "1.5");
-  VAR_DOUBLE(t, CtProbeComponent, m_dPrecise, "", "0.25");
-  VAR_BOOL(t, CtProbeComponent, m_bOn, "", "FALSE");
-  V_DEFINE_VAR(t, CtProbeComponent, m_bLegacy, VULPTYPE_BOOL, "", "0", nullptr);
-  V_DEFINE_VAR(t, CtProbeComponent, m_viCell, VULPTYPE_VECTOR_INT, "", "1/2/3", nullptr);
-  VAR_VECTOR(t, CtProbeComponent, m_vTarget, "", "1/2/3");
-  V_DEFINE_VAR(t, CtProbeComponent, m_vdPoint, VULPTYPE_VECTOR_DOUBLE, "", "0/0/0", nullptr);
-  VAR_STRING(t, CtProbeComponent, m_sName, "", "start");
-  VAR_TEXT(t, CtProbeComponent, m_sModel, VULPTYPE_MODEL, "", "");
-  VAR_COLOR(t, CtProbeComponent, m_cTint, "", "10/20/30/40");
-}
+void CtProbeComponent_BuildVarList(VARTABLE& t) { AddVarKinds<CtProbeComponent>(t); }
+V_IMPLEMENT_DYNCREATE_VARS(CtProbeComponent, BaseComponent, &CtProbeComponent_BuildVarList)
 
 TEST(BaseComponentTest, TypeRecordCreatesABareComponent) {
   VTypedObject* obj = VType::CreateObject("BaseComponent");
@@ -68,32 +42,32 @@ TEST(BaseComponentTest, PropertiesAreSetAndReadByTheirVariableKind) {
   EXPECT_EQ(c.m_iCount, INT32_MAX) << "clamped, not undefined";
   EXPECT_TRUE(c.SetPropertyNumber("m_fSpeed", 0.1));
   EXPECT_FLOAT_EQ(c.m_fSpeed, 0.1f);
-  EXPECT_TRUE(c.SetPropertyNumber("m_dPrecise", 0.1));
-  EXPECT_EQ(c.m_dPrecise, 0.1);
+  EXPECT_TRUE(c.SetPropertyNumber("m_dRange", 0.1));
+  EXPECT_EQ(c.m_dRange, 0.1);
   double d = 0;
   ASSERT_TRUE(c.GetPropertyNumber("m_eMode", d));
   EXPECT_EQ(d, 2.0);
   ASSERT_TRUE(c.GetPropertyNumber("m_fSpeed", d));
   EXPECT_EQ(d, (double)0.1f);
 
-  EXPECT_TRUE(c.SetPropertyBool("m_bOn", true));
-  EXPECT_TRUE(c.m_bOn);
-  EXPECT_TRUE(c.SetPropertyBool("m_bLegacy", true));
-  EXPECT_EQ(c.m_bLegacy, 1);
+  EXPECT_TRUE(c.SetPropertyBool("m_bFlag", true));
+  EXPECT_TRUE(c.m_bFlag);
+  EXPECT_TRUE(c.SetPropertyBool("m_bIntFlag", true));
+  EXPECT_EQ(c.m_bIntFlag, 1);
   bool b = false;
-  ASSERT_TRUE(c.GetPropertyBool("m_bLegacy", b));
+  ASSERT_TRUE(c.GetPropertyBool("m_bIntFlag", b));
   EXPECT_TRUE(b);
 
   // Vectors: integer vectors truncate each component; w is left alone.
-  EXPECT_TRUE(c.SetPropertyVector("m_viCell", 4.9, -5.9, 6.0));
-  EXPECT_EQ(c.m_viCell[0], 4);
-  EXPECT_EQ(c.m_viCell[1], -5);
-  EXPECT_TRUE(c.SetPropertyVector("m_vTarget", 7, 8, 9));
-  EXPECT_TRUE(c.m_vTarget == VisVector_cl(7, 8, 9));
-  EXPECT_EQ(c.m_vTarget.w, 7.0f);
-  EXPECT_TRUE(c.SetPropertyVector("m_vdPoint", 0.1, 0.2, 0.3));
+  EXPECT_TRUE(c.SetPropertyVector("m_vCell", 4.9, -5.9, 6.0));
+  EXPECT_EQ(c.m_vCell[0], 4);
+  EXPECT_EQ(c.m_vCell[1], -5);
+  EXPECT_TRUE(c.SetPropertyVector("m_vPos", 7, 8, 9));
+  EXPECT_TRUE(c.m_vPos == VisVector_cl(7, 8, 9));
+  EXPECT_EQ(c.m_vPos.w, 7.0f);
+  EXPECT_TRUE(c.SetPropertyVector("m_vFar", 0.1, 0.2, 0.3));
   double x, y, z;
-  ASSERT_TRUE(c.GetPropertyVector("m_vdPoint", x, y, z));
+  ASSERT_TRUE(c.GetPropertyVector("m_vFar", x, y, z));
   EXPECT_EQ(z, 0.3);
 
   EXPECT_TRUE(c.SetPropertyText("m_sName", "Jolly"));
@@ -110,21 +84,24 @@ TEST(BaseComponentTest, PropertiesAreSetAndReadByTheirVariableKind) {
 
 TEST(BaseComponentTest, UnknownNamesAndWrongKindsChangeNothing) {
   CtProbeComponent c;
+  c.m_iCount = 5;
+  c.m_fSpeed = 1.5f;
+  c.m_sName = "start";
   EXPECT_EQ(c.GetPropertyKind("m_nothing"), BaseComponent::PROPERTY_UNSUPPORTED);
   EXPECT_EQ(c.GetPropertyKind("m_sModel"), BaseComponent::PROPERTY_TEXT);
-  EXPECT_EQ(c.GetPropertyKind("m_viCell"), BaseComponent::PROPERTY_VECTOR);
+  EXPECT_EQ(c.GetPropertyKind("m_vCell"), BaseComponent::PROPERTY_VECTOR);
   EXPECT_FALSE(c.SetPropertyNumber("m_nothing", 1));
   EXPECT_FALSE(c.SetPropertyNumber(nullptr, 1));
   EXPECT_FALSE(c.SetPropertyNumber("m_sName", 1));
   EXPECT_FALSE(c.SetPropertyBool("m_iCount", true));
   EXPECT_FALSE(c.SetPropertyText("m_fSpeed", "3"));
-  EXPECT_FALSE(c.SetPropertyColor("m_vTarget", VColorRef()));
+  EXPECT_FALSE(c.SetPropertyColor("m_vPos", VColorRef()));
   EXPECT_FALSE(c.SetPropertyVector("m_cTint", 1, 2, 3));
   EXPECT_EQ(c.m_iCount, 5);
   EXPECT_FLOAT_EQ(c.m_fSpeed, 1.5f);
   EXPECT_STREQ(c.m_sName.AsChar(), "start");
   double d = 99;
-  EXPECT_FALSE(c.GetPropertyNumber("m_bOn", d));
+  EXPECT_FALSE(c.GetPropertyNumber("m_bFlag", d));
   EXPECT_EQ(d, 99);
 }
 

@@ -127,4 +127,35 @@ TEST_F(VFileSystemProfilerTest, FailedOpenIsListedUnloadedWithDepthZero) {
   EXPECT_EQ(records[0], "0;missing.txt;txt;" + dataDir + ";0;7.000000;0.000000;0.000000;0;0;0");
   EXPECT_EQ(records[1], "1;a.txt;txt;" + dataDir + ";1;7.000000;7.000000;0.000000;0;0;1");
 }
+
+// A record made elsewhere joins the list as a copy of its own, after those made so far.
+TEST_F(VFileSystemProfilerTest, AnAddedEntryIsACopyListedAfterTheRecordedOnes) {
+  VFileSystemProfiler::Install();
+  VFileSystemProfiler* profiler = VFileSystemProfiler::GetInstalled();
+  ASSERT_NE(profiler, nullptr);
+  g_clock = 0.005;
+  EXPECT_EQ(Vision::File.Open("missing.txt"), nullptr);
+
+  VFileSystemProfiler::ProfilingEntry entry;
+  entry.stackDepth = 2;
+  entry.fileName = "maps\\deep.map";
+  entry.dataDirectory = "pack";
+  entry.loaded = true;
+  entry.timeOpened = 1.5f;
+  entry.timeClosed = 4.0f;
+  entry.lifeTime = 2.5f;
+  entry.readCalls = 3;
+  entry.readBytes = 300;
+  entry.hasBeenClosed = true;
+  const VFileSystemProfiler::ProfilingEntry* added = profiler->AddProfilingEntry(entry);
+  entry.fileName = "changed.txt";
+  ASSERT_EQ(profiler->GetEntryCount(), 2);
+  EXPECT_EQ(added, &profiler->GetEntry(1));
+  VFileSystemProfiler::Uninstall();
+
+  const std::vector<std::string> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], "0;missing.txt;txt;" + dataDir + ";0;5.000000;0.000000;0.000000;0;0;0");
+  EXPECT_EQ(records[1], "2;      maps\\deep.map;map;pack;1;1.500000;4.000000;2.500000;3;300;1");
+}
 }  // namespace

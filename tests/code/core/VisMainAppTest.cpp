@@ -410,6 +410,36 @@ TEST_F(VisMainAppTest, LoadSceneAddsTheExtensionAndRestartsTheStates) {
   fs::remove_all(data);
 }
 
+TEST_F(VisMainAppTest, UnloadSceneLeavesTheEmptyWorld) {
+  ASSERT_TRUE(Init());
+  const std::string data = MakeTempDir("mainapp-unload");
+  std::ofstream(data + "/harbour.vscene") << "<scene>\n  <entity class=\"VisBaseEntity_cl\" key=\"Buoy\"/>\n</scene>\n";
+  Vision::File.AddDataDirectory(data.c_str());
+  app->LoadScene("harbour");
+  ASSERT_NE(Vision::Game.SearchEntity("Buoy"), nullptr);
+  ASSERT_STRNE(Vision::World.GetSceneFile(), "");
+
+  app->UnloadScene();
+  EXPECT_EQ(Vision::Game.SearchEntity("Buoy"), nullptr);
+  EXPECT_STREQ(Vision::World.GetSceneFile(), "");
+  fs::remove_all(data);
+}
+
+// Nothing in the game turns the application's own loading screen on: the values are
+// kept as given, and the image goes with the engine.
+TEST_F(VisMainAppTest, LoadingScreenValuesAreKeptAndTheImageIsReleasedAtDeInit) {
+  EXPECT_FALSE(app->IsLoadingScreenOn());
+  EXPECT_STREQ(app->GetLoadingScreenImage(), "");
+  EXPECT_EQ(app->GetLoadingScreenFadeTime(), 1.0f);
+  ASSERT_TRUE(Init());
+  app->SetupLoadingScreen(true, "loading.dds", 2.5f);
+  EXPECT_TRUE(app->IsLoadingScreenOn());
+  EXPECT_STREQ(app->GetLoadingScreenImage(), "loading.dds");
+  EXPECT_EQ(app->GetLoadingScreenFadeTime(), 2.5f);
+  app->DeInitSample();
+  EXPECT_STREQ(app->GetLoadingScreenImage(), "");
+}
+
 // Shutdown paths -----------------------------------------------------------------
 
 TEST_F(VisMainAppTest, QuitDeletesTheCampaignSingletonsAndEndsTheLoop) {

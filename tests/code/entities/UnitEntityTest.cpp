@@ -8,6 +8,7 @@
 #include "core/GameManager.h"
 #include "core/ScriptBindings.h"
 #include "entities/SoldierEntity.h"
+#include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/SaveGameManager.h"
@@ -327,6 +328,24 @@ TEST_F(UnitEntityTest, UnitStandsAtTheCentreOfItsSoldiers) {
   unit->ThinkFunction();
   ExpectNear(unit->GetPosition(), VisVector_cl(2, 3, 1));
   EXPECT_EQ(unit->GetCenterPosition(), unit->GetPosition());
+}
+
+TEST_F(UnitEntityTest, TotalHitPointsAreTheSumsOfTheSoldiersRecords) {
+  UnitEntity* unit = MakeUnit(3, 3);
+  const int current[] = {40, 0, 25}, maximum[] = {50, 60, 25};
+  for (int i = 0; i < 3; ++i) {
+    SoldierStats* stats = unit->GetSoldierAtIndex(i)->GetStats();
+    ASSERT_NE(stats, nullptr);
+    stats->m_Hitpoints.SetMaximum(maximum[i]);
+    stats->m_Hitpoints.SetCurrent(current[i]);
+  }
+  EXPECT_EQ(unit->GetSoldiersTotalHp(), 65);
+  EXPECT_EQ(unit->GetSoldiersTotalMaximumHp(), 135);
+
+  unit->SetVariable("m_iNumSoldiers", "0");
+  ASSERT_EQ(unit->GetNumSoldiers(), 0);
+  EXPECT_EQ(unit->GetSoldiersTotalHp(), 0);
+  EXPECT_EQ(unit->GetSoldiersTotalMaximumHp(), 0);
 }
 
 TEST_F(UnitEntityTest, MarkedSoldiersLeaveAtTheNextThinkAndAnEmptyUnitRemovesItselfOnce) {

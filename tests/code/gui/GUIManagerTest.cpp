@@ -205,6 +205,26 @@ TEST_F(GUIManagerTest, PlainStateAccessors) {
   EXPECT_FALSE(gui->WaitAfterConversation());
 }
 
+// One line per window from the given one up to the root sheet, with its depth and
+// whether it is active.
+TEST_F(GUIManagerTest, WindowLineageIsLoggedFromTheWindowUpToTheRoot) {
+  GUIManager* gui = GUIManager::GetInstance();
+  ASSERT_TRUE(gui->Init(VVideo::GetD3DDevice()));
+  CEGUI::WindowManager& windows = CEGUI::WindowManager::getSingleton();
+  CEGUI::Window* outer = windows.createWindow("DefaultWindow", "Outer");
+  CEGUI::Window* inner = windows.createWindow("DefaultWindow", "Inner");
+  CEGUI::Window* other = windows.createWindow("DefaultWindow", "Other");
+  gui->GetBaseFrame()->addChild(outer);
+  outer->addChild(inner);
+  outer->addChild(other);
+  other->activate();
+
+  log.clear();
+  gui->DumpWindowLineageInfo(inner);
+  gui->DumpWindowLineageInfo(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"0: w is Inner active 0", "1: w is Outer active 1", "2: w is TheRoot active 1"}));
+}
+
 TEST_F(GUIManagerTest, ToolBarIsMadeOnceKeptWhenHiddenAndSharesThePause) {
   GUIManager* gui = GUIManager::GetInstance();
   gui->ShowToolbar();  // before Init: nothing

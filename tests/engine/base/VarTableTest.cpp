@@ -4,28 +4,17 @@
 #include "engine/base/VisError.h"
 #include "engine/base/VisMath.h"
 
+#include "support/VarKinds.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// One member of every kind, with guard bytes after the narrow ones.
-class VarTestObject : public VTypedObject {
+// One member of every kind, and a narrow integer.
+class VarTestObject : public VTypedObject, public VarKinds {
   V_DECLARE_DYNCREATE(VarTestObject)
  public:
-  int m_iCount = 0;
   short m_sSmall = 0;
-  float m_fSpeed = 0;
-  double m_dTime = 0;
-  bool m_bFlag = false;
-  char m_guard1 = 'G';
-  BOOL m_bWide = FALSE;
-  int m_eKind = 0;
-  VisVector_cl m_vPos{0, 0, 0, 7.0f};
-  int m_iGrid[3] = {0, 0, 0};
-  VString m_sName;
-  VString m_sModel;
-  VColorRef m_cTint;
-  double m_dWrongSize = 0;  // declared as a float variable below: refused
 
   std::vector<std::pair<std::string, std::string>> changes;
   void OnVariableValueChanged(VisVariable_cl* var, const char* value) override {
@@ -37,18 +26,8 @@ class VarTestObject : public VTypedObject {
 };
 
 void VarTestObject_BuildVarList(VARTABLE& t) {
-  VAR_INT(t, VarTestObject, m_iCount, "Count", "3");
+  AddVarKinds<VarTestObject>(t);
   VAR_INT(t, VarTestObject, m_sSmall, "Small", "-2");
-  VAR_FLOAT(t, VarTestObject, m_fSpeed, "Speed", "1.5");
-  VAR_DOUBLE(t, VarTestObject, m_dTime, "Time", "0.25");
-  VAR_BOOL(t, VarTestObject, m_bFlag, "Flag", "TRUE");
-  VAR_BOOL(t, VarTestObject, m_bWide, "Wide flag", "FALSE");
-  VAR_ENUM(t, VarTestObject, m_eKind, "Kind", "PROJECTILE_BALL", "PROJECTILE_CANNON, PROJECTILE_BALL ,PROJECTILE_GRAPE");
-  VAR_VECTOR(t, VarTestObject, m_vPos, "Position", "120/120/120");
-  V_DEFINE_VAR(t, VarTestObject, m_iGrid, VULPTYPE_VECTOR_INT, "Grid", "1/2/3", nullptr);
-  VAR_STRING(t, VarTestObject, m_sName, "Name", "Unnamed");
-  VAR_TEXT(t, VarTestObject, m_sModel, VULPTYPE_MODEL, "Model", "Models\\Ship.model");
-  VAR_COLOR(t, VarTestObject, m_cTint, "Tint", "255/128/0/255");
 }
 
 class VarTestBroken : public VTypedObject {
@@ -79,18 +58,18 @@ TEST(VarTable, TextFormsReadBackAsTheyWereSet) {
       {"m_sSmall", "-300", "-300"},
       {"m_fSpeed", "0.1", "0.1"},
       {"m_fSpeed", "16", "16"},
-      {"m_dTime", "1e-7", "1e-07"},
+      {"m_dRange", "1e-7", "1e-07"},
       {"m_bFlag", "TRUE", "TRUE"},
       {"m_bFlag", "false", "FALSE"},
       {"m_bFlag", "1", "TRUE"},
-      {"m_bWide", "True", "TRUE"},
-      {"m_bWide", "0", "FALSE"},
-      {"m_eKind", "PROJECTILE_GRAPE", "PROJECTILE_GRAPE"},
-      {"m_eKind", "projectile_ball", "PROJECTILE_BALL"},
-      {"m_eKind", "0", "PROJECTILE_CANNON"},
+      {"m_bIntFlag", "True", "TRUE"},
+      {"m_bIntFlag", "0", "FALSE"},
+      {"m_eMode", "PROJECTILE_GRAPE", "PROJECTILE_GRAPE"},
+      {"m_eMode", "projectile_ball", "PROJECTILE_BALL"},
+      {"m_eMode", "0", "PROJECTILE_CANNON"},
       {"m_vPos", "120/120/120", "120/120/120"},
       {"m_vPos", "-1.5/0.25/3", "-1.5/0.25/3"},
-      {"m_iGrid", "4/-5/6", "4/-5/6"},
+      {"m_vCell", "4/-5/6", "4/-5/6"},
       {"m_sName", "Black Pearl", "Black Pearl"},
       {"m_sName", "", ""},
       {"m_sModel", "Models\\Brig.MODEL", "Models\\Brig.MODEL"},
@@ -109,7 +88,7 @@ TEST(VarTable, TextOfTheWrongKindLeavesTheMemberAlone) {
   const Case cases[] = {
       {"m_iCount", "abc"}, {"m_iCount", "1.5"}, {"m_iCount", ""}, {"m_iCount", "99999999999"},
       {"m_sSmall", "40000"}, {"m_fSpeed", "fast"}, {"m_fSpeed", "nan"}, {"m_bFlag", "yes"},
-      {"m_eKind", "PROJECTILE_LASER"}, {"m_eKind", "3"}, {"m_eKind", "-1"}, {"m_vPos", "1/2"},
+      {"m_eMode", "PROJECTILE_LASER"}, {"m_eMode", "3"}, {"m_eMode", "-1"}, {"m_vPos", "1/2"},
       {"m_vPos", "1/2/3/4"}, {"m_vPos", "1/x/3"}, {"m_cTint", "256/0/0/0"}, {"m_cTint", "1/2"},
       {"m_cTint", "-1/0/0/0"},
   };
@@ -127,13 +106,13 @@ TEST(VarTable, TextOfTheWrongKindLeavesTheMemberAlone) {
 TEST(VarTable, MembersAreWrittenAtTheirOwnSize) {
   VarTestObject o;
   ASSERT_EQ(o.GetVariable("m_bFlag")->storageSize, 1);
-  ASSERT_EQ(o.GetVariable("m_bWide")->storageSize, 4);
-  o.m_bWide = 0x7f7f7f7f;  // a 4-byte bool is rewritten whole
+  ASSERT_EQ(o.GetVariable("m_bIntFlag")->storageSize, 4);
+  o.m_bIntFlag = 0x7f7f7f7f;  // a 4-byte bool is rewritten whole
   ASSERT_TRUE(o.SetVariable("m_bFlag", "TRUE"));
-  ASSERT_TRUE(o.SetVariable("m_bWide", "TRUE"));
+  ASSERT_TRUE(o.SetVariable("m_bIntFlag", "TRUE"));
   EXPECT_TRUE(o.m_bFlag);
-  EXPECT_EQ(o.m_guard1, 'G');
-  EXPECT_EQ(o.m_bWide, 1);
+  EXPECT_EQ(o.m_guard, 'G');
+  EXPECT_EQ(o.m_bIntFlag, 1);
   ASSERT_TRUE(o.SetVariable("m_vPos", "1/2/3"));
   EXPECT_EQ(o.m_vPos.w, 7.0f);  // only x, y and z are the variable's
 }
@@ -177,9 +156,9 @@ TEST(VarTable, DefaultsApplyEveryVariable) {
   EXPECT_EQ(o.m_sSmall, -2);
   EXPECT_EQ(o.m_fSpeed, 1.5f);
   EXPECT_TRUE(o.m_bFlag);
-  EXPECT_EQ(o.m_eKind, 1);
+  EXPECT_EQ(o.m_eMode, 1);
   EXPECT_EQ(o.m_vPos.x, 120.0f);
-  EXPECT_EQ(o.m_iGrid[2], 3);
+  EXPECT_EQ(o.m_vCell[2], 3);
   EXPECT_EQ(o.m_sName, "Unnamed");
   EXPECT_EQ(o.m_cTint, VColorRef(255, 128, 0, 255));
   EXPECT_TRUE(o.changes.empty());
@@ -192,9 +171,9 @@ TEST(VarTable, ParameterStringListsEveryVariableAndAppliesAgain) {
   a.m_sName = "Say \"hi\" and go";
   const VString params = t->GetParameterString(&a);
   EXPECT_EQ(params,
-            "m_iCount=\"3\",m_sSmall=\"-2\",m_fSpeed=\"1.5\",m_dTime=\"0.25\",m_bFlag=\"TRUE\","
-            "m_bWide=\"FALSE\",m_eKind=\"PROJECTILE_BALL\",m_vPos=\"120/120/120\",m_iGrid=\"1/2/3\","
-            "m_sName=\"Say \"hi\" and go\",m_sModel=\"Models\\Ship.model\",m_cTint=\"255/128/0/255\"");
+            "m_iCount=\"3\",m_eMode=\"PROJECTILE_BALL\",m_fSpeed=\"1.5\",m_dRange=\"0.25\",m_bFlag=\"TRUE\","
+            "m_bIntFlag=\"FALSE\",m_vCell=\"1/2/3\",m_vPos=\"120/120/120\",m_vFar=\"0/0/0\","
+            "m_sName=\"Say \"hi\" and go\",m_sModel=\"Models\\Ship.model\",m_cTint=\"255/128/0/255\",m_sSmall=\"-2\"");
 
   VarTestObject b;
   EXPECT_EQ(t->ApplyParameterString(&b, params), t->GetCount());
