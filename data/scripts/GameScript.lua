@@ -777,3 +777,8 @@ end
 function GetSkillInfo(name, group)
   return GetSkill(name, group)
 end
+
+-- Things to find -------------------------------------------------------------------
+-- The progress of the harbour master's errand (BlueprintQuestProgress).
+
+GameManager.LoadScript("\\Scripts\\Finds.lua")

@@ -315,7 +315,7 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
   };
   const Catalogue catalogues[] = {{"GetStoryMissionCount", "GetStoryMission", 2},
                                   {"GetFactionMissionCount", "GetFactionMission", 1},
-                                  {"GetSideQuestCount", "GetSideQuest", 1},
+                                  {"GetSideQuestCount", "GetSideQuest", 2},
                                   {"GetDlcMissionCount", "GetDlcMission", 1}};
   std::set<int> ids;
   for (const Catalogue& c : catalogues) {
@@ -454,8 +454,10 @@ TEST_F(CampaignDataTest, GoingAshoreInSaltmarshCompletesTheFirstStoryMissionAndT
   missions.Update();
   EXPECT_TRUE(missions.IsMissionCompleted(first));
   EXPECT_FALSE(missions.IsMissionOngoing(first));
-  ASSERT_EQ(missions.GetOngoingMissions().size(), 1u);
-  EXPECT_EQ(missions.GetOngoingMissions()[0].id, next);
+  // The next story mission, and the harbour master's errand with his compass.
+  ASSERT_EQ(missions.GetOngoingMissions().size(), 2u);
+  EXPECT_TRUE(missions.IsMissionOngoing(next));
+  EXPECT_TRUE(missions.IsMissionOngoing(21));
   EXPECT_EQ(missions.GetOpenFactionMissions().size(), 1u);
 
   missions.ClearLists(true);

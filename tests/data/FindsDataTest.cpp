@@ -1,7 +1,11 @@
 // The things a player finds in the bundled campaign, where a whole run through the
 // program does not reach them: Saltmarsh rebuilds and restocks a storehouse burnt
-// on an earlier visit and lets the hero into its shops again.
+// on an earlier visit and lets the hero into its shops again, and the shipwright's
+// casks the harbour master's errand sets afloat lie in open water within the
+// compass's reach of Saltmarsh, clear of the ways the campaign's ships sail to the
+// marked places.
 #include "Managers/RadarManager.h"
+#include "Missions/MissionManager.h"
 #include "Managers/TownManager.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/SpecialBuildingComponent.h"
@@ -12,12 +16,15 @@
 #include "entities/TownEntity.h"
 
 #include "support/LandBattleWorld.h"
+#include "support/MissionCatalogues.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VScriptManager.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -103,6 +110,66 @@ TEST_F(FindsDataTest, SaltmarshsShopsCanBeEnteredAgainOnTheNextVisit) {
     EXPECT_EQ(e->GetTraceAccuracy(), VIS_TRACEACC_POLYGONS) << e->GetObjectKey();
   }
   EXPECT_EQ(shops, 5);
+}
+
+// The squared distance from p to the segment from a to b, in the sea plane.
+float SegmentDistance(const VisVector_cl& p, const VisVector_cl& a, const VisVector_cl& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  float t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+  t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWithinTheCompasssReach) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  mission_catalogues::LoadBundled();
+  MissionManager& missions = MissionManager::GlobalManager();
+  auto casks = [] {
+    std::vector<CollectableEntity*> found;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId()) &&
+          static_cast<CollectableEntity*>(e)->GetCollectableTypeVString() == "Blueprint")
+        found.push_back(static_cast<CollectableEntity*>(e));
+    return found;
+  };
+
+  // Ashore in Saltmarsh the first story mission is done and the errand follows; the
+  // casks float from the next entry of the world map on, once.
+  missions.AddOngoingStoryMission(missions.GetStoryMissions()[0]);
+  TownManager::GetInstance()->GetCurrentTownInfo().name = "town_saltmarsh";
+  missions.EnterScene();
+  missions.Update();
+  ASSERT_TRUE(missions.IsMissionOngoing(21));
+  EXPECT_TRUE(casks().empty());
+  TownManager::GetInstance()->GetCurrentTownInfo().name = "";
+  missions.EnterScene();
+  missions.EnterScene();
+  const std::vector<CollectableEntity*> afloat = casks();
+  // Two: the frigate for sale at Saltmarsh is unlocked for two.
+  ASSERT_EQ(afloat.size(), 2u);
+
+  // Where the player's ship comes out of Saltmarsh, and the compass's reach.
+  const VisVector_cl saltmarshExit(295, 0, 0);
+  const float compassReach = 400.0f;
+  const VisVector_cl start(0, 0, 0);
+  // The places the campaign's ships sail to from the start: a cask beside their way
+  // would be picked up in passing.
+  const VisVector_cl marked[] = {{320, 0, 0},    {0, 200, 0},    {-300, -300, 0}, {200, -250, 0},
+                                 {250, 300, 0},  {-400, 320, 0}, {-520, -400, 0}};
+  for (CollectableEntity* cask : afloat) {
+    const VisVector_cl at = cask->GetPosition();
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    EXPECT_TRUE(cask->GetSave()) << "saved with the world, so that one fished out stays gone";
+    EXPECT_TRUE(cask->IsHighlightRunning());
+    EXPECT_LT(std::hypot(at.x - saltmarshExit.x, at.y - saltmarshExit.y), compassReach);
+    // Deep water, well below the keels.
+    EXPECT_LT(Vision::World.GetHeightAtWorldPos(at.x, at.y), -5.0f);
+    for (const VisVector_cl& place : marked) EXPECT_GT(SegmentDistance(at, start, place), 30.0f);
+  }
+  missions.ClearLists(true);
+  missions.UnloadMissionScripts();
+  missions.DeregisterCallbacks();
 }
 
 }  // namespace
