@@ -278,6 +278,7 @@ function StartGame()
     GameManager.AddShip(ship)
   end
   FillTheSea()
+  FindsStartGame()
 end
 
 -- The campaign or level is torn down.
@@ -286,6 +287,7 @@ function EndGame()
   ForgetWreckTalk()
   openingConversationTicks = 0
   trackingUpdateTicks = 0
+  FindsForget()
 end
 
 -- A saved game has been read into the campaign: it goes on where it was saved,
@@ -294,6 +296,7 @@ function SetPlayerAfterLoadGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = 0
+  FindsForget()
   print("Game loaded: money " .. GameManager.GetMoney())
 end
 
@@ -345,6 +348,7 @@ end
 function OnThink()
   EndOpeningConversation()
   UpdateFirstTracking()
+  FindsThink()
   local location = GameManager.GetPlayerLocation()
   -- The think a campaign scene's script hands over (see KrakenSeaScene.lua); the
   -- world map has none.
@@ -779,6 +783,8 @@ function GetSkillInfo(name, group)
 end
 
 -- Things to find -------------------------------------------------------------------
--- The progress of the harbour master's errand (BlueprintQuestProgress).
+-- The progress of the harbour master's errand, the seashell hidden in Saltmarsh,
+-- the captain who joins at its tavern and a new game's welcome
+-- (BlueprintQuestProgress, FindsStartGame, FindsForget, FindsThink).
 
 GameManager.LoadScript("\\Scripts\\Finds.lua")

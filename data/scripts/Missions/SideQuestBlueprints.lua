@@ -45,6 +45,9 @@ function OnExitScene(self)
   GameContentManager.ShowLoadBar()
 end
 
+-- Also run after a saved game is loaded: the bar shows again at sea.
 function UpdateTracking(self)
-  Check(self)
+  if not Check(self) then
+    BlueprintQuestProgress()
+  end
 end
