@@ -1,9 +1,9 @@
 // The things a player finds in the bundled campaign, where a whole run through the
 // program does not reach them: Saltmarsh rebuilds and restocks a storehouse burnt
-// on an earlier visit and lets the hero into its shops again, and the shipwright's
-// casks the harbour master's errand sets afloat lie in open water within the
-// compass's reach of Saltmarsh, clear of the ways the campaign's ships sail to the
-// marked places.
+// on an earlier visit, the towns let the hero into their shops again, and the
+// shipwright's casks the harbour master's errand sets afloat lie in open water
+// within the compass's reach of Saltmarsh, clear of the ways the campaign's ships
+// sail to the marked places.
 #include "Managers/RadarManager.h"
 #include "Missions/MissionManager.h"
 #include "Managers/TownManager.h"
@@ -98,18 +98,29 @@ TEST_F(FindsDataTest, SaltmarshRebuildsAndRestocksAStorehouseBurntOnTheVisitBefo
 
 // Back from the town's stream on the next visit, the buildings a hero goes into are
 // still picked by their polygons, so that a click on one sends him in again.
-TEST_F(FindsDataTest, SaltmarshsShopsCanBeEnteredAgainOnTheNextVisit) {
-  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
-  TownManager* towns = TownManager::GetInstance();
-  towns->SaveState("town_saltmarsh");
-  towns->LoadState("town_saltmarsh");
-  int shops = 0;
-  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
-    if (!e || e->IsMarkedRemoved() || !e->Components<SpecialBuildingComponent>()) continue;
-    ++shops;
-    EXPECT_EQ(e->GetTraceAccuracy(), VIS_TRACEACC_POLYGONS) << e->GetObjectKey();
+TEST_F(FindsDataTest, ATownsShopsCanBeEnteredAgainOnTheNextVisit) {
+  struct Case {
+    const char* scene;
+    const char* town;
+    int shops;
+  };
+  const Case cases[] = {{"scenes\\town_harbour\\town_harbour.vscene", "town_saltmarsh", 5},
+                        {"scenes\\stronghold_pirate\\stronghold_pirate.vscene", "stronghold_pirate", 5}};
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, cases[0].scene));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    ASSERT_TRUE(Vision::LoadWorld(c.scene));
+    TownManager* towns = TownManager::GetInstance();
+    towns->SaveState(c.town);
+    towns->LoadState(c.town);
+    int shops = 0;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+      if (!e || e->IsMarkedRemoved() || !e->Components<SpecialBuildingComponent>()) continue;
+      ++shops;
+      EXPECT_EQ(e->GetTraceAccuracy(), VIS_TRACEACC_POLYGONS) << e->GetObjectKey();
+    }
+    EXPECT_EQ(shops, c.shops);
   }
-  EXPECT_EQ(shops, 5);
 }
 
 // The squared distance from p to the segment from a to b, in the sea plane.
