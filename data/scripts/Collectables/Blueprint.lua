@@ -6,6 +6,7 @@
 
 function OnCreate(self)
   self:SetKey("Blueprint")
+  self:SetMesh("models\\props\\debris\\debris_barrel_01.model")
   -- The compass looks for this type; the inventory and the yard show the rest.
   self:SetProperty("m_sType", "Blueprint")
   self:SetProperty("m_sScreenName", "str_ITEM_BLUEPRINT")
