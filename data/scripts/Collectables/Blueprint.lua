@@ -18,6 +18,9 @@ function OnCreate(self)
   self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
   -- A cask sailed past within this reach is hauled aboard.
   self:SetProperty("m_fPickDistance", 15.0)
+  -- Traced by its box, as it was set afloat, also once a saved game brings it back.
+  self:SetProperty("m_eCollisionTraceAccuracy", "VIS_TRACEACC_OBOX")
+  self:SetProperty("m_eClickTraceAccuracy", "VIS_TRACEACC_OBOX")
 end
 
 -- Fished out of the sea: the compass looks for the next one, the player hears what
