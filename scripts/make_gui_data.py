@@ -905,6 +905,49 @@ def player_info_images():
     return [(name, 128, 192, portrait(coat, frame=(60, 40, 20, 255))) for name, coat in coats]
 
 
+# The things a player finds: a shipwright's drawing, the seashell and the white flag,
+# as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
+# (Items_01, by name, 128 pixels), each drawn on a 64-unit grid scaled to its size.
+
+def blueprint_shape(u, v):
+    if 8 <= u <= 56 and 12 <= v <= 52:
+        line = u in (8, 56) or v in (12, 52) or (u - 8) % 8 == 0 or (v - 12) % 8 == 0
+        hull = abs(v - 38 - (u - 32) ** 2 / 80.0) < 1.5 and 14 <= u <= 50
+        return (235, 240, 250, 255) if hull else (150, 180, 220, 255) if line else (40, 80, 150, 255)
+    return None
+
+
+def seashell_shape(u, v):
+    d = ((u - 32) ** 2 + (v - 50) ** 2) ** 0.5
+    if d < 36 and v < 50 and abs(u - 32) < (50 - v) * 0.9 + 4:
+        ridge = int(((u - 32) / max(50 - v, 1)) * 6) % 2 == 0
+        return (240, 190, 170, 255) if ridge else (220, 150, 130, 255)
+    if 24 <= u <= 40 and 50 <= v <= 56:
+        return (200, 130, 110, 255)
+    return None
+
+
+def flag_shape(u, v):
+    if 12 <= u <= 15 and 6 <= v <= 60:
+        return (110, 75, 40, 255)
+    if 16 <= u <= 54 and 8 <= v <= 34 + (u - 16) // 8 % 2:
+        return (245, 245, 240, 255)
+    return None
+
+
+def found_item_images(size, background):
+    def scaled(shape):
+        return lambda x, y: shape(x * 64 // size, y * 64 // size) or background(x, y)
+    return [(name, size, size, scaled(shape)) for name, shape in
+            [("Blueprint", blueprint_shape), ("Seashell", seashell_shape), ("Flag", flag_shape)]]
+
+
+def found_item_buttons():
+    def slot(x, y):
+        return (60, 40, 20, 255) if x in (0, 47) or y in (0, 47) else (30, 25, 20, 160)
+    return [("Item" + name, w, h, draw) for name, w, h, draw in found_item_images(48, slot)]
+
+
 def items_01_images():
     def empty(x, y):
         return (60, 40, 20, 255) if x < 2 or x > 125 or y < 2 or y > 125 else (25, 20, 15, 120)
@@ -915,7 +958,7 @@ def items_01_images():
         if abs(y - 40 - (x - 64) * 0.3) < 3:
             return (60, 50, 40, 255)
         return empty(x, y)
-    return [("ItemEmpty", 128, 128, empty), ("Item18", 128, 128, eyepatch)]
+    return [("ItemEmpty", 128, 128, empty), ("Item18", 128, 128, eyepatch)] + found_item_images(128, empty)
 
 
 if __name__ == "__main__":
@@ -1047,7 +1090,7 @@ if __name__ == "__main__":
     imageset("Buttons_01", "Buttons: the heroes' perks, skill and item slots, the alchemist's ingredients and "
              "potions, the marks of the barracks' slots, the toolbox's large button",
              buttons_01_images() + skill_and_item_button_images() + alchemist_button_images() +
-             barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)])
+             barracks_button_images() + [("ToolboxLargeButton", 64, 64, toolbox_button)] + found_item_buttons())
     imageset("BuildingCharacters_01", "The people of the town buildings: the ship yard's clerks, the faction "
              "leaders, the tavern's keeper and the trader with their wares",
              clerk_images() + leader_images() + shop_images())

@@ -288,6 +288,7 @@ function StartGame()
     GameManager.AddShip(ship)
   end
   FillTheSea()
+  FindsStartGame()
 end
 
 -- The campaign or level is torn down.
@@ -296,6 +297,7 @@ function EndGame()
   ForgetWreckTalk()
   openingConversationTicks = 0
   trackingUpdateTicks = 0
+  FindsForget()
 end
 
 -- A saved game has been read into the campaign: it goes on where it was saved,
@@ -304,6 +306,7 @@ function SetPlayerAfterLoadGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = 0
+  FindsForget()
   print("Game loaded: money " .. GameManager.GetMoney())
 end
 
@@ -376,6 +379,7 @@ end
 function OnThink()
   EndOpeningConversation()
   UpdateFirstTracking()
+  FindsThink()
   local location = GameManager.GetPlayerLocation()
   SeaPlacesTick(location)
   -- The think a campaign scene's script hands over (see KrakenSeaScene.lua); the
@@ -811,3 +815,10 @@ end
 function GetSkillInfo(name, group)
   return GetSkill(name, group)
 end
+
+-- Things to find -------------------------------------------------------------------
+-- The progress of the harbour master's errand, the seashell hidden in Saltmarsh,
+-- the captain who joins at its tavern and a new game's welcome
+-- (BlueprintQuestProgress, FindsStartGame, FindsForget, FindsThink).
+
+GameManager.LoadScript("\\Scripts\\Finds.lua")

@@ -20,6 +20,8 @@ local SHIPYARD_WEAPONS = {
     {"str_SW_MINE_TOPIC", "str_SW_MINE_DESCRIPTION", "set:ShipIcons_01 image:Weapon4Normal", 4, 0, 400},
     {"str_SW_MORTAR_TOPIC", "str_SW_MORTAR_DESCRIPTION", "set:ShipIcons_01 image:Weapon5Normal", 5, 3, 600},
     {"str_SW_ROCKET_TOPIC", "str_SW_ROCKET_DESCRIPTION", "set:ShipIcons_01 image:Weapon7Normal", 7, 1, 500},
+    -- The stink bomb (a floating cask dropped astern) needs no drawings.
+    {"str_SW_STINKBOMB_TOPIC", "str_SW_STINKBOMB_DESCRIPTION", "set:ShipIcons_01 image:Weapon10Normal", 10, 0, 450},
   },
   -- The buccaneers' yards sell no weapons.
   [4] = {},

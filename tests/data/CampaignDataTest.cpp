@@ -369,7 +369,7 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
   };
   const Catalogue catalogues[] = {{"GetStoryMissionCount", "GetStoryMission", 2},
                                   {"GetFactionMissionCount", "GetFactionMission", 1},
-                                  {"GetSideQuestCount", "GetSideQuest", 1},
+                                  {"GetSideQuestCount", "GetSideQuest", 2},
                                   {"GetDlcMissionCount", "GetDlcMission", 1}};
   std::set<int> ids;
   for (const Catalogue& c : catalogues) {
@@ -433,7 +433,13 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
   EXPECT_TRUE(Vision::File.Exists("models\\fauna\\seagull.model"));
   EXPECT_TRUE(Vision::File.Exists("models\\fauna\\seagull.anim"));
 
-  // Every collectable the game script knows: its script runs and names the item.
+  // Every collectable the game script knows: its script runs and names the item;
+  // what the inventory shows of it are texts and pictures that exist.
+  auto imageset = [](const char* name) {
+    std::ifstream file(std::string(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/") + name + ".imageset");
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  };
+  const std::string buttons = imageset("Buttons_01"), items = imageset("Items_01");
   int count = 0;
   ASSERT_TRUE(game->ExecuteFunctionArg("GetAllCollectableCount", ">i", &count));
   EXPECT_EQ(count, 37);
@@ -447,8 +453,20 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
     ASSERT_NE(instance, nullptr) << script.AsChar();
     EXPECT_TRUE(instance->ExecuteFunctionArg("OnCreate", "*"));
     EXPECT_STREQ(item->GetObjectKey(), name.AsChar());
-    EXPECT_EQ(instance->HasFunction("UseCollectable"), (i >= 32 && i <= 36) || i == 1 || i == 2 || i == 6)
-        << "only the potions, the rum, the toolbox and the seashell are used: " << i;
+    EXPECT_EQ(instance->HasFunction("UseCollectable"), (i >= 32 && i <= 36) || i == 1 || i == 2 || i == 6 || i == 9)
+        << "only the potions, the rum, the toolbox, the seashell and the flag are used: " << i;
+    for (const VString* text : {&item->m_sScreenName, &item->m_sDescription})
+      EXPECT_TRUE(text->IsEmpty() || keys.count(text->AsChar())) << i << ": " << text->AsChar();
+    const std::string image = item->m_sImage.AsChar(), large = item->m_sLargeImage.AsChar();
+    EXPECT_TRUE(image.empty() || buttons.find("name=\"" + image + "\"") != std::string::npos) << i << ": " << image;
+    const std::string largePrefix = "set:Items_01 image:";
+    EXPECT_TRUE(large.empty() || (large.rfind(largePrefix, 0) == 0 &&
+                                  items.find("name=\"" + large.substr(largePrefix.size()) + "\"") != std::string::npos))
+        << i << ": " << large;
+    // An artifact the inventory activates has its cool-down.
+    if (item->m_iItemType == 2 && instance->HasFunction("UseCollectable")) {
+      EXPECT_GT(item->m_fCooldownTimer, 0.0f) << i;
+    }
   }
 }
 
@@ -490,8 +508,10 @@ TEST_F(CampaignDataTest, GoingAshoreInSaltmarshCompletesTheFirstStoryMissionAndT
   missions.Update();
   EXPECT_TRUE(missions.IsMissionCompleted(first));
   EXPECT_FALSE(missions.IsMissionOngoing(first));
-  ASSERT_EQ(missions.GetOngoingMissions().size(), 1u);
-  EXPECT_EQ(missions.GetOngoingMissions()[0].id, next);
+  // The next story mission, and the harbour master's errand with his compass.
+  ASSERT_EQ(missions.GetOngoingMissions().size(), 2u);
+  EXPECT_TRUE(missions.IsMissionOngoing(next));
+  EXPECT_TRUE(missions.IsMissionOngoing(21));
   EXPECT_EQ(missions.GetOpenFactionMissions().size(), 1u);
 
   missions.ClearLists(true);
@@ -533,6 +553,38 @@ TEST_F(CampaignDataTest, TheGameScriptAnswersTheCampaignsQuestions) {
     }
   }
   EXPECT_GT(offered, 0);
+
+  // The ship yards' catalogues name texts and pictures that exist; Saltmarsh's
+  // corsairs (faction 3) sell the stink bomb (projectile 10) for gold alone.
+  auto hasImage = [](const std::string& image) {
+    const size_t set = image.find("set:"), name = image.find(" image:");
+    if (set != 0 || name == std::string::npos) return false;
+    std::ifstream file(std::string(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/") + image.substr(4, name - 4) +
+                       ".imageset");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.find("name=\"" + image.substr(name + 7) + "\"") != std::string::npos;
+  };
+  bool stinkBomb = false;
+  for (int faction = 2; faction <= 4; ++faction) {
+    for (const char* list : {"Weapon", "Upgrade"}) {
+      const std::string amount = std::string("Get") + list + "AmountForFaction";
+      const std::string row = std::string("Get") + list + "ForFactionAt";
+      int n = 0;
+      ASSERT_TRUE(game->ExecuteFunctionArg(amount.c_str(), "i>i", faction, &n));
+      for (int i = 1; i <= n; ++i) {
+        VString name, description, image;
+        int id = 0, unlock = 0, price = 0;
+        ASSERT_TRUE(game->ExecuteFunctionArg(row.c_str(), "ii>sssiii", faction, i, &name, &description, &image, &id,
+                                             &unlock, &price));
+        SCOPED_TRACE(testing::Message() << list << " " << faction << "/" << i);
+        EXPECT_TRUE(keys.count(name.AsChar()) && keys.count(description.AsChar()));
+        EXPECT_TRUE(hasImage(image.AsChar())) << image.AsChar();
+        EXPECT_GT(price, 0);
+        stinkBomb |= faction == 3 && std::string(list) == "Weapon" && id == 10 && unlock == 0;
+      }
+    }
+  }
+  EXPECT_TRUE(stinkBomb);
 
   // Potions: a captioned potion id brewed from ingredients (ids 24 to 31).
   int potions = 0;

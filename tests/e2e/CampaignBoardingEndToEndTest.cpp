@@ -62,8 +62,9 @@ std::string Input(const std::vector<int>& shots = {}) {
   std::string extra;
   for (int frame : shots) extra += std::to_string(frame) + " press F8\n";
   return extra + "1 press Escape\n" + Click(150, kStart) + Click(260, kJack) + Click(300, kForward) + Click(400, kThirdOffer) +
-         Click(420, kAccept) + Click(kSailFrame, kTowardsTheSpot, "right") + std::to_string(kFullSailsFrame) +
-         " press W\n" + std::to_string(kFullSailsFrame + 5) + " press W\n" + std::to_string(kChargeFrame) +
+         Click(420, kAccept) + Click(kWelcomeContinueFrame, kWelcomeContinue) + Click(kSailFrame, kTowardsTheSpot, "right") +
+         std::to_string(kFullSailsFrame) + " press W\n" + std::to_string(kFullSailsFrame + 5) + " press W\n" +
+         std::to_string(kChargeFrame) +
          " key Space down\n" + std::to_string(kReleaseFrame) + " key Space up\n" + std::to_string(kReleaseFrame + 30) +
          " press S\n" + std::to_string(kReleaseFrame + 35) + " press S\n";
 }

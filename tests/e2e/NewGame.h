@@ -40,6 +40,10 @@ constexpr Point kAccept{1026, 645};
 constexpr int kCutsceneFrame = 490;
 // Well after the cutscene and the loading screen: the world map.
 constexpr int kWorldMapFrame = 690;
+// A new game's first world map opens the welcome frame as the opening
+// conversation ends (about frame 560); its Continue button closes it.
+constexpr Point kWelcomeContinue{640, 515};
+constexpr int kWelcomeContinueFrame = 685;
 // The player's ship as the world is drawn (nation 1).
 constexpr float kPlayerColour[3] = {0.92f, 0.22f, 0.62f};
 
@@ -129,13 +133,13 @@ inline std::vector<VImage> ReadShots(const ScratchProgram& program, const std::v
   return shots;
 }
 
-// Escape at frame 1, then Start, Jack, Forward, the second offer, Accept; on a
-// larger screen (scale: its width / 1280) the menus stand where they stand on the
-// small one, scaled.
+// Escape at frame 1, then Start, Jack, Forward, the second offer, Accept, and the
+// welcome's Continue on the world map; on a larger screen (scale: its width / 1280)
+// the menus stand where they stand on the small one, scaled.
 inline std::string NewGameClicks(float scale = 1.0f) {
   auto at = [scale](Point p) { return Point{(int)(p.x * scale), (int)(p.y * scale)}; };
   return "1 press Escape\n" + Click(150, at(kStart)) + Click(260, at(kJack)) + Click(300, at(kForward)) +
-         Click(400, at(kSecondOffer)) + Click(420, at(kAccept));
+         Click(400, at(kSecondOffer)) + Click(420, at(kAccept)) + Click(kWelcomeContinueFrame, at(kWelcomeContinue));
 }
 
 }  // namespace new_game

@@ -19,6 +19,9 @@ FACTION_MISSIONS = {
 SIDE_QUESTS = {
   {20, 0, 1, "str_SIDE_QUEST_BOTTLE", "str_SIDE_QUEST_BOTTLE_DESCRIPTION",
    "scripts\\Missions\\SideQuestBottle.lua", 0.0},
+  -- The shipwright's casks, given with the compass on reaching Saltmarsh.
+  {21, 0, 0, "str_SIDE_QUEST_BLUEPRINTS", "str_SIDE_QUEST_BLUEPRINTS_DESCRIPTION",
+   "scripts\\Missions\\SideQuestBlueprints.lua", 0.0},
 }
 -- Row N is the mission of downloadable level N.
 DLC_MISSIONS = {
@@ -38,12 +41,17 @@ function DeInit()
 end
 
 -- After a mission is completed: the story goes on with the next story mission,
--- and reaching Saltmarsh opens the corsairs' tribute at their mansion.
+-- and reaching Saltmarsh opens the corsairs' tribute at their mansion and starts
+-- the harbour master's errand.
 function UpdateMissions(self)
   if MissionManager.IsCompleted(1) and not MissionManager.IsCompleted(2) and not MissionManager.IsAccepted(2) then
     print("Missions: the story goes on to Fort Amber")
     MissionManager.AddMission(2)
     MissionManager.OpenFactionMissionById(10)
+  end
+  -- The harbour master's compass comes with his errand: the shipwright's casks.
+  if MissionManager.IsCompleted(1) and not MissionManager.IsCompleted(21) and not MissionManager.IsAccepted(21) then
+    MissionManager.AddMission(21)
   end
 end
 

@@ -1,7 +1,8 @@
 -- Story: sail to Saltmarsh and go ashore. The mission is done as soon as the
 -- town's scene has been entered; while tracked, the radar shows the town. The
--- harbour master pays for the voyage and lends the captain his compass for good:
--- blueprints within its range show on the radar.
+-- harbour master pays for the voyage, lends the captain his compass for good
+-- (blueprints within its range show on the radar) and hands him a white flag, which
+-- lands in the inventory.
 TARGET_TOWN = "town_saltmarsh"
 TARGET_POSITION = Vector(320, 0, 0)
 local REWARD_MONEY = 250
@@ -31,5 +32,6 @@ function OnEnterScene(self)
     self:SetCompleted(true)
     GameManager.AddMoney(REWARD_MONEY)
     ArtifactManager.ActivateArtifact(GameManager.GetCollectableIds().COMPASS, 0.0, COMPASS_RANGE)
+    ArtifactManager.GiveArtifact(GameManager.GetCollectableIds().FLAG)
   end
 end

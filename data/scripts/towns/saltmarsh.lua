@@ -12,7 +12,9 @@ iMaxCollectables = 3
 bFogOfWar = true
 fMoneyBarrelBornInterval = 120.0
 iMaxItemsInBuilding = 4
-iCurrentItemsInBuilding = -1
+-- What each storehouse holds on the first visit; leaving, the town keeps here how
+-- many its storehouses hold on average (a burnt one holds none).
+iCurrentItemsInBuilding = 2
 -- Compared with the squared distance of the player's ship: within 30 units.
 fEnteringDistance = 900.0
 local ACHIEVEMENT_TOWNS_FOUND = 16
@@ -30,6 +32,11 @@ function InitTown(self)
   iVisits = iVisits + 1
   iCurrentSoldiers = 0
   print("Saltmarsh: ashore, visit " .. iVisits)
+  -- Storehouses burnt on an earlier visit stand again, and each is restocked to
+  -- what they held on average when the player left. The script keeps no clock: a
+  -- whole interval counts as gone by between two visits.
+  self:RespawnBuildings()
+  self:InitBuildings(fMoneyBarrelBornInterval)
   local wayBack = Game.GetEntity("EscapeArea")
   if wayBack ~= nil then
     GameManager.AddToRadar(wayBack, WAY_BACK_MARKER)
