@@ -41,12 +41,11 @@ VCallback SaveGameManagerProto::OnBeforeLoad;
 namespace save_file {
 
 namespace {
-// The model path as a record stores it: one leading separator dropped, unless the
-// path starts with two backslashes; none without a model.
+// The model path as a record stores it: one leading separator dropped, unless a
+// backslash follows it (a network path); none without a model.
 const char* RecordModelPath(const char* file) {
   if (!file || !file[0]) return nullptr;
-  if (file[0] == '\\' && file[1] == '\\') return file;
-  if (file[0] == '\\' || file[0] == '/') return file + 1;
+  if ((file[0] == '\\' || file[0] == '/') && file[1] != '\\') return file + 1;
   return file;
 }
 }  // namespace
