@@ -18,10 +18,15 @@ namespace save_file {
 constexpr int kTagEntity = 2;
 constexpr int kTagCamera = 3;
 
+// A record's model path has one leading separator dropped, except: in the file, one
+// that a backslash follows; in the world state, the first of two backslashes.
+enum class ModelPathRule { kSaveGame, kWorldState };
+
 // Entities as the file and the town manager's world state store them: the two counts,
 // the rebuilt-entity records, then the object records (tag and whole object).
 void WriteEntityRecords(VArchive& ar, const std::vector<BaseEntity*>& records,
-                        const std::vector<VisBaseEntity_cl*>& objects);
+                        const std::vector<VisBaseEntity_cl*>& objects,
+                        ModelPathRule rule = ModelPathRule::kSaveGame);
 
 // The whole file into a storing archive.
 void WriteGame(VArchive& ar);

@@ -41,23 +41,22 @@ VCallback SaveGameManagerProto::OnBeforeLoad;
 namespace save_file {
 
 namespace {
-// The model path as a record stores it: one leading separator dropped, unless the
-// path starts with two backslashes; none without a model.
-const char* RecordModelPath(const char* file) {
+// The model path as a record stores it (see ModelPathRule); none without a model.
+const char* RecordModelPath(const char* file, ModelPathRule rule) {
   if (!file || !file[0]) return nullptr;
-  if (file[0] == '\\' && file[1] == '\\') return file;
-  if (file[0] == '\\' || file[0] == '/') return file + 1;
-  return file;
+  if (file[0] != '\\' && file[0] != '/') return file;
+  const bool kept = rule == ModelPathRule::kSaveGame ? file[1] == '\\' : file[0] == '\\' && file[1] == '\\';
+  return kept ? file : file + 1;
 }
 }  // namespace
 
 void WriteEntityRecords(VArchive& ar, const std::vector<BaseEntity*>& records,
-                        const std::vector<VisBaseEntity_cl*>& objects) {
+                        const std::vector<VisBaseEntity_cl*>& objects, ModelPathRule rule) {
   SaveGameManagerProto* saves = SaveGameManagerProto::GetInstance();
   ar << (int)records.size() << (int)objects.size();
   for (BaseEntity* e : records) {
     ar << e->GetClassTypeName() << VString(e->GetEntityKey()) << e->GetPosition() << e->GetOrientation();
-    ar << (int)e->GetTraceAccuracy() << RecordModelPath(e->GetMeshFileName()) << saves->GetEntityParameters(e);
+    ar << (int)e->GetTraceAccuracy() << RecordModelPath(e->GetMeshFileName(), rule) << saves->GetEntityParameters(e);
   }
   for (VisBaseEntity_cl* e : objects) {
     ar << (e->IsOfType(CameraEntity_cl::GetClassTypeId()) ? kTagCamera : kTagEntity);

@@ -348,7 +348,7 @@ void TownManager::WriteWorld(VArchive& ar) {
   }
 
   ar << "ARCH" << Vision::GetArchiveVersion() << Vision::Timer.GetTime();
-  save_file::WriteEntityRecords(ar, records, objects);
+  save_file::WriteEntityRecords(ar, records, objects, save_file::ModelPathRule::kWorldState);
   ar << "EOA";
 }
 

@@ -288,14 +288,15 @@ int GameManager_SpawnUnitWithSoldiers(lua_State* L) {
     hero = static_cast<UnitEntity*>(playerEntity)->GetHeroStats();
   const int heroUnits = hero ? hero->GetUnitRecordCount() : 0;
 
-  // The hero's units of that type take the soldiers first. The walk ends with the
-  // last soldier placed, so the unit handed back is the one that took it.
+  // The hero's units of that type take the soldiers first. The walk goes through
+  // the whole list, so the unit handed back is the last one it looked up, whether
+  // or not that one took a soldier (null when its unit is not in the scene).
   UnitEntity* lastLookedUp = nullptr;
   if (playersNation) {
-    for (int i = 0; i < heroUnits && remaining > 0; ++i) {
+    for (int i = 0; i < heroUnits; ++i) {
       UnitEntity* unit = hero->GetUnitByIndex(i);
       lastLookedUp = unit;
-      if (!unit || unit->GetUnitType() != unitType) continue;
+      if (!unit || unit->GetUnitType() != unitType || remaining <= 0) continue;
       const int free = unit->GetMaxNumSoldiers() - unit->GetNumSoldiers();
       if (free <= 0) continue;
       remaining -= AddSpawnedSoldiers(unit, std::min(free, remaining), spawn);

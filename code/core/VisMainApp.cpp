@@ -23,6 +23,8 @@
 #include "gui/GUIManager.h"
 #include "util/Navigation.h"
 
+#include "engine/render/VGLDevice.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -111,6 +113,9 @@ bool VisMainApp::InitSample(const char* caption, const char* sceneName, int flag
   Vision::SetApplication(this);
   Vision::File.SetReadCacheSize(0x100000);
   m_iStartFlags = flags;
+  // The engine opens its own window (a browser start before may have named one).
+  VGLDevice::GetInstance().SetNativeWindow(nullptr);
+  m_iWindowStyle = 0;
 
   LoadHelpFile(nullptr, (flags & 0x1000) == 0);
   VisionAppHelpers::MakeEXEDirCurrent();
@@ -180,6 +185,44 @@ bool VisMainApp::InitSample(const char* caption, const char* sceneName, int flag
   settings->ApplyVolume();
   settings->ApplyResolution(false);
 
+  if (!StartEngine(caption, threadCount)) return false;
+  LoadScene(sceneName);
+  return true;
+}
+
+bool VisMainApp::InitSampleForBrowser(void* window, WNDPROC windowProc, VVIDEO_Multisample multisample) {
+  Vision::SetApplication(this);
+  Vision::File.SetReadCacheSize(0x100000);
+  m_iStartFlags = 0;
+  LoadHelpFile(nullptr, true);
+  VisionAppHelpers::MakeEXEDirCurrent();
+
+  VGLDevice::GetInstance().SetNativeWindow(window);
+  m_windowConfig.SetWindowProc(windowProc);
+  // Visible, clipping its siblings; the platform window keeps its own style.
+  m_iWindowStyle = 0x14000000;
+  m_windowConfig.m_bBorderless = false;
+  m_windowConfig.m_iCreationFlags = 0;
+  m_windowConfig.m_sTitle = "Brinemark";
+  // The size is the window's: a native one is measured as the engine takes it, the
+  // engine's own has the client area's.
+  VRect client;
+  if (!window && VGetClientRect(nullptr, client)) {
+    m_videoConfig.m_iXRes = client.right - client.left;
+    m_videoConfig.m_iYRes = client.bottom - client.top;
+  }
+  m_videoConfig.m_bFullScreen = false;
+  m_videoConfig.m_iMultiSample = multisample;
+  Vision::Error.SystemMessage("InitSampleForBrowser: %s window, multisample %d", window ? "native" : "own",
+                              (int)multisample);
+
+  VStreamProcessor::Initialize(1);
+  if (!StartEngine("Engine Sample", 0)) return false;
+  if (m_videoConfig.m_iYRes > 0) m_bTripleWide = (float)m_videoConfig.m_iXRes / (float)m_videoConfig.m_iYRes > 3.0f;
+  return true;
+}
+
+bool VisMainApp::StartEngine(const char* caption, int threadCount) {
   if (!InitEngine()) {
     Vision::Mouse.ReleaseDevice();
     VMessageBox("Failed to initialize the engine", caption, VMB_OK | VMB_ICONEXCLAMATION);
@@ -205,7 +248,6 @@ bool VisMainApp::InitSample(const char* caption, const char* sceneName, int flag
 
   m_bInitialized = true;
   Vision::Error.SetReportBenignWarnings(false);
-  LoadScene(sceneName);
   return true;
 }
 

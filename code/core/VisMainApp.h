@@ -15,6 +15,12 @@ class VisMainApp : public VisionApp_cl, public Singleton<VisMainApp> {
   bool InitSample(const char* caption, const char* sceneName, int flags, int width, int height, int inputFlags,
                   int threadCount);
   void DeInitSample();
+  // The start inside a window given by handle, with its window procedure: the size is
+  // the window's, never full screen, no data folders. A null handle under the null
+  // video is the engine's own (headless) window, of the client area's size.
+  bool InitSampleForBrowser(void* window, WNDPROC windowProc, VVIDEO_Multisample multisample);
+  // The window style a browser start asks for (0 for the engine's own start).
+  unsigned GetWindowStyle() const { return m_iWindowStyle; }
   bool Run() override;
   void OnLoadWorldStatus(int status, float percent, const char* message) override;
   void FetchPhysicsResults() override;
@@ -73,6 +79,9 @@ class VisMainApp : public VisionApp_cl, public Singleton<VisMainApp> {
  private:
   friend class Singleton<VisMainApp>;
   VisMainApp();
+  // The engine start that both starts share: the engine, the input map and its
+  // keys, the worker threads and the field of view. False after the failure box.
+  bool StartEngine(const char* caption, int threadCount);
   void HandleDebugKeys();
   // The screenshot key (F8): the last presented frame to a file.
   void HandleScreenshotKey();
@@ -112,6 +121,7 @@ class VisMainApp : public VisionApp_cl, public Singleton<VisMainApp> {
   bool m_bHasFocus = true;
   bool m_bJustRendering = false;
   int m_iStartFlags = 0;
+  unsigned m_iWindowStyle = 0;
 
   static VInputMap* s_pInputMap;
 };

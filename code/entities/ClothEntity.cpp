@@ -222,21 +222,13 @@ void ClothEntity::CommonInit() {
 
   m_description = NxClothDesc();
   if (!ReadConfig()) {
-    // A cloth that names no file asks for its own values.
-    if (!m_sConfigFile.IsEmpty()) Vision::Error.Warning("Cannot load cloth config: [%s]", m_sConfigFile.AsChar());
+    Vision::Error.Warning("Cannot load cloth config: [%s]", m_sConfigFile.AsChar());
     UseFallbackValues();
   }
   if (PhysicsHardware())
     m_description.flags |= NX_CLF_HARDWARE;
   else
     m_description.flags &= ~(unsigned)NX_CLF_HARDWARE;
-  // The entity's own values go to the cloth with the description.
-  m_description.bendingStiffness = m_parameters.bendingStiffness;
-  m_description.stretchingStiffness = m_parameters.stretchingStiffness;
-  m_description.dampingCoefficient = m_parameters.dampingCoefficient;
-  m_description.attachmentResponseCoefficient = m_parameters.attachmentResponseCoefficient;
-  m_description.collisionResponseCoefficient = m_parameters.collisionResponseCoefficient;
-  m_description.selfCollisionThickness = m_parameters.selfCollisionThickness;
 
   m_spClothMesh->ConvertEntityToCloth(m_description, this, nullptr, nullptr, false, false);
   NxCloth* cloth = m_pCloth = m_spClothMesh->GetCloth();

@@ -32,9 +32,10 @@ class ClothEntity : public VisBaseEntity_cl, public IVisCallbackHandler_cl {
     float radius = 0.0f;
   };
   // The entity's own cloth values. The configuration overrides the stiffness,
-  // damping and response values; when it does not load, these stand in for the
-  // description too (grid spacing, iterations, thickness, friction, density, and the
-  // flags of the switches).
+  // damping and response values, which stay on the entity: the cloth is made from
+  // the description alone. When the configuration does not load, the grid spacing,
+  // iterations, thickness, friction, density and the flags of the switches stand in
+  // for the description's.
   struct Parameters {
     float thickness = 0.01f;
     float selfCollisionThickness = 0.2f;

@@ -24,7 +24,7 @@ namespace {
 
 const char kToolboxScript[] = "/Scripts/Collectables/ToolboxScript.lua";
 const char kToolboxKey[] = "Toolbox";
-// One toolbox more than this the inventory does not take.
+// The player holds at most this many toolboxes: buying one more is refused.
 const int kMaxToolboxes = 5;
 const int kAchievementColorScheme = 14;
 const int kAchievementSpecialWeapon = 15;
@@ -175,9 +175,9 @@ void FrameShipYard::UpdateCataloguePane(const char* pane, const std::vector<Ship
     SetVisible(blueprints, false);
     SetVisible(buy, true);
     SetVisible(buyText, true);
+    // Price and ownership only: a full toolbox store is refused when bought.
     const bool owned = OwnsItem(item);
-    const bool full = item.kind == ShipYardItem::TOOLBOX && ToolboxCount() >= kMaxToolboxes;
-    SetEnabled(buy, player && m_pSelectedShip && item.price <= player->GetMoney() && !owned && !full);
+    SetEnabled(buy, player && item.price <= player->GetMoney() && !owned);
     SetText(buyText, owned ? Text("str_UPGRADE_OWNED") : Text("str_BUY_FOR", item.price));
     return;
   }

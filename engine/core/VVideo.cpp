@@ -195,5 +195,7 @@ bool VVideo::Initialize(const VVideoConfig& config) {
 
 void VVideo::DeInitialize() {
   VGLDevice::GetInstance().Close();
+  // The next start makes its own window unless it is given one again.
+  VGLDevice::GetInstance().SetNativeWindow(nullptr);
   g_video = VideoState();
 }

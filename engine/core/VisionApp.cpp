@@ -107,11 +107,26 @@ bool VisionApp_cl::InitEngine() {
     return false;
   }
 
+  // A native window given to the device (VGLDevice::SetNativeWindow) is drawn in with
+  // ENGINE_VIDEO=gl; headless there is nothing to draw it with.
+  VGLDevice& device = VGLDevice::GetInstance();
+  if (device.GetNativeWindow() && !VVideo::WantsWindow()) {
+    Vision::Error.SystemMessage("Engine start failed: a native window needs ENGINE_VIDEO=gl");
+    return false;
+  }
   if (!VVideo::Initialize(m_videoConfig)) return false;
-  if (VVideo::WantsWindow() && !VGLDevice::GetInstance().Open(m_videoConfig, m_windowConfig)) {
+  if (VVideo::WantsWindow() && !device.Open(m_videoConfig, m_windowConfig)) {
     Vision::Error.SystemMessage("Engine start failed: ENGINE_VIDEO=gl and no window");
     VVideo::DeInitialize();
     return false;
+  }
+  // A native window keeps its size: the video mode is what the device found.
+  if (device.GetNativeWindow()) {
+    m_videoConfig.m_iXRes = device.GetWidth();
+    m_videoConfig.m_iYRes = device.GetHeight();
+    m_videoConfig.m_bFullScreen = false;
+    VVideo::Initialize(m_videoConfig);
+    Vision::Error.SystemMessage("Engine window: native window of %dx%d", m_videoConfig.m_iXRes, m_videoConfig.m_iYRes);
   }
 
   Vision::Key.Reset();

@@ -117,9 +117,17 @@ bool VGLDevice::OpenOnce(const VVideoConfig& video, const VWindowConfig& window)
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
   if (video.m_bFullScreen) flags |= SDL_WINDOW_FULLSCREEN;
   if (window.m_bBorderless) flags |= SDL_WINDOW_BORDERLESS;
-  const int width = video.m_iXRes > 0 ? video.m_iXRes : 1280;
-  const int height = video.m_iYRes > 0 ? video.m_iYRes : 720;
-  SDL_Window* sdlWindow = SDL_CreateWindow(window.m_sTitle.AsChar(), window.m_iX, window.m_iY, width, height, flags);
+  int width = video.m_iXRes > 0 ? video.m_iXRes : 1280;
+  int height = video.m_iYRes > 0 ? video.m_iYRes : 720;
+  SDL_Window* sdlWindow = nullptr;
+  if (m_pNativeWindow) {
+    // Drawn in a window someone else made: it keeps its place and size.
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    sdlWindow = SDL_CreateWindowFrom(m_pNativeWindow);
+    if (sdlWindow) SDL_GetWindowSize(sdlWindow, &width, &height);
+  } else {
+    sdlWindow = SDL_CreateWindow(window.m_sTitle.AsChar(), window.m_iX, window.m_iY, width, height, flags);
+  }
   SDL_GLContext context = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
   if (!context) {
     Vision::Error.Warning("Window not opened: %s", SDL_GetError());

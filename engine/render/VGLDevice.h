@@ -33,6 +33,12 @@ class VBASE_IMPEXP VGLDevice {
   bool Open(const VVideoConfig& video, const VWindowConfig& window);
   void Close();
   bool IsOpen() const { return m_pWindow != nullptr; }
+  // A window of the platform (an X11 window id) that Open draws in instead of making
+  // its own; the device then takes that window's size, and Close leaves the window
+  // to its maker. Null (the default): Open makes a window. The video's stop
+  // (VVideo::DeInitialize) forgets it.
+  void SetNativeWindow(void* window) { m_pNativeWindow = window; }
+  void* GetNativeWindow() const { return m_pNativeWindow; }
   // The SDL_Window, null when closed.
   void* GetWindow() const { return m_pWindow; }
   int GetWidth() const { return m_iWidth; }
@@ -59,6 +65,7 @@ class VBASE_IMPEXP VGLDevice {
 
   void* m_pWindow = nullptr;
   void* m_pContext = nullptr;
+  void* m_pNativeWindow = nullptr;
   unsigned m_iFramebuffer = 0, m_iColour = 0, m_iDepth = 0;
   int m_iWidth = 0, m_iHeight = 0;
   unsigned m_iPresented = 0;

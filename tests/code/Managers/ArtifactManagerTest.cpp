@@ -6,10 +6,12 @@
 #include "support/ShipTestWorld.h"
 
 #include "Managers/ArtifactManager.h"
+#include "Managers/GameSessionManager.h"
 #include "Managers/PauseManager.h"
 #include "components/ShipBattleComponent.h"
 #include "core/RtsManager.h"
 #include "entities/CollectableEntity.h"
+#include "entities/CollectableEntityTemplate.h"
 #include "entities/CollectableId.h"
 #include "entities/FSM/DizzyState.h"
 #include "entities/SoldierEntity.h"
@@ -270,6 +272,42 @@ TEST_F(ArtifactScriptTest, TheSeashellLeavesEnemiesAroundTheHeroDizzyWithEvenOdd
   MathTools::SetUseFixedRandom(false);
   Vision::Game.RemoveAllEntities();
   RtsManager::GlobalManager().OneTimeDeInit();
+}
+
+// On land the player entity is the character's unit: the item is made where he stands,
+// collected by him and lands in the inventory with its two values.
+TEST_F(ArtifactScriptTest, OnLandAGivenArtifactLandsInTheInventoryFromWhereTheCharacterStands) {
+  Write("scripts/gem.lua",
+        "function OnCreate(self) self:SetKey('Gem') end\n"
+        "function OnCollect(self, who)\n"
+        "  _G.madeWhereHeStands = GameManager.IsInRange(self:GetPosition(), who:GetPosition(), 0.01)\n"
+        "end\n");
+  Write("scripts/game.lua",
+        "function GetAllCollectableScript(id) if id == 12 then return 'scripts/gem.lua' end return '' end");
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  scripts->SetGameScript(scripts->CreateScriptInstanceFromFile("scripts/game.lua"));
+  RtsManager::GlobalManager().OneTimeInit();
+  GameManager::GetInstance()->SetLocation(1);
+  auto* unit = new UnitEntity();
+  unit->SetEntityKey("PlayerCharacter");
+  unit->SetNation(1);
+  unit->SetPosition(VisVector_cl(5, 6, 0));
+  BaseEntityDataObject created(&GameManager::Callbacks.OnUnitCreated, unit);
+  GameManager::Callbacks.OnUnitCreated.TriggerCallbacks(&created);
+  ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), unit);
+
+  ArtifactManager::GetInstance()->GiveArtifact(12, 3, 4);
+  CollectableEntityTemplate* owned = GameSessionManager::GetInstance()->GetCollectableByName("Gem");
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(owned->m_iMinValue, 3);
+  EXPECT_EQ(owned->m_iMaxValue, 4);
+  EXPECT_EQ(Run("assert(madeWhereHeStands == true)"), "");
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.SearchEntity("Gem"), nullptr) << "the item itself is gone";
+
+  Vision::Game.RemoveAllEntities();
+  RtsManager::GlobalManager().OneTimeDeInit();
+  GameSessionManager::CleanInstance();
 }
 
 }  // namespace

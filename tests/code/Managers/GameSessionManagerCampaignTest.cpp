@@ -475,6 +475,37 @@ TEST_F(GameSessionCampaignTest, AHerosUnitsStandOnACircleAroundHim) {
   EXPECT_EQ(own->m_Hitpoints.GetCurrent(), 5) << "a record without a maximum is left";
 }
 
+// On land the player's own character falling ends the game: the player is dead and
+// the newest save is loaded three seconds on. A hero's own figure falls quietly.
+TEST_F(GameSessionCampaignTest, ThePlayersCharacterFallingOnLandEndsTheGame) {
+  GameSessionManager* session = Session();
+  GameManager* game = GameManager::GetInstance();
+  game->SetLocation(1);
+  HeroStats* hero = session->AddHeroById(4, VisVector_cl(0, 0, 0));
+  ASSERT_NE(hero, nullptr);
+  PlayerStats* player = session->GetPlayer();
+  for (HeroStats* h : {hero, static_cast<HeroStats*>(player)}) {
+    h->GetSoldierStats()->m_Hitpoints.SetMaximum(100);
+    h->GetSoldierStats()->m_Hitpoints.SetCurrent(100);
+  }
+  session->SpawnHero(hero, VisVector_cl(20, 0, 0));
+  session->SpawnHero(player, VisVector_cl(0, 0, 0));
+
+  for (HeroStats* h : {hero, static_cast<HeroStats*>(player)}) {
+    const bool own = h == player;
+    SCOPED_TRACE(own ? "the player's character" : "a hero");
+    auto* unit = static_cast<UnitEntity*>(game->FindEntityByUniqueID(h->GetCharacterTemplate()->m_iUniqueID));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->GetSoldiers().size(), 1u);
+    unit->GetSoldiers()[0]->KillSoldier();
+    unit->ThinkFunction();
+    EXPECT_EQ(session->IsPlayerAlive(), !own);
+    EXPECT_FLOAT_EQ(game->GetPlayerDiedCountdown(), own ? 3.0f : 0.0f);
+  }
+  game->PlayerDiedLoadSave(0.0f);
+  GUIManager::CleanInstance();
+}
+
 // ---- ships ----------------------------------------------------------------------------------------
 
 class GameSessionShipsTest : public GameSessionCampaignTest {

@@ -3,12 +3,15 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 
+#include "Managers/SaveGameFile.h"
 #include "Managers/SaveGameManager.h"
+#include "core/BaseEntity.h"
 #include "engine/Vision.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,64 @@ TEST(SaveGameManager, DocumentFolderComesFromTheEnvironment) {
     EXPECT_EQ(SaveGameManagerProto::GetInstance()->GetMyDocumentFolder(out), 0);
     EXPECT_TRUE(log.Contains("GetMyDocumentFolder: Insufficient buffer"));
   }
+  SaveGameManagerProto::CleanInstance();
+}
+
+// A rebuilt-entity record keeps the model path with one leading separator dropped:
+// the save game keeps it when a backslash follows it, the town's world state only the
+// first of two backslashes. An entity without a model keeps none.
+TEST(SaveGameManager, AnEntityRecordDropsOneLeadingSeparatorOfItsModelPath) {
+  const struct {
+    const char* mesh;
+    const char* saved;  // null: a null string
+    const char* world;
+  } cases[] = {
+      {"\\Models\\a.model", "Models\\a.model", "Models\\a.model"},
+      {"/Models/a.model", "Models/a.model", "Models/a.model"},
+      {"\\\\share\\a.model", "\\\\share\\a.model", "\\\\share\\a.model"},
+      {"/\\share\\a.model", "/\\share\\a.model", "\\share\\a.model"},
+      {"//Models/a.model", "/Models/a.model", "/Models/a.model"},
+      {"Models\\a.model", "Models\\a.model", "Models\\a.model"},
+      {"", nullptr, nullptr},
+  };
+  std::vector<BaseEntity*> records;
+  for (const auto& c : cases) {
+    auto* entity = static_cast<BaseEntity*>(Vision::Game.CreateEntity("StaticEntity", VisVector_cl(0, 0, 0)));
+    ASSERT_NE(entity, nullptr);
+    entity->SetMesh(c.mesh);  // no such file: the entity keeps the name
+    ASSERT_STREQ(entity->GetMeshFileName(), c.mesh);
+    records.push_back(entity);
+  }
+  for (save_file::ModelPathRule rule : {save_file::ModelPathRule::kSaveGame, save_file::ModelPathRule::kWorldState}) {
+    const bool saveGame = rule == save_file::ModelPathRule::kSaveGame;
+    SCOPED_TRACE(saveGame ? "save game" : "world state");
+    const Bytes bytes = SaveBytes([&](VArchive& ar) { save_file::WriteEntityRecords(ar, records, {}, rule); });
+    ReadArchive ar(bytes);
+    int count = 0, objects = 0;
+    *ar >> count >> objects;
+    ASSERT_EQ(count, (int)records.size());
+    for (const auto& c : cases) {
+      const char* expected = saveGame ? c.saved : c.world;
+      VString className, key, parameters;
+      VisVector_cl position, orientation;
+      int accuracy = 0;
+      *ar >> className >> key >> position >> orientation >> accuracy;
+      int length = 0;
+      *ar >> length;
+      std::string stored(length > 0 ? (size_t)length : 0, '\0');
+      if (length > 0) ar->Read(stored.data(), stored.size());
+      *ar >> parameters;
+      if (expected) {
+        EXPECT_EQ(stored, expected) << c.mesh;
+      } else {
+        EXPECT_EQ(length, -1) << "a null string";
+      }
+    }
+    EXPECT_TRUE(ar->IsOK());
+    EXPECT_EQ(ar->GetRemaining(), 0);
+  }
+  Vision::Game.RemoveAllEntities();
+  Vision::Game.FreeRemovedEntities();
   SaveGameManagerProto::CleanInstance();
 }
 

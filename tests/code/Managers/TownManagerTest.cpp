@@ -393,6 +393,23 @@ TEST_F(WorldStreamTest, TheWorldMapComesBackAsItWasLeft) {
   EXPECT_EQ(Vision::Game.SearchEntity("Unsaved", unsaved), 1);
 }
 
+// The world state drops a model path's leading slash even before a backslash; only a
+// path that starts with two backslashes keeps both.
+TEST_F(WorldStreamTest, TheWorldStateKeepsALeadingSeparatorOnlyForTwoBackslashes) {
+  BuildWorld();
+  static_cast<BaseEntity*>(rock)->SetMesh("/\\Models\\rock.model");  // no such file: the name stays
+  static_cast<BaseEntity*>(barrel)->SetMesh("\\\\share\\barrel.model");
+  tm->SaveWorldState();
+  ForgetSavedEntities();
+  tm->LoadWorldState();
+  VisBaseEntity_cl* newRock = Vision::Game.SearchEntity("Rock");
+  VisBaseEntity_cl* newBarrel = Vision::Game.SearchEntity("Barrel");
+  ASSERT_NE(newRock, nullptr);
+  ASSERT_NE(newBarrel, nullptr);
+  EXPECT_STREQ(newRock->GetMeshFileName(), "\\Models\\rock.model");
+  EXPECT_STREQ(newBarrel->GetMeshFileName(), "\\\\share\\barrel.model");
+}
+
 TEST_F(WorldStreamTest, ADamagedWorldStreamLeavesTheSceneAsItsFileBuiltIt) {
   BuildWorld();
   Vision::Timer.SetTime(42.5f);

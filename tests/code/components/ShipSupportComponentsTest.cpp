@@ -1,9 +1,11 @@
 // The smaller components the ship factory gives a ship: the noise listener (what
 // the ship hears, delivered late in the frame) and the ship's path follower.
+#include "components/AIShipComponent.h"
 #include "components/NoiseListenerComponent.h"
 #include "components/ShipPathComponent.h"
 
 #include "Managers/NoiseManagerProto.h"
+#include "entities/ShipEntity.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CountingPath.h"
 #include "support/ShipTestWorld.h"
@@ -97,6 +99,40 @@ TEST_F(ShipTestWorld, AFailedPathBlockLeavesThePathItReadToTheArchive) {
   }
   EXPECT_EQ(CountingPath::destroyed, 1);
   EXPECT_EQ(fresh.GetPath(), kept);
+}
+
+// A ship that stops drops a path of fewer than three nodes, its AI left idle; a
+// longer path is followed on and the idle AI sets sail again.
+TEST_F(ShipTestWorld, AStoppingShipDropsAPathOfFewerThanThreeNodes) {
+  const struct {
+    int nodes;
+    bool kept;
+    int mode;
+  } cases[] = {{0, false, AIShipComponent::AIMODE_IDLE},
+               {2, false, AIShipComponent::AIMODE_IDLE},
+               {3, true, AIShipComponent::AIMODE_SAILING}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodes);
+    ShipEntity* ship = MakeSloop("Sloop", 2, VisVector_cl(0, 0, 0));
+    ASSERT_NE(ship, nullptr);
+    ShipPathComponent* path = ship->Components<ShipPathComponent>();
+    if (!path) {
+      path = new ShipPathComponent();
+      ASSERT_TRUE(ship->AddComponent(path));
+    }
+    AIShipComponent* ai = ship->Components<AIShipComponent>();
+    ASSERT_NE(ai, nullptr);
+    ai->SetAIMode(AIShipComponent::AIMODE_IDLE);
+    path->ClearPath();
+    // Nodes a step apart, far beyond the ship's reach.
+    for (int i = 0; i < c.nodes; ++i) path->AddWaypoint(VisVector_cl(100.0f + 10.0f * (float)i, 0, 0), false);
+    ASSERT_EQ(path->GetPath()->GetPathNodeCount(), c.nodes);
+
+    path->OwnerStops();
+    EXPECT_EQ(path->GetPath()->GetPathNodeCount(), c.kept ? c.nodes : 0);
+    EXPECT_EQ(ai->GetAIMode(), c.mode);
+    ship->Remove();
+  }
 }
 
 }  // namespace

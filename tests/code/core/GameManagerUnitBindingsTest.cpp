@@ -316,6 +316,31 @@ TEST_F(GameManagerUnitBindingsTest, SpawningForThePlayerTopsUpItsUnitsBeforeMaki
               record->m_soldiers.end());
 }
 
+// The walk goes through the hero's whole list: what comes back is the last unit it
+// looked up, not the one that took the last soldier (nil when that unit is gone).
+TEST_F(GameManagerUnitBindingsTest, TopUpHandsBackTheLastUnitTheWalkLookedUp) {
+  MakePlayerCharacter();
+  UnitEntity* musketeers = MakeUnit(1, 3, 2, 6);
+  UnitEntity* other = MakeUnit(1, 5, 1, 6);
+  LeadUnit(Record(), musketeers);
+  LeadUnit(Record(), other);
+  SetGlobalObject("other", other);
+  const int units = LandPlayer()->GetPlayerUnitCount();
+
+  ASSERT_EQ(Run("r = GameManager.SpawnUnitWithSoldiers(3, 3, 6, 1, Vector(0, 0, 0))"), "");
+  EXPECT_EQ(musketeers->GetNumSoldiers(), 5);
+  EXPECT_EQ(other->GetNumSoldiers(), 1);
+  EXPECT_TRUE(Bool("r == other"));
+
+  HeroUnitRecord* gone = new HeroUnitRecord();
+  gone->m_pTemplate->m_iUniqueID = 999999;
+  ASSERT_TRUE(Record()->AddUnitRecord(gone));
+  ASSERT_EQ(Run("r = GameManager.SpawnUnitWithSoldiers(3, 1, 6, 1, Vector(0, 0, 0))"), "");
+  EXPECT_EQ(musketeers->GetNumSoldiers(), 6);
+  EXPECT_TRUE(Bool("r == nil"));
+  EXPECT_EQ(LandPlayer()->GetPlayerUnitCount(), units) << "no new unit";
+}
+
 TEST_F(GameManagerUnitBindingsTest, AHeroWithThreeFullUnitsGetsNoNewOne) {
   MakePlayerCharacter();
   for (int i = 0; i < 3; ++i) LeadUnit(Record(), MakeUnit(1, 3, 2, 2));

@@ -11,10 +11,13 @@
 #include "Managers/SoundManager.h"
 #include "core/GameManager.h"
 #include "gui/GUIManager.h"
+#include "NativeTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
+#include "support/XvfbDisplay.h"
 
 #include "engine/Vision.h"
+#include "engine/core/VPlatformInput.h"
 
 #include <gtest/gtest.h>
 
@@ -498,5 +501,66 @@ TEST_F(VisMainAppTest, MouseCameraIsCreatedOnceAtTheOrigin) {
   VisBaseEntity_cl* again = app->EnableMouseCamera();
   ASSERT_NE(again, nullptr);
   EXPECT_STREQ(again->GetClassTypeName(), "VisMouseCamera_cl");
+}
+// Browser start ---------------------------------------------------------------
+
+std::vector<unsigned> g_browserMessages;
+
+long BrowserWndProc(void* hwnd, unsigned message, UINT_PTR wParam, INT_PTR lParam) {
+  g_browserMessages.push_back(message);
+  return VisionWndProc(hwnd, message, wParam, lParam);
+}
+
+// Headless, the window without a handle is the engine's own: its size is the client
+// area's, and a handle of the platform's has no window to name.
+TEST_F(VisMainAppTest, ABrowserStartRunsInTheEnginesOwnWindowAtItsSize) {
+  g_browserMessages.clear();
+  EXPECT_FALSE(app->InitSampleForBrowser(reinterpret_cast<void*>(0x1234), &BrowserWndProc, VVIDEO_MULTISAMPLE_OFF));
+  EXPECT_TRUE(log.Contains("Failed to initialize the engine"));
+  EXPECT_FALSE(app->IsInitialized());
+
+  VSetClientSize(800, 600);
+  Vision::File.RemoveAllDataDirectories();
+  ASSERT_TRUE(app->InitSampleForBrowser(nullptr, &BrowserWndProc, VVIDEO_MULTISAMPLE_4TIMES));
+  VSetClientSize(1280, 720);
+  EXPECT_TRUE(app->IsInitialized());
+  EXPECT_EQ(VVideo::GetCurrentWidth(), 800);
+  EXPECT_EQ(VVideo::GetCurrentHeight(), 600);
+  EXPECT_FALSE(VVideo::IsFullScreen());
+  EXPECT_EQ(VVideo::GetCurrentConfig().m_iMultiSample, VVIDEO_MULTISAMPLE_4TIMES);
+  EXPECT_EQ(app->GetWindowStyle(), 0x14000000u);
+  for (int i = 0; i < Vision::File.GetMaxDataDirectoryCount(); ++i)
+    EXPECT_EQ(Vision::File.GetDataDirectory(i), nullptr) << "no data folders";
+
+  // The window's messages go to the procedure given, and frames run with the input map.
+  VPlatformInput::Focus(false);
+  EXPECT_NE(std::find(g_browserMessages.begin(), g_browserMessages.end(), (unsigned)WM_KILLFOCUS),
+            g_browserMessages.end());
+  EXPECT_NE(VisMainApp::GetInputMap(), nullptr);
+  EXPECT_TRUE(app->Run());
+}
+
+// With a window, the engine draws in the window given by its handle, at that window's
+// size; the window is the host's and outlives the engine.
+TEST_F(VisMainAppTest, ABrowserStartDrawsInTheGivenWindowAtItsSize) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+  XvfbDisplay display(800, 600);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScopedEnv displayEnv("DISPLAY", display.Name().c_str());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv video("ENGINE_VIDEO", "gl");
+  NativeTestWindow host(display.Name(), 400, 300);
+  ASSERT_TRUE(host.IsOpen());
+
+  ASSERT_TRUE(app->InitSampleForBrowser(host.Handle(), &BrowserWndProc, VVIDEO_MULTISAMPLE_OFF));
+  EXPECT_EQ(VVideo::GetCurrentWidth(), 400);
+  EXPECT_EQ(VVideo::GetCurrentHeight(), 300);
+  EXPECT_FALSE(VVideo::IsHeadless());
+  const unsigned presented = app->GetPresentCount();
+  EXPECT_TRUE(app->Run());
+  EXPECT_GT(app->GetPresentCount(), presented);
+
+  app->DeInitSample();
+  EXPECT_TRUE(host.Exists());
 }
 }  // namespace

@@ -94,7 +94,8 @@ class ClothEntityTest : public SeaPhysicsTestWorld {
 };
 
 // The configuration fills what it names; a file without properties keeps the
-// defaults, and one that does not load falls back on the entity's values.
+// defaults, and one that does not load (or no file at all) falls back on the
+// entity's values.
 TEST_F(ClothEntityTest, TheConfigurationFileFillsTheClothOrTheFallbackValuesStandIn) {
   ScratchDataFolder data;
   data.Write("cloths/full.xml",
@@ -122,6 +123,7 @@ TEST_F(ClothEntityTest, TheConfigurationFileFillsTheClothOrTheFallbackValuesStan
       {"cloths/bare.xml", false, 0.25f, 5u, 1.0f, NX_CLF_GRAVITY, 0.3f},
       {"cloths/broken.xml", true, 0.1f, 2u, 1.0f, NX_CLF_GRAVITY | NX_CLF_BENDING, 0.3f},
       {"cloths/missing.xml", true, 0.1f, 2u, 1.0f, NX_CLF_GRAVITY | NX_CLF_BENDING, 0.3f},
+      {"", true, 0.1f, 2u, 1.0f, NX_CLF_GRAVITY | NX_CLF_BENDING, 0.3f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -139,21 +141,23 @@ TEST_F(ClothEntityTest, TheConfigurationFileFillsTheClothOrTheFallbackValuesStan
     EXPECT_FLOAT_EQ(d.thickness, 0.01f);
     EXPECT_EQ(d.flags, c.flags) << "never the hardware flag";
     EXPECT_FLOAT_EQ(made->GetParameters().stretchingStiffness, c.stretching);
-    EXPECT_FLOAT_EQ(d.stretchingStiffness, c.stretching) << "the entity's values go to the cloth";
+    EXPECT_FLOAT_EQ(d.stretchingStiffness, NxClothDesc().stretchingStiffness) << "the entity keeps its own values";
     EXPECT_EQ(made->UsesConstraintCoefficient(), c.file == std::string("cloths/full.xml"));
     EXPECT_FALSE(made->GetPreThinkFunctionStatus()) << "no cloth here: nothing to constrain";
   }
 }
 
-// What the configuration names, or the fallback values when it does not load, is what
-// the cloth's soft body runs with: the description's values and the entity's own.
-TEST_F(ClothEntityTest, TheClothRunsWithTheConfigurationsValuesOrTheFallbackOnes) {
+// The cloth runs with the description alone: what the configuration puts there, or
+// the fallback values when it does not load. The stiffness, damping and response
+// values are the entity's own and leave the cloth at the description's defaults.
+TEST_F(ClothEntityTest, TheClothRunsWithTheDescriptionAndTheEntityKeepsItsOwnValues) {
   ScratchDataFolder data;
   data.Write("cloths/panel.xml",
              "<Cloth><ClothProperties Thickness=\"0.08\" Friction=\"0.3\" SolverIterations=\"4\" "
              "BendingStiffness=\"0.4\" StretchingStiffness=\"0.7\" DampingCoefficient=\"0.6\" "
              "AttachmentResponseCoeff=\"0.9\" CollisionResponseCoeff=\"0.35\" SelfCollisionThickness=\"0.15\" "
              "flags=\"NX_CLF_GRAVITY|NX_CLF_BENDING|NX_CLF_DAMPING|NX_CLF_DISABLE_COLLISION\"/></Cloth>");
+  data.Write("cloths/bare.xml", "<Cloth/>");
   ClothEntity::Parameters fallback;
   fallback.thickness = 0.06f;
   fallback.friction = 0.2f;
@@ -166,17 +170,20 @@ TEST_F(ClothEntityTest, TheClothRunsWithTheConfigurationsValuesOrTheFallbackOnes
   fallback.selfCollisionThickness = 0.12f;
   fallback.bending = true;
   fallback.damping = true;
+  const NxClothDesc defaults{};
   const struct {
     const char* file;
     float thickness, friction;
     unsigned iterations;
-    float bending, stretching, damping, attachment, collision, self;
     bool meets;
+    // What the entity keeps: bending, stretching, damping, attachment, collision, self.
+    float kept[6];
   } cases[] = {
-      {"cloths\\panel.xml", 0.08f, 0.3f, 4u, 0.4f, 0.7f, 0.6f, 0.9f, 0.35f, 0.15f, false},
-      {"cloths\\missing.xml", 0.06f, 0.2f, 6u, 0.45f, 0.75f, 0.65f, 0.85f, 0.3f, 0.12f, true},
+      {"cloths\\panel.xml", 0.08f, 0.3f, 4u, false, {0.4f, 0.7f, 0.6f, 0.9f, 0.35f, 0.15f}},
+      {"cloths\\missing.xml", 0.06f, 0.2f, 6u, true, {0.45f, 0.75f, 0.65f, 0.85f, 0.3f, 0.12f}},
+      {"cloths\\bare.xml", defaults.thickness, defaults.friction, defaults.solverIterations, true,
+       {0.45f, 0.75f, 0.65f, 0.85f, 0.3f, 0.12f}},
   };
-  std::vector<float> ticks;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     ClothEntity* panel = Panel(VisVector_cl(0, 0, 10), c.file);
@@ -189,18 +196,20 @@ TEST_F(ClothEntityTest, TheClothRunsWithTheConfigurationsValuesOrTheFallbackOnes
     EXPECT_FLOAT_EQ(state.margin, c.thickness);
     EXPECT_FLOAT_EQ(state.friction, c.friction);
     EXPECT_EQ(state.solverIterations, c.iterations);
-    EXPECT_FLOAT_EQ(state.bendingStiffness, c.bending);
-    EXPECT_FLOAT_EQ(state.stretchingStiffness, c.stretching);
-    // Damped by the coefficient's share of a tick, the same tick in both.
-    ticks.push_back(state.damping / c.damping);
-    EXPECT_FLOAT_EQ(state.attachmentResponse, c.attachment);
-    EXPECT_FLOAT_EQ(state.collisionResponse, c.collision);
-    EXPECT_FLOAT_EQ(made->getSelfCollisionThickness(), c.self);
     EXPECT_EQ(state.meetsRigidBodies, c.meets);
+    EXPECT_FLOAT_EQ(made->getBendingStiffness(), defaults.bendingStiffness);
+    EXPECT_FLOAT_EQ(state.stretchingStiffness, defaults.stretchingStiffness);
+    EXPECT_FLOAT_EQ(made->getDampingCoefficient(), defaults.dampingCoefficient);
+    EXPECT_FLOAT_EQ(state.attachmentResponse, defaults.attachmentResponseCoefficient);
+    EXPECT_FLOAT_EQ(state.collisionResponse, defaults.collisionResponseCoefficient);
+    EXPECT_FLOAT_EQ(made->getSelfCollisionThickness(), defaults.selfCollisionThickness);
+
+    const ClothEntity::Parameters& kept = panel->GetParameters();
+    const float values[6] = {kept.bendingStiffness, kept.stretchingStiffness, kept.dampingCoefficient,
+                             kept.attachmentResponseCoefficient, kept.collisionResponseCoefficient,
+                             kept.selfCollisionThickness};
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(values[i], c.kept[i]) << "value " << i;
   }
-  ASSERT_EQ(ticks.size(), 2u);
-  EXPECT_GT(ticks[0], 0.0f);
-  EXPECT_NEAR(ticks[0], ticks[1], 1e-6f);
 }
 
 TEST_F(ClothEntityTest, LinksAreOfferedAcceptedFromCollisionEntitiesOnlyAndDroppedByTheirFirstEntry) {

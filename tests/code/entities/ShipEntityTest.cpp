@@ -3,20 +3,28 @@
 // game is saved, and the entity's saved block.
 #include "entities/ShipEntity.h"
 
+#include "components/AIShipComponent.h"
 #include "components/CannonComponent.h"
+#include "components/PlayerInputComponent.h"
+#include "components/ShipPathComponent.h"
 #include "components/ShipBattleComponent.h"
 #include "components/ShipFXComponent.h"
 #include "core/VEntityHighlightManager.h"
 #include "entities/CannonEntity.h"
 #include "entities/Nation.h"
+#include "entities/PhysXCollisionEntity.h"
 #include "core/ComponentMessages.h"
 #include "entities/ClothEntity.h"
 #include "entities/ShipStats.h"
 #include "Managers/SaveGameManager.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/SeaPhysicsTestWorld.h"
 #include "support/ShipTestWorld.h"
 
 #include "engine/core/VisSurfaceTextureSet.h"
+#include "engine/physics/NxActor.h"
+#include "engine/physics/NxShape.h"
+#include "engine/physics/vPhysXRigidBody.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -339,6 +347,89 @@ TEST_F(ShipEntityTest, ThrowDebrisGoesToTheEffectsOfTheShip) {
   EXPECT_THAT(Run("ship.ThrowDebris(GameManager, Vector(1, 2, 3))"),
               HasSubstr(ArgError(1, "ThrowDebris", "Expected native object of type ShipEntity*")));
   EXPECT_EQ(debris(), thrown);
+}
+
+// With a physics module: ships with bodies and actors.
+class ShipEntityPhysicsTest : public SeaPhysicsTestWorld {};
+
+// Player control swaps the steering: the player's input in, the path and the AI out,
+// or back to an idle AI that attacks no nation; the collision group follows. Either
+// way the ship joins the player's nation.
+TEST_F(ShipEntityPhysicsTest, PlayerControlSwapsTheSteeringAndTheShipJoinsThePlayersNation) {
+  ShipEntity* ship = MakeSloop("Sloop", 2, VisVector_cl(0, 0, 0));
+  ASSERT_NE(ship, nullptr);
+  vPhysXRigidBody* body = ship->Components<vPhysXRigidBody>();
+  ASSERT_NE(body, nullptr);
+  if (!ship->Components<ShipPathComponent>()) ship->AddComponent(new ShipPathComponent());
+  ASSERT_NE(ship->Components<AIShipComponent>(), nullptr);
+  for (bool on : {true, false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    ship->SetNation(2);
+    ship->SetPlayerControllable(on);
+    EXPECT_EQ(ship->Components<PlayerInputComponent>() != nullptr, on);
+    AIShipComponent* ai = ship->Components<AIShipComponent>();
+    EXPECT_EQ(ai != nullptr, !on);
+    if (ai) {
+      EXPECT_EQ(ai->GetAIMode(), AIShipComponent::AIMODE_IDLE);
+      EXPECT_EQ(ai->GetAttackTargetNation(), -1);
+    }
+    if (on) {
+      EXPECT_EQ(ship->Components<ShipPathComponent>(), nullptr);
+    }
+    EXPECT_EQ(ship->GetNation(), GameManager::GetInstance()->GetPlayerNation()->GetNationId());
+    EXPECT_EQ(body->GetCollisionBitmask(),
+              on ? (unsigned)ShipEntity::COLLISION_GROUP_PLAYER : (unsigned)ShipEntity::COLLISION_GROUP_AI);
+    ASSERT_NE(body->GetActor(), nullptr);
+    EXPECT_STREQ(body->GetActor()->getName(), "Sloop");
+  }
+}
+
+// A collision entity's spheres and boxes join the ship's actor, the boxes scaled by
+// the ship and named "ShapeBox"; other kinds stay out. The entity's body moves to its
+// position scaled by the ship.
+TEST_F(ShipEntityPhysicsTest, ACollisionEntitysShapesJoinTheShipScaledByIt) {
+  ShipEntity* ship = MakeSloop("Sloop", 2, VisVector_cl(0, 0, 0));
+  ASSERT_NE(ship, nullptr);
+  ship->SetScaling(VisVector_cl(2, 3, 4));
+  NxActor* hull = ship->Components<vPhysXRigidBody>()->GetActor();
+  ASSERT_NE(hull, nullptr);
+  auto* pin = static_cast<PhysXCollisionEntity*>(Vision::Game.CreateEntity("PhysXCollisionEntity", VisVector_cl(1, 1, 1)));
+  pin->SetBoxSize(VisVector_cl(1, 1, 1));
+  vPhysXRigidBody* pinBody = pin->ApplySettingsToBody();
+  ASSERT_NE(pinBody, nullptr);
+  NxActor* from = pinBody->GetActor();
+  ASSERT_NE(from, nullptr);
+  ASSERT_EQ(from->getNbShapes(), 1);
+  ASSERT_EQ(from->getShape(0)->getType(), NX_SHAPE_BOX);
+  const VisVector_cl box = from->getShape(0)->getDimensions();
+  NxShapeDesc sphere;
+  sphere.type = NX_SHAPE_SPHERE;
+  sphere.radius = 0.75f;
+  sphere.name = "Ball";
+  from->createShape(sphere);
+  NxShapeDesc capsule;
+  capsule.type = NX_SHAPE_CAPSULE;
+  from->createShape(capsule);
+  const int before = hull->getNbShapes();
+
+  ship->AddCollision(pin);
+  EXPECT_TRUE(pinBody->GetPosition().IsEqual(VisVector_cl(2, 3, 4), 1e-4f));
+  ASSERT_EQ(hull->getNbShapes(), before + 2) << "the box and the sphere, not the capsule";
+  const NxShape* boxCopy = hull->getShape(before);
+  EXPECT_EQ(boxCopy->getType(), NX_SHAPE_BOX);
+  EXPECT_STREQ(boxCopy->getName(), "ShapeBox");
+  EXPECT_TRUE(boxCopy->getDimensions().IsEqual(VisVector_cl(box.x * 2, box.y * 3, box.z * 4), 1e-5f));
+  const NxShape* sphereCopy = hull->getShape(before + 1);
+  EXPECT_EQ(sphereCopy->getType(), NX_SHAPE_SPHERE);
+  EXPECT_FLOAT_EQ(sphereCopy->getRadius(), 0.75f);
+  EXPECT_STREQ(sphereCopy->getName(), "Ball");
+
+  // Without a body there is nothing to copy.
+  auto* bare = static_cast<PhysXCollisionEntity*>(Vision::Game.CreateEntity("PhysXCollisionEntity", VisVector_cl(1, 1, 1)));
+  if (vPhysXRigidBody* b = bare->GetRigidBody()) b->DisposeObject();
+  ship->AddCollision(bare);
+  ship->AddCollision(nullptr);
+  EXPECT_EQ(hull->getNbShapes(), before + 2);
 }
 
 }  // namespace

@@ -7,18 +7,25 @@
 #include "components/UnitContainerComponent.h"
 #include "components/HealthBarComponent.h"
 #include "core/GameManager.h"
+#include "core/Player.h"
 #include "core/RtsManager.h"
 #include "entities/FSM/DieState.h"
+#include "entities/FSM/IdleState.h"
 #include "entities/FSM/State_Attack.h"
+#include "entities/FSM/WalkState.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/HeroStats.h"
+#include "entities/Nation.h"
 #include "entities/SoldierEntityTemplate.h"
 #include "entities/UnitEntity.h"
 
 #include "support/ArchiveRoundTrip.h"
+#include "support/DdsFile.h"
 #include "support/LogCapture.h"
 #include "util/ComponentSetup.h"
+#include "util/Navigation.h"
+#include "util/NavigationMap.h"
 
 #include "engine/core/TriggerBoxEntity.h"
 #include "engine/core/VisParticleEffect.h"
@@ -29,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace archive_test;
@@ -41,6 +49,40 @@ class SoldierEntityTest : public SoldierFixture {
     auto* unit = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", VisVector_cl(0, 0, 0)));
     unit->SetNation(nation);
     return unit;
+  }
+  // Nations 0 to 2, in slots of their ids: the player's (1) and 2 are enemies.
+  static void MakeNations() {
+    GameManager* game = GameManager::GetInstance();
+    game->ResetNations();
+    auto* neutral = new Nation(0, "Neutral");
+    auto* player = new Nation(1, "Player");
+    auto* enemy = new Nation(2, "Enemy");
+    player->AddEnemy(2);
+    enemy->AddEnemy(1);
+    for (Nation* n : {neutral, player, enemy}) game->AddNation(n);
+  }
+  // On land, the player's character unit with the hero's own figure in it.
+  UnitEntity* MakePlayersHeroUnit() {
+    RtsManager::GlobalManager().OneTimeInit();
+    GameManager::GetInstance()->SetLocation(1);
+    auto* unit = new UnitEntity();
+    unit->SetEntityKey("PlayerCharacter");
+    unit->SetNation(1);
+    BaseEntityDataObject created(&GameManager::Callbacks.OnUnitCreated, unit);
+    GameManager::Callbacks.OnUnitCreated.TriggerCallbacks(&created);
+    EXPECT_EQ(RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter(), unit);
+    SoldierEntity* figure = MakeSoldier(VisVector_cl(0, 0, 0));
+    figure->SetNation(1);
+    unit->AddSoldier(figure);
+    return unit;
+  }
+  static void EndLand() {
+    Vision::Game.RemoveAllEntities();
+    RtsManager::GlobalManager().OneTimeDeInit();
+  }
+  static bool Leads(const UnitEntity* unit, const SoldierEntity* soldier) {
+    const std::vector<SoldierEntity*>& all = unit->GetSoldiers();
+    return std::find(all.begin(), all.end(), soldier) != all.end();
   }
   // Reads a global number of the soldier's script.
   static int ScriptInt(SoldierEntity* soldier, const char* name) {
@@ -595,6 +637,122 @@ TEST_F(SoldierEntityTest, TemplatesCarryTheSoldierAndMakeItAgain) {
   EXPECT_EQ(again.m_sClassName, templ.m_sClassName);
   EXPECT_TRUE(again.m_vPosition == templ.m_vPosition);
   EXPECT_TRUE(again.m_vOrientation == templ.m_vOrientation);
+}
+
+// ---- directions and allegiance ---------------------------------------------------------------
+
+// The enemy direction points at the middle of the living enemies within range (3D
+// distance; without a positive range at any distance), or along the soldier's own
+// forward axis when none is there.
+TEST_F(SoldierEntityTest, TheEnemyDirectionPointsAtTheMiddleOfTheEnemiesInRange) {
+  MakeNations();
+  SoldierEntity* me = MakeSoldier(VisVector_cl(0, 0, 0));
+  me->SetNation(1);
+  me->SetOrientation(VisVector_cl(90, 0, 0));
+  const struct {
+    VisVector_cl at;
+    int nation;
+    bool dead;
+  } others[] = {{VisVector_cl(10, 0, 0), 2, false},   {VisVector_cl(0, 10, 0), 2, false},
+                {VisVector_cl(-10, 0, 0), 2, true},   {VisVector_cl(0, -10, 0), 1, false},
+                {VisVector_cl(-5, -5, 0), 0, false},  {VisVector_cl(0, 0, 100), 2, false}};
+  for (const auto& o : others) {
+    SoldierEntity* other = MakeSoldier(o.at);
+    other->SetNation(o.nation);
+    if (o.dead) other->KillSoldier();
+  }
+  VisVector_cl all(10.0f / 3.0f, 10.0f / 3.0f, 100.0f / 3.0f);
+  all.Normalize();
+  const VisVector_cl forward = me->GetRotationMatrix().GetColumn(0);
+  const struct {
+    float range;
+    VisVector_cl direction;
+  } cases[] = {{0.0f, all}, {-1.0f, all}, {15.0f, VisVector_cl(0.70710677f, 0.70710677f, 0)}, {5.0f, forward}};
+  for (const auto& c : cases) {
+    const VisVector_cl d = me->GetEnemyDirection(c.range);
+    EXPECT_TRUE(d.IsEqual(c.direction, 1e-4f)) << c.range << ": " << d.x << " " << d.y << " " << d.z;
+  }
+  EXPECT_FALSE(forward.IsEqual(all, 0.1f)) << "the forward axis tells itself apart";
+}
+
+// Away from the enemies; on a navigation map the direction turns, a degree more each
+// way in turn, until the point a range ahead is walkable, and stays the plain way
+// away when no turn finds one.
+TEST_F(SoldierEntityTest, TheFleeDirectionTurnsAwayFromTheEnemiesOntoWalkableGround) {
+  GameManager::GetInstance()->OneTimeInit();  // makes the navigation, still without a map
+  MakeNations();
+  SoldierEntity* me = MakeSoldier(VisVector_cl(0, 0, 0));
+  me->SetNation(1);
+  MakeSoldier(VisVector_cl(3, 0, 0))->SetNation(2);
+  const VisVector_cl away(-1, 0, 0);
+  EXPECT_TRUE(me->GetFleeDirection(5.0f).IsEqual(away, 1e-5f)) << "without a map";
+
+  // One unit a cell round the origin, all blocked but the cell 5 to the soldier's left.
+  std::vector<std::string> rows(21, std::string(21, '#'));
+  rows[14][9] = '.';
+  dds_test::WriteDds((m_dir / "CollisionMap.dds").string(), 21, 21, dds_test::PixelsFromRows(rows), 8);
+  Vision::File.ClearCache();
+  Navigation* navigation = GameManager::GetInstance()->GetNavigation();
+  navigation->Load("CollisionMap.dds");
+  ASSERT_TRUE(navigation->HasMap());
+  ASSERT_LT(navigation->GetMap()->GetCellAt(VisVector_cl(0, 5, 0)), NavigationMap::FIRST_BLOCKED_COST);
+
+  const VisVector_cl turned = me->GetFleeDirection(5.0f);
+  EXPECT_GT(turned.y, 0.99f) << turned.x << " " << turned.y;
+  EXPECT_FLOAT_EQ(turned.z, 0.0f);
+  EXPECT_LT(navigation->GetMap()->GetCellAt(me->GetPosition() + turned * 5.0f), NavigationMap::FIRST_BLOCKED_COST);
+  // Fifty ahead lies off the map, which is blocked all round.
+  EXPECT_TRUE(me->GetFleeDirection(50.0f).IsEqual(away, 1e-5f));
+}
+
+// A follower leaves his unit for the player's hero unit, takes the player's nation,
+// and the hero's formation is laid out anew.
+TEST_F(SoldierEntityTest, AFollowerLeavesHisUnitForThePlayersHero) {
+  UnitEntity* hero = MakePlayersHeroUnit();
+  UnitEntity* old = MakeUnit(2);
+  SoldierEntity* soldier = MakeSoldier(VisVector_cl(5, 0, 0));
+  soldier->SetNation(2);
+  old->AddSoldier(soldier);
+  old->AddSoldier(MakeSoldier(VisVector_cl(6, 0, 0)));
+  ASSERT_TRUE(hero->SetFormation(2, 2, 2));
+  ASSERT_GT(hero->GetFormationSize(), 0);
+
+  soldier->FollowPlayer();
+  EXPECT_EQ(soldier->GetNation(), 1);
+  EXPECT_EQ(soldier->GetParentUnit(), hero);
+  EXPECT_TRUE(Leads(hero, soldier));
+  EXPECT_EQ(hero->GetFormationSize(), 0);
+  old->ThinkFunction();
+  EXPECT_FALSE(Leads(old, soldier));
+  EXPECT_EQ(old->GetNumSoldiers(), 1);
+  EndLand();
+}
+
+// A follower who stops belongs to no unit and to the neutral nation, is not saved,
+// loses his unit highlight and stands idle; his old unit's formation is laid anew.
+TEST_F(SoldierEntityTest, AFollowerWhoStopsBelongsToNobodyAndStandsIdle) {
+  UnitEntity* hero = MakePlayersHeroUnit();
+  SoldierEntity* soldier = MakeSoldier(VisVector_cl(5, 0, 0));
+  soldier->FollowPlayer();
+  ASSERT_EQ(soldier->GetParentUnit(), hero);
+  soldier->SetSave(1);
+  soldier->CreateStateMachine(STATE_IDLE);
+  soldier->GetStateMachine()->ChangeState(WalkState::GetInstance());
+  ASSERT_EQ(Current(soldier), WalkState::GetInstance());
+  VEntityHighlightManager::GetInstance()->AddUnitHighlight(soldier, 0xff00ff00u);
+  ASSERT_TRUE(VEntityHighlightManager::GetInstance()->IsUnitActive(soldier));
+  ASSERT_TRUE(hero->SetFormation(2, 2, 2));
+
+  soldier->StopFollowingPlayer();
+  EXPECT_EQ(soldier->GetNation(), 0);
+  EXPECT_EQ(soldier->GetParentUnit(), nullptr);
+  EXPECT_EQ(soldier->GetSave(), 0);
+  EXPECT_EQ(hero->GetFormationSize(), 0);
+  EXPECT_FALSE(VEntityHighlightManager::GetInstance()->IsUnitActive(soldier));
+  EXPECT_EQ(Current(soldier), IdleState::GetInstance());
+  hero->ThinkFunction();
+  EXPECT_FALSE(Leads(hero, soldier));
+  EndLand();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // A frame over the loading-screen layout (the one layout the data has so far).
@@ -99,6 +101,37 @@ TEST_F(BaseWindowTest, SlideInComesFromTheRight) {
   EXPECT_NEAR(frame.GetRootWindow()->getXPosition().d_offset, start.d_offset + 875.0f - 5000.0f / 30.0f, 0.01f);
   for (int i = 0; i < 10; ++i) frame.OnBeforeGUIUpdate();
   EXPECT_EQ(frame.GetRootWindow()->getXPosition(), start);
+}
+
+// A frame that asks for it is closed by Return or Space released over it, and by no
+// other key; without the switch neither key closes it. It closes through the manager,
+// which holds the open frame of its type.
+TEST_F(BaseWindowTest, ReturnOrSpaceReleasedCloseAFrameThatAsksForIt) {
+  BaseWindow* open = gui->GetWindow(WT_PAUSE);
+  ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(frame.Init());
+  const struct {
+    bool closeOnKey;
+    CEGUI::Key::Scan key;
+    bool closes;
+  } cases[] = {{false, CEGUI::Key::Return, false}, {false, CEGUI::Key::Space, false},
+               {true, CEGUI::Key::Escape, false},  {true, CEGUI::Key::A, false},
+               {true, CEGUI::Key::Return, true},   {true, CEGUI::Key::Space, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string((int)c.key) + (c.closeOnKey ? " with the switch" : " without"));
+    if (c.closeOnKey && frame.hooks == 1) {
+      frame.SetCloseOnKey(true);
+      ASSERT_TRUE(frame.HookComponents());
+    }
+    open->CancelRemoveRequest();
+    CEGUI::KeyEventArgs args(frame.GetRootWindow());
+    args.scancode = c.key;
+    frame.GetRootWindow()->fireEvent(CEGUI::Window::EventKeyUp, args);
+    if (!c.closeOnKey) {
+      EXPECT_TRUE(frame.KeyUp(args)) << "handled, and nothing more";
+    }
+    EXPECT_EQ(open->isRequestingRemove(), c.closes);
+  }
 }
 
 TEST_F(BaseWindowTest, AnimationsStartByNameAndDieWithTheFrame) {

@@ -642,9 +642,11 @@ TEST_F(ShipYardTest, TheToolboxIsBoughtThroughItsScriptUpToFive) {
   EXPECT_EQ(session->GetPlayerCollectableCountByName("Toolbox"), 5);
   EXPECT_EQ(player->GetMoney(), 950) << "the toolbox's script charges its price";
   EXPECT_TRUE(PlayedEffect("click.wav"));
-  EXPECT_FALSE(Enabled(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy")) << "five is the most";
+  // Price and ownership enable the button; the sixth toolbox is refused by the purchase.
+  ASSERT_TRUE(Enabled(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy"));
+  Click(Widget(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy"));
   EXPECT_FALSE(yard->BuyCurrentItem());
-  EXPECT_EQ(session->GetPlayerCollectableCountByName("Toolbox"), 5);
+  EXPECT_EQ(session->GetPlayerCollectableCountByName("Toolbox"), 5) << "five is the most";
   EXPECT_EQ(player->GetMoney(), 950);
 
   SetCollectable("Toolbox", 0);

@@ -185,6 +185,25 @@ TEST_F(GUIManagerTest, RenderHookHandsTheCursorTextureToTheHardwareCursor) {
   EXPECT_EQ(Vision::HardwareCursor.GetImage(), gui->GetCursorTexture("Cursors/MouseCursorCrosshair"));
 }
 
+// With the GUI switched off the render hook still hands CEGUI the cursor; only the
+// drawing stops, and starts again once it is switched on.
+TEST_F(GUIManagerTest, WithTheGuiSwitchedOffInputArrivesButNothingIsDrawn) {
+  GUIManager* gui = env.StartGui();
+  CEGUI::GUIContext& context = CEGUI::System::getSingleton().getDefaultGUIContext();
+  for (bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled ? "on" : "off");
+    gui->EnableGUI(enabled);
+    EXPECT_EQ(gui->IsGUIEnabled(), enabled);
+    const float x = enabled ? 300.0f : 100.0f;
+    VSetCursorPos((int)x, 200);
+    context.markAsDirty();
+    env.RenderGui();
+    EXPECT_FLOAT_EQ(context.getMouseCursor().getPosition().d_x, x);
+    EXPECT_FLOAT_EQ(context.getMouseCursor().getPosition().d_y, 200.0f);
+    EXPECT_EQ(context.isDirty(), !enabled) << "drawn only while the GUI is on";
+  }
+}
+
 TEST_F(GUIManagerTest, PlainStateAccessors) {
   GUIManager* gui = GUIManager::GetInstance();
   EXPECT_EQ(gui->GetSelectedPlayerCharacter(), 1);
