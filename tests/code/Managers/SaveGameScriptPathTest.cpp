@@ -9,11 +9,13 @@
 #include "components/SpawnerBaseComponent.h"
 #include "components/SpeechComponent.h"
 #include "entities/BuildingBaseEntity.h"
+#include "entities/ClothEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/HeroStats.h"
 #include "entities/Nation.h"
 #include "entities/PlayerStats.h"
+#include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntityTemplate.h"
 #include "entities/SoldierStats.h"
@@ -283,9 +285,9 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
 
 namespace {
 
-// A ship's components travel inside its record's stream, read when the ship is made
-// again: a foreign name fails the component's block there, and the component keeps
-// what it held.
+// What a save carries inside other objects: a ship's components inside its record's
+// stream, read when the ship is made again, and entities an object refers to. A
+// foreign name fails the block there, and the component or entity keeps what it held.
 struct StreamCarrier {
   const char* from;
   std::string name;  // as saved
@@ -293,7 +295,7 @@ struct StreamCarrier {
   std::function<bool(const Bytes&)> loadKeeps;  // loads into a fresh component: whether it kept its state
 };
 
-TEST_F(ScriptPathTest, AForeignNameInAShipsComponentFailsItsBlock) {
+TEST_F(ScriptPathTest, AForeignNameInACarriedBlockFailsItsBlock) {
   const StreamCarrier carriers[] = {
       {"AIShipComponent", "scripts\\Ships\\AI\\Warship.lua",
        [] {
@@ -320,12 +322,44 @@ TEST_F(ScriptPathTest, AForeignNameInAShipsComponentFailsItsBlock) {
          const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh.SerializeX(ar); });
          return !loaded && archive_test::SaveBytes([&](VArchive& ar) { fresh.SerializeX(ar); }) == before;
        }},
+      {"ClothEntity", "cloths\\sail.xml",
+       [] {
+         auto* saved = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
+         saved->SetConfigFile("cloths\\sail.xml");
+         Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved->Serialize(ar); });
+         saved->Remove();
+         return bytes;
+       },
+       [](const Bytes& bytes) {
+         auto* fresh = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
+         fresh->SetConfigFile("cloths\\rope.xml");
+         const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh->Serialize(ar); });
+         const bool kept = std::string(fresh->GetConfigFile()) == "cloths\\rope.xml";
+         fresh->Remove();
+         return !loaded && kept;
+       }},
+      {"ShipEntity", "models\\Ships\\TestSloop.bin",
+       [] {
+         auto* saved = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+         saved->SetConfigFile("models\\Ships\\TestSloop.bin");
+         Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved->Serialize(ar); });
+         saved->Remove();
+         return bytes;
+       },
+       [](const Bytes& bytes) {
+         auto* fresh = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+         fresh->SetConfigFile("models\\Ships\\TestFrigate.bin");
+         const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh->Serialize(ar); });
+         const bool kept = fresh->GetConfigFile() == "models\\Ships\\TestFrigate.bin";
+         fresh->Remove();
+         return !loaded && kept;
+       }},
   };
   for (size_t i = 0; i < std::size(carriers); ++i) {
     const StreamCarrier& c = carriers[i];
     SCOPED_TRACE(c.from);
     Bytes bytes = c.save();
-    const std::string foreign = Foreign(5 - (int)i, c.name.size());
+    const std::string foreign = Foreign(5 + (int)i, c.name.size());
     const size_t at = FindText(bytes, c.name);
     ASSERT_NE(at, std::string::npos);
     std::copy(foreign.begin(), foreign.end(), bytes.begin() + (std::ptrdiff_t)at);
