@@ -35,6 +35,7 @@
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/core/VScriptManager.h"
 
 #include <algorithm>
@@ -720,7 +721,10 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
     for (int i = 0; i < count; ++i)
       if (!characters.emplace_back(new SoldierStats())->SerializeX(ar)) return block.Fail();
   }
-  if (block.Has(3) && !ArchiveLimits::ReadString(ar, scene, 4096)) return block.Fail();
+  // The name of the last scene loaded, which scripts may ask for: a file name like the rest.
+  if (block.Has(3) && (!ArchiveLimits::ReadString(ar, scene, 4096) ||
+                       !VFileHelper::IsDataFileName(scene.AsChar(), "GameSessionManager")))
+    return block.Fail();
   if (block.GetVersion() == 4) {
     // This version kept a list of names that nothing reads any more.
     if (!ArchiveLimits::ReadCount(ar, count, 4)) return block.Fail();

@@ -36,7 +36,7 @@ VString SaveGameManagerProto::GetEntityParameters(VisBaseEntity_cl* entity) {
 bool SaveGameManagerProto::CheckEntityParameters(const VString& className, const VString& params, const char* from) {
   VType* type = VType::FindType(className.AsChar());
   VARTABLE* vars = type ? type->GetVarTable() : nullptr;
-  return !vars || vars->CheckScriptFiles(params.AsChar(), from);
+  return !vars || vars->CheckFileNames(params.AsChar(), from);
 }
 
 namespace {

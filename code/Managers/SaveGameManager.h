@@ -64,7 +64,7 @@ class SaveGameManagerProto : public Singleton<SaveGameManagerProto> {
   // parameter string of entity templates); empty for null.
   VString GetEntityParameters(VisBaseEntity_cl* entity);
   // A parameter string read back for an entity of the class: false, with one
-  // warning naming `from`, when it sets a script file outside the data folders.
+  // warning naming `from`, when it sets a file (a script, model, texture, ...) outside the data folders.
   static bool CheckEntityParameters(const VString& className, const VString& params, const char* from);
 
   // Empties the world for a saved state to be read into it (message 500 to every

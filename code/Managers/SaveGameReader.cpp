@@ -27,6 +27,7 @@
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/core/IVObjectComponent.h"
 
 #include <algorithm>
@@ -126,7 +127,8 @@ bool ReadRecord(VArchive& ar, EntityRecord& r) {
     ar.MarkFailed();
     return false;
   }
-  if (!SaveGameManagerProto::CheckEntityParameters(r.className, r.params, ar.GetName())) {
+  if (!VFileHelper::IsDataFileName(r.model.AsChar(), ar.GetName()) ||
+      !SaveGameManagerProto::CheckEntityParameters(r.className, r.params, ar.GetName())) {
     ar.MarkFailed();
     return false;
   }

@@ -367,7 +367,9 @@ bool BuildableBuildingComponent::SerializeX(VArchive& ar) {
   int worldTime = m_bUseWorldTime;
   if (block.Has(2)) {
     ar >> interval >> start >> buildTime >> distance;
-    if (!ArchiveLimits::ReadString(ar, mesh, kMaxPathLength) || !ArchiveLimits::ReadString(ar, finalModel, kMaxPathLength))
+    if (!ArchiveLimits::ReadString(ar, mesh, kMaxPathLength) || !ArchiveLimits::ReadString(ar, finalModel, kMaxPathLength) ||
+        !VFileHelper::IsDataFileName(mesh.AsChar(), "BuildableBuildingComponent") ||
+        !VFileHelper::IsDataFileName(finalModel.AsChar(), "BuildableBuildingComponent"))
       return block.Fail();
     ar >> worldTime;
   }

@@ -17,6 +17,7 @@
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/core/VDynamicMesh.h"
 #include "engine/core/VisCollisionToolkit.h"
 #include "engine/render/VTextureManager.h"
@@ -348,6 +349,7 @@ bool DamageTextureComponent::SerializeX(VArchive& ar) {
       VString texture;
       int count = 0;
       if (!ArchiveLimits::ReadString(ar, texture, MaxTextureName - 1) ||
+          !VFileHelper::IsDataFileName(texture.AsChar(), "DamageTextureComponent") ||
           !ArchiveLimits::ReadCount(ar, count, kMarkBytes))
         return block.Fail();
       Marks& marks = kept[texture.AsChar() ? texture.AsChar() : ""];

@@ -529,6 +529,7 @@ void ClothEntity::Serialize(VArchive& ar) {
       if (block.Has(3)) ar >> localSpaceWind;
     } else {
       ar >> configFile;
+      if (ar.IsOK() && !VFileHelper::IsDataFileName(configFile.AsChar(), "ClothEntity")) return (void)block.Fail();
     }
   }
   if (!block.End()) return;

@@ -443,7 +443,8 @@ void CollectableEntity::Serialize(VArchive& ar) {
   if (block.Has(6)) ar >> cooldown;
   if (block.Has(7)) ar >> minValue >> maxValue;
   if (block.Has(8)) ar >> pickLand;
-  if (block.Has(9) && !ReadText(ar, highlight)) return (void)block.Fail();
+  if (block.Has(9) && (!ReadText(ar, highlight) || !VFileHelper::IsDataFileName(highlight.AsChar(), "CollectableEntity")))
+    return (void)block.Fail();
   if (block.Has(10) && !ReadText(ar, largeImage)) return (void)block.Fail();
   if (!block.End()) return;
   m_bHidden = hidden;

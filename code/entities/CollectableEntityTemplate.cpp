@@ -79,8 +79,9 @@ bool CollectableEntityTemplate::SerializeX(VArchive& ar) {
   CopyStoredValues(read, *this);
   if (block.Has(2)) {
     ar >> read.m_bFlag >> read.m_vPosition;
-    if (!ReadText(ar, read.m_sClassName) || !ReadText(ar, read.m_sModelFile) || !ReadText(ar, read.m_sKey) ||
-        !ReadText(ar, read.m_sEntityParams))
+    if (!ReadText(ar, read.m_sClassName) || !ReadText(ar, read.m_sModelFile) ||
+        !VFileHelper::IsDataFileName(read.m_sModelFile.AsChar(), "CollectableEntityTemplate") ||
+        !ReadText(ar, read.m_sKey) || !ReadText(ar, read.m_sEntityParams))
       return block.Fail();
     ar >> read.m_vOrientation >> read.m_vScaling;
     ar >> read.m_bHidden >> read.m_bCarriable >> read.m_bRemoveWhenUsed >> read.m_bUseWhenCollected;
@@ -101,7 +102,9 @@ bool CollectableEntityTemplate::SerializeX(VArchive& ar) {
   if (block.Has(6)) ar >> read.m_fCooldownTimer;
   if (block.Has(7)) ar >> read.m_iMinValue >> read.m_iMaxValue;
   if (block.Has(8)) ar >> read.m_fPickDistanceLand;
-  if (block.Has(9) && !ReadText(ar, read.m_sHighlightEffect)) return block.Fail();
+  if (block.Has(9) && (!ReadText(ar, read.m_sHighlightEffect) ||
+                       !VFileHelper::IsDataFileName(read.m_sHighlightEffect.AsChar(), "CollectableEntityTemplate")))
+    return block.Fail();
   if (block.Has(10) && !ReadText(ar, read.m_sLargeImage)) return block.Fail();
   if (!block.End()) return false;
   CopyStoredValues(*this, read);

@@ -405,7 +405,8 @@ void ShipEntity::Serialize(VArchive& ar) {
   DynArray_cl<ClothEntity*> sails = m_sails, flags = m_flags;
   if (block.Has(2)) {
     ar >> configFile;
-    if (!ReadClothList(ar, sails) || !ReadClothList(ar, flags)) {
+    if ((ar.IsOK() && !VFileHelper::IsDataFileName(configFile.AsChar(), "ShipEntity")) || !ReadClothList(ar, sails) ||
+        !ReadClothList(ar, flags)) {
       block.Fail();
       return;
     }

@@ -184,7 +184,10 @@ bool ShipStats::SerializeX(VArchive& ar) {
   if (block.Has(8)) ar >> r.m_iLevel;
   if (block.Has(9)) ar >> r.m_iMinLoot >> r.m_iMaxLoot;
   if (block.Has(10)) ar >> r.m_iUnlockPrice;
-  if (block.Has(11)) ar >> r.m_sFlagTexture;
+  if (block.Has(11)) {
+    ar >> r.m_sFlagTexture;
+    if (ar.IsOK() && !VFileHelper::IsDataFileName(r.m_sFlagTexture.AsChar(), "ShipStats")) return block.Fail();
+  }
   if (block.Has(12)) ar >> r.m_bCanCapture;
   if (!block.End()) return false;
   static_cast<ShipStatsValues&>(*this) = r;

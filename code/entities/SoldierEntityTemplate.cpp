@@ -8,6 +8,7 @@
 #include "util/ArchiveLimits.h"
 
 #include "engine/base/VArchive.h"
+#include "engine/base/VisFile.h"
 
 SoldierEntityTemplate::SoldierEntityTemplate() {
   m_sClassName = "SoldierEntity";
@@ -32,6 +33,7 @@ bool SoldierEntityTemplate::SerializeX(VArchive& ar) {
   if (block.Has(2)) {
     ar >> r.m_bFlag >> r.m_vPosition;
     if (!ArchiveLimits::ReadString(ar, r.m_sModelFile, MAX_NAME_LENGTH) ||
+        !VFileHelper::IsDataFileName(r.m_sModelFile.AsChar(), "SoldierEntityTemplate") ||
         !ArchiveLimits::ReadString(ar, r.m_sKey, MAX_NAME_LENGTH) ||
         !ArchiveLimits::ReadString(ar, r.m_sEntityParams, MAX_PARAMETER_LENGTH) ||
         !SaveGameManagerProto::CheckEntityParameters(r.m_sClassName, r.m_sEntityParams, "SoldierEntityTemplate"))

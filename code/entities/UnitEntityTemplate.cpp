@@ -127,7 +127,8 @@ bool UnitEntityTemplate::SerializeX(VArchive& ar) {
     ar >> read.m_sUnitScript >> read.m_sUnitImage >> read.m_sImageSet;
     ar >> read.m_iUniqueID;
     ar >> read.m_sUnitName >> read.m_sSecondName;
-    if (ar.IsOK() && !(VFileHelper::IsDataFileName(read.m_sSoldierScriptFile.AsChar(), "UnitEntityTemplate") &&
+    if (ar.IsOK() && !(VFileHelper::IsDataFileName(read.m_sModelFile.AsChar(), "UnitEntityTemplate") &&
+                       VFileHelper::IsDataFileName(read.m_sSoldierScriptFile.AsChar(), "UnitEntityTemplate") &&
                        VFileHelper::IsDataFileName(read.m_sUnitScript.AsChar(), "UnitEntityTemplate") &&
                        SaveGameManagerProto::CheckEntityParameters(read.m_sClassName, read.m_sEntityParams,
                                                                    "UnitEntityTemplate")))

@@ -28,6 +28,11 @@ bool VULPTypeIsText(int type) {
   }
 }
 
+bool VULPTypeIsFile(int type) {
+  return type == VULPTYPE_MODEL || type == VULPTYPE_TEXTURE_FILE || type == VULPTYPE_SOUND_FILE ||
+         type == VULPTYPE_SCRIPT_FILE || type == VULPTYPE_FILE;
+}
+
 namespace {
 // Member size a variable of this type expects when its builder gave none.
 int NaturalSize(int type) {
@@ -350,12 +355,12 @@ int VARTABLE::ApplyParameterString(VTypedObject* obj, const char* params) {
   return applied;
 }
 
-bool VARTABLE::CheckScriptFiles(const char* params, const char* from) {
+bool VARTABLE::CheckFileNames(const char* params, const char* from) {
   if (!params) return true;
   bool ok = true;
   ForEachParameter(params, [&](const std::string& name, const std::string& value) {
     const VisVariable_cl* v = Find(name.c_str());
-    ok = !v || v->type != VULPTYPE_SCRIPT_FILE || VFileHelper::IsDataFileName(value.c_str(), from);
+    ok = !v || !VULPTypeIsFile(v->type) || VFileHelper::IsDataFileName(value.c_str(), from);
     return ok;
   });
   return ok;

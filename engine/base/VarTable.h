@@ -32,6 +32,8 @@ enum VULPType_e {
 };
 
 bool VBASE_IMPEXP VULPTypeIsText(int type);
+// The text kinds that name a file: model, texture, sound, script or any file.
+bool VBASE_IMPEXP VULPTypeIsFile(int type);
 
 // One variable; the accessor finds the member inside an object of its class.
 class VBASE_IMPEXP VisVariable_cl {
@@ -76,8 +78,8 @@ class VBASE_IMPEXP VARTABLE {
   // malformed string stops with a warning. Returns how many were set.
   int ApplyParameterString(VTypedObject* obj, const char* params);
   // A parameter string read from a file the player holds: false, with one warning
-  // naming `from`, when a script-file variable names a file outside the data folders.
-  bool CheckScriptFiles(const char* params, const char* from);
+  // naming `from`, when a variable of a file kind names a file outside the data folders.
+  bool CheckFileNames(const char* params, const char* from);
   // Sets every variable of the object to its default text (no change notice).
   void ApplyDefaults(VTypedObject* obj);
 

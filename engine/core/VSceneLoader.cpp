@@ -402,12 +402,6 @@ bool ReadSceneFile(const char* file, std::string& name, SceneDesc& scene, std::s
   return ReadScene(text, scene, error);
 }
 
-// The text kinds that name a file.
-bool IsFileKind(int type) {
-  return type == VULPTYPE_MODEL || type == VULPTYPE_TEXTURE_FILE || type == VULPTYPE_SOUND_FILE ||
-         type == VULPTYPE_SCRIPT_FILE || type == VULPTYPE_FILE;
-}
-
 const std::string& VarName(const VSceneVarDesc& v) { return v.name; }
 const std::string& VarValue(const VSceneVarDesc& v) { return v.value; }
 const std::string& VarName(const std::pair<std::string, std::string>& v) { return v.first; }
@@ -421,7 +415,7 @@ bool FileVariablesAreDataFiles(const std::string& className, const std::vector<V
   if (!table) return true;
   for (const Var& v : vars) {
     const VisVariable_cl* variable = table->Find(VarName(v).c_str());
-    if (variable && IsFileKind(variable->type) && !VFileHelper::IsDataFileName(VarValue(v).c_str(), from))
+    if (variable && VULPTypeIsFile(variable->type) && !VFileHelper::IsDataFileName(VarValue(v).c_str(), from))
       return false;
   }
   return true;

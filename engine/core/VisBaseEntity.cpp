@@ -4,6 +4,7 @@
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisFile.h"
 #include "engine/core/IVisPhysicsObject.h"
 #include "engine/core/VDynamicMesh.h"
 #include "engine/core/VScriptManager.h"
@@ -203,6 +204,11 @@ void VisBaseEntity_cl::Serialize(VArchive& ar) {
   ar >> m_bThink >> m_bPreThink >> m_bInactive >> m_bNoMesh;
   Vision::Game.SyncSlot(this);
   if (!ar.IsOK()) return;
+  // An archived entity may come from a save: its mesh is then a name from the player's file.
+  if (!VFileHelper::IsDataFileName(meshFile.AsChar(), GetClassTypeName())) {
+    ar.MarkFailed();
+    return;
+  }
   VScriptResourceManager* scripts = Vision::GetScriptManager();
   if (version >= 2) {
     // A script that does not load or a damaged state fails the archive: the rest

@@ -4,15 +4,21 @@
 #include "SaveGameCampaignFixture.h"
 
 #include "components/AIShipComponent.h"
+#include "components/BuildableBuildingComponent.h"
+#include "components/DamageTextureComponent.h"
 #include "components/SpawnerBaseComponent.h"
 #include "components/SpeechComponent.h"
 #include "entities/BuildingBaseEntity.h"
+#include "entities/ClothEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/HeroStats.h"
 #include "entities/Nation.h"
 #include "entities/PlayerStats.h"
+#include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
+#include "entities/SoldierEntityTemplate.h"
+#include "entities/SoldierStats.h"
 #include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
@@ -44,6 +50,7 @@ struct Carrier {
   std::function<void(const VString& probe)> plant;
   int nth = 0;
   int kind = -1;  // of the foreign name (kForeign); by the row's place when -1
+  const char* copyOf = nullptr;  // the bundled file the probe copies; none: a small script
 };
 
 // The nth world town of the plain town class.
@@ -132,6 +139,62 @@ std::vector<Carrier> Carriers() {
          speech->SetScriptFile(probe.AsChar());
          SavedEntity<BaseEntity>("SoldierEntity", 110.0f)->AddComponent(speech);
        }},
+      // Files other than scripts: models, textures, effects, parameters of those kinds.
+      {"hero's model", "UnitEntityTemplate", [session](const VString& probe) {
+         ASSERT_GT(session->GetHeroCount(), 0);
+         session->GetHero(session->GetHeroCount() - 1)->GetCharacterTemplate()->m_sModelFile = probe;
+       }, 0, -1, "models\\characters\\soldier.model"},
+      {"hero's soldier model", "SoldierEntityTemplate", [session](const VString& probe) {
+         ASSERT_GT(session->GetHeroCount(), 0);
+         SoldierStats* soldier = session->GetHero(session->GetHeroCount() - 1)->GetSoldierStats();
+         ASSERT_NE(soldier, nullptr);
+         ASSERT_NE(soldier->GetTemplate(), nullptr);
+         soldier->GetTemplate()->m_sModelFile = probe;
+       }, 0, -1, "models\\characters\\soldier.model"},
+      {"collectable template model", "CollectableEntityTemplate", [session](const VString& probe) {
+         auto* item = new CollectableEntityTemplate();
+         item->m_sModelFile = probe;
+         item->m_sKey = "ProbeModel";
+         session->AddCollectable(item);
+       }, 0, -1, "models\\characters\\soldier.model"},
+      {"collectable template highlight", "CollectableEntityTemplate", [session](const VString& probe) {
+         auto* item = new CollectableEntityTemplate();
+         item->m_sHighlightEffect = probe;
+         item->m_sKey = "ProbeHighlight";
+         session->AddCollectable(item);
+       }, 0, -1, "particles\\loot_glow.xml"},
+      {"collectable template parameters", "CollectableEntityTemplate", [session](const VString& probe) {
+         auto* item = new CollectableEntityTemplate();
+         item->m_sClassName = "CollectableEntity";
+         item->m_sEntityParams = VString("m_sHighlightEffect=\"") + probe + "\"";
+         item->m_sKey = "ProbeParams";
+         session->AddCollectable(item);
+       }, 0, -1, "particles\\loot_glow.xml"},
+      {"collectable's highlight", "CollectableEntity", [](const VString& probe) {
+         SavedEntity<CollectableEntity>("CollectableEntity", 45.0f)->SetVariable("m_sHighlightEffect", probe.AsChar());
+       }, 0, -1, "particles\\loot_glow.xml"},
+      {"ship record's flag", "ShipStats", [session](const VString& probe) {
+         session->GetPlayerControlledShip()->SetFlagTexture(probe.AsChar());
+       }, 0, -1, "textures\\damage_1.tga"},
+      // A record is made again from its class, model and parameters.
+      {"rebuilt-entity record's model", "<savegame>", [](const VString& probe) {
+         auto* e = static_cast<BaseEntity*>(
+             Vision::Game.CreateEntity("StaticEntity", VisVector_cl(130.0f, 40.0f, 0.0f), probe.AsChar(), ""));
+         ASSERT_NE(e, nullptr);
+         ASSERT_EQ(e->GetSerializeType(), 1);
+         e->SetSave(1);
+       }, 0, -1, "models\\buildings\\barracks.model"},
+      {"saved entity's mesh", "BuildingBaseEntity", [](const VString& probe) {
+         ASSERT_TRUE(SavedEntity<BuildingBaseEntity>("BuildingBaseEntity", 85.0f)->SetMesh(probe.AsChar()));
+       }, 0, -1, "models\\buildings\\barracks.model"},
+      {"construction mesh", "BuildableBuildingComponent", [](const VString& probe) {
+         auto* buildable = new BuildableBuildingComponent();
+         buildable->SetConstructionMeshFile(probe.AsChar());
+         SavedEntity<BuildingBaseEntity>("BuildingBaseEntity", 90.0f)->AddComponent(buildable);
+       }, 0, -1, "models\\buildings\\construction_site.model"},
+      {"last scene loaded", "GameSessionManager", [session](const VString& probe) {
+         session->SetLastLoadedSceneName(probe.AsChar());
+       }, 0, -1, "scenes\\SeaTest.vscene"},
       // The land scene is a value of the town's script, which the save restores.
       {"town's scene, absolute", "TownEntity", [](const VString& probe) { WorldTown(1)->SetSceneFile(probe); }, 0, 0},
       {"town's scene, climbing out", "TownEntity", [](const VString& probe) { WorldTown(2)->SetSceneFile(probe); }, 0, 5},
@@ -156,9 +219,18 @@ class ScriptPathTest : public SaveGameCampaignTest {
     std::filesystem::create_directories(m_probes / "probe");
     ASSERT_TRUE(Vision::File.AddDataDirectory(m_probes.c_str()));
   }
-  VString Probe(size_t i) {
-    const std::string file = "carrier_" + std::to_string(10 + i) + ".lua";
-    std::ofstream(m_probes / "probe" / file) << "-- probe\n";
+  VString Probe(size_t i, const char* copyOf) {
+    std::string file = "carrier_" + std::to_string(10 + i);
+    if (copyOf) {
+      std::string source = copyOf;
+      std::replace(source.begin(), source.end(), '\\', '/');
+      const std::filesystem::path from = std::filesystem::path(BRINEMARK_SOURCE_DIR "/data") / source;
+      file += from.extension().string();
+      std::filesystem::copy_file(from, m_probes / "probe" / file);
+    } else {
+      file += ".lua";
+      std::ofstream(m_probes / "probe" / file) << "-- probe\n";
+    }
     Vision::File.ClearCache();
     return ("probe\\" + file).c_str();
   }
@@ -175,7 +247,7 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
       names.push_back(MissionManager::GlobalManager().GetStoryMissionById(1).script.AsChar());
       continue;
     }
-    const VString probe = Probe(i);
+    const VString probe = Probe(i, carriers[i].copyOf);
     carriers[i].plant(probe);
     names.push_back(probe.AsChar());
   }
@@ -213,22 +285,88 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
 
 namespace {
 
-// An AI ship travels inside a scene's ship stream, read when the scene is entered:
-// its block fails there, and the component keeps its script.
-TEST_F(ScriptPathTest, AnAIShipsForeignScriptFailsItsBlock) {
-  AIShipComponent saved;
-  saved.SetScript("scripts\\Ships\\AI\\Warship.lua");
-  Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved.SerializeX(ar); });
-  const std::string name = saved.GetScript();
-  const std::string foreign = Foreign(5, name.size());
-  const size_t at = FindText(bytes, name);
-  ASSERT_NE(at, std::string::npos);
-  std::copy(foreign.begin(), foreign.end(), bytes.begin() + (std::ptrdiff_t)at);
-  AIShipComponent fresh;
-  fresh.SetScript("scripts\\Ships\\AI\\Coward.lua");
-  EXPECT_FALSE(archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh.SerializeX(ar); }));
-  EXPECT_STREQ(fresh.GetScript(), "scripts\\Ships\\AI\\Coward.lua");
-  EXPECT_TRUE(log.Contains("AIShipComponent: refused \"" + foreign + "\""));
+// What a save carries inside other objects: a ship's components inside its record's
+// stream, read when the ship is made again, and entities an object refers to. A
+// foreign name fails the block there, and the component or entity keeps what it held.
+struct StreamCarrier {
+  const char* from;
+  std::string name;  // as saved
+  std::function<Bytes()> save;
+  std::function<bool(const Bytes&)> loadKeeps;  // loads into a fresh component: whether it kept its state
+};
+
+TEST_F(ScriptPathTest, AForeignNameInACarriedBlockFailsItsBlock) {
+  const StreamCarrier carriers[] = {
+      {"AIShipComponent", "scripts\\Ships\\AI\\Warship.lua",
+       [] {
+         AIShipComponent saved;
+         saved.SetScript("scripts\\Ships\\AI\\Warship.lua");
+         return archive_test::SaveBytes([&](VArchive& ar) { saved.SerializeX(ar); });
+       },
+       [](const Bytes& bytes) {
+         AIShipComponent fresh;
+         fresh.SetScript("scripts\\Ships\\AI\\Coward.lua");
+         const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh.SerializeX(ar); });
+         return !loaded && std::string(fresh.GetScript()) == "scripts\\Ships\\AI\\Coward.lua";
+       }},
+      {"DamageTextureComponent", "textures\\ships\\hull_damage.tga",
+       [] {
+         DamageTextureComponent saved;
+         saved.AddMark("textures\\ships\\hull_damage.tga", VisVector_cl(0.5f, 0.5f, 0.0f));
+         return archive_test::SaveBytes([&](VArchive& ar) { saved.SerializeX(ar); });
+       },
+       [](const Bytes& bytes) {
+         DamageTextureComponent fresh;
+         fresh.AddMark("textures\\kept.tga", VisVector_cl(0.25f, 0.25f, 0.0f));
+         const Bytes before = archive_test::SaveBytes([&](VArchive& ar) { fresh.SerializeX(ar); });
+         const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh.SerializeX(ar); });
+         return !loaded && archive_test::SaveBytes([&](VArchive& ar) { fresh.SerializeX(ar); }) == before;
+       }},
+      {"ClothEntity", "cloths\\sail.xml",
+       [] {
+         auto* saved = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
+         saved->SetConfigFile("cloths\\sail.xml");
+         Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved->Serialize(ar); });
+         saved->Remove();
+         return bytes;
+       },
+       [](const Bytes& bytes) {
+         auto* fresh = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
+         fresh->SetConfigFile("cloths\\rope.xml");
+         const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh->Serialize(ar); });
+         const bool kept = std::string(fresh->GetConfigFile()) == "cloths\\rope.xml";
+         fresh->Remove();
+         return !loaded && kept;
+       }},
+      {"ShipEntity", "models\\Ships\\TestSloop.bin",
+       [] {
+         auto* saved = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+         saved->SetConfigFile("models\\Ships\\TestSloop.bin");
+         Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved->Serialize(ar); });
+         saved->Remove();
+         return bytes;
+       },
+       [](const Bytes& bytes) {
+         auto* fresh = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+         fresh->SetConfigFile("models\\Ships\\TestFrigate.bin");
+         const bool loaded = (bool)archive_test::LoadBytes(bytes, [&](VArchive& ar) { fresh->Serialize(ar); });
+         const bool kept = fresh->GetConfigFile() == "models\\Ships\\TestFrigate.bin";
+         fresh->Remove();
+         return !loaded && kept;
+       }},
+  };
+  for (size_t i = 0; i < std::size(carriers); ++i) {
+    const StreamCarrier& c = carriers[i];
+    SCOPED_TRACE(c.from);
+    Bytes bytes = c.save();
+    const std::string foreign = Foreign(5 + (int)i, c.name.size());
+    const size_t at = FindText(bytes, c.name);
+    ASSERT_NE(at, std::string::npos);
+    std::copy(foreign.begin(), foreign.end(), bytes.begin() + (std::ptrdiff_t)at);
+    log.Clear();
+    EXPECT_TRUE(c.loadKeeps(bytes));
+    EXPECT_TRUE(log.Contains(std::string(c.from) + ": refused \"" + foreign + "\""));
+  }
 }
 
 }  // namespace
