@@ -96,6 +96,15 @@ TEST_F(SpeechSayTest, AKeyedBubbleFillsItsInsertAndOnlyTheNewestCountsAsVisible)
   EXPECT_TRUE(gui->IsSpeechBubbleVisible(newer));
   EXPECT_FALSE(gui->IsSpeechBubbleVisible(-1));
   EXPECT_FALSE(Speech()->HasBubble());
+
+  // Once the newest has gone, the newest still open is the visible one.
+  const int brief = Speech()->Say(speaker, "str_WRECK_BUBBLE", "", 0.25f);
+  ASSERT_GT(brief, newer);
+  for (int i = 0; i < 4; ++i) env.Frame();
+  ASSERT_EQ(Bubble(brief), nullptr);
+  ASSERT_NE(Bubble(newer), nullptr);
+  EXPECT_FALSE(gui->IsSpeechBubbleVisible(brief));
+  EXPECT_TRUE(gui->IsSpeechBubbleVisible(newer));
 }
 
 TEST_F(SpeechSayTest, AVoicedLineLastsItsVoiceAndAHeroSpeaksWithTheHerosVoice) {
@@ -111,6 +120,8 @@ TEST_F(SpeechSayTest, AVoicedLineLastsItsVoiceAndAHeroSpeaksWithTheHerosVoice) {
       {"str_WRECK_BOSUN", "str_WRECK_TALK_2", "", 7.0f},  // no suffix, no voice entry
       {"str_WRECK_BOSUN", "str_WRECK_TALK_3", "", 7.0f},
   };
+  // Voices speak at the speech volume.
+  Speech()->SetSpeechVolume(0.6f);
   for (const Case& c : cases) {
     const int id = Speech()->Talk(c.speaker, c.text, "", "SpeechPortraits_01/Bosun", 7.0f, false, false);
     FrameSpeechWindow* window = gui->GetSpeechWindow(id);
@@ -121,6 +132,7 @@ TEST_F(SpeechSayTest, AVoicedLineLastsItsVoiceAndAHeroSpeaksWithTheHerosVoice) {
       ASSERT_NE(voice, nullptr) << c.speaker;
       EXPECT_NE(std::string(voice->GetResource()->GetFileName()).find(c.file), std::string::npos);
       EXPECT_TRUE(voice->IsPlaying());
+      EXPECT_FLOAT_EQ(voice->GetVolume(), 0.6f);
     } else {
       EXPECT_EQ(voice, nullptr) << c.speaker;
     }
@@ -133,6 +145,17 @@ TEST_F(SpeechSayTest, AVoicedLineLastsItsVoiceAndAHeroSpeaksWithTheHerosVoice) {
               CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText(c.text, std::wstring())));
     EXPECT_EQ(window->GetImageWidget()->getProperty("Image"), "SpeechPortraits_01/Bosun");
   }
+  // A keyed bubble's line is voiced the same way.
+  VSoundManager& plugin = VSoundManager::GlobalManager();
+  const int before = plugin.GetInstanceCount();
+  ASSERT_GT(Speech()->Say(speaker, "str_WRECK_TALK_1", "", 5.0f), 0);
+  VSoundObject* said = nullptr;
+  for (int i = before; i < plugin.GetInstanceCount(); ++i)
+    if (plugin.GetInstance(i)->GetResource() &&
+        std::string(plugin.GetInstance(i)->GetResource()->GetFileName()).find("wreck_bosun_1.wav") != std::string::npos)
+      said = plugin.GetInstance(i);
+  ASSERT_NE(said, nullptr);
+  EXPECT_FLOAT_EQ(said->GetVolume(), 0.6f);
 }
 
 TEST_F(SpeechSayTest, TheLineBeforeStaysBelowForTheNewLinesTimeAndItsVoiceFadesAndStops) {

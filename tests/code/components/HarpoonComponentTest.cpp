@@ -258,6 +258,27 @@ TEST_F(HarpoonComponentTest, InTheWaterAHarpoonFloatsItsLifeTimeThenSinksAndGoes
   }
 }
 
+// Stuck in a ship that keeps moving, a harpoon whose time is up still sinks and goes:
+// the ship carries it down with it, not back up to where it struck.
+TEST_F(HarpoonComponentTest, AHarpoonSinkingOnAMovingShipGoesDownAndIsGone) {
+  ShipEntity* target = Sloop("Target", 2, VisVector_cl(0, 30, 0));
+  vPhysXRigidBody* hull = Body(target);
+  ProjectileEntity* harpoon = Lay(VisVector_cl(2, 31, -0.1f), 0.5f);
+  HarpoonComponent* component = Of(harpoon);
+  ClothEntity* rope = component->GetRope();
+  component->HandleShipCollision(target);
+  ASSERT_EQ(harpoon->GetParent(), target);
+  const int steps = StepUntil(
+      [&] {
+        hull->SetPose(target->GetPosition() + VisVector_cl(0.05f, 0, 0), target->GetRotationMatrix());
+        return !Alive(harpoon);
+      },
+      600);
+  EXPECT_FALSE(Alive(harpoon)) << "still at z " << harpoon->GetPosition().z;
+  EXPECT_LT(steps * kStep, 4.0f);
+  EXPECT_FALSE(Alive(rope));
+}
+
 TEST_F(HarpoonComponentTest, APauseInFlightHoldsHarpoonAndBarrelAndGivesTheirVelocitiesBack) {
   ProjectileEntity* harpoon = Fire(PROJECTILE_HARPOON);
   ASSERT_NE(harpoon, nullptr);

@@ -16,6 +16,7 @@
 #include "engine/physics/vPhysXRigidBody.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -167,6 +168,25 @@ TEST_F(HumanCannonBallTest, TheBoardingClockDecidesTheCapture) {
     EXPECT_NEAR(FightToTheEnd(second), c.boardingTime - 10.0f, 2 * kStep);
     EXPECT_EQ(ship->GetNation(), 1);
     EXPECT_TRUE(JoinedThePlayer(ship));
+  }
+}
+
+// These pirates have no model to build ragdoll bodies from (so the clocks above run
+// without a body): the pirate circles above the deck himself.
+TEST_F(HumanCannonBallTest, ABodilessPirateCirclesAboveTheDeckHimself) {
+  prize->GetStats()->SetBoardingTime(5.0f);
+  HumanCannonBallComponent* pirate = Pirate(flagship);
+  ProjectileEntity* boarder = Of(pirate);
+  RagdollComponent* ragdoll = boarder->Components<RagdollComponent>();
+  ASSERT_NE(ragdoll, nullptr);
+  ASSERT_EQ(ragdoll->GetBoneActor(RagdollComponent::BONE_CHEST), nullptr);
+  Touch(pirate, prize);
+  ASSERT_TRUE(pirate->IsFighting());
+  for (int frame = 1; frame <= 10; ++frame) {
+    Frame();
+    const VisVector_cl offset = boarder->GetPosition() - prize->GetPosition();
+    ASSERT_NEAR(offset.z, 5.0f, 1e-3f) << frame;
+    ASSERT_NEAR(std::hypot(offset.x, offset.y), 3.0f, 1e-3f) << frame;
   }
 }
 

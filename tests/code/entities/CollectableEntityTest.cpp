@@ -177,6 +177,17 @@ TEST_F(CollectableEntityTest, AnItemTheScriptRefusesStaysAndCanBeTakenLater) {
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money + 5);
 }
 
+// An item is pulled in no closer than half a unit: one lying exactly that far from
+// its collector is there, and taken.
+TEST_F(CollectableEntityTest, AnItemExactlyHalfAUnitFromItsCollectorIsTaken) {
+  ShipEntity* ship = MakeSloop("Player", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  CollectableEntity* item = MakeItem(ship->GetPosition() + VisVector_cl(0.5f, 0, 0));
+  ASSERT_TRUE(item->Collect(ship));
+  Frames(20);
+  EXPECT_EQ(Owned("Gem"), 1);
+  EXPECT_EQ(Vision::Game.SearchEntity("Gem"), nullptr);
+}
+
 TEST_F(CollectableEntityTest, AClaimedItemRefusedAtThePickUpIsFreeAgain) {
   ShipEntity* ship = MakeSloop("Player", 1, VisVector_cl(0, 0, 0), 0.0f, true);
   CollectableEntity* item = MakeItem(VisVector_cl(0.2f, 0, 0));

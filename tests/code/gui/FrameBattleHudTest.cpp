@@ -306,6 +306,13 @@ TEST_F(BattleHudTest, TheToolboxRepairsOnlyADamagedHullOncePerCoolDownAndIsDisab
   EXPECT_EQ(messages->GetUpperQueue().front().text,
             FrameInGameMessages::kPrefix + LocalizationTable::GetInstance()->GetText("str_ITEM_TOOLBOX_UNUSABLE"));
   EXPECT_FLOAT_EQ(messages->GetUpperQueue().front().displayTime, 0.75f);
+  // Nor is one spent on an untracked hull, which has nothing to repair.
+  record->GetHull().SetMaximum(-1);
+  record->GetHull().SetCurrent(40);
+  Click(toolbox);
+  EXPECT_EQ(Count("Toolbox"), 2);
+  EXPECT_FALSE(overlay->isVisible());
+  record->GetHull().SetMaximum(100);
 
   // A damaged one uses a toolbox, whose script starts the wait the overlay shows.
   record->GetHull().SetCurrent(40);
@@ -343,6 +350,32 @@ TEST_F(BattleHudTest, TheToolboxRepairsOnlyADamagedHullOncePerCoolDownAndIsDisab
   GameManager::GetInstance()->SetLocation(1);
   EXPECT_FALSE(hud->OnToolboxClicked(CEGUI::WindowEventArgs(toolbox)));
   EXPECT_EQ(Count("Toolbox"), 1);
+  ExpectNoCeguiFailure();
+}
+
+// A script's cool-down of no length would leave the overlay nothing to divide by:
+// the default wait stays, and the overlay shows the share of it that is left.
+TEST_F(BattleHudTest, ACoolDownOfNoLengthFromTheScriptKeepsTheDefault) {
+  for (const char* length : {"0.0", "-5.0"}) {
+    SCOPED_TRACE(length);
+    std::ifstream file(BRINEMARK_SOURCE_DIR "/data/scripts/GameScript.lua");
+    std::stringstream text;
+    text << file.rdbuf() << "\nfunction GetCollectableCooldown(id) return " << length << " end\n";
+    const std::string source = text.str();
+    VScriptResourceManager* scripts = Vision::GetScriptManager();
+    scripts->SetGameScript(scripts->CreateScriptInstanceFromText("GameScript.lua", source.c_str(), source.size()));
+    gui->CloseWindow(WT_BATTLE_HUD, true);
+    FrameBattleHud* hud = Open();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FLOAT_EQ(hud->GetRumCooldownLength(), 15.0f);
+    EXPECT_FLOAT_EQ(hud->GetToolboxCooldownLength(), 15.0f);
+    ArtifactManager::GetInstance()->ResetToolCooldown(7.5f);
+    SceneFrame();
+    env.Frame();
+    EXPECT_FLOAT_EQ(Height(hud, "Player/Hero/Tools/ToolboxButton/CoolDown"),
+                    ArtifactManager::GetInstance()->GetToolCooldown() / 15.0f);
+    ArtifactManager::GetInstance()->ResetToolCooldown(0.0f);
+  }
   ExpectNoCeguiFailure();
 }
 

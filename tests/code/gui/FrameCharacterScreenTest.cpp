@@ -28,6 +28,17 @@ const char kPlainSoldier[] = "function GetSoldierStats(t) return 100, 6, 9, 7, 9
 // The same without soldier statistics.
 const char kNoSoldierStats[] = "GetSoldierStats = nil\n";
 
+// Two more skills to learn, made like "steady_aim", so that seven are on offer.
+const char kTwoMoreSkills[] =
+    "local BaseSkillCount, BaseSkillAt, BaseSkill = GetSkillCount, GetSkillAt, GetSkill\n"
+    "local MORE = {'rope_work', 'gun_drill'}\n"
+    "local function More(name, g) local v = {BaseSkillAt(3, g)}; v[1] = name; return unpack(v) end\n"
+    "function GetSkillCount(g) return BaseSkillCount(g) + #MORE end\n"
+    "function GetSkillAt(i, g) local n = BaseSkillCount(g)\n"
+    "  if i <= n then return BaseSkillAt(i, g) end return More(MORE[i - n], g) end\n"
+    "function GetSkill(name, g) for _, m in ipairs(MORE) do if m == name then return More(name, g) end end\n"
+    "  return BaseSkill(name, g) end\n";
+
 class FrameCharacterScreenTest : public GuiFrameTest {
  protected:
   void TearDown() override {
@@ -210,6 +221,28 @@ TEST_F(FrameCharacterScreenTest, AssigningSkillsUsesThePendingLevelUps) {
   CEGUI::WindowEventArgs args(W(screen, "WindowAssign/ButtonAssign"));
   EXPECT_TRUE(screen->AssignClicked(args));
   EXPECT_EQ(player->GetSkillCount(), 3);
+  ExpectNoCeguiFailure();
+}
+
+// Learning the last skill of a scrolled list shortens it: the list scrolls back so
+// that its six slots stay filled.
+TEST_F(FrameCharacterScreenTest, LearningTheLastSkillScrollsTheShortenedListBack) {
+  StartCampaign((std::string(kPlainSoldier) + kTwoMoreSkills).c_str());
+  player->AddExperience(3200);
+  ASSERT_EQ(player->GetPendingLevelUps(), 3);
+  FrameCharacterScreen* screen = Open();
+  ASSERT_NE(screen, nullptr);
+  // Down shows the next skill.
+  Click(W(screen, "SubMenu/ButtonDown"));
+  ASSERT_EQ(screen->GetSubMenuOffset(), 1);
+  Click(W(screen, "SubMenu/Skill5"));
+  Click(W(screen, "WindowAssign/ButtonAssign"));
+  EXPECT_TRUE(player->HasSkill("gun_drill"));
+  ASSERT_EQ(player->GetPendingLevelUps(), 2);
+  EXPECT_EQ(screen->GetSubMenuOffset(), 0);
+  for (int slot = 0; slot < 6; ++slot)
+    EXPECT_FALSE(W(screen, "SubMenu/Skill" + std::to_string(slot))->isDisabled()) << slot;
+  EXPECT_EQ(CeguiCompat::ToUtf8(W(screen, "SubMenu/Skill0")->getText()), Localised("str_SKILL_SHARP_BLADES"));
   ExpectNoCeguiFailure();
 }
 
