@@ -50,7 +50,8 @@ ScratchProgram::ScratchProgram(const std::string& builtProgramDir, const std::st
 
 ScratchProgram::~ScratchProgram() {
   std::error_code ec;
-  if (!m_root.empty()) fs::remove_all(m_root, ec);
+  // BRINEMARK_KEEP_SCRATCH keeps the tree (its log, shots and saves) to look at.
+  if (!m_root.empty() && !getenv("BRINEMARK_KEEP_SCRATCH")) fs::remove_all(m_root, ec);
 }
 
 bool ScratchProgram::RemoveFile(const std::string& name) {
@@ -104,8 +105,12 @@ ScratchProgram::Result ScratchProgram::Run(const std::vector<std::string>& args,
     if (out < 0 || err < 0 || chdir(m_programDir.c_str()) != 0) _exit(127);
     dup2(out, 1);
     dup2(err, 2);
-    // Another thread's child may still hold a just-copied program open for writing
-    // until its own exec; the kernel then refuses ours with ETXTBSY for a moment.
+    // Files the test's other threads hold open (a program copy being written) must
+    // not live on in this program: the kernel refuses to start a copy that any
+    // process still has open for writing (ETXTBSY). Another child may still hold one
+    // for the moment before its own exec, which the retries wait out.
+    if (close_range(3, ~0u, 0) != 0)
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
     for (int tries = 0; tries < 200; ++tries) {
       execve(program.c_str(), argv.data(), envp.data());
       if (errno != ETXTBSY) break;
