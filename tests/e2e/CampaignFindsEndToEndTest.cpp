@@ -90,10 +90,10 @@ constexpr Point kYardWall{909, 290};
 constexpr int kYardWallFrame = 4470;
 // "For sale", the frigate's row, Unlock, then Buy (apart from Unlock, so that the
 // two clicks make no double click).
-constexpr Point kForSale{1167, 109};
-constexpr Point kFrigateRow{166, 232};
-constexpr Point kUnlock{754, 600};
-constexpr Point kBuy{794, 600};
+constexpr Point kForSale{1167, 217};
+constexpr Point kFrigateRow{166, 303};
+constexpr Point kUnlock{754, 623};
+constexpr Point kBuy{794, 623};
 constexpr int kForSaleFrame = 4655, kFrigateFrame = 4670, kUnlockFrame = 4685, kBuyFrame = 4700;
 constexpr int kLastFrame = 4720;
 
