@@ -47,10 +47,11 @@ constexpr int kSeaBattleShot = kSailFrame + 425;
 // fires the side that faces up the screen.
 constexpr Point kBesideTheShip{640, 290};
 constexpr int kBroadsideFrame = kSailFrame + 585;
-// The enemy sinks about 610 frames after the click; the player watches it go down
-// for some 5 s (260 frames) before the ship is sent back to the world map; 60
-// frames later the world map shows.
-constexpr int kWatchFrames = 260;
+// The enemy sinks about 620 frames after the click; the player watches it go down
+// (bow first or level, a random draw: some 5 or 8 s) before the ship is sent back to
+// the world map, which shows 60 frames later: in this run it goes down level, and
+// the ship is sent back some 410 frames after the sinking.
+constexpr int kWatchFrames = 420;
 // While the player watches it go down, the prize's line is on the screen.
 constexpr int kPrizeShot = kSailFrame + 660;
 constexpr int kWorldMapAgainShot = kSailFrame + 715 + kWatchFrames;

@@ -41,17 +41,17 @@ const char* const kLocalTime = "2026-03-14 09:26:53.589";
 
 // The sea battle (CampaignSeaBattleEndToEndTest): from the start straight down the
 // screen into the spot, full sails, a broadside above the ship at the enemy up the
-// screen; the enemy sinks at frame 1315 and
-// is watched going down for 258 frames; then it sends the ship back (frame 1573),
-// the automatic save follows at 1634 as the loading screen goes. Every later frame
-// counts from there.
+// screen; the enemy sinks at frame 1328 and,
+// going down level (a random draw: bow first is quicker), is watched for 411 frames;
+// then it sends the ship back (frame 1740), the automatic save follows at 1801 as
+// the loading screen goes. Every later frame counts from there.
 constexpr Point kTowardsTheSpot{640, 640};
 constexpr int kSailFrame = 705;
 constexpr int kFullSailsFrame = kSailFrame + 415;
 constexpr Point kBesideTheShip{640, 290};
 constexpr int kBroadsideFrame = kSailFrame + 585;
 constexpr int kSeaBattleFrame = kSailFrame + 430;
-constexpr int kWatchTheSinking = 258;
+constexpr int kWatchTheSinking = 425;
 constexpr int kAfterTheSeaBattleFrame = 1390 + kWatchTheSinking;
 // The console's Teleport runs 50 frames after the typing starts and the land battle
 // scene of LandBattleEndToEndTest loads in that frame; the HUD's Leave (the scene
