@@ -892,7 +892,7 @@ TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorde
   GameManager::GetInstance()->SetLocation(0);
   ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
   EXPECT_EQ(Think(), "");
-  ASSERT_EQ(radar->GetNumMarkers(), 3);
+  ASSERT_EQ(radar->GetNumMarkers(), 4);
   // Each marker is a buoy standing where the tick sends the ship into a place's
   // scene, a different one each.
   std::set<std::string> places;
@@ -906,8 +906,8 @@ TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorde
     ship->SetPosition(VisVector_cl(0, 0, 0));
     EXPECT_EQ(Think(), "");
   }
-  EXPECT_EQ(places, (std::set<std::string>{"seabattle01-sea", "krakensea-sea", "queenisle"}));
-  EXPECT_EQ(radar->GetNumMarkers(), 3) << "each once";
+  EXPECT_EQ(places, (std::set<std::string>{"seabattle01-sea", "krakensea-sea", "queenisle", "whalers-sea"}));
+  EXPECT_EQ(radar->GetNumMarkers(), 4) << "each once";
 
   // Into a sea battle, which has no buoys, and back to a world map loaded anew.
   LoadSeaBattle();
@@ -919,7 +919,7 @@ TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorde
   GameManager::GetInstance()->SetLocation(0);
   PlayerShip(VisVector_cl(0, 0, 0));
   Think();
-  ASSERT_EQ(radar->GetNumMarkers(), 3);
+  ASSERT_EQ(radar->GetNumMarkers(), 4);
   for (int i = 0; i < radar->GetNumMarkers(); ++i)
     EXPECT_EQ(radar->GetMarker(i)->entity, Vision::Game.SearchEntity(radar->GetMarker(i)->entity->GetObjectKey()));
   LandRadarManager::CleanInstance();

@@ -400,14 +400,13 @@ TEST_F(WorldStreamTest, TheWorldStateKeepsALeadingSeparatorOnlyForTwoBackslashes
   static_cast<BaseEntity*>(rock)->SetMesh("/\\Models\\rock.model");  // no such file: the name stays
   static_cast<BaseEntity*>(barrel)->SetMesh("\\\\share\\barrel.model");
   tm->SaveWorldState();
-  ForgetSavedEntities();
-  tm->LoadWorldState();
-  VisBaseEntity_cl* newRock = Vision::Game.SearchEntity("Rock");
-  VisBaseEntity_cl* newBarrel = Vision::Game.SearchEntity("Barrel");
-  ASSERT_NE(newRock, nullptr);
-  ASSERT_NE(newBarrel, nullptr);
-  EXPECT_STREQ(newRock->GetMeshFileName(), "\\Models\\rock.model");
-  EXPECT_STREQ(newBarrel->GetMeshFileName(), "\\\\share\\barrel.model");
+  // As the stream holds them (a name that leaves the data folders, as the barrel's
+  // does, is refused when read back, as a save's is).
+  const std::vector<uint8_t>& bytes = tm->GetWorldStream()->GetMemoryStream()->GetBuffer();
+  const std::string stream(bytes.begin(), bytes.end());
+  EXPECT_NE(stream.find("\\Models\\rock.model"), std::string::npos);
+  EXPECT_EQ(stream.find("/\\Models\\rock.model"), std::string::npos);
+  EXPECT_NE(stream.find("\\\\share\\barrel.model"), std::string::npos);
 }
 
 TEST_F(WorldStreamTest, ADamagedWorldStreamLeavesTheSceneAsItsFileBuiltIt) {

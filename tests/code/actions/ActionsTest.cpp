@@ -360,7 +360,7 @@ TEST_F(ConsoleAtSea, MissionListsShowsAndChangesTheCampaignsMissions) {
   EXPECT_EQ(console.Run("Mission list"),
             (Lines{"Story mission [1], str_STORY_MISSION_SALTMARSH ", "Story mission [2], str_STORY_MISSION_FORT_AMBER ",
                    "Faction mission [10], title: str_FACTION_MISSION_TRIBUTE",
-                   "Side Quest [20], title: str_SIDE_QUEST_BOTTLE"}));
+                   "Side Quest [20], title: str_SIDE_QUEST_BOTTLE", "Side Quest [21], title: str_SIDE_QUEST_BLUEPRINTS"}));
   EXPECT_TRUE(console.Run("Mission show").empty());
 
   EXPECT_EQ(console.Run("Mission add 1"), Lines{"Mission added"});

@@ -16,6 +16,7 @@
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
+#include "engine/core/VPrefab.h"
 
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ class SoldierFixture : public ScriptBindingFixture {
 
   void TearDown() override {
     Vision::Game.RemoveAllEntities();
+    // A prefab read from this test's data folder (the dizzy stars) is not another's.
+    VPrefab_cl::PurgeUnused();
     m_records.clear();
     m_mesh = nullptr;
     GameSessionManager::CleanInstance();

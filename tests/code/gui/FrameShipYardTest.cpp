@@ -540,7 +540,7 @@ TEST_F(ShipYardTest, TheCataloguesComeFromTheScriptForTheTownsFactionAndPageRoun
   EXPECT_EQ(upgrades[0].price, 50);
   EXPECT_EQ(upgrades[0].name, "str_ITEM_TOOLBOX");
   const std::vector<ShipYardItem>& weapons = yard->GetWeaponCatalogue();
-  ASSERT_EQ(weapons.size(), 3u);
+  ASSERT_EQ(weapons.size(), 4u) << "three weapons and the stink bomb";
   // Only items that take blueprints are locked.
   for (const std::vector<ShipYardItem>* list : {&upgrades, &weapons})
     for (const ShipYardItem& item : *list) EXPECT_EQ(item.locked, item.unlockCost >= 1) << item.name.AsChar();
@@ -569,7 +569,7 @@ TEST_F(ShipYardTest, TheCataloguesComeFromTheScriptForTheTownsFactionAndPageRoun
   EXPECT_EQ(yard->GetUpgradeIndex(), 0) << "right of the last is the first";
   yard->ShowTab(FrameShipYard::TAB_WEAPONS);
   Click(Widget(yard, "ShipYard/Window/ShipWeaponsContent/BtnLeft"));
-  EXPECT_EQ(yard->GetWeaponIndex(), 2);
+  EXPECT_EQ(yard->GetWeaponIndex(), 3);
   Click(Widget(yard, "ShipYard/Window/ShipWeaponsContent/BtnRight"));
   EXPECT_EQ(yard->GetWeaponIndex(), 0);
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipWeaponsContent/txtName"), Localized("str_SW_MINE_TOPIC"));

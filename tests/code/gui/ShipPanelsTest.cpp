@@ -141,6 +141,8 @@ TEST_F(ShipPanelsTest, ATownTagShowsItsNameAndItsWealthOnlyWhenItHasSome) {
   auto* town = static_cast<TownEntity*>(Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0)));
   town->SetScript("scripts\\towns\\saltmarsh.lua");
   town->CommonInit();
+  // Saltmarsh starts stocked: first a town with no count at all.
+  town->SetScriptValue("iCurrentItemsInBuilding", -1);
   FrameTownInfo tag;
   ASSERT_TRUE(tag.Init());
   const CEGUI::String root = tag.GetRootWindow()->getName();
