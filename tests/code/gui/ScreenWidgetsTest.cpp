@@ -11,6 +11,7 @@
 
 #include "engine/core/VScriptManager.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct Screen {
   // Widgets whose text the frame fills on opening.
   std::vector<std::string> texts;
 };
+
+// Named by the screen in test lists, not by its bytes.
+void PrintTo(const Screen& screen, std::ostream* os) { *os << screen.name; }
 
 std::vector<Screen> Screens() {
   const std::string left = "CharacterScreen/Window/FrameLeft/";
