@@ -14,19 +14,6 @@ namespace {
 
 using namespace new_game;
 
-// Each text found in order after the line `from`; the index of the last one, or -1
-// (with a test failure naming the missing text).
-int ExpectInOrder(const std::vector<std::string>& log, int from, const std::vector<std::string>& texts) {
-  int at = from;
-  for (const std::string& text : texts) {
-    const int next = Find(log, text, at + 1);
-    EXPECT_GE(next, 0) << "\"" << text << "\" after line " << at;
-    if (next < 0) return -1;
-    at = next;
-  }
-  return at;
-}
-
 // ---- Skull rock's stronghold ---------------------------------------------------
 
 // A right click up and right of the ship heads it for Skull rock (-600, -400), past

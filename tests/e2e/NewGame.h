@@ -61,6 +61,19 @@ inline int Count(const std::vector<std::string>& lines, const std::string& text,
   return n;
 }
 
+// Each text found in order after the line `from`; the index of the last one, or -1
+// (with a test failure naming the missing text).
+inline int ExpectInOrder(const std::vector<std::string>& log, int from, const std::vector<std::string>& texts) {
+  int at = from;
+  for (const std::string& text : texts) {
+    const int next = Find(log, text, at + 1);
+    EXPECT_GE(next, 0) << "\"" << text << "\" after line " << at;
+    if (next < 0) return -1;
+    at = next;
+  }
+  return at;
+}
+
 // The warning lines of a log: a normal run (start, new game, load, a town and back,
 // quit) has none.
 inline std::vector<std::string> Warnings(const std::vector<std::string>& lines) {
