@@ -3,7 +3,9 @@
 // on an earlier visit, the towns let the hero into their shops again, and the
 // shipwright's casks the harbour master's errand sets afloat lie in open water
 // within the compass's reach of Saltmarsh, clear of the ways the campaign's ships
-// sail to the marked places.
+// sail to the marked places. The corsair captain who joins at Saltmarsh's tavern
+// fights at Fort Amber and levels up, with his sound and his message.
+#include "Managers/GameSessionManager.h"
 #include "Managers/RadarManager.h"
 #include "Missions/MissionManager.h"
 #include "Managers/TownManager.h"
@@ -13,17 +15,26 @@
 #include "core/GameManager.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
+#include "entities/HeroStats.h"
+#include "entities/PlayerStats.h"
+#include "entities/SoldierStats.h"
 #include "entities/TownEntity.h"
+#include "entities/UnitEntityTemplate.h"
+#include "gui/FrameInGameMessages.h"
+#include "util/Navigation.h"
 
 #include "support/LandBattleWorld.h"
 #include "support/MissionCatalogues.h"
+#include "support/ScopedRadarGui.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VScriptManager.h"
+#include "engine/sound/VSoundManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -181,6 +192,97 @@ TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWi
   missions.ClearLists(true);
   missions.UnloadMissionScripts();
   missions.DeregisterCallbacks();
+}
+
+// Sound objects of the bundled level-up effect now playing.
+int LevelUpSoundsPlaying() {
+  int n = 0;
+  VSoundManager& sounds = VSoundManager::GlobalManager();
+  for (int i = 0; i < sounds.GetInstanceCount(); ++i) {
+    const VSoundObject* obj = sounds.GetInstance(i);
+    n += obj && obj->GetResource() &&
+         std::string(obj->GetResource()->GetFileName()).find("fx_level_up") != std::string::npos;
+  }
+  return n;
+}
+
+// The captain joins at the tavern's door through the campaign's own script, with the
+// game script's hero record and soldier; at Fort Amber his unit cuts down the
+// sentries at the guardhouse, and the kills lift him up the campaign's level table
+// with the level-up sound and message.
+TEST_F(FindsDataTest, TheCaptainWhoJoinsAtTheTavernLevelsUpFightingFortAmbersSentries) {
+  // The sounds load with the game script, from a started sound manager.
+  VSoundManager::GlobalManager().SetInitialized(true);
+  struct SoundsOff {
+    ~SoundsOff() { VSoundManager::GlobalManager().SetInitialized(false); }
+  } soundsOff;
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  // A GUI, for the in-game messages frame the level-up message goes to.
+  ScopedRadarGui gui;
+  ASSERT_TRUE(gui.IsReady());
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  ASSERT_GT(session->GetLevelTable().size(), 2u);
+
+  // Ashore in Saltmarsh, the player's hero a few steps from the tavern's door.
+  TownManager::GetInstance()->GetCurrentTownInfo().name = "town_saltmarsh";
+  VisBaseEntity_cl* tavern = Vision::Game.SearchEntity("Tavern");
+  ASSERT_NE(tavern, nullptr);
+  session->SpawnHero(session->GetPlayer(), tavern->GetPosition() + VisVector_cl(0, 8, 0));
+  IVScriptInstance* game = Vision::GetScriptManager()->GetGameScript();
+  ASSERT_TRUE(game->ExecuteFunctionArg("FindsThink", "*"));
+  ASSERT_EQ(session->GetHeroCount(), 1) << "the captain joined";
+  HeroStats* captain = session->GetHero(0);
+  EXPECT_EQ(captain->GetCharacterTemplate()->m_iUnitType, 4);
+  EXPECT_EQ(captain->GetLevel(), 0);
+  EXPECT_EQ(captain->GetExperience(), 0);
+
+  // At Fort Amber his unit is set down before the guardhouse, as the scene's load
+  // places the heroes, and sent at the sentries.
+  TownManager::GetInstance()->GetCurrentTownInfo().name = "colony_fort_amber";
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\fort_amber\\fort_amber.vscene"));
+  GameManager::GetInstance()->GetNavigation()->LoadMap("scenes\\fort_amber\\CollisionMap.dds");
+  UnitEntity* sentries = LandBattleWorld::FindUnit("Sentries");
+  ASSERT_NE(sentries, nullptr);
+  session->SpawnHero(captain, sentries->GetPosition() + VisVector_cl(-6, 0, 0));
+  // His unit, looked up afresh each frame: a fallen unit leaves the scene.
+  auto captainsUnit = [captain]() -> UnitEntity* {
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(UnitEntity::GetClassTypeId()) &&
+          static_cast<UnitEntity*>(e)->GetHeroStats() == captain && static_cast<UnitEntity*>(e)->GetNumSoldiers() > 0)
+        return static_cast<UnitEntity*>(e);
+    return nullptr;
+  };
+  ASSERT_NE(captainsUnit(), nullptr);
+  ASSERT_EQ(captainsUnit()->GetNumSoldiers(), 1);
+  const int perKill = captain->GetSoldierStats()->m_CombatSkills.m_iExperienceValue;
+  m_world.Frame();
+  EXPECT_EQ(LevelUpSoundsPlaying(), 0);
+
+  int standing = 2, soundFrames = 0;
+  for (int frame = 0; frame < 30 * 90 && standing > 0; ++frame) {
+    UnitEntity* unit = captainsUnit();
+    ASSERT_NE(unit, nullptr) << "the captain fell at frame " << frame;
+    UnitEntity* posts = LandBattleWorld::FindUnit("Sentries");
+    standing = posts ? posts->GetNumSoldiers() : 0;
+    if (standing > 0 && unit->GetSoldierAtIndex(0)->GetStateType() == STATE_IDLE)
+      unit->SetTarget(posts->GetSoldierAtIndex(0));
+    m_world.Frame();
+    Vision::Callbacks.OnFrameUpdateLate.TriggerCallbacks();
+    soundFrames += LevelUpSoundsPlaying() > 0;
+  }
+  ASSERT_EQ(standing, 0) << "both sentries fall to the captain";
+  EXPECT_EQ(perKill, 100);
+  EXPECT_EQ(captain->GetExperience(), 2 * perKill);
+  // Past the table's first two steps (0 and 100), short of the third (250).
+  EXPECT_EQ(captain->GetLevel(), 2);
+  EXPECT_GT(soundFrames, 0) << "the level-up sound was heard";
+  auto* messages = dynamic_cast<FrameInGameMessages*>(GUIManager::GetInstance()->GetWindow(WT_INGAME_MESSAGES));
+  ASSERT_NE(messages, nullptr);
+  const std::string expected =
+      std::string(FrameInGameMessages::kPrefix) + "Your Corsair captain has grown more experienced!";
+  bool shown = false;
+  for (const InGameMessage& m : messages->GetUpperQueue()) shown = shown || std::string(m.text.c_str()) == expected;
+  EXPECT_TRUE(shown) << expected;
 }
 
 }  // namespace
