@@ -139,8 +139,11 @@ bool FrameLandBattleHud::HookComponents() {
   IVScriptInstance* game = scripts ? scripts->GetGameScript() : nullptr;
   VASSERT_MSG(game, "Game script not loaded!");
   if (game && game->HasFunction("GetCollectableCooldown")) {
-    float length = m_fRumCoolDownLength;
-    if (game->ExecuteFunctionArg("GetCollectableCooldown", "i>f", 1, &length)) m_fRumCoolDownLength = length;
+    // A length of 0 or less would divide the overlay by nothing: the default stays,
+    // as on the sea HUD.
+    float length = 0.0f;
+    if (game->ExecuteFunctionArg("GetCollectableCooldown", "i>f", 1, &length) && length > 0.0f)
+      m_fRumCoolDownLength = length;
   }
 
   m_panels.clear();
@@ -440,7 +443,7 @@ void FrameLandBattleHud::UpdateToolsAndSkills() {
                                 0.0f);
   if (m_pRumCoolDown) {
     if (m_fRumCoolDownLeft > 0.0f) {
-      SetHeight(m_pRumCoolDown, m_fRumCoolDownLeft / std::max(m_fRumCoolDownLength, 0.001f));
+      SetHeight(m_pRumCoolDown, m_fRumCoolDownLeft / m_fRumCoolDownLength);
       SetVisible(m_pRumCoolDown, true);
     } else if (m_pRumCoolDown->isVisible()) {
       m_fRumCoolDownLeft = 0.0f;

@@ -259,6 +259,32 @@ TEST_F(LandBattleHudTest, OpensWithFourPanelsAndTheGameScriptsRumWaitAndCloses) 
   ExpectNoCeguiFailure();
 }
 
+TEST_F(LandBattleHudTest, ARumWaitOfNoLengthFromTheScriptKeepsTheDefault) {
+  for (const char* length : {"0.0", "-5.0"}) {
+    SCOPED_TRACE(length);
+    std::ifstream file(BRINEMARK_SOURCE_DIR "/data/scripts/GameScript.lua");
+    std::stringstream text;
+    text << "local GameManager = {LoadScript = function() end}\n"
+         << file.rdbuf() << "\nfunction GetCollectableCooldown(id) return " << length << " end\n";
+    const std::string script = text.str();
+    VScriptResourceManager* scripts = Vision::GetScriptManager();
+    scripts->SetGameScript(scripts->CreateScriptInstanceFromText("GameScript.lua", script.c_str(), script.size()));
+    gui->CloseWindow(WT_LAND_BATTLE_HUD, true);
+    gui->ShowFrame(WT_LAND_BATTLE_HUD);
+    hud = Get<FrameLandBattleHud>(WT_LAND_BATTLE_HUD);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FLOAT_EQ(hud->GetRumCoolDownLength(), 15.0f);
+    // The overlay stands at the share of the default wait left.
+    ArtifactManager::GetInstance()->ResetGrogCooldown(7.5f);
+    env.Frame();
+    ASSERT_TRUE(hud->GetRumCoolDown()->isVisible());
+    EXPECT_NEAR(hud->GetRumCoolDown()->getHeight().d_scale, ArtifactManager::GetInstance()->GetGrogCooldown() / 15.0f,
+                1e-4f);
+    ArtifactManager::GetInstance()->ResetGrogCooldown(0.0f);
+    env.Frame();
+  }
+}
+
 TEST_F(LandBattleHudTest, PanelsShowForTheHeroesThereAreWithTheirUnitsAndBars) {
   GameSessionManager* session = Session();
   PlayerStats* player = session->GetPlayer();
