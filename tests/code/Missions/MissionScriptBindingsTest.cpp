@@ -6,6 +6,8 @@
 
 #include "engine/core/VScriptManager.h"
 
+#include <climits>
+
 namespace {
 
 class MissionScriptTest : public MissionTest {
@@ -98,6 +100,13 @@ TEST_F(MissionScriptTest, TheMissionManagerTable) {
   Missions().ResetReputationSummary();
   ASSERT_TRUE(Run("MissionManager.AddSummaryOfMissionReputation(-50);"
                   "assert(MissionManager.GetSummaryOfMissionReputation() == -50)"));
+  // Sums stop at the ends of the int range rather than wrap round.
+  Missions().ResetReputationSummary();
+  ASSERT_TRUE(Run("MissionManager.AddSummaryOfMissionReputation(-2147483647);"
+                  "MissionManager.AddSummaryOfMissionReputation(-2147483647)"));
+  EXPECT_EQ(Missions().GetSummaryOfMissionReputation(), INT_MIN);
+  ASSERT_TRUE(Run("MissionManager.AddSummaryOfMissionReputation(2147483647)"));
+  EXPECT_EQ(Missions().GetSummaryOfMissionReputation(), -1);
 
   mission->m_bIsInConversation = 1;
   ASSERT_TRUE(Run("assert(MissionManager.IsAnyMissionInConversation() == true);"
