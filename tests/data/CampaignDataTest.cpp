@@ -9,10 +9,12 @@
 #include "components/DestructableBuildingComponent.h"
 #include "components/BuildableBuildingComponent.h"
 #include "components/SpecialBuildingComponent.h"
+#include "entities/AreaEffectProjectileEntity.h"
 #include "entities/BuildingBaseEntity.h"
 #include "gui/CeguiCompat.h"
 #include "Managers/LocalizationTable.h"
 #include "components/ShipBattleComponent.h"
+#include "core/ComponentMessages.h"
 #include "components/StorageComponentProto.h"
 #include "Managers/AchievementManager.h"
 #include "Managers/BattleManager.h"
@@ -37,6 +39,7 @@
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntity.h"
+#include "entities/SoldierStats.h"
 #include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "entities/WhaleEntity.h"
@@ -302,6 +305,89 @@ TEST_F(CampaignDataTest, TheStrongholdsCannonsStandReadyAndTheMonkeyCannonWaits)
   EXPECT_FALSE(monkeyCannon->IsCannonActive()) << "the queen's fight starts it";
   EXPECT_NE(Vision::Game.SearchPath("MonkeyPath1"), nullptr);
   EXPECT_TRUE(Vision::Game.SearchEntity("script_doruzuza")->IsOfType(SoldierEntity::GetClassTypeId()));
+}
+
+// The tower cannon in the player's own stronghold: the stronghold's nation is the
+// pirates', so the hero walking up from the landing is a stranger it fires at; its
+// ball falls on the way up but hurts only the pirates' enemies, such as a corsair
+// standing there out of the cannon's sight.
+TEST_F(CampaignDataTest, TheTowerCannonFiresAtTheHeroOnTheWayUpAndHurtsOnlyThePiratesEnemies) {
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\stronghold_pirate\\stronghold_pirate.vscene"));
+  GameManager::GetInstance()->SetLocation(1);
+  TownManager::GetInstance()->GetCurrentTownInfo().sceneType = 2;  // as the stronghold's script enters it
+  VisBaseEntity_cl* tower = Vision::Game.SearchEntity("Tower");
+  VisBaseEntity_cl* cannonEntity = Vision::Game.SearchEntity("TowerCannon");
+  VisBaseEntity_cl* landing = Vision::Game.SearchEntity("EscapeArea");
+  ASSERT_TRUE(tower && cannonEntity && landing);
+  LandCannonComponent* cannon = cannonEntity->Components<LandCannonComponent>();
+  ASSERT_NE(cannon, nullptr);
+  auto frame = [this] {
+    Vision::Timer.Update();
+    Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+    Vision::Game.RunThinkFunctions();
+    m_physics->OnRunPhysics(kDt);
+    m_physics->FetchPhysicsResults();
+    Vision::Callbacks.OnUpdateSceneFinished.TriggerCallbacks();
+    Vision::Game.FreeRemovedEntities();
+  };
+  auto soldierOf = [](int nation, const char* unitScript, const VisVector_cl& at) {
+    std::string params = "m_iNation=\"" + std::to_string(nation) +
+                         "\",m_iNumSoldiers=\"1\",m_sSoldierScriptFile=\"scripts\\LandUnits\\HeroSoldier.lua\"";
+    if (unitScript) params += std::string(",m_sUnitScript=\"") + unitScript + "\"";
+    return static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", at, nullptr, params.c_str()));
+  };
+  auto balls = [&] {
+    std::vector<AreaEffectProjectileEntity*> out;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(AreaEffectProjectileEntity::GetClassTypeId()))
+        out.push_back(static_cast<AreaEffectProjectileEntity*>(e));
+    return out;
+  };
+
+  // The hero comes ashore in the landing area, in the player's unit; a corsair
+  // stands just south of where the ball falls, beyond the cannon's range.
+  VisVector_cl ashore = landing->GetPosition();
+  UnitEntity* unit = soldierOf(1, "scripts\\LandUnits\\PlayerUnitScript.lua", ashore);
+  UnitEntity* corsairs = soldierOf(3, nullptr, VisVector_cl(-26.0f, -1.5f, 0.0f));
+  frame();
+  ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), unit);
+  SoldierEntity* hero = unit->GetSoldierAtIndex(0);
+  SoldierEntity* corsair = corsairs->GetSoldierAtIndex(0);
+  ASSERT_TRUE(hero && corsair);
+  ASSERT_EQ(hero->GetNation(), 1);
+  const int heroFull = hero->GetStats()->m_Hitpoints.GetCurrent();
+  const int corsairFull = corsair->GetStats()->m_Hitpoints.GetCurrent();
+
+  // At the landing he is out of the cannon's reach.
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(cannon->GetReloadDelay(), 0.0f);
+  EXPECT_TRUE(balls().empty());
+
+  // Up the way into the yard: within its reach the cannon fires and reloads.
+  unit->SetTarget(VisVector_cl(-26.0f, 4.0f, 0.0f), VIS_MSG_USER_UNIT_MOVE, 0, false);
+  AreaEffectProjectileEntity* ball = nullptr;
+  for (int i = 0; i < 30 * 20 && !ball; ++i) {
+    frame();
+    const std::vector<AreaEffectProjectileEntity*> flying = balls();
+    if (!flying.empty()) ball = flying.front();
+  }
+  ASSERT_NE(ball, nullptr) << "the cannon never fired; the hero stands at " << hero->GetPosition().x << "/"
+                           << hero->GetPosition().y;
+  EXPECT_GT(cannon->GetReloadDelay(), 0.0f);
+  EXPECT_EQ(ball->GetShooter(), tower);
+  EXPECT_EQ(static_cast<BaseEntity*>(tower)->GetNation(), 2);
+  EXPECT_EQ(ball->GetDamage(), cannon->m_fAreaDamage);
+  EXPECT_NEAR(ball->GetTarget().x, -26.0f, 0.01f);
+  EXPECT_NEAR(ball->GetTarget().y, 1.0f, 0.01f);
+
+  // The ball lands beside both: the corsair is hurt, the hero is not.
+  for (int i = 0; i < 30 * 5 && !balls().empty(); ++i) frame();
+  ASSERT_TRUE(balls().empty()) << "the ball never landed";
+  EXPECT_LT(hero->GetPosition().GetDistance(VisVector_cl(-26.0f, 1.0f, hero->GetPosition().z)),
+            AreaEffectProjectileEntity::AREA_RADIUS);
+  EXPECT_EQ(hero->GetStats()->m_Hitpoints.GetCurrent(), heroFull);
+  EXPECT_LE(corsair->GetStats()->m_Hitpoints.GetCurrent(), corsairFull - cannon->m_fAreaDamage);
+  TownManager::CleanInstance();
 }
 
 TEST_F(CampaignDataTest, TheSeaBattlesEnemyIsDroppedFromTheCampaignWithItsScene) {
