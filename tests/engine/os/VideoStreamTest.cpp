@@ -135,8 +135,8 @@ TEST(VideoSoundTrackTest, ReadsTheToneFromAnyFrame) {
   EXPECT_NEAR((double)track->GetFrameCount(), 44100.0, 2205.0);
 
   std::vector<int16_t> all;
-  std::vector<int16_t> piece(1000);
-  for (int64_t got; (got = track->Read(piece.data(), 1000)) > 0;) all.insert(all.end(), piece.begin(), piece.begin() + got);
+  std::vector<int16_t> samples(1000);
+  for (int64_t got; (got = track->Read(samples.data(), 1000)) > 0;) all.insert(all.end(), samples.begin(), samples.begin() + got);
   EXPECT_NEAR((double)all.size(), 44100.0, 2205.0);
   // The middle second: loud, at the tone's pitch (two zero crossings a period).
   double sum = 0;
@@ -151,10 +151,10 @@ TEST(VideoSoundTrackTest, ReadsTheToneFromAnyFrame) {
   // From 1.5 s on, half a second is left.
   ASSERT_TRUE(track->Seek(33075));
   int64_t rest = 0;
-  for (int64_t got; (got = track->Read(piece.data(), 1000)) > 0;) rest += got;
+  for (int64_t got; (got = track->Read(samples.data(), 1000)) > 0;) rest += got;
   EXPECT_NEAR((double)rest, (double)all.size() - 33075.0, 600.0);
   ASSERT_TRUE(track->Seek(0));
-  EXPECT_EQ(track->Read(piece.data(), 1000), 1000);
+  EXPECT_EQ(track->Read(samples.data(), 1000), 1000);
 }
 
 // Headers that describe the track, and no packet of it: the track opens and yields
@@ -164,12 +164,12 @@ TEST(VideoSoundTrackTest, AClipCutAfterItsHeaderYieldsNoSamples) {
   ASSERT_TRUE(CutClipAfterHeader(Clip("cutscenes/intro_movie.wmv"), cut));
   std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(cut.c_str());
   ASSERT_NE(track, nullptr);
-  std::vector<int16_t> piece(1000, 7);
-  EXPECT_EQ(track->Read(piece.data(), 1000), 0);
-  EXPECT_EQ(track->Read(piece.data(), 1000), 0);
-  EXPECT_EQ(piece[0], 7) << "nothing is copied";
+  std::vector<int16_t> samples(1000, 7);
+  EXPECT_EQ(track->Read(samples.data(), 1000), 0);
+  EXPECT_EQ(track->Read(samples.data(), 1000), 0);
+  EXPECT_EQ(samples[0], 7) << "nothing is copied";
   track->Seek(0);
-  EXPECT_EQ(track->Read(piece.data(), 1000), 0);
+  EXPECT_EQ(track->Read(samples.data(), 1000), 0);
   std::remove(cut.c_str());
 }
 
