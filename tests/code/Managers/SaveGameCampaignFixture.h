@@ -59,6 +59,8 @@ class SaveGameCampaignTest : public GuiFrameTest {
     m_physics = std::make_unique<vPhysXModule>();
     vPhysXModule::SetInstance(m_physics.get());
     srand(7);
+    // The engine's stream too: what earlier tests drew must not shape this campaign.
+    VSeedRandom(7u);
     RegisterLuaBindings();
     RtsManager::GlobalManager().OneTimeInit();
     GameManager::GetInstance()->OneTimeInit();
