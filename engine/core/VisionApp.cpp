@@ -159,6 +159,13 @@ void VisionApp_cl::DeInitEngine() {
   Vision::Shaders.UnloadAll();
   Vision::World.UnloadWorld();
   Vision::Camera.Detach();
+  // The main context outlives the engine: a new start sees the camera a first start sees.
+  VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
+  main->ShareCameraWith(nullptr);
+  main->SetCameraPosition(VisVector_cl(0, 0, 0));
+  main->SetCameraRotation(VisMatrix3x3_cl());
+  main->SetClipPlanes(5.0f, 32000.0f);
+  main->SetCustomProjectionMatrix(nullptr);
   Vision::Renderer.SetRendererRunning(false);
   VVideo::DeInitialize();
   g_replay.Clear();

@@ -233,6 +233,30 @@ TEST_F(AppFrameTest, DeInitEngineFiresDeInitCallbacksThenEmptiesTheWorld) {
   EXPECT_EQ(events.size(), 3u);
 }
 
+TEST_F(AppFrameTest, ANewStartSeesTheCameraAFirstStartSees) {
+  ASSERT_TRUE(app.InitEngine());
+  VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext();
+  VisRenderContext_cl other;
+  VisMatrix3x3_cl turned;
+  turned.SetEulerAngles(90.0f, 0.0f, 0.0f);
+  main->SetCameraPosition(VisVector_cl(10, 20, 300));
+  main->SetCameraRotation(turned);
+  main->SetClipPlanes(1.0f, 50.0f);
+  main->ShareCameraWith(&other);
+  app.DeInitEngine();
+
+  ASSERT_TRUE(app.InitEngine());
+  EXPECT_EQ(main->GetCameraOwner(), main);
+  EXPECT_TRUE(main->GetCameraPosition() == VisVector_cl(0, 0, 0));
+  EXPECT_TRUE(main->GetCameraRotation().GetColumn(0) == VisVector_cl(1, 0, 0));
+  EXPECT_TRUE(main->GetCameraRotation().GetColumn(1) == VisVector_cl(0, 1, 0));
+  float nearClip = 0, farClip = 0;
+  main->GetClipPlanes(nearClip, farClip);
+  EXPECT_EQ(nearClip, 5.0f);
+  EXPECT_EQ(farClip, 32000.0f);
+  EXPECT_FALSE(main->HasCustomProjection());
+}
+
 TEST_F(AppFrameTest, RenderPiecesRunTheRenderHooksAndPresentOnce) {
   ASSERT_TRUE(app.InitEngine());
   Recorder hooks(events, Vision::Callbacks.OnRenderHook, "render");
