@@ -99,6 +99,7 @@ int AddSound(lua_State* L) {
   const char* file = ScriptArgs::CheckString(L, 3, kExpectText);
   const bool is2D = ScriptArgs::OptBool(L, 4, false);
   if (!Listed(type, UNIT_TYPE_COUNT) || !Listed(sound, SOUND_TYPE_COUNT)) return 0;
+  if (!ScriptArgs::IsDataFile(file, "SoundManager.AddSound")) return 0;
   SoundManager::GetInstance()->AddSound((UnitType)type, (SoundTypes)sound, VString(file), is2D);
   return 0;
 }
@@ -130,7 +131,7 @@ int AddSFXSound(lua_State* L) {
   const bool is2D = ScriptArgs::OptBool(L, 3, true);
   const bool looped = ScriptArgs::OptBool(L, 4, false);
   const float interval = ScriptArgs::OptFloat(L, 5, -100.0f);
-  if (!Listed(type, SOUND_SFX_COUNT)) return 0;
+  if (!Listed(type, SOUND_SFX_COUNT) || !ScriptArgs::IsDataFile(file, "SoundManager.AddSFXSound")) return 0;
   SoundManager::GetInstance()->AddSFXSound((SFXTypes)type, file, is2D, looped, interval);
   return 0;
 }
@@ -157,7 +158,7 @@ template <void (MusicManager::*Set)(const char*, float)>
 int TrackWithVolume(lua_State* L) {
   const char* name = ScriptArgs::CheckString(L, 1, kExpectText);
   const float volume = ScriptArgs::OptFloat(L, 2, 1.0f);
-  (MusicManager::GetInstance()->*Set)(name, volume);
+  if (ScriptArgs::IsDataFile(name, "SoundManager")) (MusicManager::GetInstance()->*Set)(name, volume);
   return 0;
 }
 
@@ -176,6 +177,7 @@ int PlayMusic(lua_State* L) {
   const float volume = ScriptArgs::OptFloat(L, 2, 1.0f);
   const float fadeIn = ScriptArgs::OptFloat(L, 3, 0.0f);
   const float fadeOut = ScriptArgs::OptFloat(L, 4, 0.5f);
+  if (!ScriptArgs::IsDataFile(name, "SoundManager.PlayMusic")) return 0;
   MusicManager::GetInstance()->Play(VHashString(name), volume, fadeIn, fadeOut);
   return 0;
 }

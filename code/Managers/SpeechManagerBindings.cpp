@@ -62,14 +62,14 @@ int IsSpeechWindowVisible(lua_State* L) {
 
 int PlaySound2D(lua_State* L) {
   const char* file = CheckString(L, 1, kExpectText);
-  SpeechManager::GetInstance()->PlaySound2D(file);
+  if (IsDataFile(file, "SpeechManager.PlaySound2D")) SpeechManager::GetInstance()->PlaySound2D(file);
   return 0;
 }
 
 int PlaySound3D(lua_State* L) {
   VisBaseEntity_cl* entity = CheckSpeaker(L, 1);
   const char* file = CheckString(L, 2, kExpectText);
-  SpeechManager::GetInstance()->PlaySound3D(entity, file);
+  if (IsDataFile(file, "SpeechManager.PlaySound3D")) SpeechManager::GetInstance()->PlaySound3D(entity, file);
   return 0;
 }
 

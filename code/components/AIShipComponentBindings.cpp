@@ -24,7 +24,8 @@ AIShipComponent* CheckComponent(lua_State* L) {
 
 int SetScript(lua_State* L) {
   AIShipComponent* ai = CheckComponent(L);
-  ai->SetScript(CheckString(L, 2, kExpectText));
+  const char* script = CheckString(L, 2, kExpectText);
+  if (IsDataFile(script, "AIShipComponent:SetScript")) ai->SetScript(script);
   return 0;
 }
 

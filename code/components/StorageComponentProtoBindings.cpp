@@ -22,6 +22,7 @@ int AddCollectable(lua_State* L) {
   const char* script = CheckString(L, 2, kExpectScript);
   const int minValue = OptInt(L, 3, -1);
   const int maxValue = OptInt(L, 4, -1);
+  if (!IsDataFile(script, "StorageComponentProto:AddCollectable")) return 0;
   auto* templ = new CollectableEntityTemplate();
   templ->m_sCollectableScriptFile = script;
   if (minValue >= 0 && maxValue >= 0) {

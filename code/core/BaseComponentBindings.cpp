@@ -44,7 +44,8 @@ int SetProperty(lua_State* L) {
     }
     case BaseComponent::PROPERTY_TEXT: {
       const char* text = CheckString(L, 3, kExpectName);
-      comp->SetPropertyText(name, text);
+      if (!VULPTypeIsFile(comp->GetVariable(name)->type) || IsDataFile(text, "BaseComponent:SetProperty"))
+        comp->SetPropertyText(name, text);
       break;
     }
     case BaseComponent::PROPERTY_COLOR: {

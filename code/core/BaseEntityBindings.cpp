@@ -57,7 +57,7 @@ int SetMeshFile(lua_State* L) {
   BaseEntity* entity = CheckEntity(L);
   const char* file = CheckString(L, 2, "Expected const char*");
   bool keep = OptBool(L, 3, false);
-  entity->SetMeshFilename(file, keep);
+  if (IsDataFile(file, "BaseEntity:SetMeshFile")) entity->SetMeshFilename(file, keep);
   return 0;
 }
 

@@ -78,6 +78,7 @@ int AddNPCShip(lua_State* L) {
 int AddCollectable(lua_State* L) {
   const char* script = CheckString(L, 1, kExpectScript);
   const VisVector_cl position = CheckVector(L, 2);
+  if (!IsDataFile(script, "GameContentManager.AddCollectable")) return 0;
   CollectableEntityTemplate collectable;
   collectable.m_sCollectableScriptFile = script;
   collectable.m_vPosition = position;

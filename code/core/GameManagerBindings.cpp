@@ -29,6 +29,7 @@ Nation* NationAt(int slot) { return slot < 0 ? nullptr : GameManager::GetInstanc
 int AddShipScriptToNation(lua_State* L) {
   int slot = CheckInt(L, 1);
   const char* script = CheckString(L, 2, kExpectText);
+  if (!IsDataFile(script, "GameManager.AddShipScriptToNation")) return 0;
   if (Nation* nation = NationAt(slot)) nation->AddShipScript(VString(script));
   return 0;
 }
@@ -149,7 +150,7 @@ int LoadScript(lua_State* L) {
 
 int PreCacheFile(lua_State* L) {
   const char* file = CheckString(L, 1, kExpectFile);
-  Vision::File.PrecacheFile(file);
+  if (IsDataFile(file, "GameManager.PreCacheFile")) Vision::File.PrecacheFile(file);
   return 0;
 }
 

@@ -150,6 +150,7 @@ int GameManager_ShowTutorial(lua_State* L) {
 
 int GameManager_PlayVideo(lua_State* L) {
   const char* file = CheckString(L, 1, kExpectText);
+  if (!IsDataFile(file, "GameManager.PlayVideo")) return 0;
   VideoPlayer_cl player;
   player.PlayVideo(file);
   return 0;

@@ -16,7 +16,7 @@ const char* const kExpectTexture = "Expected const char*";
 int GameManager_AddToRadar(lua_State* L) {
   VisBaseEntity_cl* entity = CheckNativeObject<VisBaseEntity_cl>(L, 1, &VisBaseEntity_info, kExpectVisEntity);
   const char* texture = CheckString(L, 2, kExpectTexture);
-  LandRadarManager::GetInstance()->Add(entity, texture);
+  if (IsDataFile(texture, "GameManager.AddToRadar")) LandRadarManager::GetInstance()->Add(entity, texture);
   return 0;
 }
 

@@ -60,6 +60,7 @@ int GameManager_CreateShip(lua_State* L) {
   const int nation = OptInt(L, 5, 0);
   const bool player = OptBool(L, 6, false);
   const char* aiScript = OptString(L, 7, nullptr);
+  if (!IsDataFile(script, "GameManager.CreateShip") || !IsDataFile(aiScript, "GameManager.CreateShip")) return 0;
 
   ShipEntity* ship =
       ShipFactory::GetInstance()->CreateShip(name, script, position, YawOrientation(yaw), nation, 0, player);
@@ -100,7 +101,7 @@ int GameManager_CreateRandomShipFromTown(lua_State* L) {
 int GameManager_AddShipScriptToTown(lua_State* L) {
   TownEntity* town = AsTown(CheckEngineObject(L, 1));
   const char* script = CheckString(L, 2, kExpectText);
-  if (town) town->AddShipScript(VString(script));
+  if (town && IsDataFile(script, "GameManager.AddShipScriptToTown")) town->AddShipScript(VString(script));
   return 0;
 }
 

@@ -118,6 +118,8 @@ void GameManager::Teleport(const char* name) {
   const bool world = scene.find("world") != std::string::npos;
   const std::string file = world ? std::string(kWorldScenePath) : "scenes\\" + scene + "\\" + scene + ".vscene";
   const int location = world ? 0 : (atSea ? 2 : 1);
+  // The name may come from a script's value a save restored.
+  if (!VFileHelper::IsDataFileName(file.c_str(), "GameManager::Teleport")) return;
   if (!Vision::File.Exists(file.c_str())) {
     Vision::Error.Warning("GameManager::Teleport(%s): no scene %s", target.c_str(), file.c_str());
     return;

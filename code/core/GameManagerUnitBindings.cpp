@@ -235,6 +235,8 @@ int GameManager_CreateUnit(lua_State* L) {
   const int nation = OptInt(L, 4, 0);
   // Argument 5 is accepted and has no use.
   const char* soldierScript = OptString(L, 6, nullptr);
+  if (!IsDataFile(unitScript, "GameManager.CreateUnit") || !IsDataFile(soldierScript, "GameManager.CreateUnit"))
+    return 0;
 
   UnitEntityTemplate templ;
   templ.m_vPosition = position;
@@ -252,6 +254,7 @@ int GameManager_CreateSoldier(lua_State* L) {
   const VisVector_cl position = OptVector(L, 4, VisVector_cl(0, 0, 0));
   const float yaw = OptFloat(L, 5, 0.0f);
   const int unitType = OptInt(L, 6, 0);
+  if (!IsDataFile(soldierScript, "GameManager.CreateSoldier")) return 0;
 
   UnitEntityTemplate templ;
   templ.m_vPosition = position;

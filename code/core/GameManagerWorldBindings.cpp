@@ -114,7 +114,7 @@ int GameManager_EndCampaign(lua_State* L) {
 
 int GameManager_CreateBird(lua_State* L) {
   const char* script = OptString(L, 1, "");
-  WildLifeManager::GetInstance()->CreateBird(script);
+  if (IsDataFile(script, "GameManager.CreateBird")) WildLifeManager::GetInstance()->CreateBird(script);
   return 0;
 }
 
@@ -122,6 +122,7 @@ int GameManager_CreateAnimal(lua_State* L) {
   const char* key = CheckString(L, 1, kExpectName);
   const char* script = CheckString(L, 2, kExpectName);
   const VisVector_cl position = CheckVector(L, 3);
+  if (!IsDataFile(script, "GameManager.CreateAnimal")) return 0;
   AnimalEntity* animal = WildLifeManager::GetInstance()->CreateBird(script, position);
   if (!animal) return 0;
   animal->SetEntityKey(key);

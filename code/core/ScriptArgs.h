@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/base/VType.h"
+#include "engine/base/VisFile.h"
 #include "engine/core/VScriptManager.h"
 
 #include <cmath>
@@ -76,6 +77,14 @@ T* CheckNativeObject(lua_State* L, int idx, NativeClassInfo* info, const char* m
   if (!object || !object->IsOfType(T::GetClassTypeId())) luaL_argerror(L, 1, message);
   return static_cast<T*>(object);
 }
+
+// File names -----------------------------------------------------------------------
+
+// A script, model, scene, configuration, texture or sound file a script hands to a
+// binding may be a value a save restored into the script: it must name a file under
+// the data folders. False after one log line naming the binding; no name (null or
+// empty) passes.
+inline bool IsDataFile(const char* name, const char* binding) { return VFileHelper::IsDataFileName(name, binding); }
 
 // Positions -------------------------------------------------------------------------
 

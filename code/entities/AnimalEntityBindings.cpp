@@ -16,7 +16,7 @@ AnimalEntity* Self(lua_State* L) { return CheckNativeObject<AnimalEntity>(L, 1, 
 int LoadAnimation(lua_State* L) {
   AnimalEntity* animal = Self(L);
   const char* file = CheckString(L, 2, "Expected const char*");
-  animal->LoadAnimation(file);
+  if (IsDataFile(file, "AnimalEntity:LoadAnimation")) animal->LoadAnimation(file);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // editor's spawner links and the save block.
 #include "entities/BuildingBaseEntity.h"
 
+#include "components/BuildableBuildingComponent.h"
 #include "components/DestructableBuildingComponent.h"
 
 #include "Managers/SaveGameManager.h"
@@ -91,7 +92,14 @@ void BuildingBaseEntity::MessageFunction(int id, INT_PTR p1, INT_PTR p2) {
 }
 
 void BuildingBaseEntity::Serialize(VArchive& ar) {
+  // A plot under construction shows its stages merged into a mesh that is no file: it
+  // is saved with its own model, and its construction merges the stages again on load.
+  const VString shown = m_sMeshFile;
+  const auto* site = ar.IsSaving() ? Components<BuildableBuildingComponent>() : nullptr;
+  if (site && shown == BuildableBuildingComponent::kMergedModelName && !site->GetFinalModelFile().IsEmpty())
+    m_sMeshFile = site->GetFinalModelFile();
   BaseEntity::Serialize(ar);
+  if (site) m_sMeshFile = shown;
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kBuildingVersion);
     ar << m_sBuildingScript;

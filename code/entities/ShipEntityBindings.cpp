@@ -54,14 +54,16 @@ int GetIntStat(lua_State* L) {
 
 int ChangeFlag(lua_State* L) {
   ShipEntity* ship = CheckShip(L);
-  ship->ChangeFlag(CheckString(L, 2, kExpectText));
+  const char* texture = CheckString(L, 2, kExpectText);
+  if (IsDataFile(texture, "ShipEntity:ChangeFlag")) ship->ChangeFlag(texture);
   return 0;
 }
 
 int ChangeSails(lua_State* L) {
   ShipEntity* ship = CheckShip(L);
   const int surface = CheckInt(L, 2);
-  ship->ChangeSails(surface, CheckString(L, 3, kExpectText));
+  const char* texture = CheckString(L, 3, kExpectText);
+  if (IsDataFile(texture, "ShipEntity:ChangeSails")) ship->ChangeSails(surface, texture);
   return 0;
 }
 
@@ -122,7 +124,7 @@ int SetTurnFactor(lua_State* L) {
 int LoadFromConfig(lua_State* L) {
   ShipEntity* ship = CheckShip(L);
   const char* file = CheckString(L, 2, kExpectText);
-  ship->LoadFromConfig(VString(file));
+  if (IsDataFile(file, "ShipEntity:LoadFromConfig")) ship->LoadFromConfig(VString(file));
   return 0;
 }
 

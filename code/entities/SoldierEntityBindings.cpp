@@ -166,7 +166,8 @@ int Delete(lua_State* L) {
 
 int SetAIScript(lua_State* L) {
   SoldierEntity* s = CheckSoldier(L);
-  s->SetAIScript(CheckString(L, 2, kExpectString));
+  const char* script = CheckString(L, 2, kExpectString);
+  if (IsDataFile(script, "SoldierEntity:SetAIScript")) s->SetAIScript(script);
   return 0;
 }
 
@@ -415,13 +416,15 @@ int SetAnimSpeed(lua_State* L) {
 
 int LoadAnimation(lua_State* L) {
   SoldierEntity* s = CheckSoldier(L);
-  s->LoadAnimation(VString(CheckString(L, 2, kExpectString)));
+  const char* file = CheckString(L, 2, kExpectString);
+  if (IsDataFile(file, "SoldierEntity:LoadAnimation")) s->LoadAnimation(VString(file));
   return 0;
 }
 
 int ChangeTexture(lua_State* L) {
   SoldierEntity* s = CheckSoldier(L);
-  s->ChangeTexture(CheckString(L, 2, kExpectString));
+  const char* texture = CheckString(L, 2, kExpectString);
+  if (IsDataFile(texture, "SoldierEntity:ChangeTexture")) s->ChangeTexture(texture);
   return 0;
 }
 

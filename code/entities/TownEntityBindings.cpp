@@ -31,7 +31,8 @@ int SetAccessible(lua_State* L) {
 
 int ChangeScript(lua_State* L) {
   TownEntity* town = CheckTown(L);
-  town->SetScript(CheckString(L, 2, kExpectText));
+  const char* script = CheckString(L, 2, kExpectText);
+  if (IsDataFile(script, "TownEntity:ChangeScript")) town->SetScript(script);
   return 0;
 }
 

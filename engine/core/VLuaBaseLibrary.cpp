@@ -10,6 +10,8 @@
 #include "engine/core/VLuaInternal.h"
 
 #include "engine/base/VType.h"
+#include "engine/base/VarTable.h"
+#include "engine/base/VisFile.h"
 #include "engine/base/VisError.h"
 #include "engine/core/IVObjectComponent.h"
 #include "engine/core/VisBaseEntity.h"
@@ -183,7 +185,13 @@ int EntitySetKey(lua_State* L) {
 
 // SetProperty(name, value): sets an engine variable of the entity from a text, a
 // number or a boolean; false for an unknown name or a value it does not take.
-bool SetEntityVariable(VisBaseEntity_cl* e, const char* name, const char* value) { return e->SetVariable(name, value); }
+// A file variable takes only a name under the data folders: the text may be a value a
+// save restored into the script.
+bool SetEntityVariable(VisBaseEntity_cl* e, const char* name, const char* value) {
+  const VisVariable_cl* var = e->GetVariable(name);
+  if (var && VULPTypeIsFile(var->type) && !VFileHelper::IsDataFileName(value, "SetProperty")) return false;
+  return e->SetVariable(name, value);
+}
 
 int EntitySetProperty(lua_State* L) {
   VisBaseEntity_cl* e = CheckEntity(L);
@@ -229,7 +237,7 @@ int EntitySetOrientation(lua_State* L) {
 int EntitySetMesh(lua_State* L) {
   VisBaseEntity_cl* e = CheckEntity(L);
   const char* file = CheckText(L, 2);
-  lua_pushboolean(L, e->SetMesh(file) ? 1 : 0);
+  lua_pushboolean(L, VFileHelper::IsDataFileName(file, "SetMesh") && e->SetMesh(file) ? 1 : 0);
   return 1;
 }
 

@@ -19,8 +19,8 @@
 // Color(r, g, b, a) make values (missing components 0, alpha 255);
 // SendMsg(object, id[, p1[, p2]]) sends a message with pointer-sized numbers to
 // an entity or a component. Entity proxies have GetKey, SetKey, GetPosition,
-// SetPosition(Vector or x, y, z), GetOrientation, SetOrientation, SetMesh(file),
-// GetUniqueID, Remove, AddComponentOfType(className[, name]),
+// SetPosition(Vector or x, y, z), GetOrientation, SetOrientation, SetMesh(file;
+// false for a name outside the data folders), GetUniqueID, Remove, AddComponentOfType(className[, name]),
 // GetComponentOfType(className) and RemoveComponent(component).
 //
 // Components are not engine objects here (IVObjectComponent is a VTypedObject),

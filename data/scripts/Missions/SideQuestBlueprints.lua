@@ -4,7 +4,8 @@
 -- the world, so that one fished out stays gone); the compass points the radar to
 -- the nearest. While the quest runs, the mission load bar at sea shows how many
 -- drawings are aboard; it is done once both are.
-CASK_SCRIPT = "scripts\\Collectables\\Blueprint.lua"
+-- Local, not a saved global: a name restored from a save would be handed on as it stood.
+local CASK_SCRIPT = "scripts\\Collectables\\Blueprint.lua"
 CASK_SPOTS = {Vector(345, -200, 0), Vector(290, -250, 0)}
 -- Set once the casks are afloat; kept with the mission in a saved game.
 bAfloat = false

@@ -25,10 +25,12 @@
 #include "entities/UpgradeEntity.h"
 #include "entities/UpgradeEntityTemplate.h"
 #include "Missions/BaseMissionProto.h"
+#include "support/ForeignFiles.h"
 #include "gui/FrameInGameMessages.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -367,6 +369,102 @@ TEST_F(ScriptPathTest, AForeignNameInACarriedBlockFailsItsBlock) {
     EXPECT_TRUE(c.loadKeeps(bytes));
     EXPECT_TRUE(log.Contains(std::string(c.from) + ": refused \"" + foreign + "\""));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The script instances a save carries with their values (those of entities and of
+// ongoing missions), each with its kind.
+std::vector<std::pair<std::string, IVScriptInstance*>> SavedScriptInstances() {
+  std::vector<std::pair<std::string, IVScriptInstance*>> out;
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (e && !e->IsMarkedRemoved())
+      if (IVScriptInstance* script = scripts->GetScriptInstance(e)) out.emplace_back(e->GetClassTypeName(), script);
+  for (const MissionData& row : MissionManager::GlobalManager().GetOngoingMissions())
+    if (IVScriptInstance* script = row.mission ? row.mission->GetScriptInstance() : nullptr)
+      out.emplace_back("mission", script);
+  return out;
+}
+
+// The instance's text values, by name.
+std::map<std::string, std::string> TextValues(IVScriptInstance* script) {
+  lua_State* L = script->GetLuaState();
+  std::map<std::string, std::string> texts;
+  script->PushEnvironment();
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TSTRING)
+      texts[lua_tostring(L, -2)] = lua_tostring(L, -1);
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return texts;
+}
+
+// A save whose every restored text value is a foreign file name plays on, onto the
+// world map (where the casks' quest hands its cask script on), into a town and back,
+// without opening a foreign file. The foreign script would leave a mark if it ran.
+TEST_F(ScriptPathTest, ForeignNamesInEveryRestoredScriptTextOpenNoForeignFile) {
+  ForeignFiles foreign(m_docsPath / "deep");
+  const std::vector<std::string>& names = foreign.Names();
+
+  StartCampaign();
+  MissionManager& missions = MissionManager::GlobalManager();
+  missions.OpenNextMission(21);  // the casks' quest, its casks not yet afloat
+  ASSERT_TRUE(missions.IsMissionOngoing(21));
+  auto* item = SavedEntity<CollectableEntity>("CollectableEntity", 40.0f);
+  item->SetCollectableScriptFile("scripts\\Collectables\\Compass.lua");
+  item->InitCollectableItem();
+  SavedEntity<UnitEntity>("UnitEntity", 70.0f, "m_sUnitScript=\"scripts\\LandUnits\\PlayerUnitScript.lua\"");
+
+  // Every text value becomes a foreign name; a kind without one gets one. A town's
+  // scene is left: its refusal keeps the player out of the town (tested on its own).
+  std::map<std::string, int> planted;
+  int n = 0;
+  for (const auto& [kind, script] : SavedScriptInstances()) {
+    std::map<std::string, std::string> texts = TextValues(script);
+    texts.erase("sSceneFile");
+    if (texts.empty()) texts["sProbe"];
+    for (const auto& text : texts) {
+      ASSERT_TRUE(script->SetGlobal(text.first.c_str(), names[n++ % names.size()].c_str()));
+      planted[kind]++;
+    }
+  }
+  for (const char* kind : {"mission", "TownEntity", "CollectableEntity", "UnitEntity"}) EXPECT_GT(planted[kind], 0) << kind;
+  ASSERT_EQ(saves->SaveGame(3), 1);
+
+  log.Clear();
+  foreign.Watch();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(3), 1) << ::testing::PrintToString(log.Lines());
+  SettleFrames(3);
+  // The values came back.
+  std::map<std::string, int> restored;
+  for (const auto& [kind, script] : SavedScriptInstances())
+    for (const auto& text : TextValues(script)) restored[kind] += foreign.IsForeign(text.second);
+  for (const char* kind : {"mission", "TownEntity", "CollectableEntity", "UnitEntity"}) EXPECT_GT(restored[kind], 0) << kind;
+  GameManager* game = GameManager::GetInstance();
+  game->Teleport("town_saltmarsh");
+  SettleFrames(3);
+  EXPECT_TRUE(game->IsPlayerOnLand());
+  // Back on the world map the casks float, made from the quest's own script.
+  ASSERT_TRUE(Vision::GetScriptManager()->RunString("GameManager.ExitLand()"));
+  EXPECT_FALSE(game->IsPlayerOnLand());
+  int casks = 0;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    casks += e && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId()) &&
+             static_cast<CollectableEntity*>(e)->GetCollectableTypeVString() == "Blueprint";
+  EXPECT_EQ(casks, 2) << ::testing::PrintToString(log.Lines());
+  // Out of the town's reach, the game goes on at sea.
+  BattleManager::GetInstance()->TeleportPlayerShip(VisVector_cl(0.0f, 0.0f, 0.0f, 1.0f));
+  SettleFrames(3);
+  EXPECT_FALSE(game->IsPlayerOnLand());
+  EXPECT_EQ(saves->SaveGame(4), 1);
+
+  EXPECT_EQ(foreign.Opened(), std::vector<std::string>());
+  EXPECT_FALSE(log.Contains(ForeignFiles::kMark));
 }
 
 }  // namespace

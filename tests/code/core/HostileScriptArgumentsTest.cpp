@@ -9,6 +9,8 @@
 // gets; under the sanitizers any undefined behaviour or memory error fails the run,
 // and in any build a crash does.
 #include "support/LandBattleWorld.h"
+#include "support/ForeignFiles.h"
+#include "support/LogCapture.h"
 #include "support/ScratchSaveFolder.h"
 
 #include "Factories/ShipFactory.h"
@@ -31,6 +33,7 @@
 #include "Missions/BaseMissionProto.h"
 #include "Missions/MissionManager.h"
 #include "components/AIShipComponent.h"
+#include "components/BuildableBuildingComponent.h"
 #include "components/InfantryPathComponent.h"
 #include "components/LandBattleCameraComponent.h"
 #include "components/ShipPathComponent.h"
@@ -47,9 +50,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -463,6 +468,89 @@ TEST_F(HostileScriptArgumentsTest, EveryScriptFunctionTakesHostileArguments) {
       RemoveEntitiesBut(kept);
     }
   }
+}
+
+// Every function that takes a file name refuses one outside the data folders (a
+// script may hand on a value a save restored into it): one line naming the function,
+// and the foreign file, which would leave a mark if it ran, is not even opened.
+struct FileCall {
+  const char* from;  // the refusal's first word
+  const char* call;  // Lua; F is the name, O.<class> an object of the class
+  bool climbOnly = false;  // the name is put inside a data path: only a climb leaves it
+};
+
+TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutsideTheDataFolders) {
+  const FileCall calls[] = {
+      {"GameContentManager.AddCollectable", "GameContentManager.AddCollectable(F, Vector(5, 5, 0))"},
+      {"StorageComponentProto:AddCollectable", "O.StorageComponentProto:AddCollectable(F)"},
+      {"GameManager.AddShipScriptToNation", "GameManager.AddShipScriptToNation(1, F)"},
+      {"GameManager.AddShipScriptToTown", "GameManager.AddShipScriptToTown(O.TownEntity, F)"},
+      {"GameManager.CreateShip", "GameManager.CreateShip('S', F, Vector(0, 100, 0))"},
+      {"GameManager.CreateShip", "GameManager.CreateShip('S', [[scripts\\Ships\\TestSloop.lua]], Vector(0, 100, 0), 0, 2, false, F)"},
+      {"GameManager.CreateUnit", "GameManager.CreateUnit(F, Vector(0, 0, 0), 0)"},
+      {"GameManager.CreateUnit", "GameManager.CreateUnit([[scripts\\LandUnits\\BattleMeleeSoldier.lua]], Vector(0, 0, 0), 0, 2, 0, F)"},
+      {"GameManager.CreateSoldier", "GameManager.CreateSoldier('s', F, 2)"},
+      {"GameManager.CreateBird", "GameManager.CreateBird(F)"},
+      {"GameManager.CreateAnimal", "GameManager.CreateAnimal('a', F, Vector(1, 1, 0))"},
+      {"GameManager.PreCacheFile", "GameManager.PreCacheFile(F)"},
+      {"GameManager.LoadScript", "GameManager.LoadScript(F)"},
+      {"GameManager.AddToRadar", "GameManager.AddToRadar(O.SoldierEntity, F)"},
+      {"GameManager.PlayVideo", "GameManager.PlayVideo(F)"},
+      {"GameManager::Teleport", "GameManager.InstantTeleport(F)", true},
+      {"AIShipComponent:SetScript", "O.AIShipComponent:SetScript(F)"},
+      {"SoldierEntity:SetAIScript", "O.SoldierEntity:SetAIScript(F)"},
+      {"SoldierEntity:LoadAnimation", "O.SoldierEntity:LoadAnimation(F)"},
+      {"SoldierEntity:ChangeTexture", "O.SoldierEntity:ChangeTexture(F)"},
+      {"AnimalEntity:LoadAnimation", "O.AnimalEntity:LoadAnimation(F)"},
+      {"TownEntity:ChangeScript", "O.TownEntity:ChangeScript(F)"},
+      {"BaseEntity:SetMeshFile", "O.TownEntity:SetMeshFile(F)"},
+      {"SetMesh", "O.TownEntity:SetMesh(F)"},
+      {"SetProperty", "O.CollectableEntity:SetProperty('m_sCollectableScriptFile', F)"},
+      {"BaseComponent:SetProperty", "O.Site:SetProperty('m_sConstructionMeshFile', F)"},
+      {"ShipEntity:ChangeFlag", "O.ShipEntity:ChangeFlag(F)"},
+      {"ShipEntity:ChangeSails", "O.ShipEntity:ChangeSails(0, F)"},
+      {"ShipEntity:LoadFromConfig", "O.ShipEntity:LoadFromConfig(F)"},
+      {"SpeechManager.PlaySound2D", "SpeechManager.PlaySound2D(F)"},
+      {"SpeechManager.PlaySound3D", "SpeechManager.PlaySound3D(O.SoldierEntity, F)"},
+      {"SoundManager.AddSound", "SoundManager.AddSound(0, 0, F)"},
+      {"SoundManager.AddSFXSound", "SoundManager.AddSFXSound(0, F)"},
+      {"SoundManager", "SoundManager.AddMusic(F)"},
+      {"SoundManager", "SoundManager.SetMenuMusic(F)"},
+      {"SoundManager.PlayMusic", "SoundManager.PlayMusic(F)"},
+  };
+  ForeignFiles foreign(std::filesystem::temp_directory_path() / ("foreign_names_" + std::to_string(::getpid())));
+
+  lua_newtable(L);
+  for (const auto& [className, target] : ObjectsByClass()) {
+    PushProxy(target);
+    lua_setfield(L, -2, className.c_str());
+  }
+  // A component with a file variable: the stronghold plot's construction site.
+  VisBaseEntity_cl* plot = Vision::Game.SearchEntity("ShipyardPlot");
+  ASSERT_NE(plot, nullptr);
+  LUA_PushObjectProxy(L, plot->Components<BuildableBuildingComponent>());
+  lua_setfield(L, -2, "Site");
+  lua_setglobal(L, "O");
+  LogCapture log;
+  foreign.Watch();
+  for (const FileCall& c : calls) {
+    for (const std::string& name : foreign.Names()) {
+      SCOPED_TRACE(std::string(c.call) + " with " + name);
+      const bool climbs = name[0] == '.';
+      if (c.climbOnly && !climbs) continue;
+      const std::set<VisBaseEntity_cl*> kept = Entities();
+      lua_pushstring(L, name.c_str());
+      lua_setglobal(L, "F");
+      log.Clear();
+      ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.call).c_str()), 0) << lua_tostring(L, -1);
+      lua_settop(L, 0);
+      const std::string refusal = std::string(c.from) + ": refused \"" + (c.climbOnly ? "" : name);
+      EXPECT_EQ(log.Matching(refusal).size(), 1u) << ::testing::PrintToString(log.Lines());
+      EXPECT_FALSE(log.Contains(ForeignFiles::kMark));
+      RemoveEntitiesBut(kept);
+    }
+  }
+  EXPECT_EQ(foreign.Opened(), std::vector<std::string>());
 }
 
 }  // namespace

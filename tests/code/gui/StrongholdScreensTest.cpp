@@ -555,3 +555,64 @@ TEST_F(BarracksWithoutBuildingTest, TheScreenFailsAndLeavesTheGameRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stronghold saved with its ship-yard plot under construction and once built,
+// and read again as a return visit reads it: the plot's model is its own model file,
+// never the construction's merged mesh, and nothing is missing.
+TEST_F(StrongholdScreensTest, TheShipYardPlotKeepsItsOwnModelThroughTheStrongholdsSave) {
+  const char* const kScene = "stronghold_pirate";
+  auto plotOf = [] { return static_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("ShipyardPlot")); };
+  BuildingBaseEntity* plot = plotOf();
+  ASSERT_NE(plot, nullptr);
+  const std::string model = plot->GetMeshFileName();
+  auto* site = plot->Components<BuildableBuildingComponent>();
+  ASSERT_NE(site, nullptr);
+  site->SetUpdateInterval(0.1f);
+  character->SetPosition(plot->GetPosition() + VisVector_cl(0, -6, 0));
+  Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+  site->BeginConstruction();
+  ASSERT_TRUE(site->IsContructing());
+  for (int i = 0; i < 40 && site->GetCurrentStage() < 1; ++i) SceneFrame();
+  ASSERT_GE(site->GetCurrentStage(), 1);
+  ASSERT_STREQ(plot->GetMeshFileName(), BuildableBuildingComponent::kMergedModelName);
+
+  // Under construction, and again on a second visit.
+  TownManager* towns = TownManager::GetInstance();
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    towns->SaveState(kScene);
+    log.Clear();
+    towns->LoadState(kScene);
+    plot = plotOf();
+    ASSERT_NE(plot, nullptr);
+    site = plot->Components<BuildableBuildingComponent>();
+    ASSERT_NE(site, nullptr);
+    EXPECT_TRUE(site->IsContructing());
+    EXPECT_EQ(std::string(site->GetFinalModelFile().AsChar()), model);
+    EXPECT_FALSE(log.Contains("not found")) << ::testing::PrintToString(log.Lines());
+    site->SetUpdateInterval(0.1f);
+    for (int i = 0; i < 5; ++i) SceneFrame();
+    // The construction goes on from its stage models.
+    EXPECT_STREQ(plot->GetMeshFileName(), BuildableBuildingComponent::kMergedModelName);
+  }
+
+  // Built.
+  for (int i = 0; i < 200 && plotOf()->Components<BuildableBuildingComponent>(); ++i) {
+    SceneFrame();
+    Vision::Game.FreeRemovedEntities();
+  }
+  plot = plotOf();
+  ASSERT_EQ(plot->Components<BuildableBuildingComponent>(), nullptr);
+  EXPECT_EQ(std::string(plot->GetMeshFileName()), model);
+  towns->SaveState(kScene);
+  log.Clear();
+  towns->LoadState(kScene);
+  plot = plotOf();
+  ASSERT_NE(plot, nullptr);
+  EXPECT_EQ(std::string(plot->GetMeshFileName()), model);
+  EXPECT_FALSE(log.Contains("not found")) << ::testing::PrintToString(log.Lines());
+}
+
+}  // namespace
