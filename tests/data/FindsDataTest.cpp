@@ -1,5 +1,5 @@
 // The things a player finds in the bundled campaign, where a whole run through the
-// program does not reach them: Saltmarsh rebuilds and restocks a storehouse burnt
+// program does not reach them: Saltmarsh and Fort Amber rebuild and restock a storehouse burnt
 // on an earlier visit, the towns let the hero into their shops again, and the
 // shipwright's casks the harbour master's errand sets afloat lie in open water
 // within the compass's reach of Saltmarsh, clear of the ways the campaign's ships
@@ -63,48 +63,72 @@ class FindsDataTest : public ::testing::Test {
   LandBattleWorld m_world;
 };
 
-TEST_F(FindsDataTest, SaltmarshRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) {
-  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
-  // Ashore in Saltmarsh, as the town manager enters it.
-  auto* town = static_cast<TownEntity*>(Vision::Game.CreateEntity(
-      "TownEntity", VisVector_cl(0, 0, 0), nullptr, "m_sTownScript=\"scripts\\towns\\saltmarsh.lua\""));
-  ASSERT_NE(town, nullptr);
-  IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
-  ASSERT_NE(script, nullptr);
-  TownManager* towns = TownManager::GetInstance();
-  auto enter = [&] {
-    towns->GetCurrentTownInfo().name = "town_saltmarsh";
-    towns->GetCurrentTownInfo().town = town;
-    return script->ExecuteFunctionArg("InitTown", "*");
+// Saltmarsh and Fort Amber alike: each arrival stands burnt storehouses up again and
+// stocks them to what the town's storehouses held on average when the player left.
+TEST_F(FindsDataTest, ATownRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) {
+  struct Case {
+    const char* scene;
+    int sceneType;
+    const char* script;
+    const char* name;
+    const char* burnt;
+    const char* spared;
+    int firstStock;
   };
+  const Case cases[] = {
+      {"scenes\\town_harbour\\town_harbour.vscene", 3, "scripts\\towns\\saltmarsh.lua", "town_saltmarsh", "Warehouse",
+       "Storehouse", 2},
+      {"scenes\\fort_amber\\fort_amber.vscene", 5, "scripts\\towns\\fort_amber.lua", "colony_fort_amber",
+       "StorehouseNorth", "StorehouseSouth", 3},
+  };
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, cases[0].scene));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Vision::LoadWorld(c.scene));
+    // Ashore, as the town manager enters the town.
+    const std::string params = std::string("m_sTownScript=\"") + c.script + "\"";
+    auto* town = static_cast<TownEntity*>(
+        Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0), nullptr, params.c_str()));
+    ASSERT_NE(town, nullptr);
+    IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
+    ASSERT_NE(script, nullptr);
+    TownManager* towns = TownManager::GetInstance();
+    auto enter = [&] {
+      towns->GetCurrentTownInfo().name = c.name;
+      towns->GetCurrentTownInfo().sceneType = c.sceneType;
+      towns->GetCurrentTownInfo().town = town;
+      return script->ExecuteFunctionArg("InitTown", "*");
+    };
 
-  // The first visit stocks both storehouses.
-  ASSERT_TRUE(enter());
-  EXPECT_EQ(Stored("Warehouse"), 2);
-  EXPECT_EQ(Stored("Storehouse"), 2);
+    // The first visit stocks both storehouses.
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(Stored(c.burnt), c.firstStock);
+    EXPECT_EQ(Stored(c.spared), c.firstStock);
 
-  // The warehouse burns down: its barrels roll out and it holds none.
-  Building("Warehouse")->SendMsg(201, 5000);
-  ASSERT_FALSE(Building("Warehouse")->IsAlive());
-  VisEntityCollection_cl barrels;
-  Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
-  EXPECT_EQ(barrels.GetNumEntries(), 2);
+    // One burns down: its barrels roll out and it holds none.
+    Building(c.burnt)->SendMsg(201, 5000);
+    ASSERT_FALSE(Building(c.burnt)->IsAlive());
+    VisEntityCollection_cl barrels;
+    Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
+    EXPECT_EQ((int)barrels.GetNumEntries(), c.firstStock);
 
-  // The player leaves and comes back: the town's buildings as he left them, then the
-  // town script's entry, which rebuilds the warehouse and restocks it to the one
-  // barrel its two storehouses held on average.
-  towns->ExitTown();
-  int average = 0;
-  ASSERT_TRUE(town->GetScriptValue("iCurrentItemsInBuilding", average));
-  EXPECT_EQ(average, 1);
-  towns->LoadState("town_saltmarsh");
-  ASSERT_NE(Building("Warehouse"), nullptr);
-  ASSERT_FALSE(Building("Warehouse")->IsAlive());
-  ASSERT_TRUE(enter());
-  EXPECT_TRUE(Building("Warehouse")->IsAlive());
-  EXPECT_NE(Building("Warehouse")->GetVisibleBitmask(), 0u);
-  EXPECT_EQ(Stored("Warehouse"), 1);
-  EXPECT_EQ(Stored("Storehouse"), 2);
+    // The player leaves and comes back: the town's buildings as he left them, then the
+    // town script's entry, which rebuilds the burnt one and restocks it to what the
+    // two held on average.
+    towns->ExitTown();
+    int average = 0;
+    ASSERT_TRUE(town->GetScriptValue("iCurrentItemsInBuilding", average));
+    EXPECT_EQ(average, c.firstStock / 2);
+    towns->LoadState(c.name);
+    ASSERT_NE(Building(c.burnt), nullptr);
+    ASSERT_FALSE(Building(c.burnt)->IsAlive());
+    ASSERT_TRUE(enter());
+    EXPECT_TRUE(Building(c.burnt)->IsAlive());
+    EXPECT_NE(Building(c.burnt)->GetVisibleBitmask(), 0u);
+    EXPECT_EQ(Stored(c.burnt), c.firstStock / 2);
+    EXPECT_EQ(Stored(c.spared), c.firstStock);
+    towns->ExitTown();
+  }
 }
 
 // Back from the town's stream on the next visit, the buildings a hero goes into are
