@@ -5,17 +5,21 @@
 // bounds, over ground that reaches well beyond them.
 // A storehouse burnt drops its barrels, which the hero, sent at one, carries to the
 // landing at his carrying speed, where its worth is paid.
+// The marksmen inside the gate fire their rifles at the player's men who come to
+// the gate, within their reach and sight.
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
 #include "components/NPCUnitComponent.h"
 #include "components/PrisonComponent.h"
+#include "components/RangedAttackComponent.h"
 #include "components/SpawnerBaseComponent.h"
 #include "core/ComponentMessages.h"
 #include "core/Player.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/PlayerStats.h"
+#include "entities/FSM/AttackState.h"
 #include "entities/FSM/State_Attack.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
@@ -167,6 +171,47 @@ TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
   ASSERT_NE(corsair, nullptr);
   EXPECT_EQ(corsair->GetNation(), 3);
   EXPECT_EQ(corsair->GetNumSoldiers(), 1);
+}
+
+TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight) {
+  UnitEntity* marksmen = LandBattleWorld::FindUnit("Marksmen");
+  ASSERT_NE(marksmen, nullptr);
+  EXPECT_EQ(marksmen->GetNation(), 5);
+  ASSERT_EQ(marksmen->GetNumSoldiers(), 2);
+  for (SoldierEntity* marksman : marksmen->GetSoldiers())
+    EXPECT_TRUE(marksman->GetAttackComponent() &&
+                marksman->GetAttackComponent()->IsOfType(RifleAttackComponent::GetClassTypeId()));
+  SoldierEntity* marksman = marksmen->GetSoldierAtIndex(0);
+  const VisVector_cl post = marksman->GetPosition();
+
+  // A man of the player's at the landing is out of their reach: they stand.
+  VisBaseEntity_cl* landing = Vision::Game.SearchEntity("EscapeArea");
+  ASSERT_NE(landing, nullptr);
+  SoldierEntity* raider = PlayerSwordsman(landing->GetPosition());
+  const int full = raider->GetStats()->m_Hitpoints.GetCurrent();
+  for (int frame = 0; frame < 30 * 4; ++frame) Frame();
+  EXPECT_EQ(marksman->GetStateType(), STATE_IDLE);
+  EXPECT_LT(marksman->GetPosition().GetDistance2D(post), 0.5f);
+
+  // Sent before the gate, in their sight: they come into rifle range and fire; the
+  // shots that hit wound him from afar.
+  VisVector_cl gate = post;
+  gate.x -= 10.0f;
+  gate.y += 2.0f;
+  raider->GetParentUnit()->SetTarget(gate, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  bool fired = false;
+  float nearest = 1e9f;
+  for (int frame = 0; frame < 30 * 30 && raider->GetStats()->m_Hitpoints.GetCurrent() > full - 20; ++frame) {
+    Frame();
+    for (SoldierEntity* s : marksmen->GetSoldiers()) {
+      fired = fired || (s->GetStateMachine()->GetCurrentState() == AttackState::GetInstance() &&
+                        s->GetAttackComponent()->GetAttackTarget() == raider);
+      nearest = std::min(nearest, s->GetPosition().GetDistance2D(raider->GetPosition()));
+    }
+  }
+  EXPECT_TRUE(fired) << "a marksman took aim at him";
+  EXPECT_LE(raider->GetStats()->m_Hitpoints.GetCurrent(), full - 20) << "the shots hit";
+  EXPECT_GT(nearest, 3.0f) << "fired from afar, not with the blade";
 }
 
 TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryingSpeedAndPaid) {
