@@ -905,8 +905,8 @@ def player_info_images():
     return [(name, 128, 192, portrait(coat, frame=(60, 40, 20, 255))) for name, coat in coats]
 
 
-# The things a player finds: a shipwright's drawing, the seashell and the white flag,
-# as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
+# The things a player finds: a shipwright's drawing, the seashell, the white flag and
+# the towns' rare finds, as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
 # (Items_01, by name, 128 pixels), each drawn on a 64-unit grid scaled to its size.
 
 def blueprint_shape(u, v):
@@ -935,11 +935,75 @@ def flag_shape(u, v):
     return None
 
 
+def scimitar_shape(u, v):
+    # A curved blade over a brass hilt.
+    if 20 <= u <= 44 and 44 <= v <= 48 or 30 <= u <= 34 and 48 <= v <= 58:
+        return (200, 160, 60, 255)
+    edge = 40 - (v - 8) * 0.35 - ((v - 26) ** 2) / 60.0
+    if 8 <= v < 44 and edge - 6 <= u <= edge:
+        return (215, 220, 230, 255)
+    return None
+
+
+def strawhat_shape(u, v):
+    brim = ((u - 32) / 28.0) ** 2 + ((v - 40) / 8.0) ** 2 < 1
+    crown = 20 <= u <= 44 and 22 <= v <= 40
+    if crown and 34 <= v <= 37:
+        return (170, 40, 40, 255)
+    if brim or crown:
+        return (230, 200, 110, 255) if (u + v) % 6 else (200, 170, 90, 255)
+    return None
+
+
+def amulet_shape(u, v):
+    d = ((u - 32) ** 2 + (v - 40) ** 2) ** 0.5
+    if d < 9:
+        return (60, 170, 150, 255)
+    if d < 13:
+        return (210, 170, 60, 255)
+    if abs(((u - 32) ** 2 / 18.0 ** 2 + (v - 20) ** 2 / 16.0 ** 2) - 1) < 0.12 and v < 32:
+        return (190, 150, 60, 255)
+    return None
+
+
+def compass_shape(u, v):
+    d = ((u - 32) ** 2 + (v - 32) ** 2) ** 0.5
+    if abs(u - 32) + abs(v - 32) * 0.25 < 4 and v < 32:
+        return (200, 40, 40, 255)
+    if abs(u - 32) + abs(v - 32) * 0.25 < 4:
+        return (60, 60, 70, 255)
+    if d < 22:
+        return (240, 235, 215, 255)
+    if d < 26:
+        return (170, 130, 60, 255)
+    return None
+
+
+def dolly_shape(u, v):
+    if ((u - 32) ** 2 + (v - 16) ** 2) ** 0.5 < 9:
+        return (225, 190, 150, 255)
+    if 24 <= u <= 40 and 24 <= v <= 46 or abs(v - 30) < 3 and 14 <= u <= 50 or 24 <= u <= 40 and 46 < v <= 58 \
+            and abs(u - 32) > 2:
+        return (170, 90, 60, 255) if (u // 4 + v // 4) % 2 else (140, 70, 50, 255)
+    return None
+
+
+def banana_shape(u, v):
+    d = ((u - 32) ** 2 + (v - 8) ** 2) ** 0.5
+    if 36 < d < 48 and v > 20 and 10 <= u <= 56:
+        return (240, 215, 60, 255) if d < 45 else (190, 160, 40, 255)
+    if 50 <= u <= 56 and 14 <= v <= 22:
+        return (110, 80, 40, 255)
+    return None
+
+
 def found_item_images(size, background):
     def scaled(shape):
         return lambda x, y: shape(x * 64 // size, y * 64 // size) or background(x, y)
     return [(name, size, size, scaled(shape)) for name, shape in
-            [("Blueprint", blueprint_shape), ("Seashell", seashell_shape), ("Flag", flag_shape)]]
+            [("Blueprint", blueprint_shape), ("Seashell", seashell_shape), ("Flag", flag_shape),
+             ("Scimitar", scimitar_shape), ("Strawhat", strawhat_shape), ("Amulet", amulet_shape),
+             ("Compass", compass_shape), ("Dolly", dolly_shape), ("Banana", banana_shape)]]
 
 
 def found_item_buttons():

@@ -5,7 +5,9 @@
 
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
+#include "entities/FSM/AttackState.h"
 #include "entities/FSM/IdleState.h"
+#include "entities/FSM/WalkToAttackState.h"
 #include "entities/SoldierEntity.h"
 #include "entities/UnitEntity.h"
 #include "Managers/SaveGameManager.h"
@@ -15,6 +17,7 @@
 #include "engine/base/VisError.h"
 #include "engine/base/VisTimer.h"
 #include "engine/core/VisCallbacks.h"
+#include "engine/core/VisCollisionToolkit.h"
 
 #include <cstring>
 #include <vector>
@@ -23,6 +26,22 @@ namespace {
 const char kBlockVersion = 2;
 // Yellow, 0xRRGGBBAA.
 const uint32_t kSpeechColour = 0xFFFF00FF;
+// Seconds between two looks for enemies: a unit sent at one walks a while first.
+const float kReactInterval = 1.0f;
+// Eyes over the feet, as the unit AI sees.
+const float kEyeHeight = 1.5f;
+
+bool Fighting(SoldierEntity* soldier) {
+  StateMachine<SoldierEntity>* machine = soldier ? soldier->GetStateMachine() : nullptr;
+  const State<SoldierEntity>* state = machine ? machine->GetCurrentState() : nullptr;
+  return state == AttackState::GetInstance() || state == WalkToAttackState::GetInstance();
+}
+
+bool InSight(SoldierEntity* from, SoldierEntity* to) {
+  const VisVector_cl eye(0.0f, 0.0f, kEyeHeight);
+  return !Vision::CollisionToolkit.TraceLine(from->GetPosition() + eye, to->GetPosition() + eye, 0xffffffff,
+                                             VIS_TRACE_ALL, from, to, nullptr);
+}
 }  // namespace
 
 V_IMPLEMENT_DYNCREATE_VARS(NPCUnitComponent, BaseComponent, &NPCUnitComponent::BuildVarList)
@@ -49,8 +68,9 @@ void NPCUnitComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 }
 
 void NPCUnitComponent::Update() {
-  if (!m_pOwner || !m_pOwner->IsOfType(UnitEntity::GetClassTypeId()) || !m_spFollowPath) return;
+  if (!m_pOwner || !m_pOwner->IsOfType(UnitEntity::GetClassTypeId())) return;
   auto* unit = static_cast<UnitEntity*>(m_pOwner);
+  if (ReactToEnemies(unit) || !m_spFollowPath) return;
   const int nodes = m_spFollowPath->GetPathNodeCount();
   if (nodes <= 0) return;
   // A path that lost nodes since the last move starts over.
@@ -71,6 +91,35 @@ void NPCUnitComponent::Update() {
     if (soldier) soldier->SendMsg(VIS_MSG_USER_UNIT_DESTINATION_REACHED, 0, 0);
   unit->SetTarget(target, VIS_MSG_USER_UNIT_MOVE, 0, false);
   m_iCurrentNode = m_iCurrentNode + 1 < nodes ? m_iCurrentNode + 1 : 0;
+}
+
+bool NPCUnitComponent::ReactToEnemies(UnitEntity* unit) {
+  if (!(m_fReactRange > 0.0f)) return false;
+  const std::vector<SoldierEntity*>& soldiers = unit->GetSoldiers();
+  for (SoldierEntity* soldier : soldiers)
+    if (Fighting(soldier)) return true;
+  m_fReactTimer -= Vision::Timer.GetTimeDifference();
+  if (m_fReactTimer > 0.0f) return false;
+  m_fReactTimer = kReactInterval;
+
+  // The nearest live enemy soldier within reach that one of the unit's soldiers sees.
+  SoldierEntity* foe = nullptr;
+  float best = m_fReactRange * m_fReactRange;
+  for (unsigned i = 0; i < SoldierEntity::ElementManagerGetSize(); ++i) {
+    SoldierEntity* other = SoldierEntity::ElementManagerGet(i);
+    if (!other || !other->IsAlive() || other->GetParentUnit() == unit) continue;
+    for (SoldierEntity* soldier : soldiers) {
+      if (!soldier || !soldier->IsAlive() || !soldier->IsEnemyOf(other)) continue;
+      const float d = soldier->GetPosition().GetDistanceSqr(other->GetPosition());
+      if (d < best && InSight(soldier, other)) {
+        best = d;
+        foe = other;
+      }
+    }
+  }
+  if (!foe) return false;
+  unit->SetTarget(foe);
+  return true;
 }
 
 void NPCUnitComponent::UpdateTalking() {

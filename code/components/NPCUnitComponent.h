@@ -8,6 +8,7 @@
 #include "engine/base/VRefCounter.h"
 #include "engine/core/VisPath.h"
 
+class UnitEntity;
 class VArchive;
 
 class NPCUnitComponent : public BaseComponent, public IVisCallbackHandler_cl {
@@ -28,9 +29,10 @@ class NPCUnitComponent : public BaseComponent, public IVisCallbackHandler_cl {
   // "ARCH", version 2, the react range, "EOA".
   void Serialize(VArchive& ar) override;
 
-  // Each frame: once more than half the soldiers stand idle, they are stopped and the
-  // unit is sent to the current path node, and the next node (round to the first)
-  // becomes current.
+  // Each frame: while a soldier fights, nothing more; an enemy in sight within the
+  // react range (looked for once a second) gets the unit sent at him. Else, once
+  // more than half the soldiers stand idle, they are stopped and the unit is sent to
+  // the current path node, and the next node (round to the first) becomes current.
   void Update();
   // Shows the speech text above the unit and runs its timer down by the frame time.
   void UpdateTalking();
@@ -51,6 +53,9 @@ class NPCUnitComponent : public BaseComponent, public IVisCallbackHandler_cl {
   static void BuildVarList(VARTABLE& t);
 
  private:
+  // True while the unit fights or has just been sent at an enemy.
+  bool ReactToEnemies(UnitEntity* unit);
+
   float m_fReactRange = 2.0f;
   float m_fSpeechTime = 0.0f;
   float m_fSpeechTimer = 0.0f;
@@ -58,5 +63,6 @@ class NPCUnitComponent : public BaseComponent, public IVisCallbackHandler_cl {
   // Held: the scene's paths go when the world unloads.
   VSmartPtr<VisPath_cl> m_spFollowPath;
   int m_iCurrentNode = 0;
+  float m_fReactTimer = 0.0f;
   bool m_bListening = false;
 };

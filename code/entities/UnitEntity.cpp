@@ -789,6 +789,9 @@ void UnitEntity::SetCollectingTargetsForSoldiers(CollectableEntity* collectable)
     auto* carry = static_cast<CarryComponent*>(soldier->GetComponentOfType(CarryComponent::GetClassTypeId()));
     if (!carry || carry->IsCarrying()) continue;
     CollectableEntity* item = queue[head++];
+    // The walk to it is the path component's, which a soldier not yet sent anywhere
+    // lacks: he gets one, as for the orders the unit passes on.
+    ComponentSetup::TakeOrAdd<InfantryPathComponent>(soldier);
     soldier->SendMsg(VIS_MSG_USER_UNIT_COLLECT, (INT_PTR)&item->GetPosition(), (INT_PTR)item);
     carry->SetCarryTarget(item);
   }

@@ -539,8 +539,10 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
     ASSERT_NE(instance, nullptr) << script.AsChar();
     EXPECT_TRUE(instance->ExecuteFunctionArg("OnCreate", "*"));
     EXPECT_STREQ(item->GetObjectKey(), name.AsChar());
-    EXPECT_EQ(instance->HasFunction("UseCollectable"), (i >= 32 && i <= 36) || i == 1 || i == 2 || i == 6 || i == 9)
-        << "only the potions, the rum, the toolbox, the seashell and the flag are used: " << i;
+    const std::set<int> unused = {3, 4, 10, 11, 12, 13, 14, 17, 19, 20, 21, 22, 23, 24, 25,
+                                  26, 27, 28, 29, 30, 31, 37};
+    EXPECT_EQ(instance->HasFunction("UseCollectable"), unused.count(i) == 0)
+        << "the potions, the rum, the toolbox, the artifacts and the banana are used: " << i;
     for (const VString* text : {&item->m_sScreenName, &item->m_sDescription})
       EXPECT_TRUE(text->IsEmpty() || keys.count(text->AsChar())) << i << ": " << text->AsChar();
     const std::string image = item->m_sImage.AsChar(), large = item->m_sLargeImage.AsChar();
@@ -549,8 +551,9 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
     EXPECT_TRUE(large.empty() || (large.rfind(largePrefix, 0) == 0 &&
                                   items.find("name=\"" + large.substr(largePrefix.size()) + "\"") != std::string::npos))
         << i << ": " << large;
-    // An artifact the inventory activates has its cool-down.
-    if (item->m_iItemType == 2 && instance->HasFunction("UseCollectable")) {
+    // An artifact the inventory activates has its cool-down; one used as it is
+    // picked up lasts.
+    if (item->m_iItemType == 2 && instance->HasFunction("UseCollectable") && !item->m_bUseWhenCollected) {
       EXPECT_GT(item->m_fCooldownTimer, 0.0f) << i;
     }
   }

@@ -1,10 +1,13 @@
 // The things a player finds in the bundled campaign, where a whole run through the
-// program does not reach them: Saltmarsh rebuilds and restocks a storehouse burnt
+// program does not reach them: Saltmarsh and Fort Amber rebuild and restock a storehouse burnt
 // on an earlier visit, the towns let the hero into their shops again, and the
 // shipwright's casks the harbour master's errand sets afloat lie in open water
 // within the compass's reach of Saltmarsh, clear of the ways the campaign's ships
 // sail to the marked places. The corsair captain who joins at Saltmarsh's tavern
-// fights at Fort Amber and levels up, with his sound and his message.
+// fights at Fort Amber and levels up, with his sound and his message. The towns'
+// rare finds glow where they lie, land in the inventory when the hero walks up, and
+// take their effect, lasting from the pick-up or drawn from the inventory.
+#include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/RadarManager.h"
 #include "Missions/MissionManager.h"
@@ -13,8 +16,11 @@
 #include "components/SpecialBuildingComponent.h"
 #include "components/StorageComponentProto.h"
 #include "core/GameManager.h"
+#include "core/Player.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
+#include "entities/CollectableEntityTemplate.h"
+#include "entities/CollectableId.h"
 #include "entities/HeroStats.h"
 #include "entities/PlayerStats.h"
 #include "entities/SoldierStats.h"
@@ -34,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,48 +70,72 @@ class FindsDataTest : public ::testing::Test {
   LandBattleWorld m_world;
 };
 
-TEST_F(FindsDataTest, SaltmarshRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) {
-  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
-  // Ashore in Saltmarsh, as the town manager enters it.
-  auto* town = static_cast<TownEntity*>(Vision::Game.CreateEntity(
-      "TownEntity", VisVector_cl(0, 0, 0), nullptr, "m_sTownScript=\"scripts\\towns\\saltmarsh.lua\""));
-  ASSERT_NE(town, nullptr);
-  IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
-  ASSERT_NE(script, nullptr);
-  TownManager* towns = TownManager::GetInstance();
-  auto enter = [&] {
-    towns->GetCurrentTownInfo().name = "town_saltmarsh";
-    towns->GetCurrentTownInfo().town = town;
-    return script->ExecuteFunctionArg("InitTown", "*");
+// Saltmarsh and Fort Amber alike: each arrival stands burnt storehouses up again and
+// stocks them to what the town's storehouses held on average when the player left.
+TEST_F(FindsDataTest, ATownRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) {
+  struct Case {
+    const char* scene;
+    int sceneType;
+    const char* script;
+    const char* name;
+    const char* burnt;
+    const char* spared;
+    int firstStock;
   };
+  const Case cases[] = {
+      {"scenes\\town_harbour\\town_harbour.vscene", 3, "scripts\\towns\\saltmarsh.lua", "town_saltmarsh", "Warehouse",
+       "Storehouse", 2},
+      {"scenes\\fort_amber\\fort_amber.vscene", 5, "scripts\\towns\\fort_amber.lua", "colony_fort_amber",
+       "StorehouseNorth", "StorehouseSouth", 3},
+  };
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, cases[0].scene));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Vision::LoadWorld(c.scene));
+    // Ashore, as the town manager enters the town.
+    const std::string params = std::string("m_sTownScript=\"") + c.script + "\"";
+    auto* town = static_cast<TownEntity*>(
+        Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0), nullptr, params.c_str()));
+    ASSERT_NE(town, nullptr);
+    IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
+    ASSERT_NE(script, nullptr);
+    TownManager* towns = TownManager::GetInstance();
+    auto enter = [&] {
+      towns->GetCurrentTownInfo().name = c.name;
+      towns->GetCurrentTownInfo().sceneType = c.sceneType;
+      towns->GetCurrentTownInfo().town = town;
+      return script->ExecuteFunctionArg("InitTown", "*");
+    };
 
-  // The first visit stocks both storehouses.
-  ASSERT_TRUE(enter());
-  EXPECT_EQ(Stored("Warehouse"), 2);
-  EXPECT_EQ(Stored("Storehouse"), 2);
+    // The first visit stocks both storehouses.
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(Stored(c.burnt), c.firstStock);
+    EXPECT_EQ(Stored(c.spared), c.firstStock);
 
-  // The warehouse burns down: its barrels roll out and it holds none.
-  Building("Warehouse")->SendMsg(201, 5000);
-  ASSERT_FALSE(Building("Warehouse")->IsAlive());
-  VisEntityCollection_cl barrels;
-  Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
-  EXPECT_EQ(barrels.GetNumEntries(), 2);
+    // One burns down: its barrels roll out and it holds none.
+    Building(c.burnt)->SendMsg(201, 5000);
+    ASSERT_FALSE(Building(c.burnt)->IsAlive());
+    VisEntityCollection_cl barrels;
+    Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
+    EXPECT_EQ((int)barrels.GetNumEntries(), c.firstStock);
 
-  // The player leaves and comes back: the town's buildings as he left them, then the
-  // town script's entry, which rebuilds the warehouse and restocks it to the one
-  // barrel its two storehouses held on average.
-  towns->ExitTown();
-  int average = 0;
-  ASSERT_TRUE(town->GetScriptValue("iCurrentItemsInBuilding", average));
-  EXPECT_EQ(average, 1);
-  towns->LoadState("town_saltmarsh");
-  ASSERT_NE(Building("Warehouse"), nullptr);
-  ASSERT_FALSE(Building("Warehouse")->IsAlive());
-  ASSERT_TRUE(enter());
-  EXPECT_TRUE(Building("Warehouse")->IsAlive());
-  EXPECT_NE(Building("Warehouse")->GetVisibleBitmask(), 0u);
-  EXPECT_EQ(Stored("Warehouse"), 1);
-  EXPECT_EQ(Stored("Storehouse"), 2);
+    // The player leaves and comes back: the town's buildings as he left them, then the
+    // town script's entry, which rebuilds the burnt one and restocks it to what the
+    // two held on average.
+    towns->ExitTown();
+    int average = 0;
+    ASSERT_TRUE(town->GetScriptValue("iCurrentItemsInBuilding", average));
+    EXPECT_EQ(average, c.firstStock / 2);
+    towns->LoadState(c.name);
+    ASSERT_NE(Building(c.burnt), nullptr);
+    ASSERT_FALSE(Building(c.burnt)->IsAlive());
+    ASSERT_TRUE(enter());
+    EXPECT_TRUE(Building(c.burnt)->IsAlive());
+    EXPECT_NE(Building(c.burnt)->GetVisibleBitmask(), 0u);
+    EXPECT_EQ(Stored(c.burnt), c.firstStock / 2);
+    EXPECT_EQ(Stored(c.spared), c.firstStock);
+    towns->ExitTown();
+  }
 }
 
 // Back from the town's stream on the next visit, the buildings a hero goes into are
@@ -210,6 +241,90 @@ int LevelUpSoundsPlaying() {
 // game script's hero record and soldier; at Fort Amber his unit cuts down the
 // sentries at the guardhouse, and the kills lift him up the campaign's level table
 // with the level-up sound and message.
+TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
+  struct Find {
+    const char* key;
+    int id;
+    bool lasting;  // from the pick-up on; else drawn from the inventory
+    bool usedUp;
+  };
+  const Find finds[] = {{"Scimitar", SCIMITAR, false, false}, {"Strawhat", STRAWHAT, false, false},
+                        {"Amulet", AMULET, true, false},      {"Compass", COMPASS, true, false},
+                        {"Dolly", DOLLY, false, false},       {"Banana", BANANA, false, true}};
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  IVScriptInstance* game = Vision::GetScriptManager()->GetGameScript();
+  ASSERT_NE(game, nullptr);
+  // The rare finds a town's scene may hold are all here.
+  std::set<std::string> rare;
+  for (int draw = 0; draw < 200; ++draw) {
+    VString file;
+    ASSERT_TRUE(game->ExecuteFunctionArg("GetRandomLandCollectableScript", "ii>s", 3, 3, &file));
+    rare.insert(file.AsChar());
+  }
+  EXPECT_EQ(rare.size(), 5u);
+  for (const Find& f : finds) rare.erase(std::string("scripts\\Collectables\\") + f.key + ".lua");
+  EXPECT_TRUE(rare.empty()) << *rare.begin();
+
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  const VisVector_cl at(-20, 10, 0);
+  session->SpawnHero(session->GetPlayer(), at);
+  m_world.Frame();
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  for (const Find& f : finds) {
+    SCOPED_TRACE(f.key);
+    artifacts->ResetForNewGame();
+    CollectableEntityTemplate templ;
+    templ.m_sCollectableScriptFile = (std::string("scripts\\Collectables\\") + f.key + ".lua").c_str();
+    templ.m_vPosition = at + VisVector_cl(3, 0, 0);
+    auto* item = dynamic_cast<CollectableEntity*>(Vision::Game.CreateEntity(templ));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsHighlightRunning()) << "it glows where it lies";
+    EXPECT_FALSE(item->IsCarriable()) << "the hero takes it himself";
+    for (int frame = 0; frame < 30 * 5 && !session->GetCollectableByName(f.key); ++frame) m_world.Frame();
+    ASSERT_NE(session->GetCollectableByName(f.key), nullptr) << "in the inventory";
+    EXPECT_EQ(artifacts->IsActive(f.id), f.lasting);
+    if (f.lasting) {
+      EXPECT_EQ(artifacts->GetTimeRemaining(), 0.0f) << "no timer runs";
+      continue;
+    }
+    // The inventory's Use or Activate.
+    ASSERT_TRUE(session->UseCollectableByName(f.key));
+    EXPECT_TRUE(artifacts->IsActive(f.id));
+    EXPECT_GT(artifacts->GetTimeRemaining(), 0.0f);
+    EXPECT_EQ(session->GetCollectableByName(f.key) == nullptr, f.usedUp);
+    if (!f.usedUp) {
+      EXPECT_TRUE(artifacts->IsArtifactInCooldown(f.id)) << "kept, and cooling down";
+    }
+  }
+}
+
+// Drawn from the inventory, the scimitar makes the hero's blows bite half as deep again.
+TEST_F(FindsDataTest, AScimitarDrawnFromTheInventoryMakesTheHerosBlowsBiteDeeper) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\fort_amber\\fort_amber.vscene"));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  UnitEntity* sentries = LandBattleWorld::FindUnit("Sentries");
+  ASSERT_NE(sentries, nullptr);
+  session->SpawnHero(session->GetPlayer(), sentries->GetPosition() + VisVector_cl(-8, 0, 0));
+  m_world.Frame();
+  SoldierEntity* hero = RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter()->GetSoldierAtIndex(0);
+  SoldierEntity* sentry = sentries->GetSoldierAtIndex(0);
+  auto blow = [&] {
+    sentry->ResetHitpoints();
+    const int before = sentry->GetStats()->m_Hitpoints.GetCurrent();
+    sentry->ReduceHitPoints(10, hero);
+    return before - sentry->GetStats()->m_Hitpoints.GetCurrent();
+  };
+  EXPECT_EQ(blow(), 10);
+  ArtifactManager::GetInstance()->GiveArtifact(SCIMITAR, -1, -1);
+  ASSERT_NE(session->GetCollectableByName("Scimitar"), nullptr);
+  EXPECT_EQ(blow(), 10) << "kept, not drawn";
+  ASSERT_TRUE(session->UseCollectableByName("Scimitar"));
+  EXPECT_EQ(blow(), 15);
+  // Its time over, the blows are as before.
+  for (int frame = 0; frame < 30 * 31; ++frame) ArtifactManager::GetInstance()->Update(kDt);
+  EXPECT_EQ(blow(), 10);
+}
+
 TEST_F(FindsDataTest, TheCaptainWhoJoinsAtTheTavernLevelsUpFightingFortAmbersSentries) {
   // The sounds load with the game script, from a started sound manager.
   VSoundManager::GlobalManager().SetInitialized(true);

@@ -3,13 +3,23 @@
 // hut, whose guards come out towards the fight, and the lock-up broken by blows lets
 // its prisoners out. The fort's and the queen's isle's cameras start inside their
 // bounds, over ground that reaches well beyond them.
+// A storehouse burnt drops its barrels, which the hero, sent at one, carries to the
+// landing at his carrying speed, where its worth is paid.
+// The marksmen inside the gate fire their rifles at the player's men who come to
+// the gate, within their reach and sight.
+#include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
 #include "components/NPCUnitComponent.h"
 #include "components/PrisonComponent.h"
+#include "components/RangedAttackComponent.h"
 #include "components/SpawnerBaseComponent.h"
 #include "core/ComponentMessages.h"
+#include "core/Player.h"
 #include "entities/BuildingBaseEntity.h"
+#include "entities/CollectableEntity.h"
+#include "entities/PlayerStats.h"
+#include "entities/FSM/AttackState.h"
 #include "entities/FSM/State_Attack.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
@@ -20,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -160,6 +171,112 @@ TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
   ASSERT_NE(corsair, nullptr);
   EXPECT_EQ(corsair->GetNation(), 3);
   EXPECT_EQ(corsair->GetNumSoldiers(), 1);
+}
+
+TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight) {
+  UnitEntity* marksmen = LandBattleWorld::FindUnit("Marksmen");
+  ASSERT_NE(marksmen, nullptr);
+  EXPECT_EQ(marksmen->GetNation(), 5);
+  ASSERT_EQ(marksmen->GetNumSoldiers(), 2);
+  for (SoldierEntity* marksman : marksmen->GetSoldiers())
+    EXPECT_TRUE(marksman->GetAttackComponent() &&
+                marksman->GetAttackComponent()->IsOfType(RifleAttackComponent::GetClassTypeId()));
+  SoldierEntity* marksman = marksmen->GetSoldierAtIndex(0);
+  const VisVector_cl post = marksman->GetPosition();
+
+  // A man of the player's at the landing is out of their reach: they stand.
+  VisBaseEntity_cl* landing = Vision::Game.SearchEntity("EscapeArea");
+  ASSERT_NE(landing, nullptr);
+  SoldierEntity* raider = PlayerSwordsman(landing->GetPosition());
+  const int full = raider->GetStats()->m_Hitpoints.GetCurrent();
+  for (int frame = 0; frame < 30 * 4; ++frame) Frame();
+  EXPECT_EQ(marksman->GetStateType(), STATE_IDLE);
+  EXPECT_LT(marksman->GetPosition().GetDistance2D(post), 0.5f);
+
+  // Sent before the gate, in their sight: they come into rifle range and fire; the
+  // shots that hit wound him from afar.
+  VisVector_cl gate = post;
+  gate.x -= 10.0f;
+  gate.y += 2.0f;
+  raider->GetParentUnit()->SetTarget(gate, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  bool fired = false;
+  float nearest = 1e9f;
+  for (int frame = 0; frame < 30 * 30 && raider->GetStats()->m_Hitpoints.GetCurrent() > full - 20; ++frame) {
+    Frame();
+    for (SoldierEntity* s : marksmen->GetSoldiers()) {
+      fired = fired || (s->GetStateMachine()->GetCurrentState() == AttackState::GetInstance() &&
+                        s->GetAttackComponent()->GetAttackTarget() == raider);
+      nearest = std::min(nearest, s->GetPosition().GetDistance2D(raider->GetPosition()));
+    }
+  }
+  EXPECT_TRUE(fired) << "a marksman took aim at him";
+  EXPECT_LE(raider->GetStats()->m_Hitpoints.GetCurrent(), full - 20) << "the shots hit";
+  EXPECT_GT(nearest, 3.0f) << "fired from afar, not with the blade";
+}
+
+TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryingSpeedAndPaid) {
+  // The player's captain, as a new game lands him, inside the fort.
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  PlayerStats* player = session->GetPlayer();
+  ASSERT_NE(player, nullptr);
+  session->SpawnHero(player, VisVector_cl(4, 10, 0));
+  // The land battle runs, with its landing where loot carried in is delivered.
+  RtsManager& rts = RtsManager::GlobalManager();
+  rts.Initialize();
+  rts.SetLandBattle(true);
+  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
+  Frame();
+  Player* orders = rts.GetPlayer();
+  ASSERT_NE(orders, nullptr);
+  UnitEntity* hero = orders->GetPlayerCharacter();
+  ASSERT_NE(hero, nullptr);
+  SoldierEntity* porter = hero->GetSoldierAtIndex(0);
+  auto* carry = porter->Components<CarryComponent>();
+  ASSERT_NE(carry, nullptr) << "the hero's script gives him the carrying";
+
+  // The northern storehouse burns down and its barrel rolls out.
+  auto* storehouse = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("StorehouseNorth"));
+  ASSERT_NE(storehouse, nullptr);
+  storehouse->SendMsg(201, 5000);
+  ASSERT_FALSE(storehouse->IsAlive());
+  auto* barrel = dynamic_cast<CollectableEntity*>(Vision::Game.SearchEntity("Collectable_dropped_by_ship"));
+  ASSERT_NE(barrel, nullptr);
+  EXPECT_GT(barrel->GetPosition().GetDistance2D(porter->GetPosition()), 10.0f) << "out of his reach";
+
+  // A soldier's steady pace over a walk: the middle of his steps a frame.
+  auto walk = [&](int frames, const std::function<bool()>& done) {
+    std::vector<float> paces;
+    for (int frame = 0; frame < frames && !done(); ++frame) {
+      const VisVector_cl before = porter->GetPosition();
+      Frame();
+      paces.push_back(porter->GetPosition().GetDistance2D(before) / kDt);
+    }
+    std::sort(paces.begin(), paces.end());
+    return paces.empty() ? 0.0f : paces[paces.size() / 2];
+  };
+
+  // Sent at the barrel as a right click sends him: he walks up and takes it on his back.
+  orders->GiveTargetEntity(barrel, false);
+  const float free = walk(30 * 30, [&] { return carry->IsCarrying(); });
+  ASSERT_TRUE(carry->IsCarrying());
+  EXPECT_EQ(carry->GetCarryItem(), barrel);
+  EXPECT_EQ(barrel->GetCarrier(), porter);
+
+  // Sent to the landing, he walks it there at his carrying speed; there it is
+  // delivered, used and paid, and leaves the scene.
+  const int money = player->GetMoney();
+  VisBaseEntity_cl* landing = Vision::Game.SearchEntity("EscapeArea");
+  ASSERT_NE(landing, nullptr);
+  orders->GiveTargetPosition(landing->GetPosition(), false);
+  const float laden = walk(30 * 60, [&] { return !carry->IsCarrying(); });
+  ASSERT_FALSE(carry->IsCarrying()) << "delivered at the landing";
+  EXPECT_LT(porter->GetPosition().GetDistance2D(landing->GetPosition()), 12.0f);
+  EXPECT_NEAR(laden / free, 0.7f, 0.05f) << free << " free, " << laden << " laden";
+  EXPECT_EQ(player->GetMoney(), money + 50);
+  Frame();
+  EXPECT_EQ(Vision::Game.SearchEntity("Collectable_dropped_by_ship"), nullptr);
+  rts.SetLandBattle(false);
+  Vision::Camera.Detach();
 }
 
 // The land camera holds its own place (some 35 units behind what it looks at) inside

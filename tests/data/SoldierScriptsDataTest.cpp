@@ -2,6 +2,7 @@
 // names the head bone of its model, so that a stunned soldier wears the dizzy stars
 // and goes limp; every soldier the campaign makes fights with the attack of his
 // kind; a disbanded unit's soldiers take the disband scripts.
+#include "components/CarryComponent.h"
 #include "components/InfantryAttackComponent.h"
 #include "components/RagdollComponent.h"
 #include "components/RangedAttackComponent.h"
@@ -126,7 +127,8 @@ TEST_F(SoldierScriptsDataTest, EverySoldierPlacedInASceneNamesAHeadBoneOfItsMode
 
 // The game script's unit table gives every kind of unit the campaign makes (the
 // heroes, recruits, guards, prisoners) its soldier script; each soldier carries the
-// attack component of his kind, and so does the queen of the monkey isle.
+// attack component of his kind, and so does the queen of the monkey isle. The
+// campaign's soldiers also carry loot sent for.
 TEST_F(SoldierScriptsDataTest, EveryCampaignSoldierFightsWithTheAttackOfHisKind) {
   struct Shell {
     int type;
@@ -136,7 +138,7 @@ TEST_F(SoldierScriptsDataTest, EveryCampaignSoldierFightsWithTheAttackOfHisKind)
   const std::set<int> marksmen = {11, 17, 23};
   LogCapture log;
   int fighters = 0;
-  auto check = [&](int type, const char* script) {
+  auto check = [&](int type, const char* script, bool carries) {
     UnitEntity* unit = MakeUnit(VisVector_cl(0, 0, 0));
     unit->SetUnitType(type);
     unit->SetSoldierScriptFile(script);
@@ -156,6 +158,7 @@ TEST_F(SoldierScriptsDataTest, EveryCampaignSoldierFightsWithTheAttackOfHisKind)
     } else {
       EXPECT_TRUE(attack->IsOfType(InfantryAttackComponent::GetClassTypeId()));
     }
+    EXPECT_EQ(soldier->Components<CarryComponent>() != nullptr, carries) << "carries loot";
     unit->Remove();
     soldier->Remove();
     Vision::Game.FreeRemovedEntities();
@@ -165,9 +168,9 @@ TEST_F(SoldierScriptsDataTest, EveryCampaignSoldierFightsWithTheAttackOfHisKind)
     UnitEntityTemplate t;
     GameSessionManager::GetInstance()->InitCharacter(&t, (unsigned)type, false);
     ASSERT_FALSE(t.m_sSoldierScriptFile.IsEmpty());
-    check(type, t.m_sSoldierScriptFile.AsChar());
+    check(type, t.m_sSoldierScriptFile.AsChar(), true);
   }
-  check(0, "scripts\\LandUnits\\QueenDoruzuza.lua");
+  check(0, "scripts\\LandUnits\\QueenDoruzuza.lua", false);
   EXPECT_EQ(fighters, 32);
   EXPECT_TRUE(log.Matching("Lua error").empty());
 }

@@ -1,5 +1,6 @@
 -- A barrel of coins kept in a building's storage; it rolls out when the building
--- burns down. Picked up, it pays out at once.
+-- burns down. Hauled aboard at sea, it pays out at once; on land a soldier carries
+-- it to the landing, where it is used and pays.
 -- Kept in the inventory under the key "Money".
 
 BARREL_MONEY = 50
@@ -10,4 +11,9 @@ end
 
 function OnCollect(self, collector)
   GameManager.AddMoney(BARREL_MONEY)
+end
+
+function UseCollectable(self)
+  GameManager.AddMoney(BARREL_MONEY)
+  return 1
 end

@@ -3,6 +3,7 @@
 -- campaign's soldier record then sets the hit points and combat values it keeps.
 -- He fights in melee through his InfantryAttackComponent, as a battle's swordsman
 -- does: an attack order walks him up to his foe and he strikes once in reach.
+-- Sent to loot, he carries it on his back to the landing, where it is paid.
 
 function OnCreate(self)
   self:SetMeshFile("models\\characters\\soldier.model", true)
@@ -24,4 +25,5 @@ function OnCreate(self)
   self:SelectWeapon(0)
   local attack = self:AddComponentOfType("InfantryAttackComponent")
   if attack ~= nil then attack:SetProperty("m_fRange", 1.6) end
+  self:AddComponentOfType("CarryComponent")
 end

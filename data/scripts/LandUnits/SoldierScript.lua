@@ -2,7 +2,8 @@
 -- OnCreate runs when the script is attached to its soldier.
 -- He fights as a battle's soldier of his kind does, through the attack component his
 -- unit's type gives him: shells for the rocketeers, stink bombers and cannoneers,
--- musket shots for the marksmen, the blade for everyone else.
+-- musket shots for the marksmen, the blade for everyone else. Sent to loot, he
+-- carries it on his back to the landing, where it is paid.
 
 -- Unit types that fight at range: the shell a RangedAttackComponent lobs, or a
 -- RifleAttackComponent's shot; and the weapon each carries.
@@ -54,4 +55,5 @@ function OnCreate(self)
   self:SetViewRange(12.0)
   AddAttack(self)
   self:SelectWeapon(0)
+  self:AddComponentOfType("CarryComponent")
 end

@@ -14,7 +14,9 @@ iMaxCollectables = 2
 bFogOfWar = false
 fMoneyBarrelBornInterval = 60.0
 iMaxItemsInBuilding = 5
-iCurrentItemsInBuilding = -1
+-- What each storehouse holds on the first visit; leaving, the town keeps here how
+-- many its storehouses hold on average (a burnt one holds none).
+iCurrentItemsInBuilding = 3
 -- Compared with the squared distance of the player's ship: within 30 units.
 fEnteringDistance = 900.0
 local ACHIEVEMENT_TOWNS_FOUND = 16
@@ -38,6 +40,9 @@ local PLAYER_NATION = 1
 function InitTown(self)
   iVisits = iVisits + 1
   iCurrentSoldiers = 0
+  -- Storehouses burnt on an earlier visit stand again, restocked as Saltmarsh's are.
+  self:RespawnBuildings()
+  self:InitBuildings(fMoneyBarrelBornInterval)
   local wayBack = Game.GetEntity("EscapeArea")
   if wayBack ~= nil then
     GameManager.AddToRadar(wayBack, WAY_BACK_MARKER)
