@@ -76,13 +76,6 @@ void LoadTownScene(TownEntity* town, bool arrival) {
   session->LoadScene(file.AsChar(), 1, sceneType, name, maxCollectables, true);
 }
 
-// The folder of a scene file with its separator ("" for a bare name).
-std::string SceneFolder(const char* scene) {
-  const std::string file = scene ? scene : "";
-  const size_t slash = file.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
 bool IsVisible(const VisBaseEntity_cl* entity) { return entity->GetVisibleBitmask() == 0xFFFFFFFFu; }
 
 ShipStats* ShipToUpgrade() {
@@ -206,10 +199,7 @@ void GameManager::StartLandBattle(const char* scene) {
   // editor outside its play mode).
   rts.Initialize();
 
-  if (m_pNavigation) {
-    const std::string map = SceneFolder(scene) + "CollisionMap.dds";
-    if (Vision::File.Exists(map.c_str())) m_pNavigation->LoadMap(map.c_str());
-  }
+  if (m_pNavigation) m_pNavigation->LoadSceneMap(scene);
 }
 
 // Ship upgrades ------------------------------------------------------------------
