@@ -103,14 +103,8 @@ void GameManager::Teleport(const char* name) {
     return;
   }
 
-  std::string scene = target;
-  const size_t sea = scene.find(kSeaSuffix);
-  const bool atSea = sea != std::string::npos;
-  if (atSea) scene.erase(sea);
-  // The world map is a sea scene, loaded as the exit from land does.
-  const bool world = scene.find("world") != std::string::npos;
-  const std::string file = world ? std::string(kWorldScenePath) : "scenes\\" + scene + "\\" + scene + ".vscene";
-  const int location = world ? 0 : (atSea ? 2 : 1);
+  int location = 0;
+  const std::string file = TeleportSceneFile(target.c_str(), location);
   if (!Vision::File.Exists(file.c_str())) {
     Vision::Error.Warning("GameManager::Teleport(%s): no scene %s", target.c_str(), file.c_str());
     return;
@@ -120,6 +114,17 @@ void GameManager::Teleport(const char* name) {
   GameSessionManager* session = GameSessionManager::GetInstance();
   session->ExitScene();
   session->LoadScene(file.c_str(), location, 0, VString(), 0, true);
+}
+
+std::string TeleportSceneFile(const char* name, int& location) {
+  std::string scene = name ? name : "";
+  const size_t sea = scene.find(kSeaSuffix);
+  const bool atSea = sea != std::string::npos;
+  if (atSea) scene.erase(sea);
+  // The world map is a sea scene, loaded as the exit from land does.
+  const bool world = scene.find("world") != std::string::npos;
+  location = world ? 0 : (atSea ? 2 : 1);
+  return world ? std::string(kWorldScenePath) : "scenes\\" + scene + "\\" + scene + ".vscene";
 }
 
 // Nearest town and town entry ---------------------------------------------------------
