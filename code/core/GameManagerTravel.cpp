@@ -90,6 +90,13 @@ ShipStats* ShipToUpgrade() {
 void GameManager::Teleport(const char* name) {
   const std::string target = name ? name : "";
   if (target.empty()) return;
+  // Asked by a script the scene's load runs: the rest of that load would run over
+  // the new scene. The target waits for the next frame, as a target set by a script.
+  if (GameSessionManager::HasInstance() && GameSessionManager::GetInstance()->IsLoadingScene()) {
+    Vision::Error.SystemMessage("GameManager::Teleport(%s): waits for the scene's load to end", target.c_str());
+    SetTeleportTarget(target.c_str());
+    return;
+  }
 
   VisBaseEntity_cl* entity = Vision::Game.SearchEntity(target.c_str());
   if (entity && entity->IsOfType(TownEntity::GetClassTypeId())) {
