@@ -14,12 +14,15 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 // The engine memory manager lives as long as the program.
 IVMemoryManager* g_memoryManager = nullptr;
 
 const int WT_MAIN_MENU = 9;
+// The engine's report group of script files that were not found.
+const int kMissingScriptReport = 0;
 
 const char* const kPrecachedScripts[] = {
     "scripts\\GameScript.lua",        "\\Scripts\\SoldierStats.lua",      "\\Scripts\\Weapons.lua",
@@ -29,13 +32,19 @@ const char* const kPrecachedScripts[] = {
 };
 
 // Nations, weapons and every campaign step come from the game script, which the game
-// runs as it starts: without it the program would run on with nothing to play.
+// runs as it starts: without it, or without a script it loads, the program would run
+// on with nothing to play, or call the missing script's functions every frame.
 void RequireGameScript() {
   const char* const script = "scripts\\GameScript.lua";
-  if (Vision::GetScriptManager()->GetGameScript()) return;
-  if (!Vision::File.Exists(script))
-    Vision::Error.FatalError("The game script %s is missing from the data folders", script);
-  Vision::Error.FatalError("The game script %s does not run (its error is in the log)", script);
+  if (!Vision::GetScriptManager()->GetGameScript()) {
+    if (!Vision::File.Exists(script))
+      Vision::Error.FatalError("The game script %s is missing from the data folders", script);
+    Vision::Error.FatalError("The game script %s does not run (its error is in the log)", script);
+  }
+  const std::vector<std::string> missing = Vision::Error.GetReportGroupEntries(kMissingScriptReport);
+  if (!missing.empty())
+    Vision::Error.FatalError("The script %s, which the game script loads, is missing from the data folders",
+                             missing.front().c_str());
 }
 
 void LoadEnginePluginOrDie(const char* name) {

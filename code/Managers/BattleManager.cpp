@@ -369,7 +369,6 @@ void BattleManager::TeleportPlayerShip(const VisVector_cl& position) {
 
 namespace {
 const char kSceneScriptFile[] = "scripts\\Battle1.lua";
-const char kNavigationMapFile[] = "CollisionMap.dds";
 const int kBlockVersion = 3;
 
 IVScriptInstance* CurrentSceneScript() {
@@ -380,13 +379,6 @@ IVScriptInstance* CurrentSceneScript() {
 void CallSceneScript(const char* function) {
   IVScriptInstance* script = CurrentSceneScript();
   if (script && script->HasFunction(function)) script->ExecuteFunctionArg(function, "");
-}
-
-// The folder of a scene file with its trailing separator ("" for a bare name).
-std::string SceneFolder(const char* scene) {
-  const std::string file = scene ? scene : "";
-  const size_t slash = file.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
 const AIShipComponent* AttackingAI(const ShipEntity* ship) {
@@ -403,8 +395,7 @@ void BattleManager::InitWorld(int scriptArg, const char* scene) {
   Vision::Error.SystemMessage("BattleManager::InitWorld() Scene loaded");
 
   Navigation* navigation = GameManager::HasInstance() ? GameManager::GetInstance()->GetNavigation() : nullptr;
-  const std::string map = SceneFolder(scene) + kNavigationMapFile;
-  if (navigation && Vision::File.Exists(map.c_str())) navigation->LoadMap(map.c_str());
+  if (navigation) navigation->LoadSceneMap(scene);
 
   SetSceneScript(scriptArg);
   Vision::Error.SystemMessage("BattleManager::InitWorld() DONE");

@@ -57,6 +57,9 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   // running game restored after a failed load): the town script's "InitTown" and
   // "OnFound" do not run again. Any LoadScene clears it.
   void SkipNextTownArrival() { m_bSkipTownArrival = true; }
+  // True from the start of LoadScene to its end: a scene change asked for then (by a
+  // script the load runs) waits for the next frame.
+  bool IsLoadingScene() const { return m_iSceneLoads > 0; }
   // Creates the ships of the records, skipping player ships that lie in a town.
   void SpawnShips(const std::vector<ShipStats*>& ships);
   // Places the hero's character and units in the scene (found by unique id or made).
@@ -208,6 +211,7 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   std::vector<Potion*> m_potions;
   VString m_sLastLoadedScene;
   bool m_bSkipTownArrival = false;
+  int m_iSceneLoads = 0;
   ShipStats* m_pSelectedShipAtShipYard = nullptr;
   bool m_bConstructing = false;
   bool m_bSessionRunning = false;

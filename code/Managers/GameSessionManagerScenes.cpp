@@ -123,6 +123,11 @@ void GameSessionManager::LoadScene(const char* scene, int location, int sceneTyp
   const VString sceneName = scene ? scene : "";
   const bool townArrival = !m_bSkipTownArrival;
   m_bSkipTownArrival = false;
+  struct LoadingScope {
+    int& depth;
+    explicit LoadingScope(int& d) : depth(d) { ++depth; }
+    ~LoadingScope() { --depth; }
+  } loading(m_iSceneLoads);
 
   MusicManager::GetInstance()->EndBattleMusic();
   Log("Begin");

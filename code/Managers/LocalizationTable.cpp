@@ -137,7 +137,12 @@ void LocalizationTable::CheckByteOrderMark(const std::string& firstLine) {
 
 void LocalizationTable::LoadStringFile(const char* path) {
   IVFileInStream* file = OpenFromWorkingFolder(path ? path : "");
-  if (!file) return;
+  if (!file) {
+    // Without it every text shows its key: said once, here. (A name missing from the
+    // defines has had its warning.)
+    if (path && *path) Vision::Error.Warning("The string file %s is missing: every text shows its key", path);
+    return;
+  }
   FileInStreamBuf buffer(file);
   std::istream in(&buffer);
   ReadStrings(in);

@@ -322,9 +322,10 @@ void GameManager::Update() {
   UpdateCountdowns(dt);
 
   if (!m_sTeleportTarget.IsEmpty() && m_bCanTeleport) {
+    // Emptied first: the new scene's load may ask for the next teleport.
     const VString target = m_sTeleportTarget;
-    Teleport(target);
     m_sTeleportTarget.Reset();
+    Teleport(target);
   }
 
   if (GUIManager::HasInstance()) GUIManager::GetInstance()->UpdateDelayAfterConversation();

@@ -76,13 +76,6 @@ void LoadTownScene(TownEntity* town, bool arrival) {
   session->LoadScene(file.AsChar(), 1, sceneType, name, maxCollectables, true);
 }
 
-// The folder of a scene file with its separator ("" for a bare name).
-std::string SceneFolder(const char* scene) {
-  const std::string file = scene ? scene : "";
-  const size_t slash = file.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
 bool IsVisible(const VisBaseEntity_cl* entity) { return entity->GetVisibleBitmask() == 0xFFFFFFFFu; }
 
 ShipStats* ShipToUpgrade() {
@@ -97,6 +90,13 @@ ShipStats* ShipToUpgrade() {
 void GameManager::Teleport(const char* name) {
   const std::string target = name ? name : "";
   if (target.empty()) return;
+  // Asked by a script the scene's load runs: the rest of that load would run over
+  // the new scene. The target waits for the next frame, as a target set by a script.
+  if (GameSessionManager::HasInstance() && GameSessionManager::GetInstance()->IsLoadingScene()) {
+    Vision::Error.SystemMessage("GameManager::Teleport(%s): waits for the scene's load to end", target.c_str());
+    SetTeleportTarget(target.c_str());
+    return;
+  }
 
   VisBaseEntity_cl* entity = Vision::Game.SearchEntity(target.c_str());
   if (entity && entity->IsOfType(TownEntity::GetClassTypeId())) {
@@ -110,14 +110,8 @@ void GameManager::Teleport(const char* name) {
     return;
   }
 
-  std::string scene = target;
-  const size_t sea = scene.find(kSeaSuffix);
-  const bool atSea = sea != std::string::npos;
-  if (atSea) scene.erase(sea);
-  // The world map is a sea scene, loaded as the exit from land does.
-  const bool world = scene.find("world") != std::string::npos;
-  const std::string file = world ? std::string(kWorldScenePath) : "scenes\\" + scene + "\\" + scene + ".vscene";
-  const int location = world ? 0 : (atSea ? 2 : 1);
+  int location = 0;
+  const std::string file = TeleportSceneFile(target.c_str(), location);
   // The name may come from a script's value a save restored.
   if (!VFileHelper::IsDataFileName(file.c_str(), "GameManager::Teleport")) return;
   if (!Vision::File.Exists(file.c_str())) {
@@ -129,6 +123,17 @@ void GameManager::Teleport(const char* name) {
   GameSessionManager* session = GameSessionManager::GetInstance();
   session->ExitScene();
   session->LoadScene(file.c_str(), location, 0, VString(), 0, true);
+}
+
+std::string TeleportSceneFile(const char* name, int& location) {
+  std::string scene = name ? name : "";
+  const size_t sea = scene.find(kSeaSuffix);
+  const bool atSea = sea != std::string::npos;
+  if (atSea) scene.erase(sea);
+  // The world map is a sea scene, loaded as the exit from land does.
+  const bool world = scene.find("world") != std::string::npos;
+  location = world ? 0 : (atSea ? 2 : 1);
+  return world ? std::string(kWorldScenePath) : "scenes\\" + scene + "\\" + scene + ".vscene";
 }
 
 // Nearest town and town entry ---------------------------------------------------------
@@ -208,10 +213,7 @@ void GameManager::StartLandBattle(const char* scene) {
   // editor outside its play mode).
   rts.Initialize();
 
-  if (m_pNavigation) {
-    const std::string map = SceneFolder(scene) + "CollisionMap.dds";
-    if (Vision::File.Exists(map.c_str())) m_pNavigation->LoadMap(map.c_str());
-  }
+  if (m_pNavigation) m_pNavigation->LoadSceneMap(scene);
 }
 
 // Ship upgrades ------------------------------------------------------------------

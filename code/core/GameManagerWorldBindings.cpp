@@ -99,6 +99,11 @@ int GameManager_InstantTeleport(lua_State* L) {
 int GameManager_ExitLand(lua_State*) {
   if (GameManager::GetInstance()->GetLocation() != 1) return 0;
   GameSessionManager* session = GameSessionManager::GetInstance();
+  // As a teleport asked during a scene's load, the way back waits for its end.
+  if (session->IsLoadingScene()) {
+    GameManager::GetInstance()->Teleport("world");
+    return 0;
+  }
   session->ExitScene();
   session->LoadScene(kWorldScenePath, 0, 0, VString(), 0, true);
   return 0;

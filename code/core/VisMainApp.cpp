@@ -513,9 +513,7 @@ bool VisMainApp::LoadStartScene() {
   if (m_iSceneLoadState == 2) return true;  // the failure ends the main loop
 
   if (location == 1) {
-    // The walkability picture lies beside the scene.
-    const std::string map = VFileHelper::GetDirectory(file.AsChar()) + "\\CollisionMap.dds";
-    if (Vision::File.Exists(map.c_str())) GameManager::GetInstance()->GetNavigation()->LoadMap(map.c_str());
+    GameManager::GetInstance()->GetNavigation()->LoadSceneMap(file.AsChar());
     RtsManager& rts = RtsManager::GlobalManager();
     rts.Initialize();
     rts.SetLandBattle(true);

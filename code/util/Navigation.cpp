@@ -5,6 +5,7 @@
 #include "core/GameManager.h"
 #include "util/NavigationTerrain.h"
 
+#include "engine/Vision.h"
 #include "engine/base/VProfiling.h"
 #include "engine/os/VOs.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,6 +35,7 @@ constexpr int kMaxEndPointMoves = 500;
 constexpr int kMaxAdjustProbes = 500;
 constexpr int kMaxRandomDraws = 1000;
 constexpr float kNearPlayerDistance = 30.0f;
+const char kSceneMapFile[] = "CollisionMap.dds";
 
 bool AtSea() { return GameManager::HasInstance() && GameManager::GetInstance()->IsPlayerAtSea(); }
 
@@ -70,6 +73,20 @@ Navigation::~Navigation() {
 
 void Navigation::Load(const char* imageFile) {
   if (m_spMap) m_spMap->Load(imageFile);
+}
+
+void Navigation::LoadSceneMap(const char* sceneFile) {
+  if (!m_spMap) return;
+  const std::string scene = sceneFile ? sceneFile : "";
+  const size_t slash = scene.find_last_of("\\/");
+  const std::string map = (slash == std::string::npos ? std::string() : scene.substr(0, slash + 1)) + kSceneMapFile;
+  if (Vision::File.Exists(map.c_str())) {
+    m_spMap->Load(map.c_str());
+    return;
+  }
+  Vision::Error.Warning("Navigation: the scene %s has no navigation picture %s; its units walk without a grid",
+                        scene.c_str(), map.c_str());
+  m_spMap->Clear();
 }
 
 bool Navigation::IsWalkableAt(const VisVector_cl& position) const {

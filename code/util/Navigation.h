@@ -26,6 +26,10 @@ class Navigation {
   // Loads the shared map from a grey-scale picture (see NavigationMap::Load).
   void Load(const char* imageFile);
   void LoadMap(const char* imageFile) { Load(imageFile); }
+  // Loads the picture "CollisionMap.dds" that lies beside the scene file. A scene
+  // without one gets a warning and no grid: the grid of the scene before would
+  // block and open ground that is not there.
+  void LoadSceneMap(const char* sceneFile);
 
   // True when the cell under the point is on the grid and walkable.
   bool IsWalkableAt(const VisVector_cl& position) const;

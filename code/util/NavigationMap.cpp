@@ -54,3 +54,10 @@ bool NavigationMap::Load(const char* imageFile) {
   Vision::Error.SystemMessage("NavigationMap::Load() DONE");
   return true;
 }
+
+void NavigationMap::Clear() {
+  m_spTexture = nullptr;
+  m_iWidth = m_iHeight = m_iHalfWidth = m_iHalfHeight = 0;
+  m_cells.clear();
+  m_paddedCosts.clear();
+}

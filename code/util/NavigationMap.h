@@ -25,6 +25,8 @@ class NavigationMap : public VRefCounter {
   // bytes, fitted over the terrain's extent. A picture wider or higher than
   // MAX_SIZE, or one that cannot be read, keeps the old cells; false then.
   bool Load(const char* imageFile);
+  // Drops the cells: every point reads as off the grid.
+  void Clear();
 
   // Cost 1 (open) to 6 (blocked) of a pixel's first byte.
   static int CostFromByte(unsigned char b) { return 1 + (256 - (int)b) / 48; }

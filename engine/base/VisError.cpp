@@ -119,7 +119,16 @@ void VisError_cl::FatalError(const char* fmt, ...) {
 }
 
 void VisError_cl::AddReportGroupEntry(int kind, const char* name) {
-  WriteLine(std::string("Report: ") + (name ? name : ""));
+  const std::string entry = name ? name : "";
+  m_reportGroup.emplace_back(kind, entry);
+  WriteLine("Report: " + entry);
+}
+
+std::vector<std::string> VisError_cl::GetReportGroupEntries(int kind) const {
+  std::vector<std::string> names;
+  for (const auto& entry : m_reportGroup)
+    if (entry.first == kind) names.push_back(entry.second);
+  return names;
 }
 
 void VisError_cl::ReportAssert(const char* expr, const char* msg, const char* file, int line) {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class VBASE_IMPEXP VisError_cl {
@@ -22,7 +23,10 @@ class VBASE_IMPEXP VisError_cl {
   // Logs the text (also on standard error) and ends the program with exit status 1,
   // unless a fatal handler is installed.
   [[noreturn]] void FatalError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // Logs the name and keeps it under its kind (0: a script file that was not found).
   void AddReportGroupEntry(int kind, const char* name);
+  // The names kept under a kind, in the order they came.
+  std::vector<std::string> GetReportGroupEntries(int kind) const;
   // Engine message log (low-priority diagnostics).
   void EngineMessage(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // Benign runtime warnings: harmless conditions worth a line only while chasing a
@@ -62,6 +66,7 @@ class VBASE_IMPEXP VisError_cl {
   LogListener m_listener;
   std::function<void(const std::string&)> m_assertHandler;
   bool m_echo = false;
+  std::vector<std::pair<int, std::string>> m_reportGroup;
   bool m_bBenignWarnings = true;
   int m_assertCount = 0;
 };

@@ -24,6 +24,7 @@
 #include "Managers/RadarManager.h"
 #include "Managers/MusicManager.h"
 #include "Managers/SaveGameManager.h"
+#include "Managers/SeaScenePath.h"
 #include "Managers/TownManager.h"
 #include "Missions/MissionManager.h"
 #include "Managers/SpeechManager.h"
@@ -62,6 +63,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -1013,6 +1015,59 @@ TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorde
     EXPECT_EQ(radar->GetMarker(i)->entity, Vision::Game.SearchEntity(radar->GetMarker(i)->entity->GetObjectKey()));
   LandRadarManager::CleanInstance();
   RadarManager::CleanInstance();
+}
+
+// Every scene the campaign reaches, found as the game finds it (the world map, the
+// scenes of its towns and of its marked places), has a navigation grid of its own:
+// one left over from the scene before would hold the hero back where it is blocked,
+// or let him walk where nothing is. On land the hero's landing place is open ground.
+TEST_F(CampaignScriptTickTest, EverySceneTheCampaignReachesLoadsItsOwnNavigationGridWithOpenGroundAtTheLanding) {
+  RadarManager::GetInstance();
+  LandRadarManager* radar = LandRadarManager::GetInstance();
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  std::map<std::string, int> scenes{{"scenes\\world01\\World.vscene", 0}};
+  TownManager::GetInstance()->Initialize();
+  ASSERT_FALSE(TownManager::GetInstance()->GetWorldTowns().empty());
+  for (TownEntity* town : TownManager::GetInstance()->GetWorldTowns())
+    scenes[town->GetSceneFile().AsChar()] = 1;
+  ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
+  Think();
+  ASSERT_GT(radar->GetNumMarkers(), 0);
+  for (int i = 0; i < radar->GetNumMarkers(); ++i) {
+    ship->SetPosition(radar->GetMarker(i)->entity->GetPosition());
+    int location = -1;
+    const std::string file = TeleportSceneFile(Think().c_str(), location);
+    scenes[file] = location;
+    ship->SetPosition(VisVector_cl(0, 0, 0));
+    Think();
+  }
+  LandRadarManager::CleanInstance();
+  RadarManager::CleanInstance();
+  TownManager::CleanInstance();
+  EXPECT_GE(scenes.count("scenes\\queenisle\\queenisle.vscene"), 1u);
+  EXPECT_GE(scenes.count("scenes\\krakensea\\krakensea.vscene"), 1u);
+
+  Navigation* nav = GameManager::GetInstance()->GetNavigation();
+  for (const auto& [file, location] : scenes) {
+    SCOPED_TRACE(file);
+    // Another scene's grid first: the scene's load must put its own in its place.
+    nav->LoadMap("scenes\\landtest\\CollisionMap.dds");
+    ASSERT_TRUE(Vision::LoadWorld(file.c_str()));
+    GameManager::GetInstance()->SetLocation(location);
+    LogCapture log;
+    nav->LoadSceneMap(file.c_str());
+    EXPECT_TRUE(log.Contains("NavigationMap::Load() DONE"));
+    EXPECT_FALSE(log.Contains("Warning")) << ::testing::PrintToString(log.Lines());
+    ASSERT_TRUE(nav->HasMap());
+    const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
+    EXPECT_STREQ(nav->GetMap()->GetTexture()->GetFilename(), (folder + "CollisionMap.dds").c_str());
+    if (location != 1) continue;
+    VisBaseEntity_cl* landing = Vision::Game.SearchEntity("PlayerCharacter");
+    if (!landing) landing = Vision::Game.SearchEntity("EscapeArea");
+    ASSERT_NE(landing, nullptr);
+    EXPECT_TRUE(nav->IsWalkableAt(landing->GetPosition()));
+  }
 }
 
 TEST_F(CampaignScriptTickTest, AWonSeaBattleAndABeatenKrakenPayTheirPrizeAndSaySoOnce) {

@@ -4,7 +4,8 @@
 // content script sail into view. Right clicks sail the ship into the marked spots of
 // the kraken's sea, where the bosun's lines are on the screen, tentacles stand in
 // view and strike the ship and the white whale swims past, and of Queen Doruzuza's
-// isle. In a window, the marked places point the way from the screen border, the
+// isle, where a right click on the queen sends the hero to cut her down. In a window,
+// the marked places point the way from the screen border, the
 // kraken's sea shows the creature, its arms, the bosun's line and the whale swimming
 // across; on the queen's isle the hero lands saying where he is, what to do and how
 // to leave, the queen stands in view, the camera panned to the bounds of the isle
@@ -219,6 +220,38 @@ TEST(CampaignCreaturesEndToEnd, InAWindowTheQueensIsleShowsHerTheWayOutAndItsGro
   EXPECT_EQ(CountBlack(shots[2], view), 0) << names[2];
   // A monkey has hurt him.
   EXPECT_LT(HitPointRows(shots[3]), full) << names[3];
+}
+
+// On the queen's isle the camera's start shows the queen up the isle from the hero's
+// landing: one right click on her sends him across the isle to cut her down (some
+// 60 s with her army at him), and her fall sends the player back to the world map.
+constexpr Point kTheQueen{578, 205};
+constexpr int kAttackTheQueenFrame = 1530;
+constexpr int kQueenFallenFrames = 5000;
+
+TEST(CampaignCreaturesEndToEnd, HeadlessOnTheQueensIsleTheHeroObeysARightClickAndFellsTheQueen) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program,
+           NewGameClicks() + RightClick(kSailFrame, kTowardsTheQueen) + RightClick(kAttackTheQueenFrame, kTheQueen),
+           kQueenFallenFrames, {{"ENGINE_LOCAL_TIME", kLocalTime}});
+  const std::vector<std::string> log = program.ReadLog();
+  ExpectCleanRun(r, log);
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+
+  const int into = Find(log, "GameManager::Teleport(queenisle): scene scenes\\queenisle\\queenisle.vscene");
+  ASSERT_GE(into, 0);
+  // The isle's own grid, not the world map's.
+  const int grid = Find(log, "NavigationMap::Load() Loading map scenes\\queenisle\\CollisionMap.dds", into);
+  ASSERT_GT(grid, into);
+  const int landed = Find(log, "GameSessionManager::LoadScene() Done.", grid);
+  ASSERT_GT(landed, grid);
+  // The hero walked up to her and cut her down; the isle's script sends the player
+  // back only once she has fallen.
+  const int felled = Find(log, "PlayerStats: 100 experience gained", landed);
+  ASSERT_GT(felled, landed);
+  EXPECT_EQ(Find(log, "SoldierEntity::KillSoldier() Dying.", landed), felled + 1);
+  EXPECT_GT(Find(log, "GameManager::Teleport(world): scene scenes\\world01\\World.vscene", felled), felled);
 }
 
 }  // namespace

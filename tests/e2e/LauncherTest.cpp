@@ -235,6 +235,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "The game script scripts\\GameScript.lua is missing from the data folders"},
         DataCase{"scripts/GameScript.lua", "function InitNations(\n",
                  "The game script scripts\\GameScript.lua does not run (its error is in the log)"},
+        // Scripts the game script loads: their functions would be called every frame.
+        DataCase{"scripts/SeaPlaces.lua", nullptr,
+                 "The script \\Scripts\\SeaPlaces.lua, which the game script loads, is missing from the data folders"},
+        DataCase{"scripts/Finds.lua", nullptr,
+                 "The script \\Scripts\\Finds.lua, which the game script loads, is missing from the data folders"},
         DataCase{"gui/schemes/CorallineLook.scheme", nullptr, "The GUI scheme CorallineLook.scheme does not load from "},
         DataCase{"gui", nullptr, "The GUI scheme CorallineLook.scheme is missing: no data folder has a gui folder"}));
 

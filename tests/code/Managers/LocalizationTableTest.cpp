@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,14 +163,17 @@ TEST_F(LocalizationTableTest, MissingDefinesLeaveTheTableEmpty) {
   EXPECT_EQ(log.Matching("Missing localization settings key: stringfile").size(), 1u);
   EXPECT_EQ(jokesOnly.GetJokeCount(), 1);
 
-  // A named file that does not exist is skipped without a word.
+  // A named string file that does not exist is one warning naming it (every text
+  // would show its key); a missing jokes file is skipped without a word.
   log.Clear();
   LocalizationTable missingFile(
       Write("bad_defines.txt", "Localization\n{\n settings\n {\n  stringfile = nowhere.txt\n  jokesfile = "
                                "nowhere_either.txt\n }\n}\n")
           .c_str());
-  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                             "Warning: The string file nowhere.txt is missing: every text shows its key"});
   EXPECT_TRUE(missingFile.GetTexts().empty());
+  EXPECT_EQ(Utf8(missingFile.GetText("str_YES")), "str_YES");
 }
 
 TEST_F(LocalizationTableTest, ByteOrderMarkIsReportedOnceAndStaysInTheFirstKey) {

@@ -15,6 +15,7 @@
 #include "Managers/TutorialManager.h"
 #include "Managers/WildLifeManager.h"
 #include "core/RtsManager.h"
+#include "core/ScriptBindings.h"
 #include "core/VEntityHighlightManager.h"
 #include "entities/Nation.h"
 #include "entities/ShipEntity.h"
@@ -170,6 +171,91 @@ TEST_F(GameManagerTravelTest, TeleportToATownPutsTheShip25BehindItAndLoadsItsSce
   EXPECT_FLOAT_EQ(last.position.y, 50.0f);
   EXPECT_TRUE(RtsManager::GlobalManager().IsFogOfWar());
   EXPECT_EQ(log.Matching("to town Cove, scene scenes\\cove\\cove.vscene (type 2)").size(), 1u);
+}
+
+// Towns whose set-up asks for a change of scene at once, and goes on with its own steps.
+const char kHastyTownScript[] = R"(
+bIsAccessible = true
+sSceneFile = "scenes\\cove\\cove.vscene"
+function InitTown(town)
+  GameManager.InstantTeleport("reef-sea")
+  print("the town's set-up goes on")
+end
+)";
+const char kHomesickTownScript[] = R"(
+bIsAccessible = true
+sSceneFile = "scenes\\cove\\cove.vscene"
+function InitTown(town)
+  GameManager.ExitLand()
+  print("the town's set-up goes on")
+end
+)";
+
+// A change of scene asked while a scene loads would run inside that load, and the
+// rest of it over the new scene: it waits for the next frame, as a target set by a
+// script does, also when the load itself came from a teleport of the frame.
+TEST_F(GameManagerTravelTest, ASceneChangeAskedByATownsSetUpRunsAfterTheLoadHasEnded) {
+  data->Write("scenes/reef/reef.vscene", "<scene><entity key=\"StartPoint\" position=\"0/0/0\"/></scene>\n");
+  data->Write("scripts/towns/hasty_town.lua", kHastyTownScript);
+  data->Write("scripts/towns/homesick_town.lua", kHomesickTownScript);
+  // The towns in the towns zone, which outlives the scenes they lead to.
+  data->Write("scenes/world01/World.vscene_data/Towns.vzone",
+              "<zone><entity class=\"TownEntity\" key=\"Cove\" id=\"9001\" position=\"1000/0/0\">"
+              "<var name=\"m_sTownScript\" value=\"scripts/towns/hasty_town.lua\"/></entity>"
+              "<entity class=\"TownEntity\" key=\"Bay\" id=\"9002\" position=\"-1000/0/0\">"
+              "<var name=\"m_sTownScript\" value=\"scripts/towns/homesick_town.lua\"/></entity></zone>\n");
+  RegisterLuaBindings();
+  MakePlayerShip();
+  TownManager::GetInstance()->Initialize();
+  ASSERT_NE(Vision::Game.SearchEntity("Cove"), nullptr);
+  gm->SetPlayTheGame(true);
+
+  const struct {
+    const char* town;
+    const char* target;  // what the set-up asked for
+    const char* scene;
+    int location;
+    const char* step;  // the new scene's first own step
+  } cases[] = {
+      {"Cove", "reef-sea", "scenes\\reef\\reef.vscene", 2, "LoadScene() Location Sea"},
+      {"Bay", "world", "scenes\\world01\\World.vscene", 0, "LoadScene() Location World"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.town);
+    LogCapture log;
+    gm->SetTeleportTarget(c.town);
+    Vision::Timer.Update();
+    gm->Update();
+    const auto at = [&log](const std::string& text) {
+      const std::vector<std::string>& lines = log.Lines();
+      for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return (int)i;
+      return -1;
+    };
+    const int initTown = at("LoadScene() Init Town");
+    const int waits = at("GameManager::Teleport(" + std::string(c.target) + "): waits for the scene's load to end");
+    const int townDone = at("LoadScene() Done.");
+    ASSERT_GE(initTown, 0);
+    EXPECT_GT(waits, initTown);
+    EXPECT_GT(at("the town's set-up goes on"), waits);
+    EXPECT_GT(at("LoadScene() Spawn Random Collectables"), waits);
+    EXPECT_GT(townDone, waits);
+    // Nothing of the next scene inside the town's load: the town stands, the target waits.
+    EXPECT_LT(at(c.step), 0);
+    EXPECT_EQ(log.Matching("GameSessionManager::LoadScene() Begin").size(), 1u);
+    EXPECT_EQ(gm->GetLocation(), 1);
+    EXPECT_STREQ(gm->GetCurrentTeleportTarget().AsChar(), c.target);
+
+    // The next frame takes the player on, after the town's load.
+    Vision::Timer.Update();
+    gm->Update();
+    EXPECT_GT(at("GameManager::Teleport(" + std::string(c.target) + "): scene " + c.scene + " at location " +
+                 std::to_string(c.location)),
+              townDone);
+    EXPECT_GT(at(c.step), townDone);
+    EXPECT_EQ(gm->GetLocation(), c.location);
+    EXPECT_TRUE(gm->GetCurrentTeleportTarget().IsEmpty());
+  }
 }
 
 // Nearest town and town entry --------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +105,30 @@ TEST_F(NavigationTest, PicturesLargerThan512AreRefusedAndTheOldGridStays) {
   nav.Load("Edge.dds");
   EXPECT_TRUE(log.Contains("NavigationMap::Load() DONE"));
   EXPECT_EQ(nav.GetMap()->GetWidth(), 512);
+}
+
+// A scene's grid is the picture beside its file; a scene without one says so once and
+// keeps no grid of the scene before (whose walls and open ground are not there).
+TEST_F(NavigationTest, ASceneLoadsThePictureBesideItAndASceneWithoutOneHasNoGrid) {
+  Navigation nav;
+  std::filesystem::create_directories(m_data.Path() / "scenes" / "isle");
+  dds_test::WriteDds((m_data.Path() / "scenes" / "isle" / "CollisionMap.dds").string(), 2, 2,
+                     dds_test::PixelsFromRows({"..", "#."}));
+  Vision::File.ClearCache();
+  {
+    LogCapture log;
+    nav.LoadSceneMap("scenes\\isle\\Isle.vscene");
+    EXPECT_TRUE(log.Contains("NavigationMap::Load() Loading map scenes\\isle\\CollisionMap.dds -> Size 2 x 2"));
+    EXPECT_TRUE(nav.HasMap());
+    EXPECT_FALSE(nav.IsWalkableAt(Centre(nav, 0, 1)));
+  }
+  LogCapture log;
+  nav.LoadSceneMap("scenes\\sea\\Sea.vscene");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"Warning: Navigation: the scene scenes\\sea\\Sea.vscene has no navigation "
+                                                  "picture scenes\\sea\\CollisionMap.dds; its units walk without a grid"});
+  EXPECT_FALSE(nav.HasMap());
+  EXPECT_EQ(nav.GetMap()->GetWidth(), 0);
+  EXPECT_FALSE(nav.IsWalkableAt(VisVector_cl(0, 0, 0)));
 }
 
 TEST_F(NavigationTest, GridIsFittedOverTheTerrain) {
