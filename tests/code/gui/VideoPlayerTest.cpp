@@ -5,11 +5,14 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/VideoClips.h"
+#include "support/XvfbDisplay.h"
 
 #include "core/VisMainApp.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameLoadingScreen.h"
+#include "gui/FrameMainMenu.h"
 #include "gui/VideoPlayer.h"
+#include "engine/os/VOs.h"
 #include "engine/os/VVideoStream.h"
 
 #include <CEGUI/CEGUI.h>
@@ -517,6 +520,45 @@ TEST_F(VideoPlayerTest, TheGuiShowsTheTextureThroughTheVideoImage) {
   EXPECT_FALSE(CeguiCompat::IsImagesetDefined("VideoImage"));
   renderer->destroyTexture(*first);
   renderer->destroyTexture(*second);
+}
+
+// The title as a player starts it: in a window, on the real clock (here one the
+// test moves on). The menu's video takes new pictures as the clock runs, without
+// any wait for them.
+TEST(VideoPlayerRealClockTest, TheTitlesVideoMovesOnWithTheRealClockInAWindow) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScopedEnv displayName("DISPLAY", display.Name().c_str());
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  ScopedEnv video("ENGINE_VIDEO", "gl");
+
+  GuiTestEnvironment env;
+  env.Start(0.0f);
+  ASSERT_FALSE(VVideo::IsHeadless());
+  ASSERT_EQ(Vision::Timer.GetFixedTimeStep(), 0.0f);
+  double now = 0.0;
+  Vision::Timer.SetClockSource([&now] { return now; });
+  GUIManager* gui = env.StartGui();
+  gui->InitLayouts();
+  gui->ShowFrame(WT_MAIN_MENU);
+  auto* menu = dynamic_cast<FrameMainMenu*>(gui->FindWindowA(WT_MAIN_MENU));
+  ASSERT_NE(menu, nullptr);
+  VideoPlayer_cl* player = menu->GetVideoPlayer();
+  ASSERT_NE(player, nullptr);
+
+  // A tenth of a second a frame: the clip's frames come a tenth apart. The decoder
+  // runs beside the frames, so the test gives it passes until the pictures came.
+  const double start = player->GetPosition();
+  for (int pass = 0; pass < 2000 && player->GetShownFrameCount() < 4; ++pass) {
+    if (pass % 20 == 0) now += 0.1;
+    env.Frame();
+    VSleep(1);
+  }
+  EXPECT_GT(player->GetPosition(), start);
+  EXPECT_GE(player->GetShownFrameCount(), 4) << "the picture stood still";
+  Vision::Timer.SetClockSource(nullptr);
+  env.Stop();
 }
 
 }  // namespace
