@@ -294,7 +294,7 @@ TEST_F(VideoPlayerTest, VolumeFollowsMasterTimesSpeechVolume) {
   EXPECT_NEAR(player.GetSoundInstance()->GetVolume(), std::pow(10.0, -693 / 2000.0), 1e-4);
   // A clip without a sound track has none.
   VideoPlayer_cl menu;
-  ASSERT_EQ(menu.InitStreamingVideo("cutscenes/Menuvideo.wmv"), 1);
+  ASSERT_EQ(menu.InitStreamingVideo(ClipBelowData(kMarkerMenu).c_str()), 1);
   EXPECT_EQ(menu.GetSoundInstance(), nullptr);
   VSoundManager::GlobalManager().SetInitialized(false);
 }
@@ -339,9 +339,10 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePictures) {
   VSoundManager::GlobalManager().SetInitialized(false);
 }
 
-// The intro's sound track (a 440 Hz tone) reaches OpenAL Soft's mix, written in
-// real time to a file by its wave back end, while the intro plays.
-TEST_F(VideoPlayerTest, TheIntrosSoundReachesTheMix) {
+// A blocking clip's sound track (the tests' intro card carries a 440 Hz tone)
+// reaches OpenAL Soft's mix, written in real time to a file by its wave back end,
+// while the clip plays.
+TEST_F(VideoPlayerTest, ABlockingClipsSoundReachesTheMix) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("video_sound_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -354,7 +355,7 @@ TEST_F(VideoPlayerTest, TheIntrosSoundReachesTheMix) {
   // On the real clock, as a player watches it.
   Vision::Timer.SetFixedTimeStep(0.0f);
   VideoPlayer_cl player;
-  EXPECT_EQ(player.PlayVideo("cutscenes/intro_movie.wmv"), 1);
+  EXPECT_EQ(player.PlayVideo(ClipBelowData(kMarkerIntro).c_str()), 1);
   ASSERT_NE(player.GetSoundInstance(), nullptr);
   // Closing the device finishes the file.
   VSoundManager::GlobalManager().SetInitialized(false);
@@ -423,7 +424,7 @@ TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayIsNotPlayedButOneWithoutAT
     int played;
   } cases[] = {
       {below("unplayable.wmv"), 0},
-      {"cutscenes/Menuvideo.wmv", 1},
+      {ClipBelowData(kMarkerMenu), 1},
       {below("cut.wmv"), 1},
   };
   for (bool soundEngine : {false, true}) {
