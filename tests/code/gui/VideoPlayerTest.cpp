@@ -5,7 +5,7 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/VideoClips.h"
-#include "support/XvfbDisplay.h"
+#include "support/XvfbWindow.h"
 
 #include "core/VisMainApp.h"
 #include "gui/CeguiCompat.h"
@@ -528,11 +528,8 @@ TEST_F(VideoPlayerTest, TheGuiShowsTheTextureThroughTheVideoImage) {
 // any wait for them.
 TEST(VideoPlayerRealClockTest, TheTitlesVideoMovesOnWithTheRealClockInAWindow) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
-  XvfbDisplay display(1280, 720);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
-  ScopedEnv displayName("DISPLAY", display.Name().c_str());
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  ScopedEnv video("ENGINE_VIDEO", "gl");
+  XvfbWindow window;
+  ASSERT_TRUE(window.display.IsRunning()) << window.display.Error();
 
   GuiTestEnvironment env;
   env.Start(0.0f);
