@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the short video clips of data/cutscenes (Windows Media video in ASF
-files, the intro with a tone as its sound) with the ffmpeg program, and the
+files, each with a sound track of its own) with the ffmpeg program, and the
 tests' own clips of tests/support/clips.
 
 The game's clips are small scenes: sky and sun, a sea with moving waves and a
 ship sailing across it. The intro fades the title in; each hero's cutscene
 shows the hero's ship under its own sail, the hero's name fading in above it.
+Their sound is the surf rising and falling with a few plucked notes over it:
+a fanfare for the intro, a ship's bell struck twice for the menu's loop, and a
+phrase of its own for each hero.
 
 The tests' clips are test cards that name their clip and frame number in a
 thin strip along their bottom edge (a twelfth of the rows, at least 6): 16
@@ -25,21 +28,41 @@ TEST_ROOT = os.path.join(HERE, "..", "tests", "support", "clips")
 # The sail of the ship the scenes show, as B, G, R: white, or the hero's colour.
 WHITE_SAIL = (235, 240, 245)
 
-# (file, width, height, frames per second, frames, tone in Hz or 0, the title
-#  fading in or None, the sail)
+
+
+def surf_and_notes(notes, note_seconds, swell_seconds):
+    """An ffmpeg sound expression: brown surf (white noise through a one-pole
+    low pass) swelling once every swell_seconds, and the notes (Hz) one after
+    the other, note_seconds each, plucked (each dies away) over it; a note of 0
+    is a rest."""
+    pitch = "0"
+    for k in reversed(range(len(notes))):
+        pitch = "if(lt(t,%g),%g,%s)" % ((k + 1) * note_seconds, notes[k], pitch)
+    return ("st(1,ld(1)+0.08*(2*random(0)-1-ld(1)));"
+            "1.6*ld(1)*(0.55+0.45*sin(2*PI*t/%g))+0.3*sin(2*PI*%s*t)*exp(-5*mod(t,%g))"
+            % (swell_seconds, pitch, note_seconds))
+
+
+# (file, width, height, frames per second, frames, the sound (an ffmpeg sound
+#  expression, a tone in Hz, or None), the title fading in or None, the sail)
 CLIPS = [
-    ("intro_movie.wmv", 160, 120, 15, 30, 440, "brinemark", WHITE_SAIL),
-    ("Menuvideo.wmv", 162, 90, 10, 15, 0, None, WHITE_SAIL),
-    ("cutscene1_walker.wmv", 128, 96, 10, 12, 0, "walker", (40, 40, 200)),
-    ("cutscene1_jolie.wmv", 128, 96, 10, 12, 0, "jolie", (170, 50, 150)),
-    ("cutscene1_jack.wmv", 128, 96, 10, 12, 0, "jack", (40, 190, 230)),
+    ("intro_movie.wmv", 160, 120, 15, 30, surf_and_notes([392.0, 523.25, 659.25, 783.99], 0.5, 2.0),
+     "brinemark", WHITE_SAIL),
+    # The menu's clip loops: its surf swells once a round and the bell rings on the round.
+    ("Menuvideo.wmv", 162, 90, 10, 15, surf_and_notes([880.0, 880.0], 0.75, 1.5), None, WHITE_SAIL),
+    ("cutscene1_walker.wmv", 128, 96, 10, 12, surf_and_notes([146.83, 220.0, 293.66], 0.4, 1.2), "walker",
+     (40, 40, 200)),
+    ("cutscene1_jolie.wmv", 128, 96, 10, 12, surf_and_notes([329.63, 415.3, 493.88], 0.4, 1.2), "jolie",
+     (170, 50, 150)),
+    ("cutscene1_jack.wmv", 128, 96, 10, 12, surf_and_notes([261.63, 392.0, 523.25], 0.4, 1.2), "jack",
+     (40, 190, 230)),
 ]
 
 # The tests' clips: (file, id, label, width, height, frames per second, frames,
-#  tone in Hz or 0, the card's colour as B, G, R).
+#  tone in Hz or None, the card's colour as B, G, R).
 TEST_CLIPS = [
     ("marker_intro.wmv", 1, "intro", 160, 120, 15, 30, 440, (90, 60, 30)),
-    ("marker_menu.wmv", 2, "menu", 162, 90, 10, 15, 0, (30, 90, 60)),
+    ("marker_menu.wmv", 2, "menu", 162, 90, 10, 15, None, (30, 90, 60)),
 ]
 
 # The marker strip's share of the frame's height.
@@ -185,13 +208,15 @@ def card_bytes(clip_id, label, width, height, number, colour):
     return bytes(pixels)
 
 
-def encode(out, width, height, fps, frames, tone, quality, data):
+def encode(out, width, height, fps, frames, sound, quality, data):
     seconds = frames / fps
     cmd = ["ffmpeg", "-y", "-hide_banner", "-loglevel", "error",
            "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "%dx%d" % (width, height), "-r", str(fps), "-i", "-"]
-    if tone:
-        cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=22050" % (tone, seconds)]
-    cmd += ["-map", "0:v"] + (["-map", "1:a", "-c:a", "wmav2", "-b:a", "32k", "-ac", "1"] if tone else [])
+    if isinstance(sound, str):
+        cmd += ["-f", "lavfi", "-i", "aevalsrc=exprs='%s':s=22050:d=%g" % (sound, seconds)]
+    elif sound:
+        cmd += ["-f", "lavfi", "-i", "sine=frequency=%d:duration=%g:sample_rate=22050" % (sound, seconds)]
+    cmd += ["-map", "0:v"] + (["-map", "1:a", "-c:a", "wmav2", "-b:a", "32k", "-ac", "1"] if sound else [])
     cmd += ["-c:v", "wmv2", "-q:v", str(quality), "-g", str(fps), "-fflags", "+bitexact", "-flags", "+bitexact",
             "-map_metadata", "-1", out]
     subprocess.run(cmd, input=data, check=True)
@@ -202,9 +227,9 @@ def main():
     os.makedirs(GAME_ROOT, exist_ok=True)
     os.makedirs(TEST_ROOT, exist_ok=True)
     # Scenes at a coarse quality: small files that still read as a picture.
-    for name, width, height, fps, frames, tone, title, sail in CLIPS:
+    for name, width, height, fps, frames, sound, title, sail in CLIPS:
         data = b"".join(scene_bytes(width, height, n, frames, title, sail) for n in range(frames))
-        encode(os.path.join(GAME_ROOT, name), width, height, fps, frames, tone, 6, data)
+        encode(os.path.join(GAME_ROOT, name), width, height, fps, frames, sound, 6, data)
     # The cards finer, so that the marker's black and white cells read true.
     for name, clip_id, label, width, height, fps, frames, tone, colour in TEST_CLIPS:
         data = b"".join(card_bytes(clip_id, label, width, height, n, colour) for n in range(frames))

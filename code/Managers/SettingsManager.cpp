@@ -209,13 +209,41 @@ bool SettingsManager::LoadSettingsFromSave() {
   const PlayerFile::ReadResult read = m_file.Read(path.c_str(), [&](VArchive& ar) { ar >> stored; });
   for (int i = 0; i < stored.GetCount(); ++i)
     Dictionary().Set(stored.GetEntry(i)->m_key.AsChar(), stored.GetEntry(i)->m_value.AsChar());
+  RememberStoredValues();
   return read == PlayerFile::Whole;
 }
 
 bool SettingsManager::SaveSettings() {
   std::string path;
   if (!GetSettingsFilePath(path)) return false;
-  return m_file.Write(path.c_str(), [](VArchive& ar) { ar << Dictionary(); });
+  if (!m_file.Write(path.c_str(), [](VArchive& ar) { ar << Dictionary(); })) return false;
+  RememberStoredValues();
+  m_bModeUnkept = false;
+  return true;
+}
+
+void SettingsManager::RememberStoredValues() {
+  m_storedValues.clear();
+  m_unsavedKeys.clear();
+  const VStrDictionary& dictionary = Dictionary();
+  for (int i = 0; i < dictionary.GetCount(); ++i)
+    m_storedValues[dictionary.GetEntry(i)->m_key.AsChar()] = dictionary.GetEntry(i)->m_value.AsChar();
+}
+
+void SettingsManager::NoteUnsavedChange(const char* key) {
+  if (key) m_unsavedKeys.insert(key);
+}
+
+bool SettingsManager::SaveChangedSettings() {
+  // A mode the player has not kept must not be the one the next start opens in.
+  if (m_bModeUnkept) return false;
+  for (const std::string& key : m_unsavedKeys) {
+    const char* now = Dictionary().Get(key.c_str());
+    const auto stored = m_storedValues.find(key);
+    const bool same = now ? stored != m_storedValues.end() && stored->second == now : stored == m_storedValues.end();
+    if (!same) return SaveSettings();
+  }
+  return false;
 }
 
 void SettingsManager::SetDlcLevelPassed(int level) {
@@ -285,6 +313,7 @@ bool SettingsManager::ApplyResolution(bool apply) {
     return false;
   }
   if (!changed) return false;
+  m_bModeUnkept = true;
   if (VVideo::ChangeResolution(mode.m_iXRes, mode.m_iYRes, fullScreen)) store();
   if (RadarManager::HasInstance()) RadarManager::GetInstance()->InvalidateScreenGeometry();
   if (GUIManager::HasInstance()) GUIManager::GetInstance()->ResetResolution();

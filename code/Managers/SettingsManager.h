@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ class SettingsManager : public Singleton<SettingsManager>, public IVisCallbackHa
   bool LoadSettingsFromSave();
   // Writes the whole game dictionary there; false when it cannot.
   bool SaveSettings();
+  // A value the player changed that waits for the next save (the options' volumes).
+  void NoteUnsavedChange(const char* key);
+  // At the program's end: writes the settings when a noted value differs from what
+  // the file was last read or written with, unless a new video mode still waits for
+  // the player to keep it. False when nothing was written.
+  bool SaveChangedSettings();
   // The settings file's full path; false without a documents folder or when the
   // product folder cannot be made.
   static bool GetSettingsFilePath(std::string& out);
@@ -79,7 +86,14 @@ class SettingsManager : public Singleton<SettingsManager>, public IVisCallbackHa
   // Writes a preset's pairs into the game dictionary, each key with the scene kind.
   void WritePreset(const SettingQuality& preset);
 
+  // The dictionary's values as settings.bin was last read (or found missing) or written.
+  void RememberStoredValues();
+
   std::map<eSettingType, PresetList> m_presets;
+  std::map<std::string, std::string> m_storedValues;
+  std::set<std::string> m_unsavedKeys;
+  // A mode switched to and not yet saved (the options screen saves it once kept).
+  bool m_bModeUnkept = false;
   // The game writes a few kilobytes; a file far larger is no settings file of its.
   PlayerFile m_file{1 << 20};
 };

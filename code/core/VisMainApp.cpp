@@ -252,6 +252,9 @@ bool VisMainApp::StartEngine(const char* caption, int threadCount) {
 }
 
 void VisMainApp::DeInitSample() {
+  // Volumes moved in the options are saved only by the next apply, which a player
+  // who leaves from the title never reaches.
+  if (SettingsManager::HasInstance()) SettingsManager::GetInstance()->SaveChangedSettings();
   delete s_pInputMap;
   s_pInputMap = nullptr;
   m_sLoadingImage.Reset();

@@ -303,6 +303,12 @@ void FrameBarracks::OnBeforeGUIUpdate() {
       UpdateSlots(heroUnit->GetHeroStats());
       UpdateHireButton();
     } else {
+      // The recruits' unit shows in its slot as it fills; the spawner keeps its hero
+      // and its target meanwhile.
+      if (m_pSpawner->IsSpawning()) {
+        HeroStats* hero = m_pSpawner->GetCurrentHero();
+        UpdateSlots(hero ? hero : m_pPlayerStats);
+      }
       HudWidgets::SetEnabled(m_pHireButton, false);
       HudWidgets::SetVisible(m_pHireButton, false);
       SetHireColours(false);

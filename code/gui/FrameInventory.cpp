@@ -14,6 +14,7 @@
 
 #include <CEGUI/CEGUI.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -218,7 +219,8 @@ void FrameInventory::ListCategory(int category) {
   }
   const int n = (int)items.size();
   m_iPageCount = (n + kSlots - 1) / kSlots;
-  SetText(m_pPageLabel, Format("str_INVENTORY_PAGE_NUMBER", m_iPage + 1, m_iPageCount));
+  // An empty tab still shows its one (empty) page, as the frame opens with.
+  SetText(m_pPageLabel, Format("str_INVENTORY_PAGE_NUMBER", m_iPage + 1, std::max(m_iPageCount, 1)));
 
   for (int i = 0; i < (int)m_slots.size(); ++i) {
     auto [slot, count] = m_slots[i];

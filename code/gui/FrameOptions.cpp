@@ -361,7 +361,11 @@ void FrameOptions::UpdateVolume(Option option, bool apply) {
       default:
         break;
     }
-    if (key) Dictionary().Set(key, FormatVolume(volume).c_str());
+    if (key) {
+      Dictionary().Set(key, FormatVolume(volume).c_str());
+      // Saved by the next apply, or when the program ends.
+      SettingsManager::GetInstance()->NoteUnsavedChange(key);
+    }
   }
   SetText(record.valueLabel, Labelled(Format("%d%%", (int)std::lround(position)).c_str()));
 }

@@ -185,7 +185,10 @@ void VideoPlayer_cl::ResumeSound() {
 
 void VideoPlayer_cl::WaitForDueFrame() {
   if (!m_pStream) return;
-  if (VVideo::IsHeadless() || Vision::Timer.GetFixedTimeStep() > 0.0f) m_pStream->WaitForDueFrames(kDueFrameWaitMs);
+  // The decoder learns the clock's position here. Runs that must repeat wait for the
+  // frame due now; on the real clock the frame is taken whenever it is there.
+  const bool repeatable = VVideo::IsHeadless() || Vision::Timer.GetFixedTimeStep() > 0.0f;
+  m_pStream->WaitForDueFrames(repeatable ? kDueFrameWaitMs : 0);
 }
 
 bool VideoPlayer_cl::CopyFrameToTexture() {

@@ -82,8 +82,8 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   bool AllocateFrameBuffer();
   // Drops the screen mask and the texture (step 9's clean-up, device loss).
   void ReleaseVideoTexture();
-  // Waits (bounded) for the frame due now when runs must repeat: headless or on
-  // a fixed time step.
+  // Tells the decoder where the clock is; waits (bounded) for the frame due now
+  // when runs must repeat: headless or on a fixed time step.
   void WaitForDueFrame();
   // A ready frame into the frame buffer (rows turned, opaque) and the texture;
   // false when none was ready or the texture refused it.

@@ -443,10 +443,14 @@ end
 -- GetSoldierStats(unit type) -> maximum hit points, melee minimum and maximum damage,
 -- ranged minimum and maximum damage, melee and ranged hit chance (percent), speed.
 
+-- The three heroes' figures are those the hero choice shows (damage, speed and
+-- toughness balls: Walker 4/4/4, Jolie 3/5/4, Jack 4/3/3), as the character screen
+-- reckons them: (melee + ranged minimum damage) / 5, (speed - 3) * 4 + 1, hit
+-- points / 100, each below the next half ball.
 local SOLDIER_STATS = {
-  [1] = {400, 8, 14, 6, 11, 75, 60, 4.0},   -- the player's hero: Walker
-  [2] = {380, 7, 12, 7, 12, 70, 65, 4.2},   -- Jolie
-  [3] = {390, 6, 11, 8, 14, 65, 75, 4.0},   -- Jack
+  [1] = {400, 12, 18, 8, 13, 75, 60, 3.8},  -- the player's hero: Walker
+  [2] = {400, 8, 13, 8, 13, 70, 65, 4.0},   -- Jolie
+  [3] = {340, 9, 14, 11, 17, 65, 75, 3.6},  -- Jack
   [4] = {300, 6, 11, 6, 10, 70, 60, 3.8},   -- heroes who join the player
   [5] = {300, 5, 10, 7, 12, 65, 70, 3.8},
   [6] = {320, 7, 12, 5, 9, 72, 55, 3.8},

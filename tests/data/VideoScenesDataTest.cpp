@@ -1,13 +1,16 @@
 // Every clip a player sees (the intro, the menu's background and the heroes'
 // cutscenes) is a scene, not a test card: down to its last row a blue sea fills the
 // lower part and a lighter sky the upper, many colours are used, and the picture
-// moves from frame to frame.
+// moves from frame to frame. Each has a sound track of its own, as long as its
+// pictures.
 #include "engine/base/VisTimer.h"
 #include "engine/os/VVideoStream.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +92,55 @@ TEST_P(VideoScenesDataTest, TheWholePictureIsAScene) {
   EXPECT_GT(moved, w * h / 50);
 }
 
+std::string ClipFile(const char* clip) { return std::string(BRINEMARK_SOURCE_DIR "/data/") + clip; }
+
+// The clip's whole sound track as mono samples; empty without one.
+std::vector<int16_t> SoundOf(const char* clip) {
+  std::vector<int16_t> mono;
+  std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(ClipFile(clip).c_str());
+  if (!track) return mono;
+  const int channels = track->GetChannels();
+  std::vector<int16_t> block((size_t)1024 * channels);
+  for (int64_t got; (got = track->Read(block.data(), 1024)) > 0;)
+    for (int64_t f = 0; f < got; ++f) mono.push_back(block[(size_t)(f * channels)]);
+  return mono;
+}
+
+double Rms(const std::vector<int16_t>& a, const std::vector<int16_t>* b = nullptr) {
+  const size_t n = b ? std::min(a.size(), b->size()) : a.size();
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double v = (double)a[i] - (b ? (double)(*b)[i] : 0.0);
+    sum += v * v;
+  }
+  return n ? std::sqrt(sum / (double)n) : 0.0;
+}
+
+TEST_P(VideoScenesDataTest, TheClipIsHeardForAsLongAsItIsSeen) {
+  VVideoStream stream;
+  ASSERT_TRUE(stream.Open(ClipFile(GetParam()).c_str()));
+  EXPECT_TRUE(stream.HasAudio());
+  std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(ClipFile(GetParam()).c_str());
+  ASSERT_NE(track, nullptr) << "no sound track";
+  const int rate = track->GetSampleRate();
+  const std::vector<int16_t> sound = SoundOf(GetParam());
+  // The file's length counts the last sound block whole (about a tenth of a second).
+  EXPECT_NEAR((double)sound.size() / rate, stream.GetDuration(), 0.15);
+  EXPECT_GT(Rms(sound), 1000.0) << "audible";
+}
+
 INSTANTIATE_TEST_SUITE_P(GameClips, VideoScenesDataTest, ::testing::ValuesIn(kGameClips));
+
+// No two clips share their sound: each differs from every other by much of its own loudness.
+TEST(VideoSoundsDataTest, EachClipSoundsOfItsOwn) {
+  std::vector<std::vector<int16_t>> sounds;
+  for (const char* clip : kGameClips) sounds.push_back(SoundOf(clip));
+  for (size_t i = 0; i < sounds.size(); ++i)
+    for (size_t j = i + 1; j < sounds.size(); ++j) {
+      SCOPED_TRACE(std::string(kGameClips[i]) + " and " + kGameClips[j]);
+      ASSERT_FALSE(sounds[i].empty() || sounds[j].empty());
+      EXPECT_GT(Rms(sounds[i], &sounds[j]), 0.5 * std::min(Rms(sounds[i]), Rms(sounds[j])));
+    }
+}
 
 }  // namespace

@@ -1,5 +1,7 @@
 // End-to-end: the player's settings.bin decides the mode the real launcher opens the
-// window in, over the launcher's own defaults, and a start leaves the file as it was.
+// window in, over the launcher's own defaults, and a start leaves the file as it was;
+// a volume moved in the options and left by the title's Exit is there at the next start.
+#include "e2e/NewGame.h"
 #include "support/ScratchProgram.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,32 @@ TEST(SettingsEndToEnd, WithoutStoredSettingsThePresetDefaultsHold) {
   EXPECT_NE(engine.find("Engine start: 1280x720 fullscreen=0 "), std::string::npos) << engine;
   EXPECT_NE(engine.find(" vsync=1 "), std::string::npos) << engine;
   EXPECT_FALSE(fs::exists(program.DocumentsDir() + "/Fenwold/Brinemark/settings.bin"));
+}
+
+// The title's Options, a click on the master volume's slider left of its thumb (a
+// page down: 90 %), Back, then Exit: no apply ever runs, and the change is kept.
+TEST(SettingsEndToEnd, AVolumeChangedOnTheTitleIsKeptWhenThePlayerLeavesFromThere) {
+  using new_game::Click;
+  using new_game::Point;
+  ScratchProgram program = MakeScratchProgram();
+  const std::string input = program.Root() + "/input.txt";
+  constexpr Point kOptions{230, 451}, kMasterVolume{620, 364}, kBack{387, 602};
+  std::ofstream(input) << "1 press Escape\n"
+                       << Click(160, kOptions) << Click(220, kMasterVolume) << Click(260, kBack)
+                       << Click(330, new_game::kExit);
+  const ScratchProgram::Result r =
+      program.Run({}, {{"ENGINE_INPUT", input}, {"ENGINE_FRAMES", "3000"}, {"ENGINE_TIMESTEP", new_game::kTimeStep}});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_LT(new_game::Find(program.ReadLog(), "ENGINE_FRAMES reached"), 0) << "left by Exit";
+  const std::string file = program.DocumentsDir() + "/Fenwold/Brinemark/settings.bin";
+  ASSERT_TRUE(fs::exists(file));
+  const std::string stored = ScratchProgram::ReadFile(file);
+  auto counted = [](const std::string& text) {
+    std::string b;
+    for (int i = 0; i < 4; ++i) b += (char)((unsigned)text.size() >> (8 * i));
+    return b + text;
+  };
+  EXPECT_NE(stored.find(counted("MasterVolume") + counted("0.9000")), std::string::npos);
 }
 
 }  // namespace

@@ -343,6 +343,49 @@ TEST_F(SettingsManagerTest, DlcLevelIsStoredAndSaved) {
   EXPECT_EQ(settings->GetDlcLevelPassed(), 3);
 }
 
+// A value the player changed without an apply (the options' volumes) reaches the
+// file at the program's end: only when it differs from what the file was read or
+// written with, and never while a video mode waits to be kept. Other entries that
+// differ (the command line's) are no reason to write.
+TEST_F(SettingsManagerTest, TheProgramsEndSavesOnlyTheChangesThePlayerMade) {
+  SettingsManager* settings = SettingsManager::GetInstance();
+  Dict().Set("Windowed", "");
+  EXPECT_FALSE(settings->SaveChangedSettings());
+  EXPECT_FALSE(fs::exists(SettingsBin())) << "a start without changes writes nothing";
+
+  Dict().Set("MasterVolume", "0.3000");
+  settings->NoteUnsavedChange("MasterVolume");
+  EXPECT_TRUE(settings->SaveChangedSettings());
+  Dict().DeleteAll();
+  ASSERT_TRUE(settings->LoadSettingsFromSave());
+  EXPECT_EQ(Value("MasterVolume"), "0.3000");
+  // Moved and moved back: nothing differs, the file is not written again.
+  fs::remove(SettingsBin());
+  Dict().Set("MasterVolume", "0.5000");
+  settings->NoteUnsavedChange("MasterVolume");
+  Dict().Set("MasterVolume", "0.3000");
+  EXPECT_FALSE(settings->SaveChangedSettings());
+  EXPECT_FALSE(fs::exists(SettingsBin()));
+
+  // A new mode waits for the player to keep it; once kept, later changes are saved.
+  WriteSettingsBin({{"MusicVolume", "0.5000"}});
+  const Bytes stored = ReadFile(SettingsBin());
+  Dict().Set("Quality_0", "800x600x60");
+  ASSERT_TRUE(settings->ApplyResolution(true));
+  Dict().Set("MasterVolume", "0.2000");
+  settings->NoteUnsavedChange("MasterVolume");
+  EXPECT_FALSE(settings->SaveChangedSettings());
+  EXPECT_EQ(ReadFile(SettingsBin()), stored);
+  ASSERT_TRUE(settings->SaveSettings());
+  Dict().Set("MusicVolume", "0.1000");
+  settings->NoteUnsavedChange("MusicVolume");
+  EXPECT_TRUE(settings->SaveChangedSettings());
+  Dict().DeleteAll();
+  ASSERT_TRUE(settings->LoadSettingsFromSave());
+  EXPECT_EQ(Value("MusicVolume"), "0.1000");
+  EXPECT_EQ(Value("Quality_0"), "800x600x60");
+}
+
 // ---- apply -----------------------------------------------------------------------
 
 TEST_F(SettingsManagerTest, ApplyVolumeReachesTheThreeManagersClamped) {

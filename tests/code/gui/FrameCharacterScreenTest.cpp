@@ -10,6 +10,7 @@
 #include "entities/UnitEntityTemplate.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameCharacterScreen.h"
+#include "gui/FrameCharacterSelection.h"
 
 #include "engine/core/VScriptManager.h"
 
@@ -122,6 +123,24 @@ TEST_F(FrameCharacterScreenTest, PowerBallsShowWholeAndHalfPointsAndSpeedStaysAt
   EXPECT_EQ(Balls(screen, "Speed"), "F--------------");
   EXPECT_EQ(Balls(screen, "Damage"), "FFFH-----------") << "three levels of +2 minimum damage: 3.8";
   EXPECT_EQ(Balls(screen, "Toughness"), "FH-------------") << "three levels of 25 hit points: 1.75";
+  ExpectNoCeguiFailure();
+}
+
+// With the bundled statistics each hero of a new game shows the balls the hero
+// choice promised: as many full balls, and no half ball after them.
+TEST_F(FrameCharacterScreenTest, EachNewHeroShowsTheBallsOfTheHeroChoice) {
+  for (const FrameCharacterSelection::Hero& hero : FrameCharacterSelection::kHeroes) {
+    SCOPED_TRACE(hero.nameKey);
+    gui->SetSelectedPlayerCharacter(hero.character);
+    StartCampaign("");
+    FrameCharacterScreen* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    const char* const rows[] = {"Damage", "Speed", "Toughness"};
+    for (int r = 0; r < 3; ++r)
+      EXPECT_EQ(Balls(screen, rows[r]), std::string((size_t)hero.balls[r], 'F') + std::string(15 - (size_t)hero.balls[r], '-'))
+          << rows[r];
+  }
+  gui->SetSelectedPlayerCharacter(1);
   ExpectNoCeguiFailure();
 }
 

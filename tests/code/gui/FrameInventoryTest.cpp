@@ -163,6 +163,9 @@ TEST_F(FrameInventoryTest, UsingTheLastConsumableLeavesTheTabEmpty) {
   FrameInventory* frame = Open();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(W(frame, "Window/Empty")->isVisible()) << "no artifacts";
+  // An empty tab has no pages to count, yet reads as its one empty page.
+  EXPECT_EQ(frame->GetPageCount(), 0);
+  EXPECT_EQ(TextOf(frame, "Window/LabelPage"), Localised("str_INVENTORY_PAGE_NUMBER", 1, 1));
   Click(W(frame, "SubMenu/Collectable1"));
   CEGUI::Window* use = W(frame, "Window/ButtonUse");
   EXPECT_FALSE(W(frame, "Window/Empty")->isVisible());
@@ -177,6 +180,7 @@ TEST_F(FrameInventoryTest, UsingTheLastConsumableLeavesTheTabEmpty) {
   EXPECT_EQ(frame->GetTab(), 1);
   EXPECT_EQ(frame->GetPage(), 0);
   EXPECT_EQ(frame->GetPageCount(), 0);
+  EXPECT_EQ(TextOf(frame, "Window/LabelPage"), Localised("str_INVENTORY_PAGE_NUMBER", 1, 1));
   for (int i = 0; i < FrameInventory::kSlots; ++i) EXPECT_EQ(Slot(frame, i), "") << i;
   EXPECT_TRUE(W(frame, "Window/Empty")->isVisible());
   EXPECT_FALSE(use->isVisible());

@@ -3,7 +3,7 @@
 // window, nothing beneath it shows through its title or its buttons' row.
 #include "code/gui/GuiFrameTesting.h"
 #include "support/ScopedEnv.h"
-#include "support/XvfbDisplay.h"
+#include "support/XvfbWindow.h"
 
 #include "Managers/JokeManager.h"
 #include "Managers/LocalizationTable.h"
@@ -213,11 +213,8 @@ TEST_F(JokeFrameTest, ClosedUntickedNoMoreBottleJokesThisRun) {
 // private Xvfb display, the two rows look the same with them and without them.
 TEST(JokeInBottleWindow, InAWindowABubbleAndANameTagBeneathDoNotShowThroughTheTitleOrTheButtons) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
-  XvfbDisplay display(1280, 720);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
-  ScopedEnv displayName("DISPLAY", display.Name().c_str());
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  ScopedEnv video("ENGINE_VIDEO", "gl");
+  XvfbWindow window;
+  ASSERT_TRUE(window.display.IsRunning()) << window.display.Error();
 
   GuiTestEnvironment env;
   // One frame unrolls the scroll.

@@ -13,6 +13,11 @@
 #include "gui/FrameMap.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,13 +37,50 @@ TEST(FrameMapCoordinatesTest, WorldPositionsLandOnTheMapPicture) {
   }
 }
 
+// CEGUI's own error log, as CEGUI.log holds it: an image asked for by a name that
+// no imageset defines is reported there and nowhere else (the window draws nothing).
+class CeguiErrorLog : public CEGUI::Logger {
+ public:
+  void logEvent(const CEGUI::String& message, CEGUI::LoggingLevel level) override {
+    // The backtrace that follows an exception's line comes as lines of its own.
+    const std::string line = message.c_str();
+    if (level <= CEGUI::Errors && line.rfind('#', 0) != 0 && line.rfind("==========", 0) != 0) lines.push_back(line);
+  }
+  void setLogFilename(const CEGUI::String&, bool) override {}
+  std::vector<std::string> lines;
+};
+
 class FrameMapTest : public GuiFrameTest {
  protected:
+  void SetUp() override {
+    // In place before the GUI starts, which then keeps it as its logger.
+    ceguiLog = std::make_unique<CeguiErrorLog>();
+    GuiFrameTest::SetUp();
+  }
   void TearDown() override {
     Vision::Game.RemoveAllEntities();
     GameManager::CleanInstance();
     PauseManager::CleanInstance();
     GuiFrameTest::TearDown();
+    ceguiLog.reset();
+  }
+  void ExpectNoCeguiError() const {
+    for (const std::string& line : ceguiLog->lines) ADD_FAILURE() << "CEGUI.log: " << line;
+  }
+  // A town of the scene with its own script, found or not.
+  TownEntity* MakeTown(const char* key, const char* nameKey, const VisVector_cl& at, bool found) {
+    if (!townScript) {
+      // The towns keep their values in a script of their own.
+      Vision::File.AddDataDirectory(data.Path().c_str());
+      data.Write("scripts/towns/plain.lua", "bFound = false\nsNameKey = \"\"\n");
+      townScript = true;
+    }
+    TownEntity* t = static_cast<TownEntity*>(Vision::Game.CreateEntity("TownEntity", at));
+    t->SetEntityKey(key);
+    t->SetScript("scripts/towns/plain.lua");
+    t->SetTownNameKey(nameKey);
+    t->SetFound(found);
+    return t;
   }
   // The player's ship at the world map.
   void MakePlayerShip(const VisVector_cl& at) {
@@ -54,6 +96,8 @@ class FrameMapTest : public GuiFrameTest {
   FrameMap* Map() { return dynamic_cast<FrameMap*>(gui->FindWindowA(WT_MAP)); }
 
   ScratchDataFolder data;
+  bool townScript = false;
+  std::unique_ptr<CeguiErrorLog> ceguiLog;
   ShipStats stats;
   ShipEntity* ship = nullptr;
 };
@@ -132,25 +176,10 @@ TEST_F(FrameMapTest, ThePlayersDotPulsesAtItsPlaceAndTheCloseButtonClosesTheMap)
 }
 
 TEST_F(FrameMapTest, FoundTownsGetADotAndNamedOnesABigIcon) {
-  auto town = [](const char* key, const char* nameKey, const VisVector_cl& at, bool found) {
-    TownEntity* t = static_cast<TownEntity*>(Vision::Game.CreateEntity("TownEntity", at));
-    t->SetEntityKey(key);
-    t->SetTownNameKey(nameKey);
-    t->SetScriptValue("bFound", found);
-    return t;
-  };
-  // The towns keep their values in a script of their own.
-  Vision::File.AddDataDirectory(data.Path().c_str());
-  data.Write("scripts/towns/plain.lua", "bFound = false\nsNameKey = \"\"\n");
-  TownEntity* named = town("Cove", "str_TOWN_SALTMARSH", VisVector_cl(0, 0, 0), false);
-  TownEntity* slum = town("Slum", "str_TOWN_SL_HOLLOW", VisVector_cl(3000, -3000, 0), false);
-  TownEntity* unknown = town("Far", "str_TOWN_FAR", VisVector_cl(100, 0, 0), false);
-  TownEntity* nameless = town("Nameless", "", VisVector_cl(-3000, 3000, 0), false);
-  for (TownEntity* t : {named, slum, unknown, nameless}) {
-    const VString key = t->GetTownNameKey();
-    t->SetScript("scripts/towns/plain.lua");
-    t->SetTownNameKey(key.AsChar());
-  }
+  TownEntity* named = MakeTown("Cove", "str_TOWN_SALTMARSH", VisVector_cl(0, 0, 0), false);
+  TownEntity* slum = MakeTown("Slum", "str_TOWN_SL_HOLLOW", VisVector_cl(3000, -3000, 0), false);
+  TownEntity* later = MakeTown("Far", "str_TOWN_DRIFTWOOD", VisVector_cl(100, 0, 0), false);
+  TownEntity* nameless = MakeTown("Nameless", "", VisVector_cl(-3000, 3000, 0), false);
   named->SetFound(true);
   slum->SetFound(true);
   nameless->SetFound(true);
@@ -182,7 +211,7 @@ TEST_F(FrameMapTest, FoundTownsGetADotAndNamedOnesABigIcon) {
   EXPECT_EQ(none->getProperty("Image"), "WorldMap/TownDot") << "the plain dot";
 
   // A town found later gets its dot on the next redraw; existing dots are reused.
-  unknown->SetFound(true);
+  later->SetFound(true);
   map->UpdateTownDots();
   EXPECT_NE(map->GetComponent("MAP/Window/Map/TownDot2"), nullptr);
   EXPECT_EQ(map->GetComponent("MAP/Window/Map/TownDot0"), big);
@@ -201,6 +230,38 @@ TEST_F(FrameMapTest, FoundTownsGetADotAndNamedOnesABigIcon) {
   EXPECT_EQ(map->GetCreatedDots().size(), 4u);
   TownManager::CleanInstance();
   ExpectNoCeguiFailure();
+  ExpectNoCeguiError();
+}
+
+// Every town the game brings, once found, shows its big icon: each name key has its
+// picture in the map's imageset.
+TEST_F(FrameMapTest, EveryBundledTownShowsItsIconOnceFound) {
+  const std::regex nameKey("sNameKey\\s*=\\s*\"([^\"]*)\"");
+  std::vector<std::string> keys;
+  for (const auto& entry : std::filesystem::directory_iterator(BRINEMARK_SOURCE_DIR "/data/scripts/towns")) {
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::smatch match;
+    if (std::regex_search(text, match, nameKey)) keys.push_back(match[1]);
+  }
+  ASSERT_GE(keys.size(), 5u);
+  std::sort(keys.begin(), keys.end());
+  for (size_t i = 0; i < keys.size(); ++i)
+    MakeTown(("Town" + std::to_string(i)).c_str(), keys[i].c_str(), VisVector_cl(100.0f * (float)i, 0, 0), true);
+  TownManager::GetInstance()->Initialize();
+
+  auto* map = static_cast<FrameMap*>(gui->GetWindow(WT_MAP));
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->GetCreatedDots().size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    CEGUI::Window* dot = map->GetComponent("MAP/Window/Map/TownDot" + std::to_string(i));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->getProperty("Image"), "WorldMap/" + keys[i]);
+    EXPECT_TRUE(CEGUI::ImageManager::getSingleton().isDefined("WorldMap/" + keys[i]));
+  }
+  TownManager::CleanInstance();
+  ExpectNoCeguiError();
 }
 
 // Frames of an eighth of the pulse's turn (6.283 / 4 seconds).

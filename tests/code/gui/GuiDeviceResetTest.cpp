@@ -2,8 +2,7 @@
 // display: the GUI's textures keep their pixels over the new context, and the
 // main menu shows its video on a new texture over the new engine texture.
 #include "support/GuiTestEnvironment.h"
-#include "support/ScopedEnv.h"
-#include "support/XvfbDisplay.h"
+#include "support/XvfbWindow.h"
 
 #include "engine/render/VDeviceReset.h"
 #include "gui/FrameMainMenu.h"
@@ -28,11 +27,8 @@ std::vector<uint8_t> Pixels(CEGUI::Texture& texture) {
 
 TEST(GuiDeviceResetTest, TexturesSurviveTheNewContextAndTheMenuVideoMovesToANewOne) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
-  XvfbDisplay display(1280, 720);
-  ASSERT_TRUE(display.IsRunning()) << display.Error();
-  ScopedEnv displayName("DISPLAY", display.Name().c_str());
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  ScopedEnv video("ENGINE_VIDEO", "gl");
+  XvfbWindow window;
+  ASSERT_TRUE(window.display.IsRunning()) << window.display.Error();
 
   GuiTestEnvironment env;
   env.Start(0.1f);

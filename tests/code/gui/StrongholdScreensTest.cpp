@@ -238,6 +238,22 @@ TEST_F(StrongholdScreensTest, HiringFillsAFreeSlotAndAUnitThreeShortCostsThreeSo
   EXPECT_EQ(spawner->GetSoldierCount(), 6);
   SceneFrame();
   EXPECT_FALSE(frame->GetHireButton()->isVisible()) << "no hiring while the spawner works";
+  // The first recruits are out: their unit shows in the slot as it fills, no longer
+  // as a free one.
+  spawner->SetSpawnWaitTime(0.05f);
+  spawner->SetSpawnWaitTimeRandom(0.0f);
+  for (int i = 0; i < 200 && player->GetUnitRecordCount() == 0; ++i) {
+    SceneFrame();
+    Vision::Game.RunThinkFunctions();
+  }
+  ASSERT_EQ(player->GetUnitRecordCount(), 1);
+  ASSERT_TRUE(spawner->IsSpawning());
+  frame->OnBeforeGUIUpdate();
+  ASSERT_NE(UnitOf(Record(0)), nullptr);
+  EXPECT_EQ(Text(frame->GetSlot(0).text), Localised("str_BARRACKS_UNIT_COUNT", UnitOf(Record(0))->GetNumSoldiers(), 6));
+  EXPECT_EQ(Property(frame->GetSlot(0).icon, "Image"), "UnitFaces_01/CorsairBasicSmallNormal");
+  EXPECT_TRUE(frame->GetSlot(0).unitLabel->isVisible());
+  EXPECT_FALSE(frame->GetHireButton()->isVisible());
   SpawnAll(spawner);
   ASSERT_EQ(player->GetUnitRecordCount(), 1);
   UnitEntity* unit = UnitOf(Record(0));

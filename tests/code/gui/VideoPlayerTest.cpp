@@ -5,11 +5,14 @@
 #include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/VideoClips.h"
+#include "support/XvfbWindow.h"
 
 #include "core/VisMainApp.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameLoadingScreen.h"
+#include "gui/FrameMainMenu.h"
 #include "gui/VideoPlayer.h"
+#include "engine/os/VOs.h"
 #include "engine/os/VVideoStream.h"
 
 #include <CEGUI/CEGUI.h>
@@ -291,7 +294,7 @@ TEST_F(VideoPlayerTest, VolumeFollowsMasterTimesSpeechVolume) {
   EXPECT_NEAR(player.GetSoundInstance()->GetVolume(), std::pow(10.0, -693 / 2000.0), 1e-4);
   // A clip without a sound track has none.
   VideoPlayer_cl menu;
-  ASSERT_EQ(menu.InitStreamingVideo("cutscenes/Menuvideo.wmv"), 1);
+  ASSERT_EQ(menu.InitStreamingVideo(ClipBelowData(kMarkerMenu).c_str()), 1);
   EXPECT_EQ(menu.GetSoundInstance(), nullptr);
   VSoundManager::GlobalManager().SetInitialized(false);
 }
@@ -336,9 +339,10 @@ TEST_F(VideoPlayerTest, TheSoundTrackFollowsThePictures) {
   VSoundManager::GlobalManager().SetInitialized(false);
 }
 
-// The intro's sound track (a 440 Hz tone) reaches OpenAL Soft's mix, written in
-// real time to a file by its wave back end, while the intro plays.
-TEST_F(VideoPlayerTest, TheIntrosSoundReachesTheMix) {
+// A blocking clip's sound track (the tests' intro card carries a 440 Hz tone)
+// reaches OpenAL Soft's mix, written in real time to a file by its wave back end,
+// while the clip plays.
+TEST_F(VideoPlayerTest, ABlockingClipsSoundReachesTheMix) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("video_sound_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -351,7 +355,7 @@ TEST_F(VideoPlayerTest, TheIntrosSoundReachesTheMix) {
   // On the real clock, as a player watches it.
   Vision::Timer.SetFixedTimeStep(0.0f);
   VideoPlayer_cl player;
-  EXPECT_EQ(player.PlayVideo("cutscenes/intro_movie.wmv"), 1);
+  EXPECT_EQ(player.PlayVideo(ClipBelowData(kMarkerIntro).c_str()), 1);
   ASSERT_NE(player.GetSoundInstance(), nullptr);
   // Closing the device finishes the file.
   VSoundManager::GlobalManager().SetInitialized(false);
@@ -420,7 +424,7 @@ TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayIsNotPlayedButOneWithoutAT
     int played;
   } cases[] = {
       {below("unplayable.wmv"), 0},
-      {"cutscenes/Menuvideo.wmv", 1},
+      {ClipBelowData(kMarkerMenu), 1},
       {below("cut.wmv"), 1},
   };
   for (bool soundEngine : {false, true}) {
@@ -517,6 +521,42 @@ TEST_F(VideoPlayerTest, TheGuiShowsTheTextureThroughTheVideoImage) {
   EXPECT_FALSE(CeguiCompat::IsImagesetDefined("VideoImage"));
   renderer->destroyTexture(*first);
   renderer->destroyTexture(*second);
+}
+
+// The title as a player starts it: in a window, on the real clock (here one the
+// test moves on). The menu's video takes new pictures as the clock runs, without
+// any wait for them.
+TEST(VideoPlayerRealClockTest, TheTitlesVideoMovesOnWithTheRealClockInAWindow) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: no window can be tested";
+  XvfbWindow window;
+  ASSERT_TRUE(window.display.IsRunning()) << window.display.Error();
+
+  GuiTestEnvironment env;
+  env.Start(0.0f);
+  ASSERT_FALSE(VVideo::IsHeadless());
+  ASSERT_EQ(Vision::Timer.GetFixedTimeStep(), 0.0f);
+  double now = 0.0;
+  Vision::Timer.SetClockSource([&now] { return now; });
+  GUIManager* gui = env.StartGui();
+  gui->InitLayouts();
+  gui->ShowFrame(WT_MAIN_MENU);
+  auto* menu = dynamic_cast<FrameMainMenu*>(gui->FindWindowA(WT_MAIN_MENU));
+  ASSERT_NE(menu, nullptr);
+  VideoPlayer_cl* player = menu->GetVideoPlayer();
+  ASSERT_NE(player, nullptr);
+
+  // A tenth of a second a frame: the clip's frames come a tenth apart. The decoder
+  // runs beside the frames, so the test gives it passes until the pictures came.
+  const double start = player->GetPosition();
+  for (int pass = 0; pass < 2000 && player->GetShownFrameCount() < 4; ++pass) {
+    if (pass % 20 == 0) now += 0.1;
+    env.Frame();
+    VSleep(1);
+  }
+  EXPECT_GT(player->GetPosition(), start);
+  EXPECT_GE(player->GetShownFrameCount(), 4) << "the picture stood still";
+  Vision::Timer.SetClockSource(nullptr);
+  env.Stop();
 }
 
 }  // namespace

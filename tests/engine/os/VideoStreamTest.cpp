@@ -55,7 +55,7 @@ TEST_F(VideoStreamTest, OpensVideoFilesOnlyAndOffersBottomUpRowsOnPaddedPitch) {
 
   RecordingSink refusing;
   refusing.accept = false;
-  ASSERT_TRUE(stream.Open(Clip("cutscenes/Menuvideo.wmv").c_str()));
+  ASSERT_TRUE(stream.Open(ClipPath(kMarkerMenu).c_str()));
   EXPECT_FALSE(stream.Connect(&refusing));
   EXPECT_FALSE(stream.Run());
 
@@ -123,12 +123,12 @@ TEST_F(VideoStreamTest, HandsOverOnlyTheNewestDueFrameAndFollowsPauseSeekAndStop
   EXPECT_EQ(sink.frames.back(), 5);
 }
 
-// The intro's track (a 440 Hz tone of 2 s, mono, 22050 a second) as 16-bit
+// The intro card's track (a 440 Hz tone of 2 s, mono, 22050 a second) as 16-bit
 // samples; a seek goes on from the frame asked for; a clip without a track has none.
 TEST(VideoSoundTrackTest, ReadsTheToneFromAnyFrame) {
-  EXPECT_EQ(VVideoStream::OpenSoundTrack(Clip("cutscenes/Menuvideo.wmv").c_str()), nullptr);
+  EXPECT_EQ(VVideoStream::OpenSoundTrack(ClipPath(kMarkerMenu).c_str()), nullptr);
   EXPECT_EQ(VVideoStream::OpenSoundTrack(Clip("cutscenes/missing.wmv").c_str()), nullptr);
-  std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(Clip("cutscenes/intro_movie.wmv").c_str());
+  std::unique_ptr<IVPcmSource> track = VVideoStream::OpenSoundTrack(ClipPath(kMarkerIntro).c_str());
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(track->GetSampleRate(), 22050);
   EXPECT_EQ(track->GetChannels(), 1);
