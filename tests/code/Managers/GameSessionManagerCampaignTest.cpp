@@ -389,6 +389,10 @@ TEST_F(GameSessionCampaignTest, ACollectableByIdIsMadeFromItsScript) {
   EXPECT_TRUE(session->UseCollectableByName("Rum"));
   EXPECT_EQ(session->GetCollectableByName("Rum"), nullptr) << "used up";
   EXPECT_EQ(session->GetCollectableById(3), nullptr) << "beyond the catalogue";
+  // An id the catalogue gives no script for: the assertion, and no item.
+  const int asserts = Vision::Error.GetAssertCount();
+  EXPECT_EQ(session->GetCollectableById(0), nullptr);
+  EXPECT_EQ(Vision::Error.GetAssertCount(), asserts + 1);
 }
 
 // ---- placing heroes and healing ---------------------------------------------------------------------
@@ -609,6 +613,19 @@ TEST_F(GameSessionShipsTest, OutsideTwoEdgesTheSecondEdgesValueIsReported) {
   ship->SetPosition(VisVector_cl(0, 50, 0));
   EXPECT_FALSE(session->IsPlayerShipInsideGameArea(&side));
   EXPECT_FLOAT_EQ(side, 0.0f);
+}
+
+// A game script that draws no area (fewer than four corners) leaves the sea open.
+TEST_F(GameSessionShipsTest, WithoutAGameAreaThePlayerShipIsAlwaysInside) {
+  GameSessionManager* session = Session("-- nothing\n");
+  ASSERT_TRUE(session->GetGameArea().empty());
+  GameManager::GetInstance()->SetLocation(0);
+  ShipEntity* ship = MakeShip(1, VisVector_cl(5000, -3000, 0));
+  session->AddShip(ship)->SetPlayerShip(true);
+  ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), ship);
+  float side = 7.0f;
+  EXPECT_TRUE(session->IsPlayerShipInsideGameArea(&side));
+  EXPECT_EQ(side, 7.0f);
 }
 
 // ---- the save block ---------------------------------------------------------------------------------

@@ -113,6 +113,24 @@ TEST_F(HealthBarComponentTest, ABarFadesInHoldsAndFadesOutUnderTheGuiRoot) {
   ExpectNoCeguiFailure();
 }
 
+// A GUI shut down takes the bars' windows with it: a bar then neither updates nor
+// warns when its owner goes.
+TEST_F(HealthBarComponentTest, OnceTheGuiIsGoneABarNeitherUpdatesNorWarnsAtItsRemoval) {
+  ShipEntity* ship = MakeShip(2, VisVector_cl(50, 0, 0));
+  ship->ShowHealthBar(1.0f);
+  SceneFrame();
+  ASSERT_NE(Bar(ship), nullptr);
+  ASSERT_EQ(Bar(ship)->GetState(), HealthBarComponent::STATE_FADING_IN);
+  GUIManager::CleanInstance();
+  gui = nullptr;
+  Frames(30);  // a third of a second would have shown it
+  EXPECT_EQ(Bar(ship)->GetState(), HealthBarComponent::STATE_FADING_IN);
+  ship->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_FALSE(log.Contains("Failed to REMOVE health bar!")) << "no warning for a window the GUI already took";
+  EXPECT_FALSE(GUIManager::HasInstance());
+}
+
 TEST_F(HealthBarComponentTest, ABarHeldWithoutEndStaysUntilHiddenOrItsOwnerIsShownNowhere) {
   ShipEntity* ship = MakeShip(2, VisVector_cl(50, 0, 0));
   ship->ShowHealthBar(0.0f);

@@ -198,6 +198,37 @@ TEST_F(InfantryAttackComponentTest, FightTimesBlowsAndClosesIn) {
   EXPECT_EQ(heard->Count(VIS_MSG_USER_UNIT_MOVE_CLOSER), 1);
 }
 
+// A hero unit's active skill shortens the pause between blows by its value; a value
+// of 0 or less leaves the pause as drawn rather than stopping the blows or turning
+// the timer negative.
+TEST_F(InfantryAttackComponentTest, TheActiveSkillDividesThePauseOnlyByAPositiveValue) {
+  UseSkillScript();
+  const struct {
+    float value, timer;
+  } cases[] = {{2.0f, 2.0f}, {0.0f, 4.0f}, {-1.0f, 4.0f}};
+  for (const auto& c : cases) {
+    UnitEntity* unit = MakeUnit();
+    unit->SetIsHero(true);
+    HeroStats hero;
+    hero.AddSkill("active_skill");
+    ASSERT_TRUE(hero.HasSkill("active_skill"));
+    hero.GetSkillByName("active_skill").SetValue(Skill::ACTIVE_SKILL_VALUE, c.value);
+    unit->SetHeroStats(&hero);
+    SoldierEntity* owner = MakeSoldier();
+    owner->SetParentUnit(unit);
+    owner->GetStats()->m_CombatSkills.m_fAttackIntervalMin = 4.0f;
+    owner->GetStats()->m_CombatSkills.m_fAttackIntervalMax = 4.0f;
+    auto* attack = Armed(owner);
+    attack->SetRange(1.5f);
+    attack->SetAttackTarget(MakeSoldier(VisVector_cl(1.0f, 0, 0)));
+    owner->SetStateType(STATE_ATTACK);
+    attack->Update();
+    EXPECT_FLOAT_EQ(attack->GetAttackTimer(), c.timer) << c.value;
+    owner->SetParentUnit(nullptr);
+    unit->SetHeroStats(nullptr);
+  }
+}
+
 TEST_F(InfantryAttackComponentTest, ADeadTargetIsDroppedAndTheUnitAttackedAgain) {
   MessageRecorder* heard = nullptr;
   SoldierEntity* owner = MakeSoldier();

@@ -178,6 +178,27 @@ TEST_F(ShipFXTest, TheWakeFollowsTheShipAndItsSpeed) {
   EXPECT_FALSE(wake->IsPaused());
 }
 
+// A hull without a maximum has no band to smoke in, and a ship that cannot move
+// leaves no wake (no division by a zero maximum or top speed).
+TEST_F(ShipFXTest, NoSmokeWithoutAHullMaximumAndNoWakeWithoutATopSpeed) {
+  ShipEntity* ship = MakeShip("Moored", 2, VisVector_cl(0, 0, 0));
+  ship->GetStats()->GetHull().SetMaximum(0);
+  ship->GetStats()->GetHull().SetCurrent(0);
+  ship->AddComponent(new ShipSailComponent());
+  auto* movement = new ShipMovementComponent();
+  ship->AddComponent(movement);
+  ShipFXComponent* fx = AddFX(ship);
+  ship->SendMsg(VIS_MSG_USER_SHIP_UNDER_50_HULL);
+  EXPECT_EQ(fx->GetDamageSmoke(), nullptr);
+
+  movement->SetSpeedFullSails(0.0f);
+  ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+  Frame();
+  VisParticleEffect_cl* wake = fx->GetSternWake();
+  ASSERT_NE(wake, nullptr);
+  for (int l = 0; l < wake->GetLayerCount(); ++l) EXPECT_EQ(wake->GetLayer(l)->GetEmissionIntensity(), 0.0f);
+}
+
 TEST_F(ShipFXTest, MistComesWithTheFirstMessageAndKeepsRunning) {
   ShipEntity* ship = MakeShip("Ghost", 2, VisVector_cl(10, 20, 0));
   ShipFXComponent* fx = AddFX(ship);

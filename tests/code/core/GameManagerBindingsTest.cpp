@@ -194,4 +194,20 @@ TEST_F(GameManagerBindingsTest, LoadScriptRunsAFileAndReportsProblemsInTheLog) {
   EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// A name that leaves the data folders (absolute, a drive, "..") runs nothing, even
+// where it reaches a real script: one log line, no error for the caller.
+TEST_F(GameManagerBindingsTest, LoadScriptRefusesNamesOutsideTheDataFolders) {
+  Write("scripts/Foreign.lua", "ForeignRuns = (ForeignRuns or 0) + 1");
+  const std::string absolute = (m_dir / "scripts" / "Foreign.lua").string();
+  const std::string climbing = "scripts/../../" + m_dir.filename().string() + "/scripts/Foreign.lua";
+  for (const std::string& name : {absolute, climbing, std::string("C:\\\\scripts\\\\Foreign.lua")}) {
+    log.Clear();
+    EXPECT_EQ(Run("GameManager.LoadScript('" + name + "')"), "") << name;
+    EXPECT_TRUE(log.Contains("GameManager.LoadScript: refused")) << name;
+  }
+  EXPECT_TRUE(Bool("ForeignRuns == nil"));
+  ASSERT_EQ(Run("GameManager.LoadScript('scripts/Foreign.lua')"), "");
+  EXPECT_EQ(Number("ForeignRuns"), 1) << "the same file by its data name";
+}
+
 }  // namespace

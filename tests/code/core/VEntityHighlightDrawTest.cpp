@@ -234,4 +234,27 @@ TEST_F(HighlightDrawTest, SoldiersHiddenBehindAWallButOnScreenShowThroughInTheir
     }
 }
 
+// Each hidden entity shows in its own colour, whatever is drawn first in the pass:
+// a highlighted one in its highlight colour, the others in their occlusion colours.
+TEST_F(HighlightDrawTest, EachHiddenEntityShowsThroughInItsOwnColourWhateverIsDrawnFirst) {
+  AddWall(VisVector_cl(30, 0, 3), VisVector_cl(2, 12, 6));
+  VisBaseEntity_cl* hovered = Boxed(VisVector_cl(60, -3, 0));
+  VisBaseEntity_cl* plain = Boxed(VisVector_cl(60, 0, 0));
+  VisBaseEntity_cl* marked = Boxed(VisVector_cl(60, 3, 0));
+  m_highlights->AddOcclusionHighlight(hovered, 0xC80000C8u);
+  m_highlights->AddOcclusionHighlight(plain, 0xC800C800u);
+  m_highlights->AddOcclusionHighlight(marked, 0xC80000C8u);
+  m_highlights->AddHighlight(hovered, kHover);
+  m_highlights->AddHighlight(marked, 0xC8FF0000u);
+  Frame();
+  ExpectOutline(hovered, "EntityOcclusionHighlight", 1.0f, 1.0f, 0.392f, "first drawn, highlighted");
+  ExpectOutline(plain, "EntityOcclusionHighlight", 0.0f, 0.784f, 0.0f, "not highlighted");
+  ExpectOutline(marked, "EntityOcclusionHighlight", 1.0f, 0.0f, 0.0f, "highlighted, drawn later");
+
+  m_highlights->RemoveHighlight(hovered);
+  Frame();
+  ExpectOutline(hovered, "EntityOcclusionHighlight", 0.0f, 0.0f, 0.784f, "first drawn, no longer highlighted");
+  ExpectOutline(marked, "EntityOcclusionHighlight", 1.0f, 0.0f, 0.0f, "still highlighted");
+}
+
 }  // namespace

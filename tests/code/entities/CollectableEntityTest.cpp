@@ -177,6 +177,17 @@ TEST_F(CollectableEntityTest, AnItemTheScriptRefusesStaysAndCanBeTakenLater) {
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money + 5);
 }
 
+// Soldiers carry loot on land only: at sea a carriable item is taken by the ship.
+TEST_F(CollectableEntityTest, AtSeaTheShipTakesACarriableItem) {
+  GameManager::GetInstance()->SetLocation(0);
+  ShipEntity* ship = MakeSloop("Player", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), ship);
+  MakeItem(VisVector_cl(0.3f, 0, 0), true);
+  Frames(20);
+  EXPECT_EQ(Owned("Gem"), 1);
+  EXPECT_EQ(Vision::Game.SearchEntity("Gem"), nullptr);
+}
+
 // An item is pulled in no closer than half a unit: one lying exactly that far from
 // its collector is there, and taken.
 TEST_F(CollectableEntityTest, AnItemExactlyHalfAUnitFromItsCollectorIsTaken) {

@@ -190,6 +190,25 @@ TEST_F(KrakenEntityTest, ATentacleRisesStrikesOnceAndDiesUnderFire) {
   EXPECT_EQ(kraken->GetTentacles()[0], far);
 }
 
+// Each tentacle keeps its own strike: two striking the ship together both land, and
+// each only once.
+TEST_F(KrakenEntityTest, TwoTentaclesStrikingTogetherEachLandOnce) {
+  MessageRecorder* heard = new MessageRecorder();
+  player->AddComponent(heard);
+  KrakenTentacleEntity* one = kraken->CreateTentacle(VisVector_cl(-100, 4, 0));
+  KrakenTentacleEntity* two = kraken->CreateTentacle(VisVector_cl(-100, 4, 0));
+  StepUntil([&] { return Current(one) == TentacleIdleState::GetInstance(); }, 600);
+  ASSERT_EQ(Current(two), TentacleIdleState::GetInstance());
+  for (KrakenTentacleEntity* tentacle : {one, two}) {
+    tentacle->GetStateMachine()->ChangeState(TentacleAttackState::GetInstance());
+    ASSERT_EQ(Current(tentacle), TentacleAttackState::GetInstance());
+    tentacle->SetAttackDelay(1.0f);
+  }
+  StepUntil([&] { return Current(one) != TentacleAttackState::GetInstance(); }, 600);
+  EXPECT_EQ(Current(two), TentacleIdleState::GetInstance());
+  EXPECT_EQ(heard->Count(kMsgKrakenHit), 2);
+}
+
 // Far from the ship an idle tentacle dives after 6 s; a dive ends under water at
 // once after an attack, after 7.7 s after a rise, and after 4.7 s otherwise.
 TEST_F(KrakenEntityTest, ADiveLastsAsLongAsTheStateBeforeItAsks) {

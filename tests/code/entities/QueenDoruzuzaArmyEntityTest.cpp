@@ -173,6 +173,30 @@ TEST_F(QueenDoruzuzaArmyEntityTest, APunchHurtsThePlayersFirstSoldierAndTheArmyW
   }
 }
 
+// Rushing, the army faces the hero as it faces any point: its walking side, the
+// negative x axis, towards him. A punch lands once, also when the army has no path
+// to walk off along and so stays in the punch.
+TEST_F(QueenDoruzuzaArmyEntityTest, TheRushFacesTheHeroAndAPunchWithoutAPathLandsOnce) {
+  Queen(7, 8);
+  SoldierEntity* first = MakeSoldier(VisVector_cl(5, 0, 0));
+  playerUnit->AddSoldier(first);
+  QueenDoruzuzaArmyEntity* army = Army(VisVector_cl(0, 0, 0), false);
+  playerUnit->SetPosition(VisVector_cl(0, 6, 0));
+  army->TurnFaceToFixedDirection(1, VisVector_cl(0, 0, 0));
+  EXPECT_TRUE(army->GetRotationMatrix().GetColumn(0).IsEqual(VisVector_cl(0, -1, 0), 1e-5f));
+  const VisVector_cl facingHero = army->GetRotationMatrix().GetColumn(0);
+  army->TurnFaceToFixedDirection(2, playerUnit->GetPosition());
+  EXPECT_TRUE(army->GetRotationMatrix().GetColumn(0).IsEqual(facingHero, 1e-5f));
+
+  army->GetStateMachine()->ChangeState(DoruzuzaRushState::GetInstance());
+  army->GetStateMachine()->ChangeState(DoruzuzaPunchState::GetInstance());
+  ASSERT_EQ(Current(army), DoruzuzaPunchState::GetInstance());
+  Frames(army, 12);  // 3 s
+  EXPECT_EQ(Current(army), DoruzuzaPunchState::GetInstance());
+  EXPECT_EQ(first->GetStats()->m_Hitpoints.GetCurrent(), 93);
+  playerUnit->RemoveSoldier(first);
+}
+
 TEST_F(QueenDoruzuzaArmyEntityTest, AnArmyNearTheMonkeyCannonIsGone) {
   VisBaseEntity_cl* cannon = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 40));
   cannon->SetEntityKey("MonkeyCannon");

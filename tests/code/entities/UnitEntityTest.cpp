@@ -457,6 +457,13 @@ TEST_F(UnitEntityTest, AddingASoldierMovesItFromItsOldUnitOnce) {
   to->ThinkFunction();
   EXPECT_EQ(to->GetSoldierIndex(soldier), 1);
   EXPECT_EQ(soldier->GetParentUnit(), to);
+
+  // A unit given as the engine parent is the same move.
+  SoldierEntity* other = from->GetSoldierAtIndex(0);
+  other->AttachToParent(to);
+  EXPECT_EQ(other->GetParentUnit(), to);
+  EXPECT_EQ(from->GetNumSoldiers(), 0);
+  EXPECT_EQ(to->GetSoldierIndex(other), 2);
 }
 
 TEST_F(UnitEntityTest, NearestSoldierIsTheFirstOfEquallyNearOnesAndSkipsTheExcluded) {

@@ -155,6 +155,20 @@ TEST_F(NavigationTest, GridIsFittedOverTheTerrain) {
   EXPECT_FLOAT_EQ(centre.y, 12.0f);
 }
 
+// Without a terrain a cell is one unit wide and the grid is centred on the origin
+// (a scale of 0 would put every cell centre at the origin).
+TEST_F(NavigationTest, WithoutATerrainACellIsOneUnitWide) {
+  Navigation nav;
+  LoadRows(nav, {"....", "...."});
+  const NavigationMap* map = nav.GetMap();
+  EXPECT_TRUE(map->CellToWorld(0, 0).IsEqual(VisVector_cl(-1.5f, -0.5f, 0), 1e-6f));
+  EXPECT_TRUE(map->CellToWorld(3, 1).IsEqual(VisVector_cl(1.5f, 0.5f, 0), 1e-6f));
+  int column = -1, row = -1;
+  map->WorldToCell(1.9f, 0.9f, column, row);
+  EXPECT_EQ(column, 3);
+  EXPECT_EQ(row, 1);
+}
+
 TEST_F(NavigationTest, StartAndTargetInOneCellGiveNoPath) {
   Navigation nav;
   LoadRows(nav, {"....", "....", "....", "...."});
