@@ -17,6 +17,7 @@
 #include "core/RtsManager.h"
 #include "gui/FrameFadeOut.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 
 #include "engine/base/VisError.h"
 #include "engine/core/VScriptManager.h"
@@ -61,7 +62,8 @@ void GameSessionManager::LoadLevelTable() {
 }
 
 int GameSessionManager::GetNextLevelExp(int level) const {
-  return level + 1 >= 0 && level + 1 < (int)m_levelTable.size() ? m_levelTable[level + 1] : -1;
+  const int64_t next = (int64_t)level + 1;
+  return next >= 0 && next < (int64_t)m_levelTable.size() ? m_levelTable[(size_t)next] : -1;
 }
 
 namespace {
@@ -162,7 +164,7 @@ void GameSessionManager::AddCollectable(CollectableEntityTemplate* collectable) 
   // One entry per kind: another of a kind the player owns raises its count.
   if (CollectableEntityTemplate* owned =
           collectable->m_sKey.IsEmpty() ? nullptr : GetCollectableByName(collectable->m_sKey.AsChar())) {
-    ++owned->m_iCount;
+    owned->m_iCount = Amounts::Add(owned->m_iCount, 1);
     collectable->DisposeObject();
     return;
   }
@@ -185,7 +187,9 @@ bool GameSessionManager::UseCollectableByName(const char* name) {
     if (entity->IsOfType(CollectableEntity::GetClassTypeId())) used = static_cast<CollectableEntity*>(entity)->Use();
     entity->DisposeObject();
   }
-  if (entry->m_bRemoveWhenUsed && used && --entry->m_iCount < 1) {
+  if (!entry->m_bRemoveWhenUsed || !used) return true;
+  entry->m_iCount = Amounts::Add(entry->m_iCount, -1);
+  if (entry->m_iCount < 1) {
     m_collectables.erase(std::find(m_collectables.begin(), m_collectables.end(), entry));
     entry->DisposeObject();
   }
