@@ -68,6 +68,9 @@ int GameSessionManager::GetNextLevelExp(int level) const {
 
 namespace {
 
+// The rum's inventory key, which its item script gives it.
+const char kRumPotion[] = "RumPotion";
+
 int64_t RecordId(const SoldierStats* stats) { return stats->GetTemplate() ? stats->GetTemplate()->m_iUniqueID : 0; }
 
 // The record of the soldier in the list (by unique id), or a new default one filled
@@ -181,6 +184,9 @@ CollectableEntityTemplate* GameSessionManager::GetCollectableByName(const char* 
 bool GameSessionManager::UseCollectableByName(const char* name) {
   CollectableEntityTemplate* entry = GetCollectableByName(name);
   if (!entry) return false;
+  // Rum is drunk only while the heroes' men in the scene miss hit points.
+  if (entry->m_sKey == kRumPotion && !(GameManager::HasInstance() && GameManager::GetInstance()->RumPotionUsable()))
+    return false;
   // The item is used through an entity made from its stored form.
   int used = 0;
   if (VisBaseEntity_cl* entity = Vision::Game.CreateEntity(*entry)) {

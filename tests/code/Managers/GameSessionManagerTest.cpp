@@ -27,7 +27,7 @@ TEST(GameSessionManagerTest, UsingAnItemUsesItsScriptAndCountsItDown) {
 
   GameSessionManager* session = GameSessionManager::GetInstance();
   auto* potion = new CollectableEntityTemplate();
-  potion->m_sKey = "RumPotion";
+  potion->m_sKey = "GhostPotion";
   potion->m_sCollectableScriptFile = "potion.lua";
   potion->m_iCount = 2;
   session->AddCollectable(potion);
@@ -37,11 +37,11 @@ TEST(GameSessionManagerTest, UsingAnItemUsesItsScriptAndCountsItDown) {
   session->AddCollectable(keepsake);
 
   EXPECT_FALSE(session->UseCollectableByName("Compass"));
-  EXPECT_TRUE(session->UseCollectableByName("RumPotion"));
+  EXPECT_TRUE(session->UseCollectableByName("GhostPotion"));
   EXPECT_EQ(potion->m_iCount, 1);
-  EXPECT_TRUE(session->UseCollectableByName("RumPotion"));
-  EXPECT_EQ(session->GetCollectableByName("RumPotion"), nullptr);
-  EXPECT_FALSE(session->UseCollectableByName("RumPotion"));
+  EXPECT_TRUE(session->UseCollectableByName("GhostPotion"));
+  EXPECT_EQ(session->GetCollectableByName("GhostPotion"), nullptr);
+  EXPECT_FALSE(session->UseCollectableByName("GhostPotion"));
   // An item whose use reports nothing used stays.
   EXPECT_TRUE(session->UseCollectableByName("Toolbox"));
   EXPECT_EQ(session->GetCollectableByName("Toolbox"), keepsake);
