@@ -28,6 +28,9 @@ const int kProductNumber = 49330;
 // The check runs before the window opens; it must never hold up the start for long.
 const unsigned kTotalTimeoutMs = 3000;
 const size_t kMaxLine = 1023;
+// update.bin holds two short lines; a larger file is not the game's and is not read
+// (a huge one would hold up the start while its first line is scanned).
+const off_t kMaxFileBytes = 4096;
 
 // Keys are plain letters and digits, from the reply as from update.bin.
 bool IsAcceptableKey(const std::string& key) {
@@ -167,6 +170,13 @@ bool UpdateCheck::Load() {
     if (fd >= 0) close(fd);
     m_key = m_storeId = kDefaultKey;
     Vision::Error.Warning("update.bin: \"%s\" is a link or not a regular file; the default key is used", path.c_str());
+    return false;
+  }
+  if (st.st_size > kMaxFileBytes) {
+    close(fd);
+    m_key = m_storeId = kDefaultKey;
+    Vision::Error.Warning("update.bin: \"%s\" is %lld bytes, more than the %lld it may hold; the default key is used",
+                          path.c_str(), (long long)st.st_size, (long long)kMaxFileBytes);
     return false;
   }
   FILE* file = fdopen(fd, "r");

@@ -12,8 +12,8 @@ class UpdateCheck {
 
   // Request, reply and Save(); no failure here stops the launcher.
   void Run();
-  // update.bin: a key or store id that is not letters and digits gives way to the
-  // default key (one warning).
+  // update.bin: a key or store id that is not letters and digits, or a file above
+  // 4096 bytes, gives way to the default key (one warning).
   bool Load();
   bool Save();
   void ParseReply(const std::wstring& text);

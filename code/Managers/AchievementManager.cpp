@@ -201,7 +201,7 @@ bool AchievementManager::LoadAchievements() {
   if (!GetAchievementsFilePath(path)) return false;
   std::map<int, Achievement> achievements;
   std::map<int, AchData> values;
-  // The version byte counts from 0 to 255: a byte above 127 is a newer file too.
+  // The version byte counts from 0 to 255: a byte above 127 is not negative.
   unsigned char version = 0;
   const PlayerFile::ReadResult read = m_file.Read(path.c_str(), [&](VArchive& ar) {
     ar >> version;
@@ -227,8 +227,13 @@ bool AchievementManager::LoadAchievements() {
   if (read == PlayerFile::Missing) return false;
   if (version > kFileVersion) {
     char why[96];
-    snprintf(why, sizeof(why), "its file version %d is newer than this game's %d", version, kFileVersion);
-    m_file.MarkNewer(path.c_str(), why);
+    if (UserArchiveFile::IsNewerVersion(version, kFileVersion)) {
+      snprintf(why, sizeof(why), "its file version %d is newer than this game's %d", version, kFileVersion);
+      m_file.MarkNewer(path.c_str(), why);
+    } else {
+      snprintf(why, sizeof(why), "its file version %d is not valid", version);
+      m_file.MarkNotRead(path.c_str(), why);
+    }
     return false;
   }
   // A file of version 0 holds nothing to read; of a damaged one, the records read

@@ -17,6 +17,7 @@
 #include "core/RtsManager.h"
 #include "gui/FrameFadeOut.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 
 #include "engine/base/VisError.h"
 #include "engine/core/VScriptManager.h"
@@ -61,10 +62,14 @@ void GameSessionManager::LoadLevelTable() {
 }
 
 int GameSessionManager::GetNextLevelExp(int level) const {
-  return level + 1 >= 0 && level + 1 < (int)m_levelTable.size() ? m_levelTable[level + 1] : -1;
+  const int64_t next = (int64_t)level + 1;
+  return next >= 0 && next < (int64_t)m_levelTable.size() ? m_levelTable[(size_t)next] : -1;
 }
 
 namespace {
+
+// The rum's inventory key, which its item script gives it.
+const char kRumPotion[] = "RumPotion";
 
 int64_t RecordId(const SoldierStats* stats) { return stats->GetTemplate() ? stats->GetTemplate()->m_iUniqueID : 0; }
 
@@ -162,7 +167,7 @@ void GameSessionManager::AddCollectable(CollectableEntityTemplate* collectable) 
   // One entry per kind: another of a kind the player owns raises its count.
   if (CollectableEntityTemplate* owned =
           collectable->m_sKey.IsEmpty() ? nullptr : GetCollectableByName(collectable->m_sKey.AsChar())) {
-    ++owned->m_iCount;
+    owned->m_iCount = Amounts::Add(owned->m_iCount, 1);
     collectable->DisposeObject();
     return;
   }
@@ -179,13 +184,18 @@ CollectableEntityTemplate* GameSessionManager::GetCollectableByName(const char* 
 bool GameSessionManager::UseCollectableByName(const char* name) {
   CollectableEntityTemplate* entry = GetCollectableByName(name);
   if (!entry) return false;
+  // Rum is drunk only while the heroes' men in the scene miss hit points.
+  if (entry->m_sKey == kRumPotion && !(GameManager::HasInstance() && GameManager::GetInstance()->RumPotionUsable()))
+    return false;
   // The item is used through an entity made from its stored form.
   int used = 0;
   if (VisBaseEntity_cl* entity = Vision::Game.CreateEntity(*entry)) {
     if (entity->IsOfType(CollectableEntity::GetClassTypeId())) used = static_cast<CollectableEntity*>(entity)->Use();
     entity->DisposeObject();
   }
-  if (entry->m_bRemoveWhenUsed && used && --entry->m_iCount < 1) {
+  if (!entry->m_bRemoveWhenUsed || !used) return true;
+  entry->m_iCount = Amounts::Add(entry->m_iCount, -1);
+  if (entry->m_iCount < 1) {
     m_collectables.erase(std::find(m_collectables.begin(), m_collectables.end(), entry));
     entry->DisposeObject();
   }

@@ -130,7 +130,8 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   CollectableEntityTemplate* GetCollectableByName(const char* name) const;
   int GetPlayerCollectableCount() const { return (int)m_collectables.size(); }
   // Uses one item of the inventory through its script ("UseCollectable"); an item
-  // used up goes when its count falls below 1. False when the player has none.
+  // used up goes when its count falls below 1. False when the player has none, and
+  // for rum that GameManager::RumPotionUsable refuses (nothing is drunk then).
   bool UseCollectableByName(const char* name);
   CollectableEntityTemplate* GetCollectable(unsigned i) const;
   int GetPlayerCollectableCountByName(const char* name) const;

@@ -29,6 +29,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "gui/GUIManager.h"
+#include "util/Amounts.h"
 #include "util/ArchiveLimits.h"
 #include "util/MathTools.h"
 
@@ -482,7 +483,7 @@ int GameSessionManager::GetPlayerConsumableCount() const {
 bool GameSessionManager::DecreaseCollectableCountByName(const char* name, int n) {
   CollectableEntityTemplate* entry = GetCollectableByName(name);
   if (!entry) return false;
-  entry->m_iCount -= n;
+  entry->m_iCount = Amounts::Add(entry->m_iCount, -(int64_t)n);
   if (entry->m_iCount < 1) {
     m_collectables.erase(std::find(m_collectables.begin(), m_collectables.end(), entry));
     entry->DisposeObject();

@@ -76,6 +76,11 @@ bool IsTown(const VisBaseEntity_cl* e) { return e && e->IsOfType(TownEntity::Get
 
 // Items a town's buildings are said to hold on average, at most.
 const int kMaxAverageItems = 5;
+// A town script's counts come back from a save as they were written there: a
+// storehouse holds a handful of barrels and a town a handful of random finds, so a
+// larger count is cut here rather than filling the memory going ashore.
+const int kMaxItemsInBuilding = 20;
+const int kMaxTownCollectables = 20;
 // A building in a town stream is at least an object reference.
 const int kMinBuildingBytes = 4;
 
@@ -681,6 +686,8 @@ void TownManager::InitBuildings(float timeSinceLastVisit) {
     town->GetScriptValue("iCurrentItemsInBuilding", currentItems);
   }
   if (maxItems < 1 || !(interval > 0.0f)) return;
+  maxItems = std::min(maxItems, kMaxItemsInBuilding);
+  currentItems = std::min(currentItems, maxItems);
   Vision::Error.SystemMessage("TownManager::InitBuildings() fTimeSinceLastVisit %.f Interval %.f Max %d => Amount %d",
                               timeSinceLastVisit, interval, maxItems, 0);
   if (currentItems < 1) return;
@@ -699,7 +706,8 @@ void TownManager::SpawnRandomCollectables() {
   IVScriptInstance* script = scripts ? scripts->GetGameScript() : nullptr;
   if (!script || !script->HasFunction("GetRandomLandCollectableScript")) return;
   Navigation* navigation = GameManager::GetInstance()->GetNavigation();
-  for (int slot = 0; slot < m_currentTown.maxCollectables; ++slot) {
+  const int slots = std::clamp(m_currentTown.maxCollectables, 0, kMaxTownCollectables);
+  for (int slot = 0; slot < slots; ++slot) {
     const float r = (float)VRandomInt() / 32767.0f;
     int quality = 1;
     if (r < 0.1f)

@@ -169,6 +169,7 @@ void HeroStats::AddNextSkill() {
 void HeroStats::AddExperience(int xp) {
   m_HeroSkills.m_iExperience = Amounts::Add(m_HeroSkills.m_iExperience, xp);
   const std::vector<int>& table = GameSessionManager::GetInstance()->GetLevelTable();
+  m_HeroSkills.m_iLevel = Amounts::Level(m_HeroSkills.m_iLevel, table.size());
   while (m_HeroSkills.m_iLevel < (int)table.size() - 1 && m_HeroSkills.m_iExperience >= table[m_HeroSkills.m_iLevel]) {
     SoundManager::GetInstance()->PlaySFXSound(SOUND_SFX_LEVELUP, 1.0f, VisVector_cl(0, 0, 0), 10.0f, 400.0f, false);
     ++m_HeroSkills.m_iLevel;

@@ -64,7 +64,7 @@ bool PlayerStats::RemovePlayerShip(ShipStats* ship) {
 
 bool PlayerStats::SellShip(ShipStats* ship) {
   if (!ship) return false;
-  m_iMoney += ship->GetSellValue();
+  m_iMoney = Amounts::Add(m_iMoney, ship->GetSellValue());
   // The player owns the record: once sold nobody else would free it.
   if (!RemovePlayerShip(ship)) return false;
   delete ship;
@@ -73,7 +73,7 @@ bool PlayerStats::SellShip(ShipStats* ship) {
 
 bool PlayerStats::BuyShip(ShipStats* offer) {
   if (!offer) return false;
-  m_iMoney -= offer->GetPrice();
+  m_iMoney = Amounts::Add(m_iMoney, -(int64_t)offer->GetPrice());
   ShipStats* ship = new ShipStats();
   ship->CopyFrom(*offer);
   ship->SetUniqueID(GameManager::GetInstance()->GetNextUniqueID());
@@ -120,6 +120,7 @@ void PlayerStats::AddExperience(int xp) {
   m_HeroSkills.m_iExperience = Amounts::Add(m_HeroSkills.m_iExperience, xp);
   Vision::Error.SystemMessage("PlayerStats: %d experience gained, %d in all", xp, m_HeroSkills.m_iExperience);
   const std::vector<int>& table = GameSessionManager::GetInstance()->GetLevelTable();
+  m_HeroSkills.m_iLevel = Amounts::Level(m_HeroSkills.m_iLevel, table.size());
   while (m_HeroSkills.m_iLevel < (int)table.size() - 1) {
     int next = table[m_HeroSkills.m_iLevel + 1];
     if (m_HeroSkills.m_iExperience < next) break;
@@ -130,7 +131,7 @@ void PlayerStats::AddExperience(int xp) {
     AddLevelIncrease();
     ApplyLevelUpIncrease();
     if (m_HeroSkills.m_iLevel % 3 == 0) {
-      ++m_iPendingLevelUps;
+      m_iPendingLevelUps = Amounts::Add(m_iPendingLevelUps, 1);
       // The tool bar marks its player button while a skill waits to be chosen.
       if (FrameToolBar* toolbar = gui->GetToolbar()) toolbar->LevelUp();
     }

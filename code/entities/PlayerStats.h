@@ -63,7 +63,7 @@ class PlayerStats : public HeroStats {
   StatsIncrease* GetPlayerLevelUpStats() const { return m_pLevelUpStats; }
   const StatsIncrease& GetAppliedIncrease() const { return m_AppliedIncrease; }
   bool IsLevelUp() const { return m_iPendingLevelUps > 0; }
-  void SetLevelUp() { --m_iPendingLevelUps; }
+  void SetLevelUp() { m_iPendingLevelUps = Amounts::Add(m_iPendingLevelUps, -1); }
   int GetPendingLevelUps() const { return m_iPendingLevelUps; }
   // Brings the player's soldier record up to the accumulated increase: only what is
   // not in it yet is added (combat values and hit points), so the increase counts once

@@ -264,12 +264,12 @@ void ShipEntity::ApplyCollisionGroup(unsigned group) {
     ClothEntity* sail = m_sails[i];
     if (!sail) continue;
     // The sail's cloth takes the ship's group and name, and pushes back on what it
-    // meets (its two-way collision switch).
-    if (NxCloth* cloth = sail->GetCloth()) {
-      cloth->setGroup((int)group);
-      cloth->setFlags(cloth->getFlags() | NX_CLF_COLLISION_TWOWAY);
-      cloth->setName(GetObjectKey());
-    }
+    // meets (its two-way collision switch); only a sail of cloth shows hits.
+    NxCloth* cloth = sail->GetCloth();
+    if (!cloth) continue;
+    cloth->setGroup((int)group);
+    cloth->setFlags(cloth->getFlags() | NX_CLF_COLLISION_TWOWAY);
+    cloth->setName(GetObjectKey());
     ComponentSetup::TakeOrAdd<DamageTextureComponent>(sail);
   }
 }

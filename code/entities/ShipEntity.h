@@ -78,7 +78,7 @@ class ShipEntity : public BaseEntity {
   // Player input or AI, the collision group and the player's nation.
   void SetPlayerControllable(bool on);
   // The collision group and name of the physics object and of the sails' cloths,
-  // and a damage-texture component on every sail.
+  // and a damage-texture component on every sail whose cloth exists.
   void ApplyCollisionGroup(unsigned group);
 
   // Hull points within 0 .. maximum (not while god mode takes a loss), then

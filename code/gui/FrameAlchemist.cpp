@@ -12,6 +12,7 @@
 #include "gui/CeguiCompat.h"
 #include "gui/HudWidgets.h"
 #include "gui/FrameCloser.h"
+#include "util/Amounts.h"
 
 #include <CEGUI/CEGUI.h>
 
@@ -235,7 +236,8 @@ bool FrameAlchemist::MakePotionClicked(const CEGUI::EventArgs&) {
     const char* name = ingredient->m_sKey.AsChar();
     CollectableEntityTemplate* owned = session->GetCollectableByName(name);
     if (!owned) continue;
-    if (--owned->m_iCount < 1) session->RemoveCollectableByName(name);
+    owned->m_iCount = Amounts::Add(owned->m_iCount, -1);
+    if (owned->m_iCount < 1) session->RemoveCollectableByName(name);
   }
   AchievementManager* achievements = AchievementManager::GetInstance();
   achievements->IncValue(kPotionsBrewedAchievement, 1.0f, true);

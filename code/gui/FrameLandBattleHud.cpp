@@ -555,7 +555,8 @@ bool FrameLandBattleHud::OnSkillClicked(const CEGUI::EventArgs& args) {
 bool FrameLandBattleHud::OnRumClicked(const CEGUI::EventArgs&) {
   GameSessionManager* session = GameSessionManager::HasInstance() ? GameSessionManager::GetInstance() : nullptr;
   if (CollectableCount(session, kRumPotion) < 1) return false;
-  session->UseCollectableByName(kRumPotion);
+  // Not drunk while nobody misses hit points: no sound, no wait.
+  if (!session->UseCollectableByName(kRumPotion)) return false;
   AchievementManager::GetInstance()->CheckAchievements();
   const PlayerStats* player = session->GetPlayer();
   const UnitEntityTemplate* character = player ? player->GetCharacterTemplate() : nullptr;

@@ -15,6 +15,11 @@ int Add(int value, int64_t delta) {
   return (int)std::clamp<int64_t>((int64_t)value + delta, INT_MIN, INT_MAX);
 }
 
+int Level(int level, size_t levels) {
+  if (levels == 0) return level;
+  return (int)std::clamp<int64_t>(level, 0, (int64_t)std::min<size_t>(levels, INT_MAX) - 1);
+}
+
 int SoldierCount(int64_t requested) {
   return (int)std::clamp<int64_t>(requested, 0, UnitEntity::MAX_SOLDIERS_TO_CREATE);
 }

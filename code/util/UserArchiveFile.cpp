@@ -54,10 +54,11 @@ bool UserArchiveFile::Read(IVFileInStream* in, const char* name, const Body& bod
   ar >> version;
   char text[128] = "";
   bool ok = ar.IsOK() && Vision::IsValidArchive(version);
-  if (newer) *newer = ar.IsOK() && version > Vision::GetArchiveVersion();
+  const bool newerGame = ar.IsOK() && IsNewerVersion(version, Vision::GetArchiveVersion());
+  if (newer) *newer = newerGame;
   if (!ar.IsOK()) {
     snprintf(text, sizeof(text), "it is too short to hold a version");
-  } else if (version > Vision::GetArchiveVersion()) {
+  } else if (newerGame) {
     snprintf(text, sizeof(text), "its version %d is newer than this game's %d", version, Vision::GetArchiveVersion());
   } else if (!ok) {
     snprintf(text, sizeof(text), "its version %d is not valid", version);

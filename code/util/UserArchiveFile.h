@@ -23,9 +23,16 @@ class UserArchiveFile {
   static bool Read(const char* path, const Body& body);
   // The same over an open stream, which the caller keeps and closes. On failure,
   // why says so when given, and newer whether the file's version is newer than
-  // the game's.
+  // the game's (IsNewerVersion); a version beyond that is damage, not valid.
   static bool Read(IVFileInStream* in, const char* name, const Body& body, std::string* why = nullptr,
                    bool* newer = nullptr);
+  // Whether a version is that of a newer game's file: versions move on by small
+  // steps, so one more than kNewerVersionsAhead ahead of the game's own is damage
+  // (four damaged bytes almost always read as a number far above any version).
+  static constexpr int kNewerVersionsAhead = 15;
+  static bool IsNewerVersion(int64_t version, int64_t own) {
+    return version > own && version - own <= kNewerVersionsAhead;
+  }
   // Writes the current archive version and body's data. False when any step fails;
   // the old file is then untouched.
   static bool Write(const char* path, const Body& body);

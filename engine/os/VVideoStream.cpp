@@ -4,6 +4,7 @@
 #include "engine/base/VisError.h"
 #include "engine/base/VisFile.h"
 #include "engine/base/VisTimer.h"
+#include "engine/os/VFfmpegLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -404,12 +405,17 @@ struct VVideoStream::Impl {
 
 VVideoStream::VVideoStream() : m_impl(std::make_unique<Impl>()) {}
 
-VVideoStream::~VVideoStream() = default;
+VVideoStream::~VVideoStream() {
+  m_impl.reset();
+  VFfmpegLog::Flush();
+}
 
 bool VVideoStream::Open(const char* path) {
+  VFfmpegLog::Install();
   Impl& d = *m_impl;
   d.StopThread();
   d.Close();
+  VFfmpegLog::Flush();
   std::string file;
   if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) return false;
   if (!d.video.Open(file, AVMEDIA_TYPE_VIDEO) || d.video.decoder->width <= 0 || d.video.decoder->height <= 0) {
@@ -486,6 +492,7 @@ bool VVideoStream::Stop() {
   d.state = STOPPED;
   // The sink may go once the stream is stopped: no frame arrives after this.
   d.StopThread();
+  VFfmpegLog::Flush();
   return true;
 }
 
@@ -522,6 +529,7 @@ float VVideoStream::GainOfVolume(long volume) {
 }
 
 std::unique_ptr<IVPcmSource> VVideoStream::OpenSoundTrack(const char* path) {
+  VFfmpegLog::Install();
   std::string file;
   if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) return nullptr;
   auto track = std::make_unique<VVideoSoundTrack>();
@@ -533,10 +541,16 @@ bool VVideoStream::WaitForDueFrames(int timeoutMs) {
   Impl& d = *m_impl;
   if (!d.thread.joinable()) return true;
   d.PublishTarget();
-  std::unique_lock<std::mutex> lock(d.mutex);
-  const double goal = d.target;
-  return d.done.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [&] {
-    return d.reachedGeneration == d.generation && (d.reachedEnd || d.reached >= goal);
-  });
+  bool reached = false;
+  {
+    std::unique_lock<std::mutex> lock(d.mutex);
+    const double goal = d.target;
+    reached = d.done.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [&] {
+      return d.reachedGeneration == d.generation && (d.reachedEnd || d.reached >= goal);
+    });
+  }
+  // What the decoder had to say on the way is the log's now.
+  VFfmpegLog::Flush();
+  return reached;
 }
 

@@ -12,6 +12,10 @@
 // Sound: the stream keeps the volume it is given; OpenSoundTrack reads the file's
 // sound track as 16-bit samples from any position (libswresample converts it), for
 // the sound engine to play beside the pictures.
+//
+// FFmpeg's own warnings and errors go into the engine log (VFfmpegLog); the lines
+// of the decoder thread are written when the main thread next waits for frames,
+// stops or drops the stream.
 #pragma once
 
 #include "engine/base/VBase.h"

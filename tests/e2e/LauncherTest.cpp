@@ -275,6 +275,23 @@ TEST_F(LauncherTest, AFifoAtUpdateBinNeitherBlocksTheStartNorIsRead) {
             "q7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\nq7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\n");
 }
 
+// A file far larger than the two lines the game keeps there (4 GB, sparse) is not
+// read: one line says so, the default key is used, and the check writes its own file.
+TEST_F(LauncherTest, AHugeUpdateBinIsNotReadButReplaced) {
+  const std::string folder = program.DocumentsDir() + "/Fenwold/Brinemark";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/update.bin") << "MineKey1\nMineStore2\n";
+  fs::resize_file(folder + "/update.bin", uintmax_t(4) << 30);
+  const ScratchProgram::Result r = program.Run({}, kHeadless);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_EQ(Matching(log, "update.bin").size(), 1u);
+  EXPECT_GE(Find(log, "update.bin\" is 4294967296 bytes, more than the 4096 it may hold; the default key is used"), 0);
+  EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
+  EXPECT_EQ(ScratchProgram::ReadFile(folder + "/update.bin"),
+            "q7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\nq7vd0wm2xj5ht8nb3kc6fa1ly9ers4go\n");
+}
+
 class LauncherUpdateTest : public LauncherTest {
  protected:
   std::map<std::string, std::string> Env(const char* answer = "no") {

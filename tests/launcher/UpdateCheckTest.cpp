@@ -250,6 +250,34 @@ TEST_F(UpdateCheckTest, OnlyARegularFileIsReadAsUpdateBin) {
   EXPECT_EQ(ScratchText(mine), "MineKey1\nMineStore2\n");
 }
 
+// The file holds two short lines: one above 4096 bytes is not the game's and is not
+// read at all, however large (a sparse file of 4 GB would hold up the start).
+TEST_F(UpdateCheckTest, AnUpdateBinAbove4096BytesIsNotRead) {
+  const std::string keys = "MineKey1\nMineStore2\n";
+  const struct {
+    uintmax_t size;
+    bool read;
+  } cases[] = {{4097, false}, {4096, true}, {uintmax_t(4) << 30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    WriteUpdateBin(keys);
+    fs::resize_file(UpdateBin(), c.size);
+    LogCapture log;
+    UpdateCheck check;
+    EXPECT_EQ(check.GetKey(), c.read ? "MineKey1" : kDefaultKey);
+    EXPECT_EQ(check.GetStoreId(), c.read ? "MineStore2" : kDefaultKey);
+    if (c.read) {
+      EXPECT_TRUE(log.Lines().empty());
+    } else {
+      ASSERT_EQ(log.Lines().size(), 1u);
+      EXPECT_NE(log.Lines()[0].find("update.bin\" is " + std::to_string(c.size) + " bytes, more than the 4096 it may hold"),
+                std::string::npos)
+          << log.Lines()[0];
+    }
+    fs::remove(UpdateBin());
+  }
+}
+
 TEST(UpdateCheckForm, ValuesArePercentEncodedSoNoneAddsAField) {
   EXPECT_EQ(UpdateCheck::FormEncode("Azk09-._~,"), "Azk09-._~,");
   EXPECT_EQ(UpdateCheck::FormEncode("a&b=c+d e%"), "a%26b%3Dc%2Bd%20e%25");

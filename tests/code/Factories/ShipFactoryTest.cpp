@@ -21,6 +21,7 @@
 #include "entities/ShipStats.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/CountingPath.h"
+#include "support/SeaPhysicsTestWorld.h"
 #include "support/ShipTestWorld.h"
 
 #include "engine/physics/vPhysXRigidBody.h"
@@ -30,6 +31,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace archive_test;
 
@@ -123,6 +126,49 @@ TEST_F(ShipFactoryTest, PositionYawNationAndControlPickTheComponentsAndCollision
   GameSessionManager* session = GameSessionManager::GetInstance();
   EXPECT_EQ(session->GetPlayer()->GetPlayerShips().size(), 2u);
   EXPECT_EQ(session->GetNPCShipCount(), 1);
+}
+
+// Sails become cloth in a world with physics.
+class ShipFactoryClothTest : public SeaPhysicsTestWorld {};
+
+// Only a sail of cloth shows hits: one whose cloth does not exist gets no damage
+// texture, neither when the ship is made nor when its control changes.
+TEST_F(ShipFactoryClothTest, OnlyASailWhoseClothExistsGetsADamageTexture) {
+  const Bytes config = SaveBytes([&](VArchive& ar) {
+    ar << Vision::GetArchiveVersion() << 1;
+    ar.WriteObject(nullptr);
+    ar << 2;
+    for (bool woven : {true, false}) {
+      auto* sail = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
+      sail->SetEntityKey("Sails");
+      if (woven) {
+        sail->SetMesh("models\\TestSloopSails.model");
+        sail->SetConfigFile("cloths\\sail.xml");
+      }
+      ar.WriteObject(sail);
+      ar << VisVector_cl(0, 0, 3) << VisVector_cl(0, 0, 0);
+      sail->Remove();
+    }
+    ar << 0 << 0;  // no cannons, no collision shapes
+  });
+  Vision::Game.FreeRemovedEntities();
+  std::ofstream(m_dir / "Rigged.bin", std::ios::binary).write((const char*)config.data(), (std::streamsize)config.size());
+  Write("scripts/Rigged.lua", "function OnCreate(self) self:LoadFromConfig('Rigged.bin') end\n");
+  ShipEntity* ship = ShipFactory::GetInstance()->CreateShip("Rigged", "scripts\\Rigged.lua", VisVector_cl(0, 0, 0),
+                                                            VisVector_cl(0, 0, 0), 2, 0, false);
+  ASSERT_NE(ship, nullptr);
+  ASSERT_EQ(ship->GetSails().GetValidSize(), 2u);
+  ClothEntity* woven = ship->GetSails()[0];
+  ClothEntity* bare = ship->GetSails()[1];
+  ASSERT_NE(woven->GetCloth(), nullptr);
+  ASSERT_EQ(bare->GetCloth(), nullptr);
+  EXPECT_NE(woven->Components<DamageTextureComponent>(), nullptr);
+  EXPECT_EQ(bare->Components<DamageTextureComponent>(), nullptr);
+  for (bool player : {true, false}) {
+    ship->SetPlayerControllable(player);
+    EXPECT_NE(woven->Components<DamageTextureComponent>(), nullptr) << player;
+    EXPECT_EQ(bare->Components<DamageTextureComponent>(), nullptr) << player;
+  }
 }
 
 TEST_F(ShipFactoryTest, AShipForAnEmptyNationSlotIsRefusedAndLeavesNothingBehind) {

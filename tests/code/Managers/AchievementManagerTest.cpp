@@ -279,8 +279,9 @@ TEST_F(AchievementManagerTest, ANewerFileStaysInPlaceAndThisRunsUnlocksStayInMem
     Bytes bytes;
   } cases[] = {
       {"file version 2", newer(archive, 2)},
-      {"file version 200", newer(archive, 200)},
+      {"file version 16, the furthest a newer game is taken to reach", newer(archive, 16)},
       {"engine archive version newer", newer(archive + 1, 1)},
+      {"engine archive version 15 ahead", newer(archive + 15, 1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,6 +302,50 @@ TEST_F(AchievementManagerTest, ANewerFileStaysInPlaceAndThisRunsUnlocksStayInMem
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("achievements.bin\" is not read: its"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("newer than this game's"), std::string::npos) << said[0];
+  }
+}
+
+// A version no game writes is damage, not a newer game's file: its first four bytes
+// read as a number far beyond the game's version. It is kept aside and replaced.
+TEST_F(AchievementManagerTest, AVersionFarBeyondTheGamesIsDamageKeptAsideAndReplaced) {
+  auto made = [](int archiveVersion, int fileVersion) {
+    ByteWriter w;
+    w.I32(archiveVersion).U8((uint8_t)fileVersion).I32(1);
+    AchievementRecord(w, 30, true);
+    return w.I32(0).Get();
+  };
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string garbage = "ABC\x04garbage!!";
+  const int archive = Vision::GetArchiveVersion();
+  const struct {
+    const char* what;
+    Bytes bytes;
+    const char* why;
+  } cases[] = {
+      {"damaged first bytes", Bytes(garbage.begin(), garbage.end()), "its version 71516737 is not valid"},
+      {"engine archive version 16 ahead", made(archive + 16, 1), "is not valid"},
+      {"file version 17", made(archive, 17), "its file version 17 is not valid"},
+      {"file version 200", made(archive, 200), "its file version 200 is not valid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file.string() + ".bad");
+    WriteFile(c.bytes);
+    LogCapture log;
+    AchievementManager* fresh = Restarted();
+    EXPECT_FALSE(fresh->IsUnlocked(30));
+    const std::vector<std::string> said = log.Matching("achievements.bin\" is not read whole");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(c.why), std::string::npos) << said[0];
+    EXPECT_FALSE(log.Contains("newer than this game's"));
+
+    fresh->SetAchievement(12);
+    EXPECT_EQ(read(file.string() + ".bad"), c.bytes) << "the damaged file is kept";
+    ASSERT_NE(FileBytes(), c.bytes) << "and replaced";
+    EXPECT_TRUE(Restarted()->IsUnlocked(12));
   }
 }
 

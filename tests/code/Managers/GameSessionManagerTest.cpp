@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -26,7 +27,7 @@ TEST(GameSessionManagerTest, UsingAnItemUsesItsScriptAndCountsItDown) {
 
   GameSessionManager* session = GameSessionManager::GetInstance();
   auto* potion = new CollectableEntityTemplate();
-  potion->m_sKey = "RumPotion";
+  potion->m_sKey = "GhostPotion";
   potion->m_sCollectableScriptFile = "potion.lua";
   potion->m_iCount = 2;
   session->AddCollectable(potion);
@@ -36,11 +37,11 @@ TEST(GameSessionManagerTest, UsingAnItemUsesItsScriptAndCountsItDown) {
   session->AddCollectable(keepsake);
 
   EXPECT_FALSE(session->UseCollectableByName("Compass"));
-  EXPECT_TRUE(session->UseCollectableByName("RumPotion"));
+  EXPECT_TRUE(session->UseCollectableByName("GhostPotion"));
   EXPECT_EQ(potion->m_iCount, 1);
-  EXPECT_TRUE(session->UseCollectableByName("RumPotion"));
-  EXPECT_EQ(session->GetCollectableByName("RumPotion"), nullptr);
-  EXPECT_FALSE(session->UseCollectableByName("RumPotion"));
+  EXPECT_TRUE(session->UseCollectableByName("GhostPotion"));
+  EXPECT_EQ(session->GetCollectableByName("GhostPotion"), nullptr);
+  EXPECT_FALSE(session->UseCollectableByName("GhostPotion"));
   // An item whose use reports nothing used stays.
   EXPECT_TRUE(session->UseCollectableByName("Toolbox"));
   EXPECT_EQ(session->GetCollectableByName("Toolbox"), keepsake);
@@ -72,6 +73,45 @@ TEST(GameSessionManagerTest, AnotherItemOfAKindOwnedRaisesItsCount) {
   EXPECT_EQ(session->GetCollectableByName("RumPotion"), rum);
   EXPECT_EQ(rum->m_iCount, 4);
   EXPECT_EQ(toolbox->m_iCount, 1);
+  GameSessionManager::CleanInstance();
+}
+
+// Counts come back from a save as they were written: a pick-up, a use and the
+// campaign's removal keep them inside the int range.
+TEST(GameSessionManagerTest, SavedItemCountsAtTheIntLimitsStayInRange) {
+  ScratchDataFolder data;
+  data.Write("scripts/potion.lua", "function UseCollectable(self) return 1 end\n");
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  enum Step { PickUp, Use, Remove };
+  const struct {
+    int count;
+    Step step;
+    int n;         // what Remove takes
+    int expected;  // 0: the item is gone
+  } cases[] = {
+      {INT_MIN, Use, 0, 0},       {INT_MIN, Remove, INT_MAX, 0}, {5, Remove, INT_MIN, INT_MAX},
+      {INT_MAX, PickUp, 0, INT_MAX}, {INT_MAX, Use, 0, INT_MAX - 1}, {-1, Remove, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.count << ", step " << c.step << ", n " << c.n);
+    auto* item = new CollectableEntityTemplate();
+    item->m_sKey = "Potion";
+    item->m_sCollectableScriptFile = "scripts/potion.lua";
+    item->m_iCount = c.count;
+    session->AddCollectable(item);
+    if (c.step == PickUp) {
+      auto* another = new CollectableEntityTemplate();
+      another->m_sKey = "Potion";
+      session->AddCollectable(another);
+    } else if (c.step == Use) {
+      EXPECT_TRUE(session->UseCollectableByName("Potion"));
+    } else {
+      EXPECT_TRUE(session->DecreaseCollectableCountByName("Potion", c.n));
+    }
+    EXPECT_EQ(session->GetPlayerCollectableCountByName("Potion"), c.expected);
+    session->RemoveCollectableByName("Potion");
+  }
+  Vision::Game.FreeRemovedEntities();
   GameSessionManager::CleanInstance();
 }
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -706,6 +707,55 @@ TEST_F(TownManagerTest, TheStorageAverageCountsRuinsAsEmptyAndIsCappedAtFive) {
       if (e && e->IsOfType(BuildingBaseEntity::GetClassTypeId())) e->Remove();
     Vision::Game.FreeRemovedEntities();
   }
+}
+
+// The town's counts come from its script, which a save restores as it was written:
+// whatever they hold, going ashore adds a handful of barrels and random finds at most.
+// (Cases that a missing bound fails come before the int limits, which it would hang on.)
+TEST_F(TownManagerTest, ATownsSavedCountsAreBoundedWhereTheyAreRead) {
+  TownEntity* town = MakeTown("Port", VisVector_cl(0, 0, 0));
+  auto* b = static_cast<BuildingBaseEntity*>(Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(0, 0, 0)));
+  ASSERT_TRUE(b->AddComponent(new StorageComponentProto()));
+  ASSERT_TRUE(b->AddComponent(new DestructableBuildingComponent()));
+  tm->SetCurrentTown(town);
+  town->SetScriptValue("fMoneyBarrelBornInterval", 60.0f);
+  const struct {
+    int maxItems, currentItems, stored;
+  } storehouse[] = {
+      {4, 1000, 4},       {25, 25, 20},     {INT_MAX, 3, 3}, {INT_MAX, INT_MAX, 20}, {4, INT_MAX, 4},
+      {INT_MIN, INT_MAX, 0}, {4, INT_MIN, 0}, {-1, -1, 0},     {0, 5, 0},
+  };
+  for (const auto& c : storehouse) {
+    SCOPED_TRACE(testing::Message() << "max " << c.maxItems << ", current " << c.currentItems);
+    StorageOf(b)->ClearCollectables();
+    town->SetScriptValue("iMaxItemsInBuilding", c.maxItems);
+    town->SetScriptValue("iCurrentItemsInBuilding", c.currentItems);
+    tm->InitBuildings(120.0f);
+    ASSERT_EQ(StorageOf(b)->GetCollectableCount(), (size_t)c.stored);
+  }
+
+  const std::string text =
+      "calls = 0\n"
+      "function GetRandomLandCollectableScript(sceneType, quality) calls = calls + 1 return '' end\n";
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  IVScriptInstance* game = scripts->CreateScriptInstanceFromText("GameScript.lua", text.c_str(), text.size());
+  ASSERT_NE(game, nullptr);
+  scripts->SetGameScript(game);
+  const struct {
+    int maxCollectables;
+    int mostCalls;
+  } finds[] = {{1000, 20}, {INT_MAX, 20}, {3, 3}, {INT_MIN, 0}, {-1, 0}};
+  for (const auto& c : finds) {
+    SCOPED_TRACE(c.maxCollectables);
+    game->SetGlobal("calls", 0);
+    tm->GetCurrentTownInfo().maxCollectables = c.maxCollectables;
+    tm->SpawnRandomCollectables();
+    int calls = -1;
+    game->GetGlobal("calls", calls);
+    ASSERT_LE(calls, c.mostCalls);
+    ASSERT_GE(calls, 0);
+  }
+  scripts->SetGameScript(nullptr);
 }
 
 TEST_F(TownManagerTest, ADamagedTownStreamLeavesTheScenesBuildingsStanding) {

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 using namespace archive_test;
 
 namespace {
@@ -373,6 +376,65 @@ TEST_F(StatsTest, EveryThirdLevelGivesAHeroASkillAndThePlayerAPendingLevelUp) {
   EXPECT_TRUE(player.IsLevelUp());
   player.SetLevelUp();
   EXPECT_FALSE(player.IsLevelUp());
+}
+
+// A save hands back levels, money and pending level-ups as they were written: the
+// next gain, sale, purchase or level-up keeps a level inside the table and sums
+// inside the int range.
+TEST_F(StatsTest, SavedLevelsAndSumsAtTheIntLimitsStayInRange) {
+  UseGameScript(kSkillsAndLevels);  // levels 0 to 7; 35 experience reach level 3
+  auto saved = [](int level, int money, int pending) {
+    HeroStats hero;
+    hero.GetHeroSkills().m_iLevel = level;
+    ByteWriter bytes;
+    for (uint8_t b : SaveBytes([&](VArchive& ar) { hero.SerializeX(ar); })) bytes.U8(b);
+    bytes.Str("ARCH").U8(PlayerStats::BLOCK_VERSION).U32((uint32_t)money).I32(0).I32(0).I32(pending).I32(0).I32(0).I32(0);
+    StatsIncrease none;
+    for (int i = 0; i < 2; ++i)
+      for (uint8_t b : SaveBytes([&](VArchive& ar) { none.SerializeX(ar); })) bytes.U8(b);
+    return bytes.Str("EOA");
+  };
+  auto sum = [](int64_t a, int64_t b) { return (int)std::clamp<int64_t>(a + b, INT_MIN, INT_MAX); };
+  const struct {
+    int level, money, pending;
+  } cases[] = {
+      {8, 0, 0}, {INT_MAX, INT_MAX, INT_MAX}, {2, -1, INT_MAX}, {INT_MIN, INT_MIN, INT_MIN}, {-1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", money " << c.money << ", pending " << c.pending);
+    HeroStats hero;
+    hero.GetHeroSkills().m_iLevel = c.level;
+    hero.AddExperience(0);
+    // A hero's threshold is his own level's entry: 0 experience reach level 1.
+    EXPECT_EQ(hero.GetLevel(), std::max(std::clamp(c.level, 0, 7), 1));
+
+    PlayerStats player;
+    ASSERT_TRUE(LoadBytes(saved(c.level, c.money, c.pending), [&](VArchive& ar) { player.SerializeX(ar); }));
+    ASSERT_EQ(player.GetMoney(), c.money);
+    ASSERT_EQ(player.GetPendingLevelUps(), c.pending);
+    const int from = std::clamp(c.level, 0, 7);
+    player.AddExperience(35);
+    EXPECT_EQ(player.GetLevel(), std::max(from, 3));
+    const int pending = sum(c.pending, from < 3 ? 1 : 0);
+    EXPECT_EQ(player.GetPendingLevelUps(), pending);
+    player.SetLevelUp();
+    EXPECT_EQ(player.GetPendingLevelUps(), sum(pending, -1));
+
+    auto* sold = new ShipStats();
+    sold->SetSellValue(INT_MAX);
+    player.AddPlayerShip(sold);
+    EXPECT_TRUE(player.SellShip(sold));
+    EXPECT_EQ(player.GetMoney(), sum(c.money, INT_MAX));
+    ShipStats offer;
+    offer.SetPrice(INT_MAX);
+    EXPECT_TRUE(player.BuyShip(&offer));
+    EXPECT_EQ(player.GetMoney(), sum(sum(c.money, INT_MAX), -(int64_t)INT_MAX));
+    offer.SetPrice(INT_MIN);
+    EXPECT_TRUE(player.BuyShip(&offer));
+    EXPECT_EQ(player.GetMoney(), sum(sum(sum(c.money, INT_MAX), -(int64_t)INT_MAX), -(int64_t)INT_MIN));
+  }
+  EXPECT_EQ(GameSessionManager::GetInstance()->GetNextLevelExp(INT_MAX), -1);
+  EXPECT_EQ(GameSessionManager::GetInstance()->GetNextLevelExp(INT_MIN), -1);
 }
 
 // The increase of all levels is added to the player's soldier record once: not again

@@ -159,7 +159,7 @@ TEST_F(FrameInventoryTest, EyepatchesCountTowardsFiftyAndOtherCollectablesByTime
 }
 
 TEST_F(FrameInventoryTest, UsingTheLastConsumableLeavesTheTabEmpty) {
-  Give("RumPotion", kConsumable, 1, "str_ITEM_RUM_POTION", "scripts\\Collectables\\RumPotion.lua");
+  Give("Toolbox", kConsumable, 1, "str_ITEM_TOOLBOX", "scripts\\Collectables\\Toolbox.lua");
   FrameInventory* frame = Open();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(W(frame, "Window/Empty")->isVisible()) << "no artifacts";
@@ -175,8 +175,8 @@ TEST_F(FrameInventoryTest, UsingTheLastConsumableLeavesTheTabEmpty) {
             CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText("str_INVENTORY_USE")));
 
   Click(use);
-  EXPECT_EQ(session->GetCollectableByName("RumPotion"), nullptr);
-  EXPECT_GT(ArtifactManager::GetInstance()->GetGrogCooldown(), 0.0f) << "the rum's script ran";
+  EXPECT_EQ(session->GetCollectableByName("Toolbox"), nullptr);
+  EXPECT_GT(ArtifactManager::GetInstance()->GetToolCooldown(), 0.0f) << "the toolbox's script ran";
   EXPECT_EQ(frame->GetTab(), 1);
   EXPECT_EQ(frame->GetPage(), 0);
   EXPECT_EQ(frame->GetPageCount(), 0);

@@ -132,6 +132,16 @@ class LandBattleHudTest : public GuiFrameTest {
     env.Frame();
     env.Frame();
   }
+  // Every soldier of the unit misses a hit point.
+  static void Wound(UnitEntity* unit) {
+    ASSERT_NE(unit, nullptr);
+    ASSERT_GT(unit->GetNumSoldiers(), 0);
+    for (int i = 0; i < unit->GetNumSoldiers(); ++i) {
+      SoldierStats* stats = unit->GetSoldierAtIndex(i)->GetStats();
+      ASSERT_NE(stats, nullptr);
+      stats->m_Hitpoints.SetCurrent(stats->m_Hitpoints.GetMaximum() - 1);
+    }
+  }
   static std::string Property(CEGUI::Window* window, const char* name) {
     std::string value;
     CeguiCompat::GetProperty(window, name, value);
@@ -454,7 +464,7 @@ TEST_F(LandBattleHudTest, RumIsDrunkWithAWomansSoundForJolie) {
   VSoundManager::GlobalManager().SetInitialized(true);
   sound->AddSFXSound(SOUND_SFX_USE_GROG, "Sounds\\FX\\fx_use_grog.wav", true, false, 0.0f);
   sound->AddSFXSound(SOUND_SFX_USE_GROG_WOMAN, "Sounds\\FX\\fx_use_grog_woman.wav", true, false, 0.0f);
-  PlayerCharacter("Walker", 100);
+  Wound(PlayerCharacter("Walker", 100));
   Refresh();
   // None yet: the button is disabled and a click does nothing.
   EXPECT_TRUE(hud->GetRumButton()->isDisabled());
@@ -499,6 +509,41 @@ TEST_F(LandBattleHudTest, RumIsDrunkWithAWomansSoundForJolie) {
     env.Frame();
     EXPECT_FALSE(hud->GetRumCoolDown()->isVisible());
   }
+  VSoundManager::GlobalManager().SetInitialized(false);
+}
+
+// The rum is asked before it is drunk: while none of the heroes' men in the scene
+// misses hit points, neither the button, nor the key, nor the inventory drinks it.
+TEST_F(LandBattleHudTest, RumIsNotDrunkWhileNobodyMissesHitPoints) {
+  RegisterLuaBindings();
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  AchievementManager::GetInstance();
+  VSoundManager::GlobalManager().SetInitialized(true);
+  SoundManager::GetInstance()->AddSFXSound(SOUND_SFX_USE_GROG, "Sounds\\FX\\fx_use_grog.wav", true, false, 0.0f);
+  UnitEntity* character = PlayerCharacter("Walker", 100);
+  ASSERT_NE(character, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    auto* item = new CollectableEntityTemplate();
+    item->m_sKey = "RumPotion";
+    item->m_sCollectableScriptFile = "scripts\\Collectables\\RumPotion.lua";
+    Session()->AddCollectable(item);
+  }
+  Refresh();
+  ASSERT_FALSE(hud->GetRumButton()->isDisabled());
+  const int sounds = VSoundManager::GlobalManager().GetInstanceCount();
+  EXPECT_FALSE(hud->OnRumClicked(CEGUI::WindowEventArgs(hud->GetRumButton())));
+  EXPECT_FALSE(Session()->UseCollectableByName("RumPotion")) << "the key and the inventory use this";
+  EXPECT_EQ(Session()->GetPlayerCollectableCountByName("RumPotion"), 2);
+  EXPECT_EQ(artifacts->GetGrogCooldown(), 0.0f);
+  EXPECT_EQ(VSoundManager::GlobalManager().GetInstanceCount(), sounds);
+  EXPECT_FALSE(hud->GetRumCoolDown()->isVisible());
+
+  Wound(character);
+  EXPECT_TRUE(hud->OnRumClicked(CEGUI::WindowEventArgs(hud->GetRumButton())));
+  EXPECT_EQ(Session()->GetPlayerCollectableCountByName("RumPotion"), 1);
+  EXPECT_GT(artifacts->GetGrogCooldown(), 0.0f);
+  EXPECT_EQ(VSoundManager::GlobalManager().GetInstanceCount(), sounds + 1);
+  EXPECT_TRUE(hud->GetRumCoolDown()->isVisible());
   VSoundManager::GlobalManager().SetInitialized(false);
 }
 

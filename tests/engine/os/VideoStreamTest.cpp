@@ -1,13 +1,17 @@
 // Video files against the engine clock: the format handed to the sink, the newest
 // due frame only, pausing, seeking and stopping; a clip's sound track read as samples.
 #include "engine/base/VisTimer.h"
+#include "engine/os/VFfmpegLog.h"
 #include "engine/os/VVideoStream.h"
+#include "support/LogCapture.h"
 #include "support/VideoClips.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -171,6 +175,77 @@ TEST(VideoSoundTrackTest, AClipCutAfterItsHeaderYieldsNoSamples) {
   track->Seek(0);
   EXPECT_EQ(track->Read(samples.data(), 1000), 0);
   std::remove(cut.c_str());
+}
+
+// The intro's sound track with other channel and rate fields in its wave format
+// header, as damage would leave them.
+bool MakeClipSoundHeader(const std::string& from, const std::string& to, unsigned channels, unsigned rate) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t header = ClipHeaderSize(bytes);
+  for (size_t i = 0; i + 8 <= header; ++i) {
+    const unsigned was = bytes[i + 4] | bytes[i + 5] << 8 | bytes[i + 6] << 16 | (unsigned)bytes[i + 7] << 24;
+    if (bytes[i] != 0x61 || bytes[i + 1] != 0x01 || bytes[i + 2] != 1 || bytes[i + 3] != 0 || was != 22050) continue;
+    bytes[i + 2] = (uint8_t)channels;
+    bytes[i + 3] = (uint8_t)(channels >> 8);
+    for (int b = 0; b < 4; ++b) bytes[i + 4 + (size_t)b] = (uint8_t)(rate >> (8 * b));
+    return WriteClipBytes(to, bytes);
+  }
+  return false;
+}
+
+// FFmpeg's own reason for a damaged clip reaches the engine log, not only standard
+// error: for a sound track no decoder takes, or whose header gives no channels or no
+// rate, as the track is opened; for garbled pictures, from the decoder's thread by
+// the time the main thread has waited for the frames.
+TEST(VideoFfmpegLogTest, ADamagedClipsOwnReasonIsInTheLog) {
+  const std::string broken = ::testing::TempDir() + "brinemark_damaged_" + std::to_string(getpid()) + ".wmv";
+  const std::string intro = Clip("cutscenes/intro_movie.wmv");
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+    const char* reason;
+  } tracks[] = {
+      {"unknown codec", [&] { return MakeClipSoundUndecodable(intro, broken); },
+       "Could not find codec parameters for stream 1"},
+      {"no channels", [&] { return MakeClipSoundHeader(intro, broken, 0, 22050); }, "unspecified number of channels"},
+      {"no rate", [&] { return MakeClipSoundHeader(intro, broken, 1, 0); }, "Invalid sample rate: 0"},
+  };
+  for (const auto& c : tracks) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.make());
+    LogCapture log;
+    EXPECT_EQ(VVideoStream::OpenSoundTrack(broken.c_str()), nullptr);
+    const std::vector<std::string> said = log.Matching(c.reason);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0].rfind("Warning: FFmpeg (asf): ", 0), 0u) << said[0];
+  }
+
+  std::vector<uint8_t> bytes = ReadClipBytes(Clip("cutscenes/Menuvideo.wmv"));
+  const size_t header = ClipHeaderSize(bytes);
+  ASSERT_GT(header, 0u);
+  for (size_t i = header + 200; i < bytes.size(); i += 7) bytes[i] ^= 0x5A;
+  ASSERT_TRUE(WriteClipBytes(broken, bytes));
+  LogCapture log;
+  {
+    VVideoStream stream;
+    RecordingSink sink;
+    ASSERT_TRUE(stream.Open(broken.c_str()));
+    ASSERT_TRUE(stream.Connect(&sink));
+    EXPECT_FALSE(log.Contains("FFmpeg (wmv2)")) << "no picture decoded yet";
+    ASSERT_TRUE(stream.Run());
+    Vision::Timer.SetFixedTimeStep(0.25f);
+    for (int i = 0; i < 6; ++i) {
+      Vision::Timer.Update();
+      EXPECT_TRUE(stream.WaitForDueFrames(10000));
+    }
+    Vision::Timer.SetFixedTimeStep(0.0f);
+  }
+  EXPECT_TRUE(log.Contains("Warning: FFmpeg (wmv2): "));
+  for (const std::string& line : log.Lines()) {
+    EXPECT_LE(line.size(), std::string("Warning: ").size() + VFfmpegLog::kMaxLineBytes);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "one message, one line";
+  }
+  std::remove(broken.c_str());
 }
 
 }  // namespace
