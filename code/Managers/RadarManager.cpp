@@ -4,6 +4,7 @@
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
+#include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "gui/FrameRadar.h"
 #include "gui/GUIManager.h"
@@ -262,11 +263,20 @@ void RadarManager::Update() {
   m_fPulsePhase += Vision::Timer.GetTimeDifference();
   if (m_fPulsePhase > kPulseWrap) m_fPulsePhase = 0.0f;
   const float pulse = std::min(std::sin(4.0f * m_fPulsePhase) + 1.2f, 1.0f);
+  const bool onWorldMap = GameManager::GetInstance()->GetLocation() == 0;
 
   for (auto it = m_markers.begin(); it != m_markers.end();) {
     RadarMarker& marker = *it;
     FrameRadar* indicator = marker.indicator;
     if (!indicator) {
+      ++it;
+      continue;
+    }
+    // A town stands on the world map only (elsewhere it is hidden): no other
+    // scene holds the target, so nothing points to it there.
+    if (!onWorldMap && marker.entity && marker.entity->IsOfType(TownEntity::GetClassTypeId())) {
+      indicator->SetVisible(false);
+      marker.onBorder = false;
       ++it;
       continue;
     }

@@ -13,6 +13,10 @@
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
 #include "core/VisMainApp.h"
+#include "entities/Nation.h"
+#include "entities/ShipEntity.h"
+#include "entities/ShipStats.h"
+#include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "gui/FrameRadar.h"
 
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -88,11 +93,25 @@ class RadarManagerTest : public ::testing::Test {
     const CEGUI::UVector2 p = indicator->GetRootWindow()->getPosition();
     return CEGUI::Vector2f(p.d_x.d_offset, p.d_y.d_offset);
   }
+  // At sea the player's entity is his ship: nation 1's ship whose record says so.
+  void SailPlayerShip() {
+    GameManager* game = GameManager::GetInstance();
+    game->AddNation(new Nation(0, "None"));
+    game->AddNation(new Nation(1, "Player"));
+    auto* ship = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+    shipRecord = std::make_unique<ShipStats>();
+    shipRecord->SetPlayerShip(true);
+    ship->SetNation(1);
+    ship->SetStats(shipRecord.get());
+    game->GetNation(1)->AddShip(ship);
+  }
+
 
   GuiTestEnvironment env;
   GUIManager* gui = nullptr;
   RadarManager* radar = RadarManager::GetInstance();
   UnitEntity* hero = nullptr;
+  std::unique_ptr<ShipStats> shipRecord;
 };
 
 TEST_F(RadarManagerTest, OneMarkerPerEntityAndTheAttackAlertReplacesTheSelectionMark) {
@@ -204,6 +223,33 @@ TEST_F(RadarManagerTest, TheBorderFollowsAChangeOfResolution) {
   EXPECT_FLOAT_EQ(radar->GetBorder().corners[2].x, 1600.0f - 31.0f);
   EXPECT_FLOAT_EQ(radar->GetBorder().corners[2].y, 900.0f - 31.0f);
   EXPECT_FLOAT_EQ(radar->GetBorder().centreX, 800.0f);
+}
+
+// Towns stand on the world map; every other scene hides them (and holds no town of
+// its own on the map's chart): a mission's town is pointed to on the world map only.
+TEST_F(RadarManagerTest, ATownIsPointedToOnTheWorldMapOnly) {
+  SailPlayerShip();
+  TownEntity* town = static_cast<TownEntity*>(Vision::Game.CreateEntity("TownEntity", kRight));
+  UnitEntity* unit = MakeUnit(kBelow);
+  radar->Add(town, TRACK_TARGET);
+  radar->Add(unit, TRACK_TARGET);
+  const FrameRadar* townCross = radar->FindMarker(town)->indicator;
+  const FrameRadar* unitCross = radar->FindMarker(unit)->indicator;
+  struct Step {
+    int location;
+    bool townShown;
+  } steps[] = {{0, true}, {2, false}, {1, false}, {0, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.location);
+    GameManager::GetInstance()->SetLocation(step.location);
+    Update();
+    EXPECT_EQ(townCross->GetRootWindow()->isVisible(), step.townShown);
+    EXPECT_EQ(radar->FindMarker(town)->onBorder, step.townShown);
+    // Anything else is pointed to wherever it is.
+    EXPECT_TRUE(unitCross->GetRootWindow()->isVisible());
+    EXPECT_TRUE(unitCross->GetCross()->isVisible());
+  }
+  EXPECT_TRUE(townCross->GetCross()->isVisible());
 }
 
 TEST_F(RadarManagerTest, AClickOnAUnitIndicatorMakesTheCameraFollowIt) {
