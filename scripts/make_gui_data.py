@@ -5,6 +5,7 @@ screens (PNG data under the .dds names the game asks for; CEGUI reads pictures b
 content) and the hardware-cursor textures (uncompressed 32-bit TGA).
 
 Run from anywhere: python3 scripts/make_gui_data.py. The output is committed."""
+import math
 import os
 import struct
 import zlib
@@ -441,18 +442,59 @@ def radar_imagesets():
         return (40, 55, 70, 220)
     png("textures/radar/LandRadarMarker.png", 64, 64, land_marker)
 
-    # A marked place at sea on the world map: a gold cross on the same dark disc.
-    def marked_place(x, y):
-        u, v = x - 31.5, y - 31.5
-        d = (u * u + v * v) ** 0.5
-        if d > 26:
-            return (0, 0, 0, 0)
-        if d > 23:
-            return (20, 15, 10, 255)
-        if d < 17 and (abs(u - v) < 4 or abs(u + v) < 4):
-            return (240, 200, 60, 255)
-        return (40, 55, 70, 220)
-    png("textures/radar/MarkedPlaceMarker.png", 64, 64, marked_place)
+    # The marked places at sea on the world map: each a gold sign of its own on the
+    # same dark disc, so that markers side by side on the border tell their places
+    # apart: crossed swords (the sea battle), a tentacle (the kraken's sea), a crown
+    # (the queen's isle) and a whale's tail (the whalers' water).
+    gold = (240, 200, 60, 255)
+
+    def marked_place(sign):
+        def draw(x, y):
+            u, v = x - 31.5, y - 31.5
+            d = (u * u + v * v) ** 0.5
+            if d > 26:
+                return (0, 0, 0, 0)
+            if d > 23:
+                return (20, 15, 10, 255)
+            return gold if sign(u, v) else (40, 55, 70, 220)
+        return draw
+
+    def triangle(u, v, a, b, c):
+        def side(p, q):
+            return (q[0] - p[0]) * (v - p[1]) - (q[1] - p[1]) * (u - p[0])
+        s1, s2, s3 = side(a, b), side(b, c), side(c, a)
+        return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
+
+    def swords(u, v):
+        blade = abs(u - v) < 2.5 or abs(u + v) < 2.5
+        guard = (abs(u + v + 16) < 2.5 and abs(u - v) < 9) or (abs(u - v - 16) < 2.5 and abs(u + v) < 9)
+        return (blade and abs(u) < 13 and abs(v) < 13 and v > -13) or guard
+
+    def tentacle(u, v):
+        if v < -16 or v > 15:
+            return False
+        width = 1.5 + (v + 16) * 0.12
+        return abs(u - 7 * math.sin((v + 16) / 6.0)) < width
+
+    def crown(u, v):
+        band = 0 <= v <= 9 and abs(u) <= 14
+        spikes = any(triangle(u, v, (cx - 5, 1), (cx, -15), (cx + 5, 1)) for cx in (-10, 0, 10))
+        tips = any((u - cx) ** 2 + (v + 15) ** 2 < 7 for cx in (-10, 0, 10))
+        return band or spikes or tips
+
+    def whale_tail(u, v):
+        stem = abs(u) < 2.5 + v * 0.12 and 0 <= v <= 16
+
+        def fluke(side):
+            # A leaf from the stem's top up and out.
+            du, dv = side * u - 9.0, v + 5.0
+            a = (du * 18 + dv * -12) / 21.6
+            b = (-du * -12 + dv * 18) / 21.6
+            return (a / 11.5) ** 2 + (b / 5.0) ** 2 <= 1.0
+        return stem or fluke(1) or fluke(-1)
+
+    for name, sign in (("SeaBattle", swords), ("Kraken", tentacle), ("Queen", crown), ("Whalers", whale_tail)):
+        png("textures/radar/MarkedPlace%s.png" % name, 64, 64, marked_place(sign))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "Managers/LandRadarManager.h"
 
 #include "core/GameManager.h"
+#include "gui/GUIManager.h"
 #include "Managers/SaveGameManager.h"
 
 #include "engine/Vision.h"
@@ -64,6 +65,12 @@ void LandRadarManager::Update() {
   if (!game->GetPlayerEntity()) return;
   m_border.Set((float)std::max(0, VVideo::GetCurrentWidth()), (float)std::max(0, VVideo::GetCurrentHeight()), kNear,
                kTop, kFar, kFar);
+  // Clear of the HUD's panels, the sea radar's indicators and each other.
+  std::vector<ScreenRect> taken;
+  if (RadarManager::HasInstance())
+    taken = RadarManager::GetInstance()->GetTakenRects();
+  else if (GUIManager::HasInstance())
+    GUIManager::GetInstance()->CollectHudPanels(taken);
   for (LandRadarMarker& marker : m_markers) {
     if (!marker.entity || !marker.mask) continue;
     // Towns are found on the world map only.
@@ -74,6 +81,11 @@ void LandRadarManager::Update() {
     float x = 0.0f, y = 0.0f, hitX = 0.0f, hitY = 0.0f;
     RadarManager::ProjectToScreen(marker.entity->GetPosition(), x, y);
     if (m_border.FindHit(x, y, hitX, hitY)) {
+      float w = 0.0f, h = 0.0f;
+      marker.mask->GetTargetSize(w, h);
+      const ScreenRect box{0.0f, 0.0f, w, h};
+      m_border.KeepClear(hitX, hitY, box, taken);
+      taken.push_back(ScreenRect{hitX, hitY, hitX + w, hitY + h});
       marker.mask->SetVisible(true);
       marker.mask->SetPos(hitX, hitY);
     } else {

@@ -4,6 +4,7 @@
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
+#include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "gui/FrameRadar.h"
 #include "gui/GUIManager.h"
@@ -23,6 +24,8 @@ const float kPulseWrap = 6.283f;
 const float kNoBlueprint = 100000.0f;
 // A point behind the camera is pushed this far out along its side.
 const float kBehindDistance = 1.0e6f;
+// The walk along the border to a clear place, in pixels a step.
+const float kClearStep = 4.0f;
 
 bool SamePlace(const VisVector_cl& a, const VisVector_cl& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -70,6 +73,58 @@ bool RadarBorder::FindHit(float x, float y, float& hitX, float& hitY) const {
     found = true;
   }
   return found;
+}
+
+bool RadarBorder::KeepClear(float& x, float& y, const ScreenRect& box, const std::vector<ScreenRect>& taken) const {
+  auto clearAt = [&](float px, float py) {
+    const ScreenRect drawn{px + box.left, py + box.top, px + box.right, py + box.bottom};
+    return std::none_of(taken.begin(), taken.end(), [&](const ScreenRect& t) { return drawn.Overlaps(t); });
+  };
+  if (clearAt(x, y)) return true;
+
+  // The border as one closed path: its edges' lengths and where (x, y) lies on it.
+  float lengths[4];
+  float perimeter = 0.0f, start = 0.0f, nearest = -1.0f;
+  for (int i = 0; i < 4; ++i) {
+    const VisVector_cl& a = corners[i];
+    const VisVector_cl& b = corners[(i + 1) % 4];
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    lengths[i] = std::sqrt(ex * ex + ey * ey);
+    if (lengths[i] > 0.0f) {
+      const float t = std::clamp(((x - a.x) * ex + (y - a.y) * ey) / (lengths[i] * lengths[i]), 0.0f, 1.0f);
+      const float dx = a.x + t * ex - x, dy = a.y + t * ey - y;
+      const float distance = dx * dx + dy * dy;
+      if (nearest < 0.0f || distance < nearest) {
+        nearest = distance;
+        start = perimeter + t * lengths[i];
+      }
+    }
+    perimeter += lengths[i];
+  }
+  if (perimeter <= 0.0f) return false;
+  auto pointAt = [&](float along, float& px, float& py) {
+    along = std::fmod(along, perimeter);
+    if (along < 0.0f) along += perimeter;
+    int i = 0;
+    while (i < 3 && along > lengths[i]) along -= lengths[i++];
+    const VisVector_cl& a = corners[i];
+    const VisVector_cl& b = corners[(i + 1) % 4];
+    const float t = lengths[i] > 0.0f ? std::min(along / lengths[i], 1.0f) : 0.0f;
+    px = a.x + t * (b.x - a.x);
+    py = a.y + t * (b.y - a.y);
+  };
+  // Both ways round at once, so the nearest clear place wins.
+  for (float d = kClearStep; d <= perimeter * 0.5f; d += kClearStep) {
+    for (float along : {start + d, start - d}) {
+      float px = 0.0f, py = 0.0f;
+      pointAt(along, px, py);
+      if (!clearAt(px, py)) continue;
+      x = px;
+      y = py;
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,11 +317,25 @@ void RadarManager::Update() {
   m_fPulsePhase += Vision::Timer.GetTimeDifference();
   if (m_fPulsePhase > kPulseWrap) m_fPulsePhase = 0.0f;
   const float pulse = std::min(std::sin(4.0f * m_fPulsePhase) + 1.2f, 1.0f);
+  // Indicators on the border keep clear of the HUD's panels and of each other.
+  m_taken.clear();
+  if (GUIManager::HasInstance()) GUIManager::GetInstance()->CollectHudPanels(m_taken);
+  const float half = FrameRadar::SIZE * 0.5f;
+  const ScreenRect box{-half, -half, half, half};
+  const bool onWorldMap = GameManager::GetInstance()->GetLocation() == 0;
 
   for (auto it = m_markers.begin(); it != m_markers.end();) {
     RadarMarker& marker = *it;
     FrameRadar* indicator = marker.indicator;
     if (!indicator) {
+      ++it;
+      continue;
+    }
+    // A town stands on the world map only (elsewhere it is hidden): no other
+    // scene holds the target, so nothing points to it there.
+    if (!onWorldMap && marker.entity && marker.entity->IsOfType(TownEntity::GetClassTypeId())) {
+      indicator->SetVisible(false);
+      marker.onBorder = false;
       ++it;
       continue;
     }
@@ -287,6 +356,8 @@ void RadarManager::Update() {
       }
       x = hitX;
       y = hitY;
+      m_border.KeepClear(x, y, box, m_taken);
+      m_taken.push_back(ScreenRect{x + box.left, y + box.top, x + box.right, y + box.bottom});
       // Written when a target leaves the screen, not on every frame it stays off.
       if (!marker.onBorder)
         Vision::Error.SystemMessage("RadarManager: kind %d indicator on the screen border at (%.0f, %.0f)", marker.kind,

@@ -37,6 +37,14 @@ struct RadarMarker {
   bool onBorder = false;
 };
 
+// A rectangle on the screen, in pixels.
+struct ScreenRect {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+  bool Overlaps(const ScreenRect& other) const {
+    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+  }
+};
+
 // The screen border both radars pin their markers to: the screen centre and the
 // four corners of a rectangle in pixels (top-left, top-right, bottom-right,
 // bottom-left).
@@ -51,6 +59,11 @@ struct RadarBorder {
   // The point where the ray from the centre through (x, y) leaves the rectangle,
   // nearest to the centre; false when (x, y) lies inside (no edge is crossed before it).
   bool FindHit(float x, float y, float& hitX, float& hitY) const;
+  // The marker drawn at the border point (x, y) covers 'box' moved by (x, y). When
+  // that overlaps a taken rectangle (a HUD panel, a marker placed before), the
+  // point moves along the border to the nearest place where it overlaps none;
+  // false, the point unchanged, when there is no such place.
+  bool KeepClear(float& x, float& y, const ScreenRect& box, const std::vector<ScreenRect>& taken) const;
 };
 
 class RadarManager : public Singleton<RadarManager>, public IVisCallbackHandler_cl {
@@ -106,6 +119,9 @@ class RadarManager : public Singleton<RadarManager>, public IVisCallbackHandler_
   bool IsScreenGeometryReady() const { return m_bGeometryReady; }
   void InvalidateScreenGeometry() { m_bGeometryReady = false; }
   const RadarBorder& GetBorder() const { return m_border; }
+  // What the last update placed on the screen border, and the HUD panels it kept
+  // clear of: the land radar keeps clear of them too.
+  const std::vector<ScreenRect>& GetTakenRects() const { return m_taken; }
 
   // Places every indicator; nothing without a player entity.
   void Update();
@@ -125,6 +141,7 @@ class RadarManager : public Singleton<RadarManager>, public IVisCallbackHandler_
   std::vector<RadarMarker>::iterator Erase(std::vector<RadarMarker>::iterator it);
 
   std::vector<RadarMarker> m_markers;
+  std::vector<ScreenRect> m_taken;
   RadarBorder m_border;
   bool m_bGeometryReady = false;
   float m_fPulsePhase = 0.0f;

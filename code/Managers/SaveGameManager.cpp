@@ -67,7 +67,7 @@ void ReturnToTown(const VString& key) {
 
 }  // namespace
 
-int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot) {
+int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot, bool keepRunningGame) {
   GUIManager* gui = GUIManager::GetInstance();
   MissionManager& missions = MissionManager::GlobalManager();
   std::vector<uint8_t> bytes;
@@ -77,27 +77,29 @@ int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot) {
     strcat(path, ".gam");
     readable = save_file::ReadWholeFile(path, bytes) && CheckSaveGameBytes(bytes);
   }
+  const bool running = GameSessionManager::HasInstance();
+  const bool keep = running && keepRunningGame;
   if (!readable) {
-    // Nothing has changed: what runs goes on.
+    // Nothing has changed: what runs goes on, or ends when it is not to go on.
     Vision::Error.Warning("LoadSlotIntoNewCampaign(%d): the save game cannot be loaded", slot);
+    if (running && !keep) missions.EndCampaign(true, false);
     gui->ShowMessage("str_LOAD_GAME_FAILED", kFailureNoticeSeconds, kFailureNoticeFade);
     return 0;
   }
 
   // The running campaign is kept in memory, in the form of a save game, until the
   // slot has been read whole.
-  const bool running = GameSessionManager::HasInstance();
-  const std::vector<uint8_t> kept = running ? WriteSaveGameBytes() : std::vector<uint8_t>();
-  const VString town = running ? CurrentTownKey() : VString();
+  const std::vector<uint8_t> kept = keep ? WriteSaveGameBytes() : std::vector<uint8_t>();
+  const VString town = keep ? CurrentTownKey() : VString();
   if (running) missions.EndCampaign(false, false);
   StartFreshCampaign();
   Vision::Error.SystemMessage("LoadSlotIntoNewCampaign(%d): \"%s\"", slot, path);
   if (ReadSaveGameBytes(bytes)) return 1;
 
   Vision::Error.Warning("LoadSlotIntoNewCampaign(%d): the save game failed while being read; %s", slot,
-                        running ? "the running game is restored" : "back to the main menu");
+                        keep ? "the running game is restored" : "back to the main menu");
   bool restored = false;
-  if (running && !kept.empty()) {
+  if (keep && !kept.empty()) {
     missions.EndCampaign(false, false);
     StartFreshCampaign();
     restored = ReadSaveGameBytes(kept) == 1;

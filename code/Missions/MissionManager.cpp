@@ -306,7 +306,11 @@ void MissionManager::UpdateMissions() {
   if (anyTracked) return;
   for (MissionData& row : m_ongoing) {
     if (!row.mission) continue;
-    row.mission->SetTracking(true);
+    // Asked where its target is at once: the radar and the map point the way from
+    // the moment the story moves on, not only after a load.
+    BaseMissionProto* tracked = row.mission;
+    tracked->SetTracking(true);
+    tracked->CallScriptFunction("UpdateTracking");
     break;
   }
 }

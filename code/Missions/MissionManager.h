@@ -97,7 +97,8 @@ class MissionManager : public IVisCallbackHandler_cl {
   // Some ongoing mission other than id (any with -1) holds a conversation.
   bool HasMissionStartedConversation(int id) const;
 
-  // The per-frame pass: closes completed and failed missions, keeps one tracked.
+  // The per-frame pass: closes completed and failed missions, keeps one tracked (a
+  // mission tracked anew is asked where its target is).
   void UpdateMissions();
   // The frame's work of the scene update: the pass, then a requested level.
   void Update();

@@ -348,15 +348,18 @@ void GameManager::UpdateCountdowns(float dt) {
     Vision::Camera.SetPosition(Vision::Camera.GetPosition() + main->GetCameraDirection() * (5.0f * dt));
     if (m_fPlayerDiedCountdown < 0.0f) {
       m_fPlayerDiedCountdown = 0.0f;
-      // The newest save is loaded; without one that loads the campaign starts afresh.
+      // The tale goes on from the newest save; without one that loads it ends, and
+      // the player is back at the title, where he may start anew or load.
       SaveGameManagerProto* saves = SaveGameManagerProto::GetInstance();
-      const int newest = saves->GetNewestSlot();
       GUIManager* gui = GUIManager::GetInstance();
-      if (newest <= 0 || !saves->LoadSlotIntoNewCampaign(newest)) {
-        MissionManager& missions = MissionManager::GlobalManager();
-        missions.EndCampaign(false, false);
-        gui->ShowFrame(WT_BATTLE_HUD);
-        missions.StartCampaign();
+      const int newest = saves->GetNewestSlot();
+      if (newest >= 1) {
+        // The campaign started for the load put up the loading screen; the game
+        // read, it goes as it does when the title's Continue loads.
+        if (saves->LoadSlotIntoNewCampaign(newest, false)) gui->HideLoadingScreen(5.0f, 1.0f);
+      } else {
+        gui->CloseAllWindows();
+        MissionManager::GlobalManager().EndCampaign(true, false);
       }
       gui->CloseWindow(WT_FADE_OUT, false);
     }

@@ -1219,6 +1219,37 @@ FrameRadar* GUIManager::ShowRadarIndicator(int) {
   return indicator;
 }
 
+namespace {
+// Everything under the window that draws: a plain container draws nothing of its own.
+void CollectDrawnRects(const CEGUI::Window* window, std::vector<ScreenRect>& out) {
+  for (size_t i = 0, n = window->getChildCount(); i < n; ++i) {
+    const CEGUI::Window* child = window->getChildAtIdx(i);
+    if (!child->isVisible()) continue;
+    if (child->getType() != "DefaultWindow") {
+      const CEGUI::Rectf area = child->getUnclippedOuterRect().get();
+      if (area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+        out.push_back(ScreenRect{area.left(), area.top(), area.right(), area.bottom()});
+    }
+    CollectDrawnRects(child, out);
+  }
+}
+}  // namespace
+
+void GUIManager::CollectHudPanels(std::vector<ScreenRect>& out) {
+  static const WINDOW_TYPES kHeadUp[] = {WT_BATTLE_HUD, WT_LAND_BATTLE_HUD, WT_POTION_HUD, WT_MISSION_LOAD_BAR,
+                                         WT_TUTORIAL};
+  std::vector<const BaseWindow*> frames;
+  for (WINDOW_TYPES type : kHeadUp) frames.push_back(FindWindowA(type));
+  // The tool bar is kept aside from the frame table.
+  frames.push_back(m_pToolbar);
+  for (const BaseWindow* frame : frames) {
+    const CEGUI::Window* root = frame ? frame->GetRootWindow() : nullptr;
+    // Only a frame on the screen: shown, and in the GUI's tree.
+    if (!root || !root->getParent() || !root->isEffectiveVisible()) continue;
+    Try("HUD panels", [&] { CollectDrawnRects(root, out); });
+  }
+}
+
 void GUIManager::UpdateRadarIndicators(VCallback* sender) {
   if (sender == &Vision::Callbacks.OnUpdateSceneBegin) {
     for (FrameRadar* indicator : m_radarIndicators) indicator->OnBeforeSceneUpdate();

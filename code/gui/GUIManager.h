@@ -15,6 +15,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace CEGUI {
 class DefaultLogger;
@@ -25,6 +26,7 @@ class Window;
 }  // namespace CEGUI
 
 class BaseWindow;
+struct ScreenRect;
 class ShipEntity;
 class TownEntity;
 class FrameInGameMessages;
@@ -128,6 +130,9 @@ class GUIManager : public Singleton<GUIManager>, public IVisCallbackHandler_cl {
   // destroyed after the GUI update.
   FrameRadar* ShowRadarIndicator(int kind);
   const std::list<FrameRadar*>& GetRadarIndicators() const { return m_radarIndicators; }
+  // The screen rectangles of what the shown head-up frames draw (panels, buttons,
+  // bars, texts), which markers on the screen border keep clear of.
+  void CollectHudPanels(std::vector<ScreenRect>& out);
 
   // The mission load bar: with show, opened on top (over a current frame) and given
   // the progress and the localised key; without, closed when visible.

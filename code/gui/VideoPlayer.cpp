@@ -21,6 +21,7 @@
 #include <CEGUI/Window.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -237,6 +238,9 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
   m_spScreenMask->SetPos(0.0f, 0.0f);
   m_spScreenMask->SetTargetSize((float)VVideo::GetCurrentWidth(), (float)VVideo::GetCurrentHeight());
   m_spScreenMask->SetFiltering(true);
+  // Over every other mask: the markers of the campaign that starts under a
+  // cutscene must not show on its picture.
+  m_spScreenMask->SetOrder(std::numeric_limits<int>::max());
   m_spScreenMask->SetVisible(true);
 
   SoundManager* sound = SoundManager::GetInstance();

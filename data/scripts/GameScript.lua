@@ -260,28 +260,11 @@ local function FillTheSea()
   print("Content: " .. treasures .. " sea treasures and " .. bottles .. " message bottles afloat")
 end
 
--- A new game's first mission is tracked by the mission pass after the start, which
--- does not ask the mission where its target is (a loaded game does): the tick asks
--- once that pass has run, so the radar shows the way from the first moment.
-local TRACKING_UPDATE_TICKS = 2
-local trackingUpdateTicks = 0
-
-local function UpdateFirstTracking()
-  if trackingUpdateTicks <= 0 then
-    return
-  end
-  trackingUpdateTicks = trackingUpdateTicks - 1
-  if trackingUpdateTicks == 0 then
-    MissionManager.UpdateSelectedMissionTracking()
-  end
-end
-
 -- A new campaign, once the world map is loaded: the player's ship and the sea's life.
 function StartGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = OPENING_CONVERSATION_TICKS
-  trackingUpdateTicks = TRACKING_UPDATE_TICKS
   FillMusicPlaylist()
   local ship = GameManager.CreateShip("PlayerShip", PLAYER_SHIP_SCRIPT, PLAYER_SHIP_START, 0, NATION_PLAYER, true)
   if ship ~= nil then
@@ -296,7 +279,6 @@ function EndGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = 0
-  trackingUpdateTicks = 0
   FindsForget()
 end
 
@@ -378,7 +360,6 @@ end
 
 function OnThink()
   EndOpeningConversation()
-  UpdateFirstTracking()
   FindsThink()
   local location = GameManager.GetPlayerLocation()
   SeaPlacesTick(location)

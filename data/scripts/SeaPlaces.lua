@@ -4,10 +4,14 @@
 
 -- The buoy at each marked place in the world map's scene, and the picture of the
 -- screen-border marker that points the way to it while it is out of sight (the
--- land radar's markers, which show on the world map too).
-local MARKED_PLACE_BUOYS = {"MarkedSpot_SeaBattle", "MarkedSpot_Kraken", "MarkedSpot_Queen",
-                           "MarkedSpot_Whalers"}
-local MARKED_PLACE_MARKER = "gui\\textures\\radar\\MarkedPlaceMarker.png"
+-- land radar's markers, which show on the world map too): each place its own gold
+-- sign, which the welcome screen names.
+local MARKED_PLACES = {
+  {"MarkedSpot_SeaBattle", "gui\\textures\\radar\\MarkedPlaceSeaBattle.png"},
+  {"MarkedSpot_Kraken", "gui\\textures\\radar\\MarkedPlaceKraken.png"},
+  {"MarkedSpot_Queen", "gui\\textures\\radar\\MarkedPlaceQueen.png"},
+  {"MarkedSpot_Whalers", "gui\\textures\\radar\\MarkedPlaceWhalers.png"},
+}
 
 -- What a won fight pays, told in a line as it is won.
 SEA_BATTLE_PRIZE_MONEY = 150
@@ -25,10 +29,10 @@ end
 
 local function ShowMarkedPlaces()
   local shown = 0
-  for _, key in ipairs(MARKED_PLACE_BUOYS) do
-    local buoy = Game.GetEntity(key)
+  for _, place in ipairs(MARKED_PLACES) do
+    local buoy = Game.GetEntity(place[1])
     if buoy ~= nil then
-      GameManager.AddToRadar(buoy, MARKED_PLACE_MARKER)
+      GameManager.AddToRadar(buoy, place[2])
       shown = shown + 1
     end
   end

@@ -999,6 +999,11 @@ TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorde
   }
   EXPECT_EQ(places, (std::set<std::string>{"seabattle01-sea", "krakensea-sea", "queenisle", "whalers-sea"}));
   EXPECT_EQ(radar->GetNumMarkers(), 4) << "each once";
+  // Side by side on one border, each tells its place by a picture of its own.
+  std::set<std::string> pictures;
+  for (int i = 0; i < radar->GetNumMarkers(); ++i)
+    pictures.insert(radar->GetMarker(i)->mask->GetTextureObject()->GetFilename());
+  EXPECT_EQ(pictures.size(), 4u);
 
   // Into a sea battle, which has no buoys, and back to a world map loaded anew.
   LoadSeaBattle();

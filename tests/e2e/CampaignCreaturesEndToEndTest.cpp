@@ -57,8 +57,10 @@ TEST(CampaignCreaturesEndToEnd, HeadlessTheNewWorldHasTreasureABearingAndShipsSa
   ASSERT_GE(campaign, 0);
   EXPECT_GE(Find(log, "Lua: Content: 6 sea treasures and 3 message bottles afloat"), 0);
   // The first mission's target (the town, off the screen) shows on the radar's
-  // border as soon as the new game begins, as it does after a load.
-  EXPECT_GE(Find(log, "RadarManager: kind 0 indicator on the screen border", campaign), 0);
+  // border as soon as the new game begins (in the frames its start draws), as it
+  // does after a load.
+  const int starting = Find(log, "MissionManager::StartCampaign()");
+  EXPECT_GE(Find(log, "RadarManager: kind 0 indicator on the screen border", starting), 0);
   // The content script's first ship sails into the sea camera's view, not only
   // into the world.
   const int sailsIn = Find(log, "Lua: Content: ship ContentShip1 sails in", campaign);

@@ -131,6 +131,13 @@ TEST(CampaignTownEndToEnd, HeadlessTheShipSailsIntoSaltmarshAndTheLeaveButtonBri
        "GameSessionManager::LoadScene() Enter Scene", "GameSessionManager::LoadScene() Render Frame",
        "GameSessionManager::LoadScene() Done.", "SaveGame(20)"});
   ASSERT_GE(back, 0);
+  // The next voyage is tracked the moment the story moves on: ashore nothing points
+  // to Fort Amber (a town stands on the world map only); back at sea the radar does.
+  const char* const pointed = "RadarManager: kind 0 indicator on the screen border";
+  const int leaving = Find(log, "GameManager::Teleport(scenes\\world01\\World.vscene)", inTown);
+  const int atSea = Find(log, "GameSessionManager::LoadScene() Location World", leaving);
+  EXPECT_EQ(Count(log, pointed, inTown, atSea), 0);
+  EXPECT_GT(Find(log, pointed, atSea), atSea);
   // Visiting again does not find the town anew.
   EXPECT_EQ(Count(log, "Lua: Saltmarsh: found"), 1);
   EXPECT_EQ(Count(log, "GameManager: to town"), 1) << "the ship is not sent into the town again on its return";

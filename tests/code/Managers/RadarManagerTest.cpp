@@ -13,8 +13,13 @@
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
 #include "core/VisMainApp.h"
+#include "entities/Nation.h"
+#include "entities/ShipEntity.h"
+#include "entities/ShipStats.h"
+#include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "gui/FrameRadar.h"
+#include "gui/FrameToolBar.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VisRenderContext.h"
@@ -24,7 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -59,6 +66,7 @@ class RadarManagerTest : public ::testing::Test {
   void TearDown() override {
     Vision::Game.RemoveAllEntities();
     Vision::Game.FreeRemovedEntities();
+    LandRadarManager::CleanInstance();
     RtsManager::GlobalManager().OneTimeDeInit();
     GameManager::CleanInstance();
     VSoundManager::GlobalManager().SetInitialized(false);
@@ -88,11 +96,38 @@ class RadarManagerTest : public ::testing::Test {
     const CEGUI::UVector2 p = indicator->GetRootWindow()->getPosition();
     return CEGUI::Vector2f(p.d_x.d_offset, p.d_y.d_offset);
   }
+  static ScreenRect Drawn(const FrameRadar* indicator) {
+    const CEGUI::Vector2f at = TopLeft(indicator);
+    return ScreenRect{at.d_x, at.d_y, at.d_x + FrameRadar::SIZE, at.d_y + FrameRadar::SIZE};
+  }
+  static ScreenRect Drawn(const VisScreenMask_cl* mask) {
+    float x = 0, y = 0, w = 0, h = 0;
+    mask->GetPos(x, y);
+    mask->GetTargetSize(w, h);
+    return ScreenRect{x, y, x + w, y + h};
+  }
+  static ScreenRect Drawn(const CEGUI::Window* widget) {
+    const CEGUI::Rectf r = widget->getUnclippedOuterRect().get();
+    return ScreenRect{r.left(), r.top(), r.right(), r.bottom()};
+  }
+  // At sea the player's entity is his ship: nation 1's ship whose record says so.
+  void SailPlayerShip() {
+    GameManager* game = GameManager::GetInstance();
+    game->AddNation(new Nation(0, "None"));
+    game->AddNation(new Nation(1, "Player"));
+    auto* ship = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+    shipRecord = std::make_unique<ShipStats>();
+    shipRecord->SetPlayerShip(true);
+    ship->SetNation(1);
+    ship->SetStats(shipRecord.get());
+    game->GetNation(1)->AddShip(ship);
+  }
 
   GuiTestEnvironment env;
   GUIManager* gui = nullptr;
   RadarManager* radar = RadarManager::GetInstance();
   UnitEntity* hero = nullptr;
+  std::unique_ptr<ShipStats> shipRecord;
 };
 
 TEST_F(RadarManagerTest, OneMarkerPerEntityAndTheAttackAlertReplacesTheSelectionMark) {
@@ -204,6 +239,91 @@ TEST_F(RadarManagerTest, TheBorderFollowsAChangeOfResolution) {
   EXPECT_FLOAT_EQ(radar->GetBorder().corners[2].x, 1600.0f - 31.0f);
   EXPECT_FLOAT_EQ(radar->GetBorder().corners[2].y, 900.0f - 31.0f);
   EXPECT_FLOAT_EQ(radar->GetBorder().centreX, 800.0f);
+}
+
+// Towns stand on the world map; every other scene hides them (and holds no town of
+// its own on the map's chart): a mission's town is pointed to on the world map only.
+TEST_F(RadarManagerTest, ATownIsPointedToOnTheWorldMapOnly) {
+  SailPlayerShip();
+  TownEntity* town = static_cast<TownEntity*>(Vision::Game.CreateEntity("TownEntity", kRight));
+  UnitEntity* unit = MakeUnit(kBelow);
+  radar->Add(town, TRACK_TARGET);
+  radar->Add(unit, TRACK_TARGET);
+  const FrameRadar* townCross = radar->FindMarker(town)->indicator;
+  const FrameRadar* unitCross = radar->FindMarker(unit)->indicator;
+  struct Step {
+    int location;
+    bool townShown;
+  } steps[] = {{0, true}, {2, false}, {1, false}, {0, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.location);
+    GameManager::GetInstance()->SetLocation(step.location);
+    Update();
+    EXPECT_EQ(townCross->GetRootWindow()->isVisible(), step.townShown);
+    EXPECT_EQ(radar->FindMarker(town)->onBorder, step.townShown);
+    // Anything else is pointed to wherever it is.
+    EXPECT_TRUE(unitCross->GetRootWindow()->isVisible());
+    EXPECT_TRUE(unitCross->GetCross()->isVisible());
+  }
+  EXPECT_TRUE(townCross->GetCross()->isVisible());
+}
+
+// Markers on the screen border stay off the HUD's panels (the sea HUD's panel at the
+// lower left, the tool bar's Menu button at the lower right) and off each other:
+// the sea radar's indicators and the land radar's masks alike.
+TEST_F(RadarManagerTest, BorderMarkersKeepClearOfTheHudsPanelsAndOfEachOther) {
+  SailPlayerShip();
+  GameManager::GetInstance()->SetLocation(0);
+  gui->ShowFrame(WT_BATTLE_HUD);
+  gui->ShowToolbar();
+  env.Frame();
+  std::vector<ScreenRect> panels;
+  gui->CollectHudPanels(panels);
+  const CEGUI::Window* seaPanel = gui->FindWindowA(WT_BATTLE_HUD)->GetRootWindow()->getChild("Window/BackGround");
+  const CEGUI::Window* menu = gui->GetToolbar()->GetRootWindow()->getChild("Window/ButtonOptions");
+  ASSERT_TRUE(seaPanel && menu);
+  for (const ScreenRect& wanted : {Drawn(seaPanel), Drawn(menu)}) {
+    bool found = false;
+    for (const ScreenRect& panel : panels)
+      found |= panel.left == wanted.left && panel.top == wanted.top && panel.right == wanted.right;
+    EXPECT_TRUE(found) << wanted.left << ", " << wanted.top;
+  }
+
+  // Down and to the left, behind the sea HUD's panel; down and to the right,
+  // behind the Menu button; three more straight below, on one spot of the border.
+  const VisVector_cl lowerLeft(100, 300, -150), lowerRight(100, -700, -380);
+  std::vector<UnitEntity*> targets = {MakeUnit(lowerLeft), MakeUnit(lowerRight)};
+  for (int i = 0; i < 3; ++i) targets.push_back(MakeUnit(kBelow));
+  for (UnitEntity* target : targets) radar->Add(target, TRACK_TARGET);
+  LandRadarManager* land = LandRadarManager::GetInstance();
+  std::vector<UnitEntity*> places = {MakeUnit(lowerLeft), MakeUnit(kBelow), MakeUnit(kBelow)};
+  for (UnitEntity* place : places) land->Add(place, "gui\\textures\\radar\\LandRadarMarker.png");
+  radar->Update();
+  land->Update();
+  env.Frame();
+
+  std::vector<ScreenRect> drawn;
+  for (UnitEntity* target : targets) {
+    ASSERT_TRUE(radar->FindMarker(target)->onBorder);
+    drawn.push_back(Drawn(radar->FindMarker(target)->indicator));
+  }
+  for (UnitEntity* place : places) {
+    ASSERT_TRUE(land->FindMarker(place)->mask->IsVisible());
+    drawn.push_back(Drawn(land->FindMarker(place)->mask.GetPtr()));
+  }
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(drawn[i].Overlaps(Drawn(seaPanel)));
+    EXPECT_FALSE(drawn[i].Overlaps(Drawn(menu)));
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(drawn[i].Overlaps(drawn[j])) << "with " << j;
+    // Still on the screen's edge: within the border's reach of it.
+    EXPECT_TRUE(drawn[i].top < 40.0f || drawn[i].bottom > 680.0f || drawn[i].left < 40.0f || drawn[i].right > 1240.0f);
+  }
+  // The indicator behind the panel moved up the left edge to the nearest clear place:
+  // just above the panel.
+  EXPECT_LT(drawn[0].left, 40.0f);
+  EXPECT_LE(drawn[0].bottom, Drawn(seaPanel).top);
+  EXPECT_GT(drawn[0].bottom, Drawn(seaPanel).top - 8.0f);
 }
 
 TEST_F(RadarManagerTest, AClickOnAUnitIndicatorMakesTheCameraFollowIt) {

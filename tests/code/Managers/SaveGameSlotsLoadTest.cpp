@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using archive_test::ByteWriter;
@@ -47,7 +49,9 @@ TEST_F(SaveGameCampaignTest, TheAutomaticSaveWaitsForTheLoadingScreenThenWritesS
   EXPECT_TRUE(NoticeShown("str_SAVE_GAME_FAILED"));
 }
 
-TEST_F(SaveGameCampaignTest, ALostCampaignComesBackFromTheNewestSave) {
+// The captain has fallen: the tale goes on from the newest save; without one that
+// loads it ends at the title.
+TEST_F(SaveGameCampaignTest, ALostCampaignComesBackFromTheNewestSaveOrEndsAtTheTitle) {
   StartCampaign();
   PlayerStats* player = GameSessionManager::GetInstance()->GetPlayer();
   const int start = player->GetMoney();
@@ -64,14 +68,45 @@ TEST_F(SaveGameCampaignTest, ALostCampaignComesBackFromTheNewestSave) {
   SceneFrame();
   EXPECT_TRUE(log.Contains("LoadSlotIntoNewCampaign(2)"));
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), start + 200);
+  EXPECT_FALSE(gui->IsWindowVisible(WT_MAIN_MENU));
+  EXPECT_TRUE(gui->IsWindowVisible(WT_BATTLE_HUD));
+  // The loaded game shows: the loading screen of the load goes.
+  for (int i = 0; i < 200 && gui->IsLoadingScreenVisible(); ++i) SceneFrame();
+  EXPECT_FALSE(gui->IsLoadingScreenVisible());
+  EXPECT_EQ(gui->FindWindowA(WT_FADE_OUT), nullptr);
 
-  // A newest save that does not load: the campaign starts afresh.
-  std::filesystem::resize_file(SlotFile(2), 100);
-  Vision::File.ClearCache();
-  GameSessionManager::GetInstance()->GetPlayer()->AddMoney(5000);
-  GameManager::GetInstance()->PlayerDiedLoadSave(0.01f);
-  SceneFrame();
-  EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), start);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  } cases[] = {
+      // Damaged: the check of the whole file refuses it before anything changes.
+      {"the newest save is damaged", [&] { std::filesystem::resize_file(SlotFile(2), 100); }},
+      // No save at all: nothing to load.
+      {"no save", [&] {
+         std::filesystem::remove(SlotFile(2));
+         std::filesystem::remove(SlotFile(7));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (gui->IsWindowVisible(WT_MAIN_MENU)) {
+      // A new game from the title.
+      gui->CloseWindow(WT_MAIN_MENU, false);
+      StartCampaign();
+    }
+    c.spoil();
+    Vision::File.ClearCache();
+    log.Clear();
+    GameManager::GetInstance()->PlayerDiedLoadSave(0.01f);
+    SceneFrame();
+    SceneFrame();
+    // The tale has ended: the title, with no campaign started afresh under it.
+    EXPECT_EQ(log.Matching("MissionManager::EndCampaign(1, 0)").size(), 1u);
+    EXPECT_FALSE(log.Contains("MissionManager::StartCampaign()"));
+    EXPECT_TRUE(gui->IsWindowVisible(WT_MAIN_MENU));
+    EXPECT_FALSE(gui->IsWindowVisible(WT_BATTLE_HUD));
+    EXPECT_EQ(gui->FindWindowA(WT_FADE_OUT), nullptr);
+  }
 }
 
 // A file of an older save version: the header the version carries, no nations and

@@ -138,9 +138,15 @@ TEST_F(MissionTest, TheFirstOngoingMissionIsTrackedInTheFrameAfterItIsAdded) {
   LoadCatalogues();
   Missions().OpenNextMission(1);
   EXPECT_TRUE(TrackedIds().empty());
+  log.Clear();
   Missions().Update();
   EXPECT_EQ(TrackedIds(), std::vector<int>{1});
   EXPECT_EQ(Missions().GetTrackedMissionData(), &Missions().GetOngoingMissions()[0]);
+  // Tracked anew, the mission is asked where its target is in the same pass.
+  EXPECT_EQ(log.Matching("UpdateTracking"), std::vector<std::string>{"Lua: m1 UpdateTracking"});
+  log.Clear();
+  Missions().Update();
+  EXPECT_TRUE(log.Matching("UpdateTracking").empty()) << "once";
 
   // A new mission clears every mark and the radar; the next pass tracks the first.
   RadarManager* radar = RadarManager::GetInstance();
@@ -153,6 +159,7 @@ TEST_F(MissionTest, TheFirstOngoingMissionIsTrackedInTheFrameAfterItIsAdded) {
   EXPECT_EQ(log.Matching("UpdateTracking").size(), 1u);  // the missions ongoing before it
   Missions().Update();
   EXPECT_EQ(TrackedIds(), std::vector<int>{1});
+  EXPECT_EQ(log.Matching("UpdateTracking").size(), 2u);
 
   Missions().TrackMission(20);
   EXPECT_EQ(TrackedIds(), std::vector<int>{20});

@@ -592,8 +592,8 @@ TEST_F(GameManagerTest, CampaignEndCountdownEndsTheCampaignOnce) {
   EXPECT_EQ(log.Matching("MissionManager::EndCampaign(1, 0)").size(), 1u);
 }
 
-TEST(GameManagerPlayerDiedTest, CountdownMovesTheCameraThenRestartsTheCampaignAndClosesTheFade) {
-  // No saved games: the campaign starts afresh.
+TEST(GameManagerPlayerDiedTest, CountdownMovesTheCameraThenWithoutASaveEndsAtTheTitleAndClosesTheFade) {
+  // No saved games: the tale ends, and the player is back at the title.
   ScratchDataFolder documents;
   ScopedEnv docs("ENGINE_DOCUMENTS_DIR", documents.Path().c_str());
   GuiTestEnvironment env;
@@ -615,17 +615,14 @@ TEST(GameManagerPlayerDiedTest, CountdownMovesTheCameraThenRestartsTheCampaignAn
   env.Frame();
   gm->Update();
   EXPECT_FLOAT_EQ(gm->GetPlayerDiedCountdown(), 0.0f);
-  // Ended without the menu, then started again; nothing to load.
-  const std::vector<std::string> campaign = log.Matching("MissionManager::");
-  ASSERT_GE(campaign.size(), 2u);
-  EXPECT_NE(campaign.front().find("EndCampaign(0, 0)"), std::string::npos);
-  EXPECT_EQ(log.Matching("MissionManager::StartCampaign()").size(), 1u);
-  EXPECT_FALSE(log.Contains("LoadGame("));
+  // Ended with the main menu; no fresh campaign, nothing to load.
+  EXPECT_EQ(log.Matching("MissionManager::"), std::vector<std::string>{"MissionManager::EndCampaign(1, 0)"});
+  EXPECT_FALSE(log.Contains("LoadSlotIntoNewCampaign("));
   // The fade frame goes after the GUI update, so the screen is not left black.
   env.Frame();
   EXPECT_EQ(gui->FindWindowA(WT_FADE_OUT), nullptr);
   gm->Update();
-  EXPECT_EQ(log.Matching("MissionManager::StartCampaign()").size(), 1u);
+  EXPECT_EQ(log.Matching("MissionManager::").size(), 1u);
 
   GameManager::CleanInstance();
   SaveGameManagerProto::CleanInstance();

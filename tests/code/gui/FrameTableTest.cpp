@@ -5,6 +5,7 @@
 #include "code/gui/GuiFrameTesting.h"
 
 #include "gui/CeguiCompat.h"
+#include "Managers/LocalizationTable.h"
 
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,19 @@ TEST_F(FrameTableTest, ShowFrameOfTheCurrentKindChangesNothing) {
   gui->ShowFrame(WT_WELCOME);
   EXPECT_EQ(fade->GetRootWindow()->getParent(), nullptr);
   EXPECT_EQ(gui->GetCurrentFrame(), gui->FindWindowA(WT_WELCOME));
+}
+
+// The welcome screen, which opens over the first world map, is where the player first
+// sees the marks at the screen's edge: it tells what they mean, in the game's text.
+TEST_F(FrameTableTest, TheWelcomeScreenTellsWhatTheMarksAtTheScreensEdgeMean) {
+  gui->ShowFrame(WT_WELCOME);
+  const CEGUI::Window* markers = gui->FindWindowA(WT_WELCOME)->GetComponent("Welcome/WelcomeScreen/Markers");
+  ASSERT_NE(markers, nullptr);
+  EXPECT_TRUE(markers->isEffectiveVisible());
+  const std::string text = CeguiCompat::ToUtf8(markers->getText());
+  EXPECT_EQ(text, CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText("str_WELCOME_MARKERS")));
+  for (const char* sign : {"swords", "tentacle", "crown", "whale", "crosshair"})
+    EXPECT_NE(text.find(sign), std::string::npos) << sign;
 }
 
 TEST_F(FrameTableTest, EnterAndEscapeLeaveFramesOutsideTheClosablesList) {

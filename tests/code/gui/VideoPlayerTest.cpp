@@ -12,7 +12,9 @@
 #include "gui/FrameLoadingScreen.h"
 #include "gui/FrameMainMenu.h"
 #include "gui/VideoPlayer.h"
+#include "Managers/LandRadarManager.h"
 #include "engine/os/VOs.h"
+#include "engine/render/VTextureManager.h"
 #include "engine/os/VVideoStream.h"
 
 #include <CEGUI/CEGUI.h>
@@ -144,9 +146,10 @@ TEST_F(VideoPlayerTest, IntroPlaysFullScreenToItsEndThenCleansUp) {
   EXPECT_FALSE(gui->WaitAfterConversation());
 }
 
-// The frames shown before a cutscene (the HUD of the campaign it opens) are not
-// drawn over its picture; the GUI is drawn again once it has ended.
-TEST_F(VideoPlayerTest, TheGuiIsNotDrawnOverABlockingVideo) {
+// The frames shown before a cutscene (the HUD of the campaign it opens) and the
+// campaign's markers on the screen border are not drawn over its picture; the GUI
+// is drawn again once it has ended.
+TEST_F(VideoPlayerTest, NeitherTheGuiNorAMarkerIsDrawnOverABlockingVideo) {
   int drawn = 0;
   CEGUI::Event::Connection counting = CEGUI::System::getSingleton().getDefaultGUIContext().subscribeEvent(
       CEGUI::RenderingSurface::EventRenderQueueStarted, CEGUI::Event::Subscriber([&](const CEGUI::EventArgs&) {
@@ -159,18 +162,26 @@ TEST_F(VideoPlayerTest, TheGuiIsNotDrawnOverABlockingVideo) {
   gui->AddToTheBaseFrame(panel);
   env.RenderGui();
   ASSERT_GT(drawn, 0);
-  int drawnWhilePlaying = -1, passes = 0;
+  // A marker as the land radar draws one: a mask above the scene's others.
+  VSmartPtr<VisScreenMask_cl> marker = new VisScreenMask_cl();
+  marker->SetTextureObject(Vision::TextureManager.Load2DTextureFromFile("gui\\textures\\radar\\LandRadarMarker.png"));
+  marker->SetTargetSize(64, 64);
+  marker->SetOrder(LandRadarManager::MASK_ORDER);
+  int drawnWhilePlaying = -1, passes = 0, videoOnTop = 0;
   const unsigned presented = app->GetPresentCount();
   OnPass([&](int pass) {
     passes = pass;
     if (pass == 1) drawn = 0;
     drawnWhilePlaying = drawn;
+    const auto masks = VisScreenMask_cl::GetVisibleMasks();
+    videoOnTop += masks.size() == 2 && std::string(masks.back()->GetTextureObject()->GetFilename()) == "<videotexture>";
   });
   VideoPlayer_cl player;
   EXPECT_EQ(player.PlayVideo("cutscenes/cutscene1_jack.wmv"), 1);
   EXPECT_GT(app->GetPresentCount() - presented, 5u);
   EXPECT_GT(passes, 5);
   EXPECT_EQ(drawnWhilePlaying, 0);
+  EXPECT_EQ(videoOnTop, passes);
   EXPECT_FALSE(gui->IsBlockingVideoPlaying());
   drawn = 0;
   env.RenderGui();
