@@ -62,7 +62,8 @@ sanitizer_build() {
   cmake --build build-asan
 }
 # The campaign's windowed runs (most with a headless twin that runs here) are left
-# to the release tree: under the sanitizers they are the longest tests by far.
+# to the release tree: under the sanitizers they are the longest tests by far. The
+# main menu's new game in a window stays, its exit-time leak scan on.
 sanitizer_tests() {
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'EndToEnd\.(InAWindow|TheFleetBattleTakesTheSameCourseTwiceInAWindow)'
 }

@@ -107,9 +107,10 @@ ScratchProgram::Result ScratchProgram::Run(const std::vector<std::string>& args,
   }
   // With a window, Mesa's driver threads are still running when the sanitizer's
   // exit-time leak scan stops the world, and that scan now and then crashes on
-  // them. Leaks are still checked by every headless run and in-process test.
+  // them. Leaks are still checked by every headless run and in-process test, and by
+  // the windowed runs that ask for it.
   const auto asan = vars.find("ASAN_OPTIONS");
-  if (vars["ENGINE_VIDEO"] != "null" && asan != vars.end()) asan->second += ":detect_leaks=0";
+  if (vars["ENGINE_VIDEO"] != "null" && asan != vars.end() && !m_leaksInAWindow) asan->second += ":detect_leaks=0";
   std::vector<std::string> envStrings;
   for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
   std::vector<char*> envp;

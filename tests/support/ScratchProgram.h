@@ -38,6 +38,9 @@ class ScratchProgram {
   // or outlasts nearly the test's time-out, is killed and reported with exit
   // status -1 and the reason at the end of err.
   Result Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+  // Under the sanitizers a run in a window skips the exit-time leak scan (see Run)
+  // unless it is asked for here.
+  void CheckLeaksInAWindow() { m_leaksInAWindow = true; }
   // How long a run may stand still, and how long it may run at all, before it is
   // stopped. The defaults suit the real program on a busy machine.
   void SetGuard(std::chrono::seconds idle, std::chrono::seconds total) {
@@ -55,6 +58,7 @@ class ScratchProgram {
   std::string m_documentsDir;
   std::chrono::seconds m_idleLimit;
   std::chrono::seconds m_runLimit;
+  bool m_leaksInAWindow = false;
 };
 
 #ifdef BRINEMARK_PROGRAM_DIR
