@@ -91,12 +91,15 @@ TEST(MainMenuEndToEnd, HeadlessTheNewGameClicksStartTheCampaign) {
   EXPECT_GE(Find(log, "MissionManager::StartCampaign()"), 0);
 }
 
-TEST(MainMenuEndToEnd, InAWindowTheMenuRunsItsVideoAndTheNewGameOpensTheWorldMap) {
+// Also the one windowed campaign run of the sanitizer suite, with the exit-time leak
+// scan on: a leak ends the program with a report and a non-zero status.
+TEST(MainMenuEndToEnd, TheMenuRunsItsVideoAndTheNewGameOpensTheWorldMapInAWindow) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(1280, 720);
   ASSERT_TRUE(display.IsRunning()) << display.Error();
 
   ScratchProgram program = MakeScratchProgram();
+  program.CheckLeaksInAWindow();
   const std::string input = program.Root() + "/input.txt";
   // Two screenshots of the menu 0.3 s apart; one as the cutscene starts (the
   // cutscene plays inside the frame after Accept's transitions: the next frame's

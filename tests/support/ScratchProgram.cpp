@@ -23,16 +23,42 @@ namespace fs = std::filesystem;
 namespace {
 const char* const kBinaries[] = {"Brinemark", "libengine.so", "libTidework.so", "libVisionEnginePlugin.so",
                                  "libvPhysX.so", "libSoundEnginePlugin.so"};
-// Only a hung program hits this. A windowed campaign run takes tens of seconds, and
-// several times that under the sanitizers on a busy machine.
+// A run is stopped as hung when it has made no progress for this long. A slow run
+// (a window on a busy machine, the sanitizers) goes on as long as it advances.
 #if V_ADDRESS_SANITIZER
-const auto kGuardTime = std::chrono::seconds(240);
+const auto kIdleLimit = std::chrono::seconds(150);
 #else
-const auto kGuardTime = std::chrono::seconds(120);
+const auto kIdleLimit = std::chrono::seconds(60);
 #endif
+// A run that advances but never ends is stopped a little before the test's own
+// time-out, so that the test still reports it with the program's output. (The
+// benchmarks that start the program have no time-out of ctest's.)
+#ifndef BRINEMARK_TEST_TIMEOUT
+#define BRINEMARK_TEST_TIMEOUT 300
+#endif
+const auto kRunLimit = std::chrono::seconds(BRINEMARK_TEST_TIMEOUT - 20);
+
+// What a running program has done so far: the bytes it has read and written (its
+// data, and the display's socket, to which each frame of a window goes) and the
+// sizes of its log and output. Any change is progress.
+unsigned long long Progress(pid_t pid, const std::vector<std::string>& files) {
+  unsigned long long total = 0;
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  unsigned long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:" || key == "wchar:") total += value;
+  for (const std::string& file : files) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (!ec) total += size;
+  }
+  return total;
+}
 }  // namespace
 
-ScratchProgram::ScratchProgram(const std::string& builtProgramDir, const std::string& sourceDir) {
+ScratchProgram::ScratchProgram(const std::string& builtProgramDir, const std::string& sourceDir)
+    : m_idleLimit(kIdleLimit), m_runLimit(kRunLimit) {
   std::string pattern = (fs::temp_directory_path() / "brinemark-e2e-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return;
   m_root = pattern;
@@ -81,9 +107,10 @@ ScratchProgram::Result ScratchProgram::Run(const std::vector<std::string>& args,
   }
   // With a window, Mesa's driver threads are still running when the sanitizer's
   // exit-time leak scan stops the world, and that scan now and then crashes on
-  // them. Leaks are still checked by every headless run and in-process test.
+  // them. Leaks are still checked by every headless run and in-process test, and by
+  // the windowed runs that ask for it.
   const auto asan = vars.find("ASAN_OPTIONS");
-  if (vars["ENGINE_VIDEO"] != "null" && asan != vars.end()) asan->second += ":detect_leaks=0";
+  if (vars["ENGINE_VIDEO"] != "null" && asan != vars.end() && !m_leaksInAWindow) asan->second += ":detect_leaks=0";
   std::vector<std::string> envStrings;
   for (const auto& [name, value] : vars) envStrings.push_back(name + "=" + value);
   std::vector<char*> envp;
@@ -120,12 +147,30 @@ ScratchProgram::Result ScratchProgram::Run(const std::vector<std::string>& args,
   }
 
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kGuardTime;
+  const std::vector<std::string> outputs = {outPath, errPath, m_programDir + "/log.txt"};
+  const auto start = std::chrono::steady_clock::now();
+  auto lastProgress = start;
+  auto lastSample = start;
+  unsigned long long progress = 0;
+  std::string stopped;
   for (;;) {
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0) return result;
-    if (std::chrono::steady_clock::now() > deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSample >= std::chrono::milliseconds(500)) {
+      lastSample = now;
+      const unsigned long long p = Progress(pid, outputs);
+      if (p != progress) {
+        progress = p;
+        lastProgress = now;
+      }
+    }
+    if (now - lastProgress > m_idleLimit)
+      stopped = "no progress for " + std::to_string(m_idleLimit.count()) + " s";
+    else if (now - start > m_runLimit)
+      stopped = "still running after " + std::to_string(m_runLimit.count()) + " s";
+    if (!stopped.empty()) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       status = -1;
@@ -136,6 +181,7 @@ ScratchProgram::Result ScratchProgram::Run(const std::vector<std::string>& args,
   if (status != -1 && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   result.out = ReadFile(outPath);
   result.err = ReadFile(errPath);
+  if (!stopped.empty()) result.err += "\n[scratch program stopped: " + stopped + "]\n";
   return result;
 }
 

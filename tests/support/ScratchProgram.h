@@ -3,6 +3,7 @@
 // linked to the repository's data folder and a documents folder of its own.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,9 +33,20 @@ class ScratchProgram {
 
   // Runs Brinemark in its program folder with the given arguments. The
   // environment is the test's own plus ENGINE_VIDEO=null, ENGINE_DOCUMENTS_DIR
-  // and the given variables (an empty value unsets one). A run that does not end
-  // within the guard time is killed and reported with exit status -1.
+  // and the given variables (an empty value unsets one). A run that makes no
+  // progress for a long while (its reads and writes, log and output stand still),
+  // or outlasts nearly the test's time-out, is killed and reported with exit
+  // status -1 and the reason at the end of err.
   Result Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
+  // Under the sanitizers a run in a window skips the exit-time leak scan (see Run)
+  // unless it is asked for here.
+  void CheckLeaksInAWindow() { m_leaksInAWindow = true; }
+  // How long a run may stand still, and how long it may run at all, before it is
+  // stopped. The defaults suit the real program on a busy machine.
+  void SetGuard(std::chrono::seconds idle, std::chrono::seconds total) {
+    m_idleLimit = idle;
+    m_runLimit = total;
+  }
 
   // Lines of the program folder's log.txt (empty when it is missing).
   std::vector<std::string> ReadLog() const;
@@ -44,6 +56,9 @@ class ScratchProgram {
   std::string m_root;
   std::string m_programDir;
   std::string m_documentsDir;
+  std::chrono::seconds m_idleLimit;
+  std::chrono::seconds m_runLimit;
+  bool m_leaksInAWindow = false;
 };
 
 #ifdef BRINEMARK_PROGRAM_DIR

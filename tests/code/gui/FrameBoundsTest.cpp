@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -26,6 +27,11 @@ struct Kind {
   WINDOW_TYPES type;
   const char* name;
 };
+
+// Named in test lists by the frame and the screen, not by their bytes (which hold
+// pointers).
+void PrintTo(const Kind& kind, std::ostream* os) { *os << kind.name; }
+void PrintTo(const ScreenSize& size, std::ostream* os) { *os << size.width << "x" << size.height; }
 
 // The frames the table builds, and the barracks screens, whose frames need their
 // building in the scene: their layout is checked on its own. Frames that follow an

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -22,6 +23,9 @@ struct BuiltKind {
   const char* root;
   const char* name = nullptr;  // the test's name, when the root's is taken
 };
+
+// Named in test lists by the frame, not by its bytes (which hold pointers).
+void PrintTo(const BuiltKind& kind, std::ostream* os) { *os << (kind.name ? kind.name : kind.root); }
 
 const BuiltKind kBuiltKinds[] = {
     {WT_INGAME_MESSAGES, "InGameMessages"}, {WT_YES_NO_POPUP, "YesNoPopUp"}, {WT_WELCOME, "Welcome"},

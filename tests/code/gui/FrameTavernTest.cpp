@@ -13,6 +13,7 @@
 #include "gui/FrameTradingPost.h"
 #include "support/ScratchSaveFolder.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct CloseOnly {
   WINDOW_TYPES type;
   const char* closeWidget;
 };
+
+// Named in test lists by the close widget, not by its bytes (which hold a pointer).
+void PrintTo(const CloseOnly& kind, std::ostream* os) { *os << kind.closeWidget; }
 
 class CloseOnlyFrameTest : public GuiFrameTest, public ::testing::WithParamInterface<CloseOnly> {};
 
