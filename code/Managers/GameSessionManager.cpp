@@ -210,6 +210,14 @@ std::vector<VisVector_cl> GameSessionManager::GetCollectedEyepatches(TownEntity*
   return positions;
 }
 
+void GameSessionManager::SetPlaceBeaten(const VString& place) {
+  if (!place.IsEmpty() && !IsPlaceBeaten(place)) m_beatenPlaces.push_back(place);
+}
+
+bool GameSessionManager::IsPlaceBeaten(const VString& place) const {
+  return std::find(m_beatenPlaces.begin(), m_beatenPlaces.end(), place) != m_beatenPlaces.end();
+}
+
 // The rank of a unit is its unit type, which picks the voice of its acknowledgements.
 // With several selected the lowest value speaks for them.
 int GameSessionManager::GetHighestUnitRank() const {

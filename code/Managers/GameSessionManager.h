@@ -174,6 +174,11 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   void AddEyepatchTown(TownEntity* town, const VisVector_cl& position);
   std::vector<VisVector_cl> GetCollectedEyepatches(TownEntity* town) const;
 
+  // The sea's marked places whose fight is won, by their names: kept with the
+  // campaign, so that a won fight neither comes back nor pays again.
+  void SetPlaceBeaten(const VString& place);
+  bool IsPlaceBeaten(const VString& place) const;
+
  private:
   friend class Singleton<GameSessionManager>;
   // Reads the level table and starts a new campaign.
@@ -196,6 +201,7 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   };
   std::vector<CollectableEntityTemplate*> m_collectables;
   std::vector<Eyepatch> m_eyepatches;
+  std::vector<VString> m_beatenPlaces;
   std::vector<int> m_levelTable;
   PlayerStats* m_pPlayer = nullptr;
   std::vector<HeroStats*> m_heroes;
