@@ -1061,6 +1061,67 @@ TEST_F(CampaignScriptTickTest, AWonSeaBattleAndABeatenKrakenPayTheirPrizeAndSayS
   for (const char* key : {"str_SEA_BATTLE_WON", "str_KRAKEN_BEATEN"}) EXPECT_TRUE(keys.count(key)) << key;
 }
 
+// The first landfall at Saltmarsh: the harbour master says what he gives, in his
+// own lines one after the other with his portrait, and his errand's casks lie where
+// the texts say: north of the island, up from the town on the screen and the chart
+// (the sea camera looks along -y).
+TEST_F(CampaignScriptTickTest, AshoreInSaltmarshTheHarbourMasterSaysWhatHeGivesAndWhereTheCasksLie) {
+  ASSERT_EQ(RunLua("Talked = {} LineVisible = true "
+                   "SpeechManager.Talk = function(who, key, insert, portrait) "
+                   "  Talked[#Talked + 1] = who .. ' ' .. key .. ' ' .. insert .. ' ' .. portrait return 9 end "
+                   "SpeechManager.IsSpeechWindowVisible = function(id) return LineVisible end"),
+            "");
+  mission_catalogues::LoadBundled();
+  MissionManager& missions = MissionManager::GlobalManager();
+  missions.AddOngoingStoryMission(missions.GetStoryMissions()[0]);
+  GameManager::GetInstance()->SetLocation(1);
+  TownManager::GetInstance()->GetCurrentTownInfo().name = "town_saltmarsh";
+  missions.EnterScene();
+  missions.Update();
+  ASSERT_TRUE(missions.IsMissionCompleted(missions.GetStoryMissions()[0].id));
+  const std::string reward = Eval("250");
+  Think();
+  EXPECT_EQ(Eval("table.concat(Talked, ', ')"),
+            "str_HARBOUR_MASTER str_HARBOUR_MASTER_TALK_1 " + reward + " SpeechPortraits_01/HarbourMaster");
+  Think();
+  EXPECT_EQ(Eval("#Talked"), "1") << "the next line waits for the first to leave the screen";
+  ASSERT_EQ(RunLua("LineVisible = false"), "");
+  Think();
+  Think();
+  EXPECT_EQ(Eval("Talked[2]"), "str_HARBOUR_MASTER str_HARBOUR_MASTER_TALK_2  SpeechPortraits_01/HarbourMaster");
+  EXPECT_EQ(Eval("#Talked"), "2") << "once";
+
+  // His lines name the pay, the flag and the compass; they and the errand send the
+  // captain north, where the casks lie.
+  const std::string pay = StringText("str_HARBOUR_MASTER_TALK_1"), errand = StringText("str_HARBOUR_MASTER_TALK_2");
+  EXPECT_NE(pay.find("%s gold"), std::string::npos);
+  EXPECT_NE(pay.find("white flag"), std::string::npos);
+  EXPECT_NE(errand.find("compass"), std::string::npos);
+  for (const std::string& text : {errand, StringText("str_SIDE_QUEST_BLUEPRINTS_DESCRIPTION")}) {
+    EXPECT_NE(text.find("north of the island"), std::string::npos) << text;
+    EXPECT_EQ(text.find("south"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(StringText("str_HARBOUR_MASTER").empty());
+  std::ifstream portraits(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/SpeechPortraits_01.imageset");
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(portraits), {}).find("\"HarbourMaster\""), std::string::npos);
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  VisBaseEntity_cl* island = Vision::Game.SearchEntity("Island_Saltmarsh");
+  ASSERT_NE(island, nullptr);
+  ASSERT_EQ(RunLua("Casks = {} GameContentManager.AddCollectable = function(script, at) "
+                   "Casks[#Casks + 1] = at.y return nil end"),
+            "");
+  IVScriptInstance* quest = Attach("scripts\\Missions\\SideQuestBlueprints.lua", nullptr);
+  ASSERT_NE(quest, nullptr);
+  ASSERT_TRUE(quest->ExecuteFunctionArg("OnEnterScene", ""));
+  ASSERT_EQ(Eval("#Casks"), "2");
+  for (const char* cask : {"Casks[1]", "Casks[2]"})
+    EXPECT_LT(std::stof(Eval(cask)), island->GetPosition().y - 100.0f) << "up the screen, beyond the island's shore";
+  missions.ClearLists(true);
+  missions.DeregisterCallbacks();
+  TownManager::CleanInstance();
+}
+
 TEST_F(CampaignScriptTickTest, TheNewGamesOpeningConversationEndsAtTheNextTickAndALoadedGameStopsWaitingForIt) {
   ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
   GameManager::GetInstance()->SetLocation(0);

@@ -18,3 +18,17 @@ inline std::set<std::string> StringKeys() {
   }
   return keys;
 }
+
+// The English text of a key, "" when the file has none.
+inline std::string StringText(const std::string& key) {
+  std::ifstream in(BRINEMARK_SOURCE_DIR "/data/localization/strings_en.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = line.substr(0, eq);
+    while (!k.empty() && k.back() == ' ') k.pop_back();
+    if (k == key) return line.substr(line.find_first_not_of(' ', eq + 1));
+  }
+  return "";
+}
