@@ -178,6 +178,9 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   // campaign, so that a won fight neither comes back nor pays again.
   void SetPlaceBeaten(const VString& place);
   bool IsPlaceBeaten(const VString& place) const;
+  // A won place's mark on the world map (its buoy, keyed by the place's name) goes
+  // as a saved campaign is read into the world.
+  void RemoveBeatenPlaceMarkers();
 
  private:
   friend class Singleton<GameSessionManager>;

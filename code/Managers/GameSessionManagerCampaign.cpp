@@ -768,6 +768,7 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
   m_sLastLoadedScene = scene;
   m_eyepatches = std::move(eyepatches);
   m_beatenPlaces = std::move(beatenPlaces);
+  RemoveBeatenPlaceMarkers();
   m_bPlayerAlive = true;
   if (block.Has(2)) {
     SpawnShips(m_pPlayer->GetPlayerShips());

@@ -719,6 +719,24 @@ TEST_F(GameSessionBlockTest, OlderBlocksSkipTheirNamesAndKeepNoSceneName) {
   EXPECT_TRUE(session->GetCollectedEyepatches(nullptr).empty());
 }
 
+// A won place's buoy on the world map goes as the campaign is read; a game entity
+// a save names as a place stays.
+TEST_F(GameSessionBlockTest, ReadingABeatenPlaceRemovesItsBuoyButNoGameEntity) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  session->SetPlaceBeaten("Hull");
+  const Bytes saved = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+  VisBaseEntity_cl* buoy = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  buoy->SetEntityKey("MarkedSpot_Kraken");
+  VisBaseEntity_cl* hull = Vision::Game.CreateEntity("ShipEntity", VisVector_cl(5, 0, 0));
+  hull->SetEntityKey("Hull");
+  bool read = false;
+  ASSERT_TRUE(LoadBytes(saved, [&](VArchive& ar) { read = session->SerializeX(ar); }));
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(buoy->IsMarkedRemoved());
+  EXPECT_FALSE(hull->IsMarkedRemoved());
+}
+
 // A save from before the beaten places knows none; a new campaign forgets them; a
 // list longer than any campaign's places is damage.
 TEST_F(GameSessionBlockTest, BeatenPlacesComeOnlyFromABlockThatHoldsThem) {
