@@ -391,11 +391,18 @@ local function SetBackFromSpot(ship, spot)
   ship:SetPosition(Vector(spot.position.x + dx * out, spot.position.y + dy * out, at.z))
 end
 
--- The world map's spots: sailing into one calls up its scene.
+-- The world map's spots: sailing into one calls up its scene. The spot the ship
+-- lies in (or was set back from, or lay in as a game was loaded) reaches twice the
+-- set-back farther, so that a ship back from its scene and sailing on the way it
+-- went calls up nothing until it has left the spot behind.
 local function UpdateMarkedSpots(ship)
   local inside = nil
   for _, spot in ipairs(MARKED_SPOTS) do
-    if GameManager.IsInRange(ship:GetPosition(), spot.position, spot.radius) and not SeaPlaceBeaten(spot.place) then
+    local reach = spot.radius
+    if spot == insideSpot or spotAfterLoad then
+      reach = reach + 2 * MARKED_SPOT_SET_BACK
+    end
+    if GameManager.IsInRange(ship:GetPosition(), spot.position, reach) and not SeaPlaceBeaten(spot.place) then
       inside = spot
     end
   end

@@ -917,6 +917,16 @@ TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleOnceAndAWonBattleN
   EXPECT_NEAR(ship->GetPosition().x, 0.0f, 1e-3f);
   EXPECT_NEAR(ship->GetPosition().y, 265.0f, 1e-3f);
   EXPECT_EQ(Think(), "");  // once
+  // Back from the scene, sailing on the way it went, the ship calls up nothing
+  // until it has left the spot behind (10 beyond its edge).
+  ship->SetPosition(VisVector_cl(0, 240, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(0, 268, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(0, 271, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(0, 250, 0));
+  EXPECT_EQ(Think(), "seabattle01-sea");
 
   // The battle, won at once: the sinking enemy is watched until its deck has gone
   // 3 under.
