@@ -733,7 +733,8 @@ if __name__ == "__main__":
 
 def speech_imagesets():
     imageset("SpeechPortraits_01", "Portraits of the speakers in conversations",
-             [("Bosun", 128, 192, portrait((110, 70, 40, 255), frame=(60, 40, 20, 255)))])
+             [("Bosun", 128, 192, portrait((110, 70, 40, 255), frame=(60, 40, 20, 255))),
+              ("HarbourMaster", 128, 192, portrait((30, 50, 110, 255), frame=(150, 120, 50, 255)))])
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
 
+#include "core/BaseEntity.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
 #include "core/RtsManager.h"
@@ -218,6 +219,22 @@ std::vector<VisVector_cl> GameSessionManager::GetCollectedEyepatches(TownEntity*
   for (const Eyepatch& patch : m_eyepatches)
     if (patch.townNameKey == key) positions.push_back(patch.position);
   return positions;
+}
+
+void GameSessionManager::SetPlaceBeaten(const VString& place) {
+  if (!place.IsEmpty() && !IsPlaceBeaten(place)) m_beatenPlaces.push_back(place);
+}
+
+bool GameSessionManager::IsPlaceBeaten(const VString& place) const {
+  return std::find(m_beatenPlaces.begin(), m_beatenPlaces.end(), place) != m_beatenPlaces.end();
+}
+
+void GameSessionManager::RemoveBeatenPlaceMarkers() {
+  // Only a plain scene mark (a buoy), never a game entity, whatever a save names.
+  for (const VString& place : m_beatenPlaces) {
+    VisBaseEntity_cl* marker = Vision::Game.SearchEntity(place.AsChar());
+    if (marker && !marker->IsMarkedRemoved() && !marker->IsOfType(BaseEntity::GetClassTypeId())) marker->Remove();
+  }
 }
 
 // The rank of a unit is its unit type, which picks the voice of its acknowledgements.

@@ -178,6 +178,14 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   void AddEyepatchTown(TownEntity* town, const VisVector_cl& position);
   std::vector<VisVector_cl> GetCollectedEyepatches(TownEntity* town) const;
 
+  // The sea's marked places whose fight is won, by their names: kept with the
+  // campaign, so that a won fight neither comes back nor pays again.
+  void SetPlaceBeaten(const VString& place);
+  bool IsPlaceBeaten(const VString& place) const;
+  // A won place's mark on the world map (its buoy, keyed by the place's name) goes
+  // as a saved campaign is read into the world.
+  void RemoveBeatenPlaceMarkers();
+
  private:
   friend class Singleton<GameSessionManager>;
   // Reads the level table and starts a new campaign.
@@ -200,6 +208,7 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   };
   std::vector<CollectableEntityTemplate*> m_collectables;
   std::vector<Eyepatch> m_eyepatches;
+  std::vector<VString> m_beatenPlaces;
   std::vector<int> m_levelTable;
   PlayerStats* m_pPlayer = nullptr;
   std::vector<HeroStats*> m_heroes;

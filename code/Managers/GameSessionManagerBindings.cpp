@@ -1,4 +1,5 @@
-// The "GameSessionManager" script table: scripts ask which scene was loaded last.
+// The "GameSessionManager" script table: scripts ask which scene was loaded last,
+// and mark and ask which of the sea's marked places are beaten.
 #include "Managers/GameSessionManager.h"
 #include "core/ScriptArgs.h"
 #include "core/ScriptBindings.h"
@@ -10,10 +11,22 @@ int GetLastLoadedSceneName(lua_State* L) {
   return ScriptArgs::PushString(L, name.AsChar());
 }
 
+int SetPlaceBeaten(lua_State* L) {
+  GameSessionManager::GetInstance()->SetPlaceBeaten(ScriptArgs::CheckString(L, 1, "Expected string"));
+  return 0;
+}
+
+int IsPlaceBeaten(lua_State* L) {
+  const char* place = ScriptArgs::CheckString(L, 1, "Expected string");
+  return ScriptArgs::PushBool(L, GameSessionManager::GetInstance()->IsPlaceBeaten(place));
+}
+
 }  // namespace
 
 const luaL_Reg GameSessionManager_methods[] = {
     {"GetLastLoadedSceneName", GetLastLoadedSceneName},
+    {"SetPlaceBeaten", SetPlaceBeaten},
+    {"IsPlaceBeaten", IsPlaceBeaten},
     {nullptr, nullptr},
 };
 

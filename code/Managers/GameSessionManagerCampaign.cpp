@@ -48,7 +48,10 @@
 namespace {
 
 // The newest form of the save block.
-const char kBlockVersion = 5;
+const char kBlockVersion = 6;
+// The sea's marked places a save may name as beaten, and the length of a name.
+const int kMaxBeatenPlaces = 64;
+const int kMaxPlaceName = 256;
 // Heroes besides the player.
 const int kMaxHeroes = 3;
 // The character the downloadable levels play with, and the one of their second level.
@@ -125,6 +128,7 @@ void GameSessionManager::ClearSession() {
   m_pSelectedShipAtShipYard = nullptr;
   DeleteAll(m_potions);
   m_eyepatches.clear();
+  m_beatenPlaces.clear();
   m_gameArea.clear();
   m_bPlayerAlive = true;
   m_bSessionRunning = false;
@@ -689,6 +693,8 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
     ar << m_sLastLoadedScene;
     ar << (int)m_eyepatches.size();
     for (const Eyepatch& patch : m_eyepatches) ar << patch.townNameKey << patch.position;
+    ar << (int)m_beatenPlaces.size();
+    for (const VString& place : m_beatenPlaces) ar << place;
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
@@ -742,6 +748,12 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
       eyepatches.push_back(patch);
     }
   }
+  std::vector<VString> beatenPlaces;
+  if (block.Has(6)) {
+    if (!ArchiveLimits::ReadCount(ar, count, 4, kMaxBeatenPlaces)) return block.Fail();
+    for (int i = 0; i < count; ++i)
+      if (!ArchiveLimits::ReadString(ar, beatenPlaces.emplace_back(), kMaxPlaceName)) return block.Fail();
+  }
   if (!block.End()) return false;
 
   // The block checks out: the records read take the place of the running ones.
@@ -756,6 +768,8 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
   for (auto& stats : characters) m_npcCharacters.push_back(stats.release());
   m_sLastLoadedScene = scene;
   m_eyepatches = std::move(eyepatches);
+  m_beatenPlaces = std::move(beatenPlaces);
+  RemoveBeatenPlaceMarkers();
   m_bPlayerAlive = true;
   if (block.Has(2)) {
     SpawnShips(m_pPlayer->GetPlayerShips());

@@ -8,6 +8,7 @@
 #include "entities/ShipEntity.h"
 
 #include "engine/Vision.h"
+#include "engine/base/VisError.h"
 #include "engine/base/VisTimer.h"
 #include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisCallbacks.h"
@@ -139,8 +140,12 @@ void WhaleEntity::MakeRope() {
   m_pRope->SetScaling(VisVector_cl(kRopeScaling, kRopeScaling, kRopeScaling));
   m_pRope->SetConfigFile(kRopeConfig);
   m_pRope->CommonInit();
-  m_pRope->AttachToEntity(this);
-  m_pRope->AttachToEntity(m_pShip);
+  // A whale that has swum free once has no body left for the rope to hold.
+  const bool whale = m_pRope->AttachToEntity(this);
+  const bool ship = m_pRope->AttachToEntity(m_pShip);
+  if (!whale || !ship)
+    Vision::Error.Warning("WhaleEntity %s: the rope is not tied to the %s", GetEntityKey() ? GetEntityKey() : "",
+                          whale ? "ship" : ship ? "whale" : "whale or the ship");
 }
 
 void WhaleEntity::ThinkFunction() {

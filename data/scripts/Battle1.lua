@@ -11,6 +11,14 @@ SceneReady = false
 function Init()
   SceneLocation = GameManager.GetPlayerLocation()
   SceneReady = false
+  -- The scene's own script ran as the scene began to load, before its entities
+  -- stood; what it must do with them before their first think it hands over here.
+  local setUp = _G.SceneSetUp
+  _G.SceneSetUp = nil
+  if setUp ~= nil then
+    local ok, message = pcall(setUp)
+    if not ok then print("Battle1: the scene's set-up failed: " .. tostring(message)) end
+  end
   print("Battle1: scene set up at location " .. SceneLocation)
 end
 

@@ -1,6 +1,7 @@
 -- The things a player finds and meets in the campaign, loaded by the game script:
--- the progress of the shipwright's casks, the seashell hidden in Saltmarsh, the
--- captain who joins at its tavern and the welcome of a new game. The game script
+-- the progress of the shipwright's casks, the harbour master's word at Saltmarsh,
+-- the seashell hidden there, the captain who joins at its tavern and the welcome of
+-- a new game. The game script
 -- calls FindsStartGame when a new campaign starts, FindsForget when it ends or a
 -- saved game is loaded, and FindsThink on every tick.
 
@@ -20,6 +21,45 @@ function BlueprintQuestProgress()
   end
   local aboard = GameManager.GetPlayerCollectableCountByName("Blueprint")
   GameContentManager.ShowLoadBar(math.min(aboard / FINDS_BLUEPRINTS_TO_FIND, 1.0), "str_SIDE_QUEST_BLUEPRINTS_BAR")
+end
+
+-- The harbour master at Saltmarsh ---------------------------------------------------
+-- The first landfall at Saltmarsh (scripts\Missions\StoryReachSaltmarsh.lua) pays for
+-- the voyage and brings the white flag and the compass with his errand: he says so,
+-- his lines one after the other, each once the one before has left the screen.
+
+local HARBOUR_MASTER = "str_HARBOUR_MASTER"
+local HARBOUR_MASTER_PORTRAIT = "SpeechPortraits_01/HarbourMaster"
+local HARBOUR_MASTER_LINES = {"str_HARBOUR_MASTER_TALK_1", "str_HARBOUR_MASTER_TALK_2"}
+local HARBOUR_MASTER_LINE_SECONDS = 7.0
+local harbourMasterLine = 0
+local harbourMasterWindow = nil
+local harbourMasterReward = ""
+
+-- Called by the mission as it hands over the money (inserted in his first line).
+function HarbourMasterGives(money)
+  harbourMasterLine = 1
+  harbourMasterWindow = nil
+  harbourMasterReward = tostring(money)
+end
+
+local function UpdateHarbourMaster()
+  if harbourMasterLine == 0 or SpeechManager == nil then
+    return
+  end
+  if harbourMasterWindow ~= nil and SpeechManager.IsSpeechWindowVisible(harbourMasterWindow) then
+    return
+  end
+  local key = HARBOUR_MASTER_LINES[harbourMasterLine]
+  if key == nil then
+    harbourMasterLine = 0
+    return
+  end
+  -- Each line fades where it stands, as a last line does, rather than sliding down.
+  harbourMasterWindow = SpeechManager.Talk(HARBOUR_MASTER, key, harbourMasterLine == 1 and harbourMasterReward or "",
+                                           HARBOUR_MASTER_PORTRAIT, HARBOUR_MASTER_LINE_SECONDS, true, true)
+  print("Harbour master: line " .. harbourMasterLine)
+  harbourMasterLine = harbourMasterLine + 1
 end
 
 -- The captain at Saltmarsh's tavern -------------------------------------------------
@@ -96,6 +136,8 @@ end
 function FindsForget()
   welcomeTicks = 0
   openingHeard = false
+  harbourMasterLine = 0
+  harbourMasterWindow = nil
 end
 
 function FindsThink()
@@ -103,6 +145,7 @@ function FindsThink()
   if location == WORLD_MAP then
     UpdateWelcome()
   elseif location == 1 and GameManager.GetTownName() == TAVERN_TOWN then
+    UpdateHarbourMaster()
     UpdateHiddenSeashell()
     UpdateTavernCaptain()
   end

@@ -124,16 +124,28 @@ WHALERS_TARGET = "whalers-sea"
 -- The kraken's body in its sea: a ship this far from it has left it behind.
 local KRAKEN_POSITION = Vector(-60, 0, 0)
 
+-- Each spot is named by the key of its buoy; a place won (SeaPlaces.lua) starts
+-- nothing any more.
 local MARKED_SPOTS = {
-  {position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS, target = SEA_BATTLE_TARGET},
-  {position = KRAKEN_SPOT, radius = MARKED_SPOT_RADIUS, target = KRAKEN_TARGET},
-  {position = QUEEN_SPOT, radius = MARKED_SPOT_RADIUS, target = QUEEN_TARGET},
-  {position = WHALERS_SPOT, radius = MARKED_SPOT_RADIUS, target = WHALERS_TARGET},
+  {place = "MarkedSpot_SeaBattle", position = SEA_BATTLE_SPOT, radius = SEA_BATTLE_SPOT_RADIUS,
+   target = SEA_BATTLE_TARGET},
+  {place = "MarkedSpot_Kraken", position = KRAKEN_SPOT, radius = MARKED_SPOT_RADIUS, target = KRAKEN_TARGET},
+  {place = "MarkedSpot_Queen", position = QUEEN_SPOT, radius = MARKED_SPOT_RADIUS, target = QUEEN_TARGET},
+  {place = "MarkedSpot_Whalers", position = WHALERS_SPOT, radius = MARKED_SPOT_RADIUS, target = WHALERS_TARGET},
 }
+-- A ship sailing into a spot is set back this far outside its edge as its scene is
+-- called up: it comes back there, and the world map saved on its return never holds
+-- it inside a place it has left.
+MARKED_SPOT_SET_BACK = 5.0
 
 -- The spot the player's ship lies in, if any: a scene starts only when the ship
--- sails in, not when it comes back there from the scene.
+-- sails in. A loaded game's ship may lie in one (a save from before the set-back):
+-- the first tick after a load takes the spot as one it is already in.
 local insideSpot = nil
+local spotAfterLoad = false
+-- The bosun's word on a fight left unwon, which the way back waits for.
+local apartLine = nil
+local drawingApart = false
 
 -- A new game opens with a conversation, begun after the hero's cutscene; the
 -- script tick ends it, and with it the game proper begins (saving is off while a
@@ -229,9 +241,13 @@ end
 -- script puts its enemy into the shared global SeaBattleEnemy.
 local function ForgetSeaBattle()
   insideSpot = nil
+  spotAfterLoad = false
+  apartLine = nil
+  drawingApart = false
   sinkingFrom = nil
   _G.SeaBattleEnemy = nil
   _G.KrakenTentacles = nil
+  _G.SeaPlace = nil
   _G.SceneThink = nil
   SeaPlacesForget()
 end
@@ -286,6 +302,7 @@ end
 -- without the opening conversation of a new game.
 function SetPlayerAfterLoadGame()
   ForgetSeaBattle()
+  spotAfterLoad = true
   ForgetWreckTalk()
   openingConversationTicks = 0
   FindsForget()
@@ -300,11 +317,12 @@ function StartDlc()
 end
 
 -- Whether the battle's enemy has gone under (or is already gone from the scene) or
--- has been left behind by the player's ship.
+-- has been left behind by the player's ship; the second answer is true when it was
+-- left behind.
 local function SeaBattleEnemyDone(enemy, ship)
   local alive, sinking = pcall(enemy.IsSinking, enemy)
   if not alive then
-    return true
+    return true, false
   end
   if sinking then
     local known, position = pcall(enemy.GetPosition, enemy)
@@ -320,9 +338,11 @@ local function SeaBattleEnemyDone(enemy, ship)
       return false
     end
     print("Sea battle: the enemy has gone under")
-    return true
+    return true, false
   end
-  return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), enemy:GetPosition(), SEA_BATTLE_ESCAPE_DISTANCE)
+  local apart = ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), enemy:GetPosition(),
+                                                          SEA_BATTLE_ESCAPE_DISTANCE)
+  return apart, apart
 end
 
 -- Whether every tentacle of the kraken is dead, or the player's ship has left the
@@ -334,9 +354,69 @@ local function KrakenDone(tentacles, ship)
   end
   if alive == 0 then
     SeaPlacesKrakenBeaten()
-    return true
+    return true, false
   end
-  return ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), KRAKEN_POSITION, SEA_BATTLE_ESCAPE_DISTANCE)
+  local apart = ship ~= nil and not GameManager.IsInRange(ship:GetPosition(), KRAKEN_POSITION,
+                                                          SEA_BATTLE_ESCAPE_DISTANCE)
+  return apart, apart
+end
+
+-- The ship set back just outside the spot, along the line from its middle.
+local function SetBackFromSpot(ship, spot)
+  local at = ship:GetPosition()
+  local dx, dy = at.x - spot.position.x, at.y - spot.position.y
+  local length = math.sqrt(dx * dx + dy * dy)
+  if length < 0.001 then
+    dx, dy, length = 0, -1, 1
+  end
+  local out = (spot.radius + MARKED_SPOT_SET_BACK) / length
+  ship:SetPosition(Vector(spot.position.x + dx * out, spot.position.y + dy * out, at.z))
+end
+
+-- The world map's spots: sailing into one calls up its scene. The spot the ship
+-- lies in (or was set back from, or lay in as a game was loaded) reaches twice the
+-- set-back farther, so that a ship back from its scene and sailing on the way it
+-- went calls up nothing until it has left the spot behind.
+local function UpdateMarkedSpots(ship)
+  local inside = nil
+  for _, spot in ipairs(MARKED_SPOTS) do
+    local reach = spot.radius
+    if spot == insideSpot or spotAfterLoad then
+      reach = reach + 2 * MARKED_SPOT_SET_BACK
+    end
+    if GameManager.IsInRange(ship:GetPosition(), spot.position, reach) and not SeaPlaceBeaten(spot.place) then
+      inside = spot
+    end
+  end
+  if spotAfterLoad then
+    spotAfterLoad = false
+    insideSpot = inside
+  end
+  if inside ~= nil and inside ~= insideSpot then
+    SetBackFromSpot(ship, inside)
+    GameManager.SetTeleportTarget(inside.target)
+  end
+  insideSpot = inside
+end
+
+-- A fight is over: won, the way back is at once; drawn apart, once the bosun's word
+-- on it has left the screen.
+local function EndTheFight(apart)
+  if apart then
+    drawingApart = true
+    apartLine = SeaPlacesDrawnApart()
+  else
+    GameManager.SetTeleportTarget("world")
+  end
+end
+
+local function WaitForTheWordOnTheFight()
+  if apartLine ~= nil and SpeechManager ~= nil and SpeechManager.IsSpeechWindowVisible(apartLine) then
+    return
+  end
+  drawingApart = false
+  apartLine = nil
+  GameManager.SetTeleportTarget("world")
 end
 
 -- Wildlife ---------------------------------------------------------------------------
@@ -382,28 +462,30 @@ function OnThink()
     end
     UpdateWreckTalk(ship)
     KeepAGullOverTheShip(ship)
-    local inside = nil
-    for _, spot in ipairs(MARKED_SPOTS) do
-      if GameManager.IsInRange(ship:GetPosition(), spot.position, spot.radius) then
-        inside = spot
-      end
-    end
-    if inside ~= nil and inside ~= insideSpot then
-      GameManager.SetTeleportTarget(inside.target)
-    end
-    insideSpot = inside
+    UpdateMarkedSpots(ship)
   elseif location == 2 then
+    if drawingApart then
+      WaitForTheWordOnTheFight()
+      return
+    end
     local ship = GameManager.GetPlayerEntity()
     local enemy = _G.SeaBattleEnemy
-    if enemy ~= nil and SeaBattleEnemyDone(enemy, ship) then
-      _G.SeaBattleEnemy = nil
-      sinkingFrom = nil
-      GameManager.SetTeleportTarget("world")
+    local done, apart = false, false
+    if enemy ~= nil then
+      done, apart = SeaBattleEnemyDone(enemy, ship)
+      if done then
+        _G.SeaBattleEnemy = nil
+        sinkingFrom = nil
+        EndTheFight(apart)
+      end
     end
     local tentacles = _G.KrakenTentacles
-    if tentacles ~= nil and #tentacles > 0 and KrakenDone(tentacles, ship) then
-      _G.KrakenTentacles = nil
-      GameManager.SetTeleportTarget("world")
+    if tentacles ~= nil and #tentacles > 0 then
+      done, apart = KrakenDone(tentacles, ship)
+      if done then
+        _G.KrakenTentacles = nil
+        EndTheFight(apart)
+      end
     end
   end
 end

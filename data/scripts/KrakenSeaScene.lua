@@ -36,13 +36,13 @@ local ARRIVAL_LINES = {
   {"str_WRECK_BOSUN", "str_KRAKEN_TALK_3", "", "SpeechPortraits_01/Bosun", 5.0, true},
 }
 
--- The shared global the game script watches.
+-- The shared globals the game script watches: the arms, and the world map's place
+-- of this sea by its buoy's key.
 _G.KrakenTentacles = {}
+_G.SeaPlace = "MarkedSpot_Kraken"
 
 local started = false
 local heldShip = nil
-local line = 0
-local lineWindow = nil
 local seenTentacles = {}
 local tentaclesSeen = 0
 local tentaclesLeft = 0
@@ -93,17 +93,9 @@ local function SendTheWhale()
   if path ~= nil then path:MakePathTo(WHALE_GOAL) end
 end
 
--- Each line once the one before has left the screen. Every line fades where it
--- stands, as a last line does, rather than sliding down over the HUD's panel.
-local function TalkArrival()
-  if line > #ARRIVAL_LINES or SpeechManager == nil then return end
-  if lineWindow ~= nil and SpeechManager.IsSpeechWindowVisible(lineWindow) then return end
-  line = line + 1
-  local l = ARRIVAL_LINES[line]
-  if l == nil then return end
-  lineWindow = SpeechManager.Talk(l[1], l[2], l[3], l[4], l[5], l[6], true)
-  if lineWindow ~= nil then print("KrakenSea: the bosun's line " .. line .. " is on the screen") end
-end
+-- The bosun's lines, one after the other (the sea places' talk of the game script).
+local TalkArrival = function() end
+if SeaPlacesArrivalTalk ~= nil then TalkArrival = SeaPlacesArrivalTalk(ARRIVAL_LINES, "KrakenSea") end
 
 local function WatchTentacles()
   local alive = 0

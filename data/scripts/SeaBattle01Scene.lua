@@ -22,3 +22,5 @@ if enemy ~= nil then
 end
 -- The globals the game script reads are the shared ones, not this instance's own.
 _G.SeaBattleEnemy = enemy
+-- The world map's place of this battle, by its buoy's key.
+_G.SeaPlace = "MarkedSpot_SeaBattle"

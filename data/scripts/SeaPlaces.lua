@@ -1,6 +1,8 @@
 -- The sea's places as a player meets them, for the game script's tick: the world
 -- map's marked places shown on the screen border, the content script's ships seen
--- coming into view, and the prize of a won sea battle or of a beaten kraken.
+-- coming into view, the prize of a won sea battle or of a beaten kraken, and the
+-- bosun's word when a fight is left unwon. A won place stays won: the campaign
+-- keeps it (and a saved game with it), and its buoy is gone from the world map.
 
 -- The buoy at each marked place in the world map's scene, and the picture of the
 -- screen-border marker that points the way to it while it is out of sight (the
@@ -17,6 +19,32 @@ local MARKED_PLACES = {
 SEA_BATTLE_PRIZE_MONEY = 150
 KRAKEN_BOUNTY_MONEY = 300
 
+-- Each place's texts by its buoy's key (a scene of a marked place names its buoy in
+-- the shared global SeaPlace): the line of a win, and the bosun's when the ship and
+-- its foe have drawn apart unbeaten.
+local PLACE_TEXTS = {
+  MarkedSpot_SeaBattle = {won = "str_SEA_BATTLE_WON", apart = "str_SEA_BATTLE_APART"},
+  MarkedSpot_Whalers = {won = "str_WHALERS_WON", apart = "str_WHALERS_APART"},
+  MarkedSpot_Kraken = {won = "str_KRAKEN_BEATEN", apart = "str_KRAKEN_APART"},
+}
+local BOSUN = "str_WRECK_BOSUN"
+local BOSUN_PORTRAIT = "SpeechPortraits_01/Bosun"
+local APART_LINE_SECONDS = 5.0
+
+local function PlaceTexts()
+  return PLACE_TEXTS[_G.SeaPlace or ""] or PLACE_TEXTS.MarkedSpot_SeaBattle
+end
+
+function SeaPlaceBeaten(place)
+  return GameSessionManager.IsPlaceBeaten(place)
+end
+
+local function WonHere()
+  if _G.SeaPlace ~= nil then
+    GameSessionManager.SetPlaceBeaten(_G.SeaPlace)
+  end
+end
+
 -- Whether this world map's buoys are on the screen border yet: a world map loaded
 -- anew has new buoys.
 local markedPlacesShown = false
@@ -31,7 +59,9 @@ local function ShowMarkedPlaces()
   local shown = 0
   for _, place in ipairs(MARKED_PLACES) do
     local buoy = Game.GetEntity(place[1])
-    if buoy ~= nil then
+    if buoy ~= nil and SeaPlaceBeaten(place[1]) then
+      buoy:Remove()
+    elseif buoy ~= nil then
       GameManager.AddToRadar(buoy, place[2])
       shown = shown + 1
     end
@@ -74,7 +104,8 @@ end
 -- The sea battle's enemy begins to sink: the prize is paid and told.
 function SeaPlacesBattleWon()
   GameManager.AddMoney(SEA_BATTLE_PRIZE_MONEY)
-  GameManager.ShowMessageArg("str_SEA_BATTLE_WON", tostring(SEA_BATTLE_PRIZE_MONEY))
+  GameManager.ShowMessageArg(PlaceTexts().won, tostring(SEA_BATTLE_PRIZE_MONEY))
+  WonHere()
   print("Sea battle: won, prize " .. SEA_BATTLE_PRIZE_MONEY)
 end
 
@@ -82,5 +113,34 @@ end
 function SeaPlacesKrakenBeaten()
   GameManager.AddMoney(KRAKEN_BOUNTY_MONEY)
   GameManager.ShowMessageArg("str_KRAKEN_BEATEN", tostring(KRAKEN_BOUNTY_MONEY))
+  WonHere()
   print("KrakenSea: beaten, bounty " .. KRAKEN_BOUNTY_MONEY)
+end
+
+-- A sea scene's arrival lines ({speaker, text key, insert key, portrait, seconds,
+-- left side}), said one after the other: each once the one before has left the
+-- screen, and every one fading where it stands, as a last line does, rather than
+-- sliding down over the HUD's panel. Gives the function the scene's think calls;
+-- the log names the scene and the line.
+function SeaPlacesArrivalTalk(lines, scene)
+  local line, window = 0, nil
+  return function()
+    if line > #lines or SpeechManager == nil then return end
+    if window ~= nil and SpeechManager.IsSpeechWindowVisible(window) then return end
+    line = line + 1
+    local l = lines[line]
+    if l == nil then return end
+    window = SpeechManager.Talk(l[1], l[2], l[3], l[4], l[5], l[6], true)
+    if window ~= nil then print(scene .. ": the bosun's line " .. line .. " is on the screen") end
+  end
+end
+
+-- The ship and its foe have drawn apart: the bosun says so. Gives the window of
+-- his line, which the way back waits for (nil without a screen to show it on).
+function SeaPlacesDrawnApart()
+  print("Sea places: drawn apart at " .. tostring(_G.SeaPlace) .. ", no prize")
+  if SpeechManager == nil then
+    return nil
+  end
+  return SpeechManager.Talk(BOSUN, PlaceTexts().apart, "", BOSUN_PORTRAIT, APART_LINE_SECONDS, true, true)
 end

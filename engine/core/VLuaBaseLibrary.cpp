@@ -14,6 +14,7 @@
 #include "engine/base/VisFile.h"
 #include "engine/base/VisError.h"
 #include "engine/core/IVObjectComponent.h"
+#include "engine/core/IVisPhysicsObject.h"
 #include "engine/core/VisBaseEntity.h"
 #include "engine/core/VisGame.h"
 
@@ -216,6 +217,8 @@ int EntityGetPosition(lua_State* L) {
 int EntitySetPosition(lua_State* L) {
   VisBaseEntity_cl* e = CheckEntity(L);
   VisVector_cl v = CheckVectorArgs(L, 2);
+  // A body would put the entity back where it was at the next physics step.
+  if (IVisPhysicsObject_cl* physics = e->GetPhysicsObject()) physics->SetPosition(v);
   e->SetPosition(v);
   return 0;
 }

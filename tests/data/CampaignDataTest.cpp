@@ -32,6 +32,7 @@
 #include "core/RtsManager.h"
 #include "core/ScriptBindings.h"
 #include "entities/BuildingBaseEntity.h"
+#include "entities/ClothEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/KrakenEntity.h"
@@ -51,6 +52,7 @@
 #include "engine/Vision.h"
 #include "engine/core/TriggerBoxEntity.h"
 
+#include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
 #include "support/MissionCatalogues.h"
 #include "support/StringKeys.h"
@@ -278,18 +280,22 @@ TEST_F(CampaignDataTest, TheWorldFillsTheChartWithIslandsAndKeepsTheWaysFromTheS
   }
 }
 
-TEST_F(CampaignDataTest, TheSeaBattleStartsTheShipsTurnedToTheirEnemyAboveTheHud) {
-  ASSERT_TRUE(Vision::LoadWorld("scenes\\seabattle01\\seabattle01.vscene"));
-  VisBaseEntity_cl* start = Vision::Game.SearchEntity("StartPoint");
-  auto* enemy = static_cast<ShipEntity*>(Vision::Game.SearchEntity("EnemyShip"));
-  ASSERT_TRUE(start && enemy);
-  // Turned by 90 the ships head along -x, at the enemy ahead on their left (-y).
-  // The sea camera looks along -y: the enemy stands up the screen and to the
-  // right, clear of the HUD's panels in the lower corners.
-  EXPECT_FLOAT_EQ(start->GetOrientation().x, 90.0f);
-  EXPECT_LT(enemy->GetPosition().x, start->GetPosition().x - 100.0f);
-  EXPECT_LT(enemy->GetPosition().y, start->GetPosition().y - 10.0f);
-  EXPECT_TRUE(GameManager::GetInstance()->GetNation(1)->IsEnemy(enemy->GetNation()));
+TEST_F(CampaignDataTest, TheSeaBattleAndTheWhalersStartTheShipsTurnedToTheirEnemyAboveTheHud) {
+  for (const auto& [scene, key] : {std::pair{"scenes\\seabattle01\\seabattle01.vscene", "EnemyShip"},
+                                   std::pair{"scenes\\whalers\\whalers.vscene", "Whaler"}}) {
+    SCOPED_TRACE(scene);
+    ASSERT_TRUE(Vision::LoadWorld(scene));
+    VisBaseEntity_cl* start = Vision::Game.SearchEntity("StartPoint");
+    auto* enemy = static_cast<ShipEntity*>(Vision::Game.SearchEntity(key));
+    ASSERT_TRUE(start && enemy);
+    // Turned by 90 the ships head along -x, at the enemy ahead on their left (-y).
+    // The sea camera looks along -y: the enemy stands up the screen and to the
+    // right, clear of the HUD's panels in the lower corners.
+    EXPECT_FLOAT_EQ(start->GetOrientation().x, 90.0f);
+    EXPECT_LT(enemy->GetPosition().x, start->GetPosition().x - 100.0f);
+    EXPECT_LT(enemy->GetPosition().y, start->GetPosition().y - 10.0f);
+    EXPECT_TRUE(GameManager::GetInstance()->GetNation(1)->IsEnemy(enemy->GetNation()));
+  }
 }
 
 TEST_F(CampaignDataTest, TheStrongholdsCannonsStandReadyAndTheMonkeyCannonWaits) {
@@ -877,6 +883,24 @@ class CampaignScriptTickTest : public CampaignDataTest {
     lua_setglobal(L, "TestPlayerShip");
     return ship;
   }
+  // The kraken's sea with its tentacles risen round the test's ship; the count of
+  // tentacles (0 without the kraken).
+  size_t RaiseTheKraken() {
+    EXPECT_TRUE(Vision::LoadWorld("scenes\\krakensea\\KrakenSea.vscene"));
+    GameManager::GetInstance()->SetLocation(2);
+    PlayerShip(VisVector_cl(0, 0, 0));
+    EXPECT_EQ(Think(), "");  // the tentacles rise
+    auto* kraken = static_cast<KrakenEntity*>(Vision::Game.SearchEntity("Kraken"));
+    return kraken ? kraken->GetTentacles().size() : 0;
+  }
+  // Every tentacle cut.
+  void CutEveryTentacle() {
+    auto* kraken = static_cast<KrakenEntity*>(Vision::Game.SearchEntity("Kraken"));
+    ASSERT_NE(kraken, nullptr);
+    const std::vector<KrakenTentacleEntity*> tentacles = kraken->GetTentacles();
+    for (KrakenTentacleEntity* tentacle : tentacles) tentacle->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
   ShipEntity* LoadSeaBattle() {
     EXPECT_TRUE(Vision::LoadWorld("scenes\\seabattle01\\seabattle01.vscene"));
     GameManager::GetInstance()->SetLocation(2);
@@ -886,14 +910,28 @@ class CampaignScriptTickTest : public CampaignDataTest {
   lua_State* L = nullptr;
 };
 
-TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleWhenTheShipSailsIntoIt) {
+TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleOnceAndAWonBattleNeverAgain) {
   ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
   GameManager::GetInstance()->SetLocation(0);
   ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
   EXPECT_EQ(Think(), "");
+  // Sailing in from below: the battle is called up, and the ship is set back just
+  // outside the spot's edge on the line it came in on, where it will come back to.
   ship->SetPosition(VisVector_cl(0, 250, 0));
   EXPECT_EQ(Think(), "seabattle01-sea");
-  EXPECT_EQ(Think(), "");  // still inside: once
+  EXPECT_NEAR(ship->GetPosition().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(ship->GetPosition().y, 265.0f, 1e-3f);
+  EXPECT_EQ(Think(), "");  // once
+  // Back from the scene, sailing on the way it went, the ship calls up nothing
+  // until it has left the spot behind (10 beyond its edge).
+  ship->SetPosition(VisVector_cl(0, 240, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(0, 268, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(0, 271, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(0, 250, 0));
+  EXPECT_EQ(Think(), "seabattle01-sea");
 
   // The battle, won at once: the sinking enemy is watched until its deck has gone
   // 3 under.
@@ -903,21 +941,66 @@ TEST_F(CampaignScriptTickTest, TheMarkedSpotStartsTheSeaBattleWhenTheShipSailsIn
   enemy->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
   const VisVector_cl afloat = enemy->GetPosition();
   EXPECT_EQ(Think(), "");
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_SeaBattle"));
   enemy->SetPosition(afloat - VisVector_cl(0, 0, 2.9f));
   EXPECT_EQ(Think(), "") << "still going down";
   enemy->SetPosition(afloat - VisVector_cl(0, 0, 3.0f));
   EXPECT_EQ(Think(), "world");
   EXPECT_EQ(Think(), "");  // the battle is over: once
 
-  // Back at the spot the battle started from: no new battle until the ship
-  // leaves the spot and sails into it again.
+  // Back on the world map the won place's buoy is gone, and sailing into it starts
+  // nothing; the other places still stand.
   ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
   GameManager::GetInstance()->SetLocation(0);
-  ship = PlayerShip(VisVector_cl(0, 250, 0));
+  ship = PlayerShip(VisVector_cl(0, 265, 0));
   EXPECT_EQ(Think(), "");
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.SearchEntity("MarkedSpot_SeaBattle"), nullptr);
+  EXPECT_NE(Vision::Game.SearchEntity("MarkedSpot_Kraken"), nullptr);
+  ship->SetPosition(VisVector_cl(0, 200, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(200, -250, 0));
+  EXPECT_EQ(Think(), "krakensea-sea");
+}
+
+// A won place is kept with the campaign's save block: loaded into a fresh campaign
+// it is still won. A loaded ship lying inside a spot (a save from before the ship
+// was set back) starts nothing until it sails out and in again.
+TEST_F(CampaignScriptTickTest, AWonPlaceStaysWonThroughASavedGameAndALoadedShipInASpotStartsNothing) {
+  ASSERT_GT(RaiseTheKraken(), 0u);
+  CutEveryTentacle();
+  EXPECT_EQ(Think(), "world");
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  const archive_test::Bytes saved = archive_test::SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+
+  // Read into a fresh campaign on the world map: the won place's buoy goes with
+  // the read, before any tick.
+  GameSessionManager::CleanInstance();
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  session = GameSessionManager::GetInstance();
+  ASSERT_FALSE(session->IsPlaceBeaten("MarkedSpot_Kraken"));
+  bool read = false;
+  ASSERT_TRUE(archive_test::LoadBytes(saved, [&](VArchive& ar) { read = session->SerializeX(ar); }));
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(session->IsPlaceBeaten("MarkedSpot_Kraken"));
+  EXPECT_FALSE(session->IsPlaceBeaten("MarkedSpot_SeaBattle"));
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.SearchEntity("MarkedSpot_Kraken"), nullptr);
+  EXPECT_NE(Vision::Game.SearchEntity("MarkedSpot_SeaBattle"), nullptr);
+
+  ASSERT_TRUE(game->ExecuteFunctionArg("SetPlayerAfterLoadGame", ""));
+  ShipEntity* ship = PlayerShip(VisVector_cl(200, -250, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(200, -200, 0));
+  EXPECT_EQ(Think(), "") << "won: it never rises again";
+
+  ASSERT_TRUE(game->ExecuteFunctionArg("SetPlayerAfterLoadGame", ""));
+  ship->SetPosition(VisVector_cl(0, 200, 0));
+  EXPECT_EQ(Think(), "") << "loaded inside the sea battle's spot";
   ship->SetPosition(VisVector_cl(0, 100, 0));
   EXPECT_EQ(Think(), "");
-  ship->SetPosition(VisVector_cl(30, 220, 0));
+  ship->SetPosition(VisVector_cl(0, 150, 0));
   EXPECT_EQ(Think(), "seabattle01-sea");
 }
 
@@ -934,7 +1017,7 @@ TEST_F(CampaignScriptTickTest, TheWhalersSpotLeadsToTheSirenAndAWhaleRopedToTheW
 
   ASSERT_TRUE(Vision::LoadWorld("scenes\\whalers\\whalers.vscene"));
   GameManager::GetInstance()->SetLocation(2);
-  PlayerShip(VisVector_cl(-150, 0, 0));
+  PlayerShip(VisVector_cl(150, 0, 0));
   auto* whaler = static_cast<ShipEntity*>(Vision::Game.SearchEntity("Whaler"));
   auto* whale = dynamic_cast<WhaleEntity*>(Vision::Game.SearchEntity("RopedWhale"));
   VisBaseEntity_cl* siren = Vision::Game.SearchEntity("Siren");
@@ -942,7 +1025,9 @@ TEST_F(CampaignScriptTickTest, TheWhalersSpotLeadsToTheSirenAndAWhaleRopedToTheW
   ASSERT_NE(siren->Components<SirenComponent>(), nullptr);
   EXPECT_TRUE(siren->Components<SirenComponent>()->m_bShooting);
   // Her notes fly 100 at least: they reach the player's ship at the start.
-  EXPECT_LT(siren->GetPosition().GetDistance(VisVector_cl(-150, 0, 0)), 100.0f);
+  EXPECT_LT(siren->GetPosition().GetDistance(VisVector_cl(150, 0, 0)), 100.0f);
+  // They fall short of the whaler, 150 at most.
+  EXPECT_GT(siren->GetPosition().GetDistance(whaler->GetPosition()), 150.0f);
 
   EXPECT_EQ(Think(), "");
   EXPECT_EQ(whale->GetShip(), whaler);
@@ -955,25 +1040,94 @@ TEST_F(CampaignScriptTickTest, TheWhalersSpotLeadsToTheSirenAndAWhaleRopedToTheW
   EXPECT_EQ(Think(), "world");
 }
 
-TEST_F(CampaignScriptTickTest, TheSeaBattleEndsOnceWhenItsEnemyIsLeftBehindOrGone) {
-  // Left behind: 600 and more away.
-  ShipEntity* enemy = LoadSeaBattle();
-  ASSERT_NE(enemy, nullptr);
-  ShipEntity* ship = PlayerShip(VisVector_cl(150, 0, 0));
-  EXPECT_EQ(Think(), "");
-  ship->SetPosition(VisVector_cl(590, 0, 0));
-  EXPECT_EQ(Think(), "");  // 550 away
-  ship->SetPosition(VisVector_cl(660, 0, 0));
-  EXPECT_EQ(Think(), "world");
-  EXPECT_EQ(Think(), "");  // the battle is over: once
+// The whalers' water as the engine runs a frame: the battle manager's set-up of the
+// loaded scene (the sea scenes' common script), then the entities' thinks, then
+// the game script's tick. The whale is roped before it first swims, so the rope
+// holds it and the whaler, and both ends lie beside them.
+TEST_F(CampaignScriptTickTest, InTheEnginesFrameOrderTheRopeHoldsBothTheWhaleAndTheWhaler) {
+  LogCapture log;
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\whalers\\whalers.vscene"));
+  GameManager::GetInstance()->SetLocation(2);
+  BattleManager::GetInstance()->SetSceneScript(0);
+  PlayerShip(VisVector_cl(150, 0, 0));
+  auto* whaler = static_cast<ShipEntity*>(Vision::Game.SearchEntity("Whaler"));
+  auto* whale = dynamic_cast<WhaleEntity*>(Vision::Game.SearchEntity("RopedWhale"));
+  ASSERT_TRUE(whaler && whale);
+  Vision::Game.RunThinkFunctions();
+  Think();
+  Vision::Game.RunThinkFunctions();
+  ASSERT_EQ(whale->GetShip(), whaler);
+  ClothEntity* rope = whale->GetRope();
+  ASSERT_NE(rope, nullptr);
+  EXPECT_EQ(rope->GetAnchors(), (std::vector<VisBaseEntity_cl*>{whale, whaler}));
+  const std::vector<VisVector_cl> ends = rope->GetEndPoints();
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_LT(ends[0].GetDistance(whale->GetPosition()), 10.0f);
+  EXPECT_LT(ends[1].GetDistance(whaler->GetPosition()), 10.0f);
+  EXPECT_FALSE(log.Contains("the rope is not tied"));
+  EXPECT_TRUE(log.Contains("Battle1: scene set up at location 2"));
+}
 
-  // Gone from the scene before the tick saw it sink.
-  enemy = LoadSeaBattle();
+// A foe left 600 and more behind ends the fight unwon: the bosun says so, the way
+// back waits until his line has left the screen, and the place is not won.
+TEST_F(CampaignScriptTickTest, AFightLeftBehindEndsOnceTheBosunsWordOnItHasLeftTheScreen) {
+  ASSERT_EQ(RunLua("Talked = {} LineVisible = true "
+                   "SpeechManager.Talk = function(who, key, insert, portrait) "
+                   "  Talked[#Talked + 1] = who .. ' ' .. key .. ' ' .. portrait return 7 end "
+                   "SpeechManager.IsSpeechWindowVisible = function(id) return id == 7 and LineVisible end"),
+            "");
+  const auto talked = [&] {
+    const std::string all = Eval("table.concat(Talked, ', ')");
+    EXPECT_EQ(RunLua("Talked = {} LineVisible = true"), "");
+    return all;
+  };
+  struct Case {
+    const char* scene;
+    const char* place;
+    const char* line;
+    VisVector_cl start, apart;
+  };
+  const Case cases[] = {
+      {"scenes\\seabattle01\\seabattle01.vscene", "MarkedSpot_SeaBattle", "str_SEA_BATTLE_APART",
+       VisVector_cl(150, 0, 0), VisVector_cl(660, 0, 0)},
+      {"scenes\\whalers\\whalers.vscene", "MarkedSpot_Whalers", "str_WHALERS_APART", VisVector_cl(150, 0, 0),
+       VisVector_cl(660, 0, 0)},
+      {"scenes\\krakensea\\KrakenSea.vscene", "MarkedSpot_Kraken", "str_KRAKEN_APART", VisVector_cl(0, 0, 0),
+       VisVector_cl(560, 0, 0)},
+  };
+  const std::set<std::string> keys = StringKeys();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    EXPECT_TRUE(keys.count(c.line)) << c.line;
+    ASSERT_TRUE(Vision::LoadWorld(c.scene));
+    GameManager::GetInstance()->SetLocation(2);
+    ShipEntity* ship = PlayerShip(c.start);
+    EXPECT_EQ(Think(), "");
+    talked();  // the place's own arrival lines
+    const int money = std::stoi(Eval("GameManager.GetMoney()"));
+    ship->SetPosition(c.apart - VisVector_cl(70, 0, 0));
+    EXPECT_EQ(Think(), "");
+    EXPECT_EQ(talked(), "");
+    ship->SetPosition(c.apart);
+    EXPECT_EQ(Think(), "");
+    EXPECT_EQ(talked(), std::string("str_WRECK_BOSUN ") + c.line + " SpeechPortraits_01/Bosun");
+    EXPECT_EQ(Think(), "") << "the line is on the screen";
+    EXPECT_EQ(RunLua("LineVisible = false"), "");
+    EXPECT_EQ(Think(), "world");
+    EXPECT_EQ(Think(), "");  // once
+    EXPECT_EQ(talked().find("APART"), std::string::npos) << "said once";
+    EXPECT_EQ(std::stoi(Eval("GameManager.GetMoney()")), money);
+    EXPECT_FALSE(GameSessionManager::GetInstance()->IsPlaceBeaten(c.place));
+  }
+
+  // Gone from the scene before the tick saw it sink: back at once, without a word.
+  ShipEntity* enemy = LoadSeaBattle();
   ASSERT_NE(enemy, nullptr);
   PlayerShip(VisVector_cl(150, 0, 0));
   enemy->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(Think(), "world");
+  EXPECT_EQ(talked(), "");
 }
 
 TEST_F(CampaignScriptTickTest, TheMarkedPlacesBuoysPointTheWayFromTheScreenBorderOfEveryWorldMapLoaded) {
@@ -1103,25 +1257,97 @@ TEST_F(CampaignScriptTickTest, AWonSeaBattleAndABeatenKrakenPayTheirPrizeAndSayS
   enemy = LoadSeaBattle();
   ASSERT_NE(enemy, nullptr);
   PlayerShip(VisVector_cl(800, 0, 0));
+  EXPECT_EQ(Think(), "");
   EXPECT_EQ(Think(), "world");
   EXPECT_EQ(said(), "");
 
-  // The kraken's last tentacle gone: its bounty, and back to the world map.
-  ASSERT_TRUE(Vision::LoadWorld("scenes\\krakensea\\KrakenSea.vscene"));
+  // The whaler sunk: the win names it.
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\whalers\\whalers.vscene"));
   GameManager::GetInstance()->SetLocation(2);
-  PlayerShip(VisVector_cl(0, 0, 0));
-  EXPECT_EQ(Think(), "");  // the tentacles rise
-  auto* kraken = static_cast<KrakenEntity*>(Vision::Game.SearchEntity("Kraken"));
-  ASSERT_NE(kraken, nullptr);
-  ASSERT_EQ(kraken->GetTentacles().size(), 4u);
+  PlayerShip(VisVector_cl(150, 0, 0));
+  auto* whaler = static_cast<ShipEntity*>(Vision::Game.SearchEntity("Whaler"));
+  ASSERT_NE(whaler, nullptr);
+  const int beforeWhaler = money();
+  whaler->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(said(), "str_WHALERS_WON " + Eval("SEA_BATTLE_PRIZE_MONEY"));
+  EXPECT_EQ(money(), beforeWhaler + std::stoi(Eval("SEA_BATTLE_PRIZE_MONEY")));
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Whalers"));
+  EXPECT_NE(StringText("str_WHALERS_WON").find("whaler"), std::string::npos);
+  whaler->SetPosition(whaler->GetPosition() - VisVector_cl(0, 0, 3.0f));
+  EXPECT_EQ(Think(), "world");
+
+  // The kraken's last tentacle gone: its bounty, and back to the world map.
+  ASSERT_EQ(RaiseTheKraken(), 4u);
   const int beforeKraken = money();
-  const std::vector<KrakenTentacleEntity*> tentacles = kraken->GetTentacles();
-  for (KrakenTentacleEntity* tentacle : tentacles) tentacle->Remove();
-  Vision::Game.FreeRemovedEntities();
+  CutEveryTentacle();
   EXPECT_EQ(Think(), "world");
   EXPECT_EQ(said(), "str_KRAKEN_BEATEN " + Eval("KRAKEN_BOUNTY_MONEY"));
   EXPECT_EQ(money(), beforeKraken + std::stoi(Eval("KRAKEN_BOUNTY_MONEY")));
-  for (const char* key : {"str_SEA_BATTLE_WON", "str_KRAKEN_BEATEN"}) EXPECT_TRUE(keys.count(key)) << key;
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Kraken"));
+  for (const char* key : {"str_SEA_BATTLE_WON", "str_KRAKEN_BEATEN", "str_WHALERS_WON"})
+    EXPECT_TRUE(keys.count(key)) << key;
+}
+
+// The first landfall at Saltmarsh: the harbour master says what he gives, in his
+// own lines one after the other with his portrait, and his errand's casks lie where
+// the texts say: north of the island, up from the town on the screen and the chart
+// (the sea camera looks along -y).
+TEST_F(CampaignScriptTickTest, AshoreInSaltmarshTheHarbourMasterSaysWhatHeGivesAndWhereTheCasksLie) {
+  ASSERT_EQ(RunLua("Talked = {} LineVisible = true "
+                   "SpeechManager.Talk = function(who, key, insert, portrait) "
+                   "  Talked[#Talked + 1] = who .. ' ' .. key .. ' ' .. insert .. ' ' .. portrait return 9 end "
+                   "SpeechManager.IsSpeechWindowVisible = function(id) return LineVisible end"),
+            "");
+  mission_catalogues::LoadBundled();
+  MissionManager& missions = MissionManager::GlobalManager();
+  missions.AddOngoingStoryMission(missions.GetStoryMissions()[0]);
+  GameManager::GetInstance()->SetLocation(1);
+  TownManager::GetInstance()->GetCurrentTownInfo().name = "town_saltmarsh";
+  missions.EnterScene();
+  missions.Update();
+  ASSERT_TRUE(missions.IsMissionCompleted(missions.GetStoryMissions()[0].id));
+  const std::string reward = Eval("250");
+  Think();
+  EXPECT_EQ(Eval("table.concat(Talked, ', ')"),
+            "str_HARBOUR_MASTER str_HARBOUR_MASTER_TALK_1 " + reward + " SpeechPortraits_01/HarbourMaster");
+  Think();
+  EXPECT_EQ(Eval("#Talked"), "1") << "the next line waits for the first to leave the screen";
+  ASSERT_EQ(RunLua("LineVisible = false"), "");
+  Think();
+  Think();
+  EXPECT_EQ(Eval("Talked[2]"), "str_HARBOUR_MASTER str_HARBOUR_MASTER_TALK_2  SpeechPortraits_01/HarbourMaster");
+  EXPECT_EQ(Eval("#Talked"), "2") << "once";
+
+  // His lines name the pay, the flag and the compass; they and the errand send the
+  // captain north, where the casks lie.
+  const std::string pay = StringText("str_HARBOUR_MASTER_TALK_1"), errand = StringText("str_HARBOUR_MASTER_TALK_2");
+  EXPECT_NE(pay.find("%s gold"), std::string::npos);
+  EXPECT_NE(pay.find("white flag"), std::string::npos);
+  EXPECT_NE(errand.find("compass"), std::string::npos);
+  for (const std::string& text : {errand, StringText("str_SIDE_QUEST_BLUEPRINTS_DESCRIPTION")}) {
+    EXPECT_NE(text.find("north of the island"), std::string::npos) << text;
+    EXPECT_EQ(text.find("south"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(StringText("str_HARBOUR_MASTER").empty());
+  std::ifstream portraits(BRINEMARK_SOURCE_DIR "/data/gui/imagesets/SpeechPortraits_01.imageset");
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(portraits), {}).find("\"HarbourMaster\""), std::string::npos);
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  VisBaseEntity_cl* island = Vision::Game.SearchEntity("Island_Saltmarsh");
+  ASSERT_NE(island, nullptr);
+  ASSERT_EQ(RunLua("Casks = {} GameContentManager.AddCollectable = function(script, at) "
+                   "Casks[#Casks + 1] = at.y return nil end"),
+            "");
+  IVScriptInstance* quest = Attach("scripts\\Missions\\SideQuestBlueprints.lua", nullptr);
+  ASSERT_NE(quest, nullptr);
+  ASSERT_TRUE(quest->ExecuteFunctionArg("OnEnterScene", ""));
+  ASSERT_EQ(Eval("#Casks"), "2");
+  for (const char* cask : {"Casks[1]", "Casks[2]"})
+    EXPECT_LT(std::stof(Eval(cask)), island->GetPosition().y - 100.0f) << "up the screen, beyond the island's shore";
+  missions.ClearLists(true);
+  missions.DeregisterCallbacks();
+  TownManager::CleanInstance();
 }
 
 TEST_F(CampaignScriptTickTest, TheNewGamesOpeningConversationEndsAtTheNextTickAndALoadedGameStopsWaitingForIt) {

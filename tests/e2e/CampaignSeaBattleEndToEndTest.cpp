@@ -3,7 +3,8 @@
 // map into the marked spot, the sea-battle scene, full sails and a broadside that
 // sinks the enemy, its prize paid and told, and the way back to the world map once
 // the sinking has been seen. Headless, the log shows the scene changes in their
-// order and the frames between the sinking and the return; in a window on a private
+// order and the frames between the sinking and the return, and a Continue from the
+// autosave then leaves the won place alone; in a window on a private
 // Xvfb display, screenshots show the ships by their nations' colours, both above the
 // HUD as the battle starts, and the prize's line.
 #include "e2e/NewGame.h"
@@ -58,6 +59,10 @@ constexpr int kWorldMapAgainShot = kSailFrame + 715 + kWatchFrames;
 constexpr int kFrames = kSailFrame + 725 + kWatchFrames;
 // The return waits at least this long after the sinking begins.
 constexpr float kLeastWatchSeconds = 4.0f;
+// The title's Continue button, above Start, and a run long enough to see the loaded
+// world map play a while.
+constexpr Point kContinue{230, 244};
+constexpr int kContinueFrames = 700;
 
 // The colonials' sloop (nation 5) as the world pass colours it; the messages' gold
 // text in the band at the top of the screen; the top of the HUD's panel in the
@@ -168,8 +173,23 @@ TEST(CampaignSeaBattleEndToEnd, HeadlessTheMarkedSpotLeadsIntoTheBattleAndTheSun
   // Every ship made loads its model anew.
   EXPECT_EQ(Count(log, kShipModel, ships, camera), 1);
   EXPECT_GE(Find(log, "GameSessionManager::LoadScene() Done.", camera), 0);
-  // Still in the spot it sailed into, the ship starts no second battle.
+  // Set back outside the spot it sailed into, the ship starts no second battle;
+  // the won place's buoy is gone from the world map, and the autosave is written.
   EXPECT_LT(Find(log, "GameManager::Teleport", at + 1), 0);
+  EXPECT_GE(Find(log, "Lua: Sea places: 3 marked places on the screen border", at), 0);
+  EXPECT_GE(Find(log, "SaveGame(20): ", at), 0);
+
+  // Continue from the title: the autosave puts the ship back on the world map,
+  // outside the place it has won, and nothing takes it into the battle again.
+  const ScratchProgram::Result again = Play(program, "1 press Escape\n" + Click(150, kContinue), kContinueFrames);
+  ASSERT_EQ(again.exitStatus, 0) << again.err;
+  const std::vector<std::string> loaded = program.ReadLog();
+  const int load = Find(loaded, "LoadSlotIntoNewCampaign(20): ");
+  ASSERT_GE(load, 0);
+  EXPECT_GE(Find(loaded, "Lua: Game loaded: money 150", load), 0);
+  EXPECT_GE(Find(loaded, "Lua: Sea places: 3 marked places on the screen border", load), 0);
+  EXPECT_LT(Find(loaded, "GameManager::Teleport"), 0);
+  EXPECT_GE(Find(loaded, "ENGINE_FRAMES reached", load), 0);
 }
 
 TEST(CampaignSeaBattleEndToEnd, InAWindowTheShipSailsInTurnedToItsEnemyAboveTheHudWinsItsPrizeAndComesBackAlone) {

@@ -1,7 +1,9 @@
 // The campaign's places reached by sailing from a new game, as a player finds them
 // on the map, with no console: Skull rock's stronghold up and right of the start,
 // and the whalers' water far left beside Siren rock, where a whale swims roped at a
-// colonial whaler's side. Headless, the log shows what the player meets there.
+// colonial whaler's side. Headless, the log shows what the player meets there: the
+// bosun's word on the place, and the whale roped before it first swims, so that no
+// warning says the rope holds the whaler alone.
 #include "e2e/NewGame.h"
 #include "support/ScratchProgram.h"
 
@@ -67,7 +69,8 @@ TEST(CampaignWorldEndToEnd, HeadlessTheShipSailsIntoTheWhalersWaterWhereAWhaleSw
   const int there = ExpectInOrder(
       log, started,
       {"GameManager::Teleport(whalers-sea): scene scenes\\whalers\\whalers.vscene at location 2",
-       "Scene \"scenes\\whalers\\whalers.vscene\" loaded", "GameSessionManager::LoadScene() Done.",
+       "Scene \"scenes\\whalers\\whalers.vscene\" loaded", "Lua: Battle1: scene set up at location 2",
+       "GameSessionManager::LoadScene() Done.", "Lua: Whalers: the bosun's line 1 is on the screen",
        "Lua: Whalers: the whale swims roped at the whaler's side"});
   ASSERT_GE(there, 0);
   EXPECT_EQ(Count(log, "GameManager: to town"), 0) << "Saltmarsh is passed, not entered";

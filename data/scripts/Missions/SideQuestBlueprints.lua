@@ -1,6 +1,6 @@
 -- Side quest: the shipwright's casks. Saltmarsh's harbour master, who lends the
--- captain his compass, tells of two casks of drawings a shipwright lost south of
--- the island. The next time the world map is entered they float there (saved with
+-- captain his compass, tells of two casks of drawings a shipwright lost north of
+-- the island (up from it on the screen and the chart). The next time the world map is entered they float there (saved with
 -- the world, so that one fished out stays gone); the compass points the radar to
 -- the nearest. While the quest runs, the mission load bar at sea shows how many
 -- drawings are aboard; it is done once both are.

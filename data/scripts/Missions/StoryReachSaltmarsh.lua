@@ -2,7 +2,7 @@
 -- town's scene has been entered; while tracked, the radar shows the town. The
 -- harbour master pays for the voyage, lends the captain his compass for good
 -- (blueprints within its range show on the radar) and hands him a white flag, which
--- lands in the inventory.
+-- lands in the inventory; he says so on the screen (Finds.lua).
 TARGET_TOWN = "town_saltmarsh"
 TARGET_POSITION = Vector(320, 0, 0)
 local REWARD_MONEY = 250
@@ -33,5 +33,6 @@ function OnEnterScene(self)
     GameManager.AddMoney(REWARD_MONEY)
     ArtifactManager.ActivateArtifact(GameManager.GetCollectableIds().COMPASS, 0.0, COMPASS_RANGE)
     ArtifactManager.GiveArtifact(GameManager.GetCollectableIds().FLAG)
+    if HarbourMasterGives ~= nil then HarbourMasterGives(REWARD_MONEY) end
   end
 end

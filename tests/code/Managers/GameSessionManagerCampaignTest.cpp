@@ -650,6 +650,7 @@ class GameSessionBlockTest : public GameSessionCampaignTest {
     session->AddShip(other);
     session->SetLastLoadedSceneName("scenes\\world01\\World.vscene");
     session->AddEyepatchTown(nullptr, VisVector_cl(1, 2, 3));
+    session->SetPlaceBeaten("MarkedSpot_Kraken");
   }
 };
 
@@ -671,6 +672,8 @@ TEST_F(GameSessionBlockTest, TheBlockRoundTrips) {
   EXPECT_EQ(session->GetLastLoadedSceneName(), "scenes\\world01\\World.vscene");
   ASSERT_EQ(session->GetCollectedEyepatches(nullptr).size(), 1u);
   EXPECT_EQ(session->GetCollectedEyepatches(nullptr)[0].z, 3.0f);
+  EXPECT_TRUE(session->IsPlaceBeaten("MarkedSpot_Kraken"));
+  EXPECT_FALSE(session->IsPlaceBeaten("MarkedSpot_SeaBattle"));
   EXPECT_TRUE(session->IsPlayerAlive());
   const Bytes second = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
   EXPECT_EQ(first, second);
@@ -731,6 +734,51 @@ TEST_F(GameSessionBlockTest, OlderBlocksSkipTheirNamesAndKeepNoSceneName) {
   EXPECT_TRUE(read);
   EXPECT_TRUE(session->GetLastLoadedSceneName().IsEmpty());
   EXPECT_TRUE(session->GetCollectedEyepatches(nullptr).empty());
+}
+
+// A won place's buoy on the world map goes as the campaign is read; a game entity
+// a save names as a place stays.
+TEST_F(GameSessionBlockTest, ReadingABeatenPlaceRemovesItsBuoyButNoGameEntity) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  session->SetPlaceBeaten("Hull");
+  const Bytes saved = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+  VisBaseEntity_cl* buoy = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  buoy->SetEntityKey("MarkedSpot_Kraken");
+  VisBaseEntity_cl* hull = Vision::Game.CreateEntity("ShipEntity", VisVector_cl(5, 0, 0));
+  hull->SetEntityKey("Hull");
+  bool read = false;
+  ASSERT_TRUE(LoadBytes(saved, [&](VArchive& ar) { read = session->SerializeX(ar); }));
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(buoy->IsMarkedRemoved());
+  EXPECT_FALSE(hull->IsMarkedRemoved());
+}
+
+// A save from before the beaten places knows none; a new campaign forgets them; a
+// list longer than any campaign's places is damage.
+TEST_F(GameSessionBlockTest, BeatenPlacesComeOnlyFromABlockThatHoldsThem) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  const Bytes v5 = OldBlock(5, [](ByteWriter& w) { w.Str("scenes\\a.vscene").I32(0); });
+  bool read = false;
+  ASSERT_TRUE(LoadBytes(v5, [&](VArchive& ar) { read = session->SerializeX(ar); }));
+  EXPECT_TRUE(read);
+  EXPECT_EQ(session->GetPlayer()->GetMoney(), 77);
+  EXPECT_FALSE(session->IsPlaceBeaten("MarkedSpot_Kraken"));
+
+  Fill(session);
+  session->StartNewGameSession();
+  EXPECT_FALSE(session->IsPlaceBeaten("MarkedSpot_Kraken"));
+
+  Fill(session);
+  const Bytes tooMany = OldBlock(6, [](ByteWriter& w) {
+    w.Str("scenes\\a.vscene").I32(0).I32(65);
+    for (int i = 0; i < 65; ++i) w.Str("MarkedSpot_Kraken");
+  });
+  read = true;
+  LoadBytes(tooMany, [&](VArchive& ar) { read = session->SerializeX(ar); });
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(session->IsPlaceBeaten("MarkedSpot_Kraken")) << "the running campaign stays";
 }
 
 }  // namespace

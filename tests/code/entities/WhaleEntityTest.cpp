@@ -7,6 +7,7 @@
 #include "entities/ClothEntity.h"
 #include "entities/WhaleEntity.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/LogCapture.h"
 #include "support/SeaPhysicsTestWorld.h"
 
 #include "engine/core/VisAnimConfig.h"
@@ -132,6 +133,18 @@ TEST_F(WhaleEntityTest, AWhaleNeverAttachedSwimsOffAndIsGoneBelowTwenty) {
     Step();
   }
   EXPECT_FALSE(Alive(whale));
+}
+
+// A whale roped only after its first free swim has let go of its body: the rope
+// holds the ship alone, and the log says so.
+TEST_F(WhaleEntityTest, ARopeMadeAfterTheFirstFreeSwimHoldsOnlyTheShipAndSaysSo) {
+  Step();
+  ASSERT_EQ(whale->Components<vPhysXRigidBody>(), nullptr);
+  LogCapture log;
+  whale->Attach(first);
+  ASSERT_NE(whale->GetRope(), nullptr);
+  EXPECT_EQ(whale->GetRope()->GetAnchors(), std::vector<VisBaseEntity_cl*>{first});
+  EXPECT_EQ(log.Matching("the rope is not tied to the whale").size(), 1u);
 }
 
 // A ship that is freed (not just sinking) lets the whale go before it could follow a

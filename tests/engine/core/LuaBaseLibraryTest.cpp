@@ -2,6 +2,8 @@
 // name and SendMsg.
 #include "ScriptTest.h"
 
+#include "engine/core/IVisPhysicsObject.h"
+
 #include <string>
 #include <vector>
 
@@ -76,6 +78,28 @@ TEST_F(LuaBaseLibraryTest, EntityKeyPlaceAndIdentity) {
 
   ASSERT_EQ(Run("ship:Remove()"), "");
   EXPECT_TRUE(ship->IsMarkedRemoved());
+}
+
+// An entity's physics object is moved with it: the next physics step would
+// otherwise put the entity back.
+TEST_F(LuaBaseLibraryTest, SetPositionMovesThePhysicsObjectToo) {
+  struct Physics : IVisPhysicsObject_cl {
+    void SetPosition(const VisVector_cl& p) override { positions.push_back(p); }
+    VisVector_cl GetPosition() const override { return VisVector_cl(); }
+    void SetRotation(const VisVector_cl&) override {}
+    VisVector_cl GetRotation() const override { return VisVector_cl(); }
+    void SetRotationMatrix(const VisMatrix3x3_cl&) override {}
+    VisMatrix3x3_cl GetRotationMatrix() const override { return VisMatrix3x3_cl(); }
+    void SetVelocity(const VisVector_cl&) override {}
+    VisVector_cl GetVelocity() const override { return VisVector_cl(); }
+    void IncMotionDelta(const VisVector_cl&) override {}
+    std::vector<VisVector_cl> positions;
+  } physics;
+  ship->SetPhysicsObject(&physics);
+  EXPECT_EQ(Run("ship:SetPosition(Vector(1, 2, 3))"), "");
+  ship->SetPhysicsObject(nullptr);
+  EXPECT_EQ(physics.positions, std::vector<VisVector_cl>{VisVector_cl(1, 2, 3)});
+  EXPECT_EQ(ship->GetPosition(), VisVector_cl(1, 2, 3));
 }
 
 TEST_F(LuaBaseLibraryTest, EntityMethodArgumentErrorsChangeNothing) {
