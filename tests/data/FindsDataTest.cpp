@@ -12,17 +12,20 @@
 #include "Managers/RadarManager.h"
 #include "Missions/MissionManager.h"
 #include "Managers/TownManager.h"
+#include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/SpecialBuildingComponent.h"
 #include "components/StorageComponentProto.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
+#include "core/RtsManager.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/CollectableId.h"
 #include "entities/HeroStats.h"
 #include "entities/PlayerStats.h"
+#include "entities/SoldierEntity.h"
 #include "entities/SoldierStats.h"
 #include "entities/TownEntity.h"
 #include "entities/UnitEntityTemplate.h"
@@ -295,6 +298,36 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
     if (!f.usedUp) {
       EXPECT_TRUE(artifacts->IsArtifactInCooldown(f.id)) << "kept, and cooling down";
     }
+  }
+}
+
+// A town's everyday finds are carried (a soldier takes them to the landing): there a
+// purse pays and a bottle's joke is read, and neither is left behind.
+TEST_F(FindsDataTest, TheTownsEverydayFindsCarriedToTheLandingPayOrAreRead) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  PlayerStats* player = session->GetPlayer();
+  ASSERT_NE(player, nullptr);
+  const VisVector_cl at(-20, 10, 0);
+  session->SpawnHero(player, at);
+  m_world.Frame();
+  SoldierEntity* porter = RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter()->GetSoldierAtIndex(0);
+  auto* carry = porter->Components<CarryComponent>();
+  ASSERT_NE(carry, nullptr);
+  for (const char* find : {"Money", "MessageBottle"}) {
+    SCOPED_TRACE(find);
+    CollectableEntityTemplate templ;
+    templ.m_sCollectableScriptFile = (std::string("scripts\\Collectables\\") + find + ".lua").c_str();
+    templ.m_vPosition = at + VisVector_cl(3, 0, 0);
+    auto* item = dynamic_cast<CollectableEntity*>(Vision::Game.CreateEntity(templ));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsCarriable());
+    const int money = player->GetMoney();
+    carry->StartCarry(item);
+    carry->MoveToCargo();
+    EXPECT_TRUE(item->IsMarkedRemoved());
+    EXPECT_EQ(player->GetMoney(), money + (std::string(find) == "Money" ? 25 : 0));
+    m_world.Frame();
   }
 }
 

@@ -1,6 +1,7 @@
 -- Collectable 37 (pickup): a message in a bottle, with a joke inside.
 -- Kept in the inventory under the key "MessageBottle".
--- Fished out of the sea, its joke is read at once.
+-- Used, its joke is read: fished out of the sea at once (it is used as it is
+-- collected), and one lying in a town once a soldier has carried it to the landing.
 
 function OnCreate(self)
   self:SetKey("MessageBottle")
@@ -11,6 +12,7 @@ function OnCreate(self)
   self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
-function OnCollect(self, collector)
+function UseCollectable(self)
   GameContentManager.AddMessageInABottle()
+  return 1
 end

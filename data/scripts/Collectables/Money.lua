@@ -1,6 +1,15 @@
 -- Collectable 3 (pickup): a purse of coins.
 -- Kept in the inventory under the key "Money".
+-- A purse lying in a town is carried to the landing by a soldier sent at it, where
+-- it is used and pays; one in the inventory pays when used there.
+
+PURSE_MONEY = 25
 
 function OnCreate(self)
   self:SetKey("Money")
+end
+
+function UseCollectable(self)
+  GameManager.AddMoney(PURSE_MONEY)
+  return 1
 end
