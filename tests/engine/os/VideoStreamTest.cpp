@@ -220,7 +220,9 @@ TEST(VideoFfmpegLogTest, ADamagedClipsOwnReasonIsInTheLog) {
     EXPECT_EQ(said[0].rfind("Warning: FFmpeg (asf): ", 0), 0u) << said[0];
   }
 
-  std::vector<uint8_t> bytes = ReadClipBytes(Clip("cutscenes/Menuvideo.wmv"));
+  // Pictures damaged after the header, in a clip of pictures alone: the decoder
+  // thread's own complaints.
+  std::vector<uint8_t> bytes = ReadClipBytes(ClipPath(kMarkerMenu));
   const size_t header = ClipHeaderSize(bytes);
   ASSERT_GT(header, 0u);
   for (size_t i = header + 200; i < bytes.size(); i += 7) bytes[i] ^= 0x5A;
