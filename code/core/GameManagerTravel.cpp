@@ -20,6 +20,8 @@
 
 #include "engine/Vision.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -33,6 +35,9 @@ const float kEnteringDistanceElsewhere = 25.0f;
 const float kNearAnyTownRange = 50.0f;
 const float kNearAnyTownInterval = 0.5f;
 const float kTeleportDistanceBehindTown = 25.0f;
+// How far outside a town's entering distance a teleport leaves the ship, as the
+// campaign sets a ship back outside a marked place.
+const float kTeleportSetBack = 5.0f;
 const int kStrongholdNationType = 3;
 
 // Towns are land scenes: fog of war over them, except over a stronghold whose
@@ -78,6 +83,22 @@ void LoadTownScene(TownEntity* town, bool arrival) {
 
 bool IsVisible(const VisBaseEntity_cl* entity) { return entity->GetVisibleBitmask() == 0xFFFFFFFFu; }
 
+// The value the player's squared distance to the town is compared with.
+float EnteringDistance(TownEntity* town, int location) {
+  float entering = location == 0 ? kEnteringDistanceAtWorld : kEnteringDistanceElsewhere;
+  town->GetScriptValue("fEnteringDistance", entering);
+  return entering;
+}
+
+// The ship waits behind the town on the world map while the player is ashore: far
+// enough that the world map it comes back to does not take it into the town again
+// (its autosave would then be written inside it).
+float DistanceBehindTown(TownEntity* town) {
+  const float entering = EnteringDistance(town, 0);
+  const float outside = std::isfinite(entering) && entering > 0.0f ? std::sqrt(entering) + kTeleportSetBack : 0.0f;
+  return std::max(kTeleportDistanceBehindTown, outside);
+}
+
 ShipStats* ShipToUpgrade() {
   GameSessionManager* session = GameSessionManager::GetInstance();
   if (ShipStats* selected = session->GetSelectedShipAtShipYard()) return selected;
@@ -103,7 +124,7 @@ void GameManager::Teleport(const char* name) {
     TownEntity* town = static_cast<TownEntity*>(entity);
     // A town that cannot be entered leaves the ship where it is.
     if (!TownSceneLoads(town)) return;
-    VisVector_cl behind = town->GetPosition() - town->GetRotationMatrix().GetColumn(0) * kTeleportDistanceBehindTown;
+    VisVector_cl behind = town->GetPosition() - town->GetRotationMatrix().GetColumn(0) * DistanceBehindTown(town);
     behind.w = 1.0f;
     BattleManager::GetInstance()->TeleportPlayerShip(behind);
     EnterTown(town);
@@ -166,8 +187,7 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
 
   TownEntity* town = m_pNearestTown;
   if (!town || m_bNearestTownRefused || !IsVisible(town) || !town->IsAccessible()) return;
-  float entering = m_iLocation == 0 ? kEnteringDistanceAtWorld : kEnteringDistanceElsewhere;
-  town->GetScriptValue("fEnteringDistance", entering);
+  const float entering = EnteringDistance(town, m_iLocation);
   // The entering distance is compared with the squared distance as it stands.
   const VisVector_cl d = town->GetPosition() - playerPosition;
   if (d.x * d.x + d.y * d.y + d.z * d.z >= entering) return;

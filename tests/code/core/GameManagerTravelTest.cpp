@@ -173,6 +173,44 @@ TEST_F(GameManagerTravelTest, TeleportToATownPutsTheShip25BehindItAndLoadsItsSce
   EXPECT_EQ(log.Matching("to town Cove, scene scenes\\cove\\cove.vscene (type 2)").size(), 1u);
 }
 
+// The campaign's towns take a ship in within 30 units (the stronghold within 40):
+// 25 behind would be inside, and the world map the player comes back to would take
+// him into the town again. The ship waits 5 beyond the distance, where a world map
+// does not enter the town.
+TEST_F(GameManagerTravelTest, TeleportToATownLeavesTheShipBeyondTheTownsEnteringDistance) {
+  const struct {
+    float entering;
+    float behind;
+  } cases[] = {{900.0f, 35.0f}, {1600.0f, 45.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entering);
+    ShipEntity* ship = MakePlayerShip();
+    LastPosition last(ship);
+    TownEntity* town = MakeTown("Cove", VisVector_cl(100, 50, 0));
+    ASSERT_TRUE(town->SetScriptValue("fEnteringDistance", c.entering));
+    gm->Teleport("Cove");
+    EXPECT_FLOAT_EQ(last.position.x, 100.0f - c.behind);
+    EXPECT_FLOAT_EQ(last.position.y, 50.0f);
+
+    // Back on the world map, the town stands where it stood and lets the ship be.
+    Vision::Game.RemoveAllEntities();
+    GameSessionManager::CleanInstance();
+    TownManager::CleanInstance();
+    gm->ResetNations();
+    MakePlayerShip();
+    TownEntity* again = MakeTown("Cove", VisVector_cl(100, 50, 0));
+    ASSERT_TRUE(again->SetScriptValue("fEnteringDistance", c.entering));
+    gm->SetPlayTheGame(true);
+    LogCapture log;
+    gm->OnNearestTown(again, last.position);
+    EXPECT_FALSE(log.Contains("to town"));
+    EXPECT_EQ(gm->GetLocation(), 0);
+    gm->OnNearestTown(nullptr, VisVector_cl(0, 0, 0));
+    Vision::Game.RemoveAllEntities();
+    gm->ResetNations();
+  }
+}
+
 // Towns whose set-up asks for a change of scene at once, and goes on with its own steps.
 const char kHastyTownScript[] = R"(
 bIsAccessible = true
