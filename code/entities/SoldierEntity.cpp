@@ -371,7 +371,12 @@ void SoldierEntity::SetSpeed(float speed) {
 
 // ---- weapons ----------------------------------------------------------------------------------
 
-void SoldierEntity::SelectWeapon(int i) { m_iSelectedWeapon = i >= 0 && i < (int)m_weapons.size() ? i : 0; }
+void SoldierEntity::SelectWeapon(int i) {
+  if (i < 0)
+    m_iSelectedWeapon = -1;
+  else
+    m_iSelectedWeapon = i < (int)m_weapons.size() ? i : 0;
+}
 
 void SoldierEntity::SelectRandomWeapon() {
   const int count = (int)m_weapons.size();

@@ -95,7 +95,7 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   Weapon* GetWeapon(int i) { return i >= 0 && i < (int)m_weapons.size() ? &m_weapons[i] : nullptr; }
   void AddWeapon(const Weapon& weapon) { m_weapons.push_back(weapon); }
   int GetSelectedWeapon() const { return m_iSelectedWeapon; }
-  // An index at or beyond the weapon count selects weapon 0.
+  // An index below 0 selects none (-1); one at or beyond the weapon count selects weapon 0.
   void SelectWeapon(int i);
   // -1 without weapons; else draws until a weapon is off its cool-down (weapon 0
   // after 100 failed draws).

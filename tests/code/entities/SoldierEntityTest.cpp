@@ -367,6 +367,11 @@ TEST_F(SoldierEntityTest, WeaponSelection) {
   EXPECT_EQ(soldier->GetSelectedWeapon(), 0) << "beyond the list";
   soldier->SelectWeapon(1);
   EXPECT_EQ(soldier->GetSelectedWeapon(), 1);
+  // Below the list is none, as a soldier starts.
+  for (int none : {-1, -5}) {
+    soldier->SelectWeapon(none);
+    EXPECT_EQ(soldier->GetSelectedWeapon(), -1);
+  }
 
   // Every draw picks the last weapon; while it cools down the 101st draw ends with weapon 0.
   MathTools::SetUseFixedRandom(true);
@@ -414,6 +419,13 @@ TEST_F(SoldierEntityTest, AttackNeedsATargetAndASelectedWeapon) {
   // The soldier faces the target: its facing is its local -y axis.
   VisVector_cl facing = -soldier->GetRotationMatrix().GetColumn(1);
   EXPECT_TRUE(facing.IsEqual(VisVector_cl(0, 1, 0), 1e-4f));
+
+  // The weapon put away again: no blow, and the weapon does not cool down.
+  soldier->GetWeapon(0)->m_fCoolDownLeft = 0.0f;
+  soldier->SelectWeapon(-1);
+  soldier->Attack(enemy, 0);
+  EXPECT_EQ(ScriptInt(soldier, "blows"), 1);
+  EXPECT_EQ(soldier->GetWeapon(0)->m_fCoolDownLeft, 0.0f);
 }
 
 TEST_F(SoldierEntityTest, APlayerHeroWhoAttacksEndsTheInvisibilityPotionOnly) {
