@@ -190,7 +190,9 @@ void CannonComponent::Update() {
     }
     return;
   }
-  if (m_fFireDelay > 0.0f) {
+  // A shot waits for its fuse; a fuse drawn as 0 has burnt down already and fires
+  // now, or the cannon would hold its shot and refuse every later order.
+  if (m_fFireDelay > 0.0f || m_iShotsLeft > 0) {
     m_fFireDelay -= dt;
     if (m_fFireDelay <= 0.0f) Fire(CANNON_GROUP_ALL);
     return;

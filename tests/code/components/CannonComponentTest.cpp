@@ -127,6 +127,46 @@ TEST_F(CannonComponentTest, ABroadsideFiresEachLoadedCannonOfThatSideAfterARagge
   EXPECT_EQ(StateReports(log, left1).back(), VIS_MSG_USER_CANNON_STATE_FIRING);
 }
 
+// One ignition in 32768 draws a fuse of exactly 0: it has burnt down already. The
+// cannon fires on its next update and takes orders again once reloaded, the
+// special cannon with its weapon as well.
+TEST_F(CannonComponentTest, AFuseDrawnAsZeroFiresAtOnceAndTheCannonTakesOrdersAgain) {
+  // The engine's stream whose next draw is 0.
+  const unsigned kSeedBeforeADrawOfZero = 2708534849u;
+  ScopedWeaponClass<WeaponComponentProbe> harpoons("HarpoonComponent", IVObjectComponent::GetClassTypeId());
+  ShipEntity* ship = MakeShip("Player", 1, VisVector_cl(0, 0, 0), 0.0f, 100, true);
+  CannonComponent* broadside = AddCannon(ship, VisVector_cl(0, 3, 2), 90.0f, CANNON_GROUP_LEFT);
+  CannonComponent* special = AddCannon(ship, VisVector_cl(8, 0, 2), 0.0f, CANNON_GROUP_SPECIAL, true);
+  MessageLog* log = Listen(ship);
+  const struct {
+    CannonComponent* cannon;
+    int order;
+    ProjectileType type;
+  } cases[] = {{broadside, VIS_MSG_USER_CANNON_IGNITE_LEFT, PROJECTILE_BALL},
+               {special, VIS_MSG_USER_CANNON_FIRE_SPECIAL, PROJECTILE_HARPOON}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const int shots = CountProjectiles();
+    VSeedRandom(kSeedBeforeADrawOfZero);
+    ship->SendMsg(c.order, c.type, 0);
+    ASSERT_EQ(c.cannon->GetShotsLeft(), 1);
+    ASSERT_EQ(c.cannon->GetFireDelay(), 0.0f) << "the fuse drawn as 0";
+    Frame();
+    EXPECT_EQ(CountProjectiles(), shots + 1);
+    EXPECT_EQ(c.cannon->GetShotsLeft(), 0);
+    EXPECT_EQ(StateReports(log, c.cannon).back(), VIS_MSG_USER_CANNON_STATE_LOADING);
+    EXPECT_GT(c.cannon->GetReloadDelay(), 0.0f);
+
+    // Reloaded, the next order ignites it.
+    Frames(10 * 60 + 10);
+    ASSERT_EQ(StateReports(log, c.cannon).back(), VIS_MSG_USER_CANNON_STATE_READY);
+    ship->SendMsg(c.order, c.type, 0);
+    EXPECT_EQ(StateReports(log, c.cannon).back(), VIS_MSG_USER_CANNON_STATE_FIRING);
+    Frames(31);
+    EXPECT_EQ(StateReports(log, c.cannon).back(), VIS_MSG_USER_CANNON_STATE_LOADING) << "fired again";
+  }
+}
+
 TEST_F(CannonComponentTest, TheShotFliesFromTheMuzzleRaisedAtTheClosestEnemyInTheCone) {
   ShipEntity* ship = MakeShip("Player", 1, VisVector_cl(0, 0, 0), 0.0f, 100, true);
   CannonComponent* cannon = AddCannon(ship, VisVector_cl(0, 3, 2), 90.0f, CANNON_GROUP_LEFT);
