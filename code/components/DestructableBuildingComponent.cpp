@@ -154,6 +154,8 @@ void DestructableBuildingComponent::AddDropItem() {
   auto* barrel = new CollectableEntityTemplate();
   barrel->m_vPosition = static_cast<VisObject3D_cl*>(m_pOwner)->GetPosition();
   barrel->m_sCollectableScriptFile = kBarrelScript;
+  // Its script types it "Money", which a fall of the building counts.
+  barrel->TakeFromScript();
   storage->AddCollectable(barrel);
 }
 

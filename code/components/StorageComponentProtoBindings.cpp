@@ -25,6 +25,8 @@ int AddCollectable(lua_State* L) {
   if (!IsDataFile(script, "StorageComponentProto:AddCollectable")) return 0;
   auto* templ = new CollectableEntityTemplate();
   templ->m_sCollectableScriptFile = script;
+  // What the item is (a purse is "Money") is its script's word.
+  templ->TakeFromScript();
   if (minValue >= 0 && maxValue >= 0) {
     templ->m_iMinValue = minValue;
     templ->m_iMaxValue = maxValue;

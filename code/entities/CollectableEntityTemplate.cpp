@@ -20,6 +20,14 @@ void CollectableEntityTemplate::ApplyToEntity(VisBaseEntity_cl* entity) {
   collectable->InitCollectableItem();
 }
 
+void CollectableEntityTemplate::TakeFromScript() {
+  if (m_sCollectableScriptFile.IsEmpty()) return;
+  VisBaseEntity_cl* entity = Vision::Game.CreateEntity(*this);
+  if (!entity) return;
+  if (entity->IsOfType(CollectableEntity::GetClassTypeId())) static_cast<CollectableEntity*>(entity)->SaveToTemplate(*this);
+  entity->DisposeObject();
+}
+
 namespace {
 
 const int kMaxText = 4096;

@@ -12,6 +12,10 @@ class CollectableEntityTemplate : public VisEntityTemplate_cl {
 
   // Gives a created CollectableEntity the stored values and readies it.
   void ApplyToEntity(VisBaseEntity_cl* entity) override;
+  // A template named by its script file alone learns from the script what the item
+  // is (key, type, texts): the item is made once and taken back into it. The place
+  // stays the template's.
+  void TakeFromScript();
 
   // Block: "ARCH", version 10, the engine template's values, the collectable's values,
   // "EOA"; older versions carry fewer of them. A block that does not check out leaves

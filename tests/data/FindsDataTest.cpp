@@ -7,6 +7,7 @@
 // fights at Fort Amber and levels up, with his sound and his message. The towns'
 // rare finds glow where they lie, land in the inventory when the hero walks up, and
 // take their effect, lasting from the pick-up or drawn from the inventory.
+#include "Managers/AchievementManager.h"
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/RadarManager.h"
@@ -139,6 +140,49 @@ TEST_F(FindsDataTest, ATownRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) 
     EXPECT_EQ(Stored(c.spared), c.firstStock);
     towns->ExitTown();
   }
+}
+
+// Achievement 12 counts the money a fallen building drops: Saltmarsh stocks its
+// storehouse with barrels of coins on the first visit, and a purse stored there is
+// money as well.
+TEST_F(FindsDataTest, AStorehouseBurntWithItsMoneyCountsItTowardsTheLootedMoney) {
+  const int kLootedMoney = 12;
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  auto* town = static_cast<TownEntity*>(Vision::Game.CreateEntity(
+      "TownEntity", VisVector_cl(0, 0, 0), nullptr, "m_sTownScript=\"scripts\\towns\\saltmarsh.lua\""));
+  ASSERT_NE(town, nullptr);
+  IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
+  ASSERT_NE(script, nullptr);
+  TownManager* towns = TownManager::GetInstance();
+  towns->GetCurrentTownInfo().name = "town_saltmarsh";
+  towns->GetCurrentTownInfo().sceneType = 3;
+  towns->GetCurrentTownInfo().town = town;
+  ASSERT_TRUE(script->ExecuteFunctionArg("InitTown", "*"));
+  ASSERT_EQ(Stored("Warehouse"), 2);
+
+  StorageComponentProto* storage = Building("Warehouse")->Components<StorageComponentProto>();
+  auto* purse = new CollectableEntityTemplate();
+  purse->m_sCollectableScriptFile = "scripts\\Collectables\\Money.lua";
+  purse->TakeFromScript();
+  storage->AddCollectable(purse);
+  for (unsigned i = 0; i < storage->GetCollectableCount(); ++i)
+    EXPECT_STREQ(storage->GetCollectable(i)->m_sType.AsChar(), "Money") << i;
+
+  AchievementManager* achievements = AchievementManager::GetInstance();
+  float before = 0.0f;
+  achievements->GetValue(kLootedMoney, before);
+  Building("Warehouse")->SendMsg(201, 5000);
+  ASSERT_FALSE(Building("Warehouse")->IsAlive());
+  float after = 0.0f;
+  ASSERT_TRUE(achievements->GetValue(kLootedMoney, after));
+  EXPECT_FLOAT_EQ(after - before, 3.0f);
+  // What rolled out is money as it was stored.
+  VisEntityCollection_cl dropped;
+  Vision::Game.SearchEntity("Collectable_dropped_by_ship", dropped);
+  ASSERT_EQ((int)dropped.GetNumEntries(), 3);
+  for (int i = 0; i < dropped.GetNumEntries(); ++i)
+    EXPECT_STREQ(static_cast<CollectableEntity*>(dropped.GetEntry(i))->GetCollectableType(), "Money");
+  towns->ExitTown();
 }
 
 // Back from the town's stream on the next visit, the buildings a hero goes into are

@@ -7,6 +7,8 @@ BARREL_MONEY = 50
 
 function OnCreate(self)
   self:SetKey("Money")
+  -- A building that burns down with barrels of this type counts them (achievement 12).
+  self:SetProperty("m_sType", "Money")
 end
 
 function OnCollect(self, collector)

@@ -7,6 +7,8 @@ PURSE_MONEY = 25
 
 function OnCreate(self)
   self:SetKey("Money")
+  -- Money, as the barrels are: a building that burns down with it counts it.
+  self:SetProperty("m_sType", "Money")
 end
 
 function UseCollectable(self)
