@@ -219,6 +219,10 @@ bool SettingsManager::SaveSettings() {
   if (!m_file.Write(path.c_str(), [](VArchive& ar) { ar << Dictionary(); })) return false;
   RememberStoredValues();
   m_bModeUnkept = false;
+  if (m_bWantedModeKnown) {
+    m_keptMode = m_wantedMode;
+    m_bKeptModeKnown = true;
+  }
   return true;
 }
 
@@ -298,6 +302,9 @@ bool SettingsManager::ApplyResolution(bool apply) {
   const bool currentFullScreen = running ? VVideo::IsFullScreen() : config.m_bFullScreen;
   const bool changed = mode.m_iXRes != currentWidth || mode.m_iYRes != currentHeight ||
                        fullScreen != currentFullScreen || vsync != config.m_bWaitVRetrace;
+  const ModeRecord current{currentWidth, currentHeight, currentFullScreen, config.m_bWaitVRetrace};
+  m_wantedMode = ModeRecord{mode.m_iXRes, mode.m_iYRes, fullScreen, vsync};
+  m_bWantedModeKnown = true;
 
   auto store = [&] {
     config.m_iXRes = mode.m_iXRes;
@@ -313,7 +320,14 @@ bool SettingsManager::ApplyResolution(bool apply) {
     return false;
   }
   if (!changed) return false;
-  m_bModeUnkept = true;
+  // The window opened in the mode the file holds: until a save says otherwise, the
+  // mode before the first switch is the kept one, and a switch back to it (the
+  // options' undo) leaves nothing unkept.
+  if (!m_bKeptModeKnown) {
+    m_keptMode = current;
+    m_bKeptModeKnown = true;
+  }
+  m_bModeUnkept = !(m_wantedMode == m_keptMode);
   if (VVideo::ChangeResolution(mode.m_iXRes, mode.m_iYRes, fullScreen)) store();
   if (RadarManager::HasInstance()) RadarManager::GetInstance()->InvalidateScreenGeometry();
   if (GUIManager::HasInstance()) GUIManager::GetInstance()->ResetResolution();

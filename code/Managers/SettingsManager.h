@@ -92,8 +92,25 @@ class SettingsManager : public Singleton<SettingsManager>, public IVisCallbackHa
   std::map<eSettingType, PresetList> m_presets;
   std::map<std::string, std::string> m_storedValues;
   std::set<std::string> m_unsavedKeys;
-  // A mode switched to and not yet saved (the options screen saves it once kept).
+  // A video mode as the window shows it.
+  struct ModeRecord {
+    int width = 0;
+    int height = 0;
+    bool fullScreen = false;
+    bool vsync = false;
+    bool operator==(const ModeRecord& o) const {
+      return width == o.width && height == o.height && fullScreen == o.fullScreen && vsync == o.vsync;
+    }
+  };
+  // A mode switched to that the settings file does not hold (the options screen
+  // saves it once kept); a switch back to the kept mode clears it.
   bool m_bModeUnkept = false;
+  // The mode the settings file holds (the window's before the run's first switch),
+  // and the mode the dictionary asked for last.
+  bool m_bKeptModeKnown = false;
+  ModeRecord m_keptMode;
+  bool m_bWantedModeKnown = false;
+  ModeRecord m_wantedMode;
   // The game writes a few kilobytes; a file far larger is no settings file of its.
   PlayerFile m_file{1 << 20};
 };

@@ -386,6 +386,40 @@ TEST_F(SettingsManagerTest, TheProgramsEndSavesOnlyTheChangesThePlayerMade) {
   EXPECT_EQ(Value("Quality_0"), "800x600x60");
 }
 
+// A mode undone (the options' No) is the mode the file holds again: a volume moved
+// afterwards is saved at the end. A mode switched to and never kept still is not,
+// nor the volume with it.
+TEST_F(SettingsManagerTest, AfterAModeIsUndoneTheProgramsEndSavesTheVolumeAgain) {
+  SettingsManager* settings = SettingsManager::GetInstance();
+  VisMainApp::GetInstance()->m_videoConfig.m_bWaitVRetrace = true;
+  WriteSettingsBin({{"Quality_0", "1280x720x60"}, {"MusicVolume", "0.5000"}});
+  ASSERT_TRUE(settings->LoadSettingsFromSave());
+  const Bytes stored = ReadFile(SettingsBin());
+
+  Dict().Set("Quality_0", "1600x900x60");
+  ASSERT_TRUE(settings->ApplyResolution(true));
+  Dict().Set("Quality_0", "1280x720x60");
+  ASSERT_TRUE(settings->ApplyResolution(true));
+  ASSERT_EQ(VVideo::GetCurrentWidth(), 1280);
+  Dict().Set("MusicVolume", "0.2000");
+  settings->NoteUnsavedChange("MusicVolume");
+  EXPECT_TRUE(settings->SaveChangedSettings());
+  Dict().DeleteAll();
+  ASSERT_TRUE(settings->LoadSettingsFromSave());
+  EXPECT_EQ(Value("MusicVolume"), "0.2000");
+  EXPECT_EQ(Value("Quality_0"), "1280x720x60");
+
+  // Switched again and not kept: the end writes nothing.
+  const Bytes saved = ReadFile(SettingsBin());
+  ASSERT_NE(saved, stored);
+  Dict().Set("Quality_0", "1600x900x60");
+  ASSERT_TRUE(settings->ApplyResolution(true));
+  Dict().Set("MusicVolume", "0.9000");
+  settings->NoteUnsavedChange("MusicVolume");
+  EXPECT_FALSE(settings->SaveChangedSettings());
+  EXPECT_EQ(ReadFile(SettingsBin()), saved);
+}
+
 // ---- apply -----------------------------------------------------------------------
 
 TEST_F(SettingsManagerTest, ApplyVolumeReachesTheThreeManagersClamped) {

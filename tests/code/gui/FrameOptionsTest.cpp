@@ -398,6 +398,27 @@ TEST_F(FrameOptionsVideoModeTest, ANewModeUnansweredFor30SecondsIsUndoneAndAsked
   EXPECT_FALSE(PauseManager::GetInstance()->IsGamePaused());
 }
 
+// Undone, the window is back in the mode it started in: the volume moved afterwards
+// is written when the program ends, with that mode.
+TEST_F(FrameOptionsVideoModeTest, AVolumeMovedAfterAnUndoneModeIsSavedAtTheEnd) {
+  FrameOptions* options = OpenAndApplyNewMode();
+  ASSERT_NE(options, nullptr);
+  ASSERT_TRUE(PopUpShown());
+  Click(PopUp()->GetComponent("YesNoPopUp/Window/BtnNo"));
+  ASSERT_EQ(VVideo::GetCurrentWidth(), 1280);
+  RunSeconds(35.0f);
+  ASSERT_EQ(gui->FindWindowA(WT_YES_NO_POPUP), nullptr);
+  EXPECT_FALSE(fs::exists(SettingsBin()));
+
+  Move(options, FrameOptions::OPTION_MUSIC_VOLUME, 40.0f);
+  ASSERT_EQ(Value("MusicVolume"), "0.4000");
+  EXPECT_TRUE(SettingsManager::GetInstance()->SaveChangedSettings());
+  Dict().DeleteAll();
+  ASSERT_TRUE(SettingsManager::GetInstance()->LoadSettingsFromSave());
+  EXPECT_EQ(Value("MusicVolume"), "0.4000");
+  EXPECT_EQ(Value("Quality_0"), "1280x720x0");
+}
+
 TEST_F(FrameOptionsVideoModeTest, YesKeepsAndSavesTheNewMode) {
   FrameOptions* options = OpenAndApplyNewMode();
   ASSERT_NE(options, nullptr);
