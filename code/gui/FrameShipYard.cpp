@@ -90,7 +90,10 @@ std::string Format(const char* format, const char* value) {
 }
 
 // Every ship type is locked until unlocked, one that takes no blueprints as well.
-bool IsShipLocked(const PlayerStats* player, ShipStats* ship) { return !player->IsShipUnlocked(ship); }
+// A ship that takes no blueprints is for sale as it stands.
+bool IsShipLocked(const PlayerStats* player, ShipStats* ship) {
+  return ship->GetUnlockPrice() >= 1 && !player->IsShipUnlocked(ship);
+}
 
 }  // namespace
 

@@ -34,6 +34,12 @@ const char kSchemePane[] = "ShipYard/Window/PimpTheShipContent";
 
 bool InRange(const std::vector<ShipYardItem>& items, int index) { return index >= 0 && index < (int)items.size(); }
 
+// The upper line tells what was bought, as it does for a ship.
+void ShowBought(const VString& nameKey) {
+  const std::wstring name = LocalizationTable::GetInstance()->GetWideText(nameKey.AsChar());
+  GUIManager::GetInstance()->ShowMessage(Text("str_BOUGHT_SOMETHING", name), 5.0f, 2.0f);
+}
+
 void PlayBuySound() {
   SoundManager::GetInstance()->PlaySFXSound(SOUND_SFX_BUY, 1.0f, VisVector_cl(0.0f, 0.0f, 0.0f), 10.0f, 400.0f, false);
 }
@@ -260,6 +266,7 @@ bool FrameShipYard::BuyCurrentItem() {
     case ShipYardItem::SPECIAL_WEAPON: bought = BuyWeapon(item); break;
   }
   if (!bought) return false;
+  ShowBought(item.name);
   PlayBuySound();
   return true;
 }
@@ -315,8 +322,6 @@ bool FrameShipYard::BuyWeapon(const ShipYardItem& item) {
   m_pSelectedShip->SetCurrentSpecialWeapon(item.id);
   player->DecMoney(item.price);
   AchievementManager::GetInstance()->SetAchievement(kAchievementSpecialWeapon);
-  const std::wstring name = LocalizationTable::GetInstance()->GetWideText(item.name.AsChar());
-  GUIManager::GetInstance()->ShowMessage(Text("str_BOUGHT_SOMETHING", name), 5.0f, 2.0f);
   UpdateWeaponPane();
   return true;
 }
@@ -367,6 +372,10 @@ bool FrameShipYard::BuyColorScheme() {
   AchievementManager* achievements = AchievementManager::GetInstance();
   if (!achievements->IsUnlocked(kAchievementColorScheme)) achievements->SetAchievement(kAchievementColorScheme);
   UpdateSchemePane();
+  VString name;
+  if (IVScriptInstance* script = GameScriptWith("GetSchemeName"))
+    script->ExecuteFunctionArg("GetSchemeName", "i>s", m_iScheme, &name);
+  ShowBought(name);
   ShipEntity* moored = TownManager::HasInstance() ? TownManager::GetInstance()->GetPlayerShip() : nullptr;
   if (moored && moored->GetStats() == m_pSelectedShip && GameManager::GetInstance()->GetLocation() == 1)
     moored->ChangeColorScheme(m_iScheme);

@@ -3,7 +3,7 @@
 // In Saltmarsh (sailed into as CampaignTownEndToEndTest does) the camera pans right,
 // the hero walks round the alchemist's house to the ship yard's west wall and goes
 // in; the tutorial is switched off and shut, "For sale" lists the town's offers,
-// the button unlocks the first, a sloop of 300, and Buy takes it, then the weapons
+// Buy takes the first, a sloop of 300 that needs no blueprints, then the weapons
 // tab's Buy the sea mines; Enter closes the yard, C and I open and close
 // the character screen and the inventory; headless the hero then walks on into the
 // alchemist's house next door, across town into the trading post and on into the
@@ -60,16 +60,9 @@ constexpr int kTutorialsOffFrame = 2090, kTutorialCloseFrame = 2100;
 constexpr int kYardShotFrame = 2105;
 constexpr Point kForSale{1167, 217};
 constexpr int kForSaleFrame = 2115;
-// After the unlock, the pointer off the button (which it would light up).
-constexpr Point kOffTheButton{640, 690};
-constexpr int kOffTheButtonFrame = 2132;
 constexpr int kForSaleShotFrame = 2134;
+// The sloop takes no blueprints: the button buys it at once.
 constexpr Point kBuy{794, 623};
-// The new game's ships are locked: the button first unlocks the sloop (for no
-// blueprints), then buys it. The first click lies apart from the second, so that
-// the GUI does not take the two for a double click.
-constexpr Point kUnlock{754, 623};
-constexpr int kUnlockFrame = 2130;
 constexpr int kBuyFrame = 2140;
 // The sloop's notice has faded in by the shot.
 constexpr int kBoughtShotFrame = 2152;
@@ -108,9 +101,7 @@ std::string TownInput(bool shots, bool shops = false) {
   input += std::to_string(kPanFrom) + " key D down\n" + std::to_string(kPanTo) + " key D up\n";
   input += RightClick(kWalkFrame, kWestOfTheYard) + RightClick(kEnterFrame, kYardWall);
   input += Click(kTutorialsOffFrame, kTutorialsOff) + Click(kTutorialCloseFrame, kTutorialClose) +
-           Click(kForSaleFrame, kForSale) + Click(kUnlockFrame, kUnlock) + std::to_string(kOffTheButtonFrame) + " move " +
-           std::to_string(kOffTheButton.x) + " " + std::to_string(kOffTheButton.y) + "\n" + Click(kBuyFrame, kBuy) +
-           Click(kWeaponsTabFrame, kWeaponsTab) + Click(kBuyWeaponFrame, kBuyWeapon) + Press("Enter", kCloseYardFrame);
+           Click(kForSaleFrame, kForSale) + Click(kBuyFrame, kBuy) + Click(kWeaponsTabFrame, kWeaponsTab) + Click(kBuyWeaponFrame, kBuyWeapon) + Press("Enter", kCloseYardFrame);
   for (int frame : kCharacterFrames) input += Press("C", frame);
   for (int frame : kInventoryFrames) input += Press("I", frame);
   if (shots)
@@ -249,7 +240,7 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
     const int area = (around.x1 - around.x0) * (around.y1 - around.y0);
     EXPECT_GT(FindColour(shots[0], kBackdrop, around, 0.03f, 20).count, area * 95 / 100) << names[0];
   }
-  // For sale: the other tab, and (the sloop unlocked) a Buy button the purse allows.
+  // For sale: the other tab, and a Buy button the purse allows.
   EXPECT_GT(FindColour(shots[1], kSelectedTab, forSale, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kTab, yourShips, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kBuyButton, trade, 0.05f).count, 8000) << names[1];

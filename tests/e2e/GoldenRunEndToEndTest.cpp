@@ -2,7 +2,7 @@
 // repeatability: a new game sails into the sea battle at the marked spot and sinks
 // the enemy; the console's Teleport takes the player into the land battle scene,
 // which he leaves by the HUD's Leave; the console gives money and sends him to
-// Saltmarsh, where he unlocks and buys a sloop at the ship yard and leaves by the
+// Saltmarsh, where he buys a sloop at the ship yard and leaves by the
 // HUD's Leave; on the world map the in-game menu saves into slot 3 and its Exit to
 // Windows ends the run. A second run loads slot 3 from the title screen and sails
 // on. The program is the launcher with checkpoints (tests/golden): at fixed frames,
@@ -72,10 +72,8 @@ constexpr Point kYardWall{909, 290};
 constexpr Point kTutorialsOff{790, 334};
 constexpr Point kTutorialClose{1184, 334};
 constexpr Point kForSale{1167, 217};
+// The sloop takes no blueprints: Buy buys it at once.
 constexpr Point kBuy{794, 623};
-// The sloop is unlocked first (its ship type is locked in a new game), by a click
-// apart from the Buy click, so that the two make no double click.
-constexpr Point kUnlock{754, 623};
 constexpr int kYardClosedFrame = kArrivalFrame + 865;
 // The HUD's Leave first walks the hero to the quay's escape area, a second click
 // takes the ship out to the world map, whose automatic save follows; then the
@@ -106,7 +104,7 @@ std::string SavingRunInput() {
   input += std::to_string(t + 117) + " key D down\n" + std::to_string(t + 132) + " key D up\n";
   input += RightClick(t + 215, kWestOfTheYard) + RightClick(t + 635, kYardWall);
   input += Click(t + 805, kTutorialsOff) + Click(t + 815, kTutorialClose) + Click(t + 830, kForSale) +
-           Click(t + 842, kUnlock) + Click(t + 850, kBuy) + Press("Enter", t + 865);
+           Click(t + 850, kBuy) + Press("Enter", t + 865);
   input += Click(kLeaveTownFrame, kLeave) + Click(kOutOfTheTownFrame, kLeave);
   const int s = kSaveFrame;
   input += Press("Escape", s) + Click(s + 60, kMenuSave) + Click(s + 100, kSlot3) + Click(s + 140, kSaveOrLoad);

@@ -190,6 +190,28 @@ class ShipYardTest : public GuiFrameTest {
     return false;
   }
 
+  // The newest notice on the upper message line (its look's markup in front); ""
+  // for none.
+  std::string LastNotice() {
+    auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+    EXPECT_NE(messages, nullptr);
+    if (!messages || messages->GetUpperQueue().empty()) return "";
+    return CeguiCompat::ToUtf8(messages->GetUpperQueue().back().text);
+  }
+  int NoticeCount() {
+    auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+    return messages ? (int)messages->GetUpperQueue().size() : 0;
+  }
+  // Whether the newest notice tells of a purchase of the item with that name key.
+  ::testing::AssertionResult ToldBought(const char* nameKey) {
+    LocalizationTable* texts = LocalizationTable::GetInstance();
+    const std::string told = CeguiCompat::ToUtf8(texts->GetText("str_BOUGHT_SOMETHING", texts->GetWideText(nameKey)));
+    const std::string notice = LastNotice();
+    if (notice.size() >= told.size() && notice.compare(notice.size() - told.size(), told.size(), told) == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the notice \"" << notice << "\" does not end in \"" << told << "\"";
+  }
+
   GameSessionManager* session = nullptr;
   PlayerStats* player = nullptr;
   ShipStats* active = nullptr;
@@ -344,15 +366,12 @@ TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShi
   ShipStats* offer = yard->GetSelectedShip();
   ASSERT_NE(offer, nullptr);
   ASSERT_EQ(offer->GetPrice(), 300);
-  // A ship type that takes no blueprints is locked too, and unlocks for none.
+  // A ship type that takes no blueprints is for sale as it stands: nothing to unlock.
   ASSERT_EQ(offer->GetUnlockPrice(), 0);
-  EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/btnBuy/Text"), Localized("str_UNLOCK"));
-  EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/LblActiveShip"), Localized("str_UNLOCK_FOR", 0));
-  ASSERT_TRUE(yard->BuyShip());
-  EXPECT_TRUE(player->IsShipUnlocked(offer));
-  EXPECT_EQ(player->GetMoney(), 1000);
-  EXPECT_EQ(player->GetPlayerShips().size(), 1u);
+  EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/btnBuy/Text"), Localized("str_BUY"));
+  EXPECT_EQ(Tooltip(yard, "ShipYard/Window/ShipInfoContent/btnBuy"), Localized("str_TOOLTIP_SHIPYARD_BUY_SHIP"));
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipInfoContent/LblActiveShip"), Localized("str_BUY_SHIP_FOR", 300));
+  EXPECT_FALSE(Visible(yard, "ShipYard/Window/ShipInfoContent/Blueprints"));
 
   // Too little money: the button is off and the handler refuses as well.
   SetMoney(299);
@@ -376,10 +395,7 @@ TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShi
   EXPECT_EQ(yard->GetSelectedShip(), active);
   EXPECT_TRUE(PlayedEffect("click.wav"));
   // The message names the ship's type.
-  auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
-  ASSERT_NE(messages, nullptr);
-  ASSERT_FALSE(messages->GetUpperQueue().empty());
-  EXPECT_NE(CeguiCompat::ToUtf8(messages->GetUpperQueue().back().text).find(Localized("str_SLOOP")), std::string::npos);
+  EXPECT_NE(LastNotice().find(Localized("str_SLOOP")), std::string::npos);
   // The new ship is the second of the own list.
   yard->SelectRow(1);
   EXPECT_EQ(yard->GetSelectedShip(), bought);
@@ -642,12 +658,15 @@ TEST_F(ShipYardTest, TheToolboxIsBoughtThroughItsScriptUpToFive) {
   EXPECT_EQ(session->GetPlayerCollectableCountByName("Toolbox"), 5);
   EXPECT_EQ(player->GetMoney(), 950) << "the toolbox's script charges its price";
   EXPECT_TRUE(PlayedEffect("click.wav"));
+  EXPECT_TRUE(ToldBought("str_ITEM_TOOLBOX"));
+  const int notices = NoticeCount();
   // Price and ownership enable the button; the sixth toolbox is refused by the purchase.
   ASSERT_TRUE(Enabled(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy"));
   Click(Widget(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy"));
   EXPECT_FALSE(yard->BuyCurrentItem());
   EXPECT_EQ(session->GetPlayerCollectableCountByName("Toolbox"), 5) << "five is the most";
   EXPECT_EQ(player->GetMoney(), 950);
+  EXPECT_EQ(NoticeCount(), notices) << "nothing bought, nothing told";
 
   SetCollectable("Toolbox", 0);
   SetMoney(49);
@@ -685,6 +704,7 @@ TEST_F(ShipYardTest, AnUpgradeIsChargedByItsScriptFittedOnceAndShownOwned) {
   EXPECT_EQ(active->GetUpgrade(0)->m_sUpgradeScriptFile, "scripts\\Upgrades\\CopperHull.lua");
   EXPECT_FLOAT_EQ(active->GetSpeedMultiplier(), speed + 0.1f);
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipUpgradesContent/BuyText"), Localized("str_UPGRADE_OWNED"));
+  EXPECT_TRUE(ToldBought(item.name.AsChar()));
   EXPECT_FALSE(Enabled(yard, "ShipYard/Window/ShipUpgradesContent/btnBuy"));
   EXPECT_FALSE(yard->BuyCurrentItem()) << "fitted once";
   EXPECT_EQ(player->GetMoney(), 800);
@@ -733,6 +753,7 @@ TEST_F(ShipYardTest, ASpecialWeaponIsChargedAndAwardedOnlyWhenTheShipTakesIt) {
   EXPECT_EQ(player->GetMoney(), 600);
   EXPECT_TRUE(achievements->IsUnlocked(kAchievementSpecialWeapon));
   EXPECT_EQ(Text(yard, "ShipYard/Window/ShipWeaponsContent/BuyText"), Localized("str_UPGRADE_OWNED"));
+  EXPECT_TRUE(ToldBought(yard->GetWeaponCatalogue()[0].name.AsChar()));
 
   // Carried already: neither charged nor awarded again (the unlock is forgotten
   // in memory; the file holds it since the purchase).
@@ -768,6 +789,7 @@ TEST_F(ShipYardTest, TheTownsColourSchemeIsBoughtOnceAndRefusedWhenShortOrInUse)
   EXPECT_EQ(player->GetMoney(), 850);
   EXPECT_TRUE(achievements->IsUnlocked(kAchievementColorScheme));
   EXPECT_EQ(Text(yard, "ShipYard/Window/PimpTheShipContent/BuyText"), Localized("str_SHIPYARD_COLOR_SCHEME_IN_USE"));
+  EXPECT_TRUE(ToldBought("str_SCHEME_CORSAIR"));
   EXPECT_FALSE(Enabled(yard, "ShipYard/Window/PimpTheShipContent/btnBuy"));
   EXPECT_FALSE(yard->BuyColorScheme()) << "the ship wears it already";
   EXPECT_EQ(player->GetMoney(), 850);
