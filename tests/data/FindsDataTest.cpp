@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -174,6 +175,182 @@ float SegmentDistance(const VisVector_cl& p, const VisVector_cl& a, const VisVec
   float t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
   t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The finds the town scripts lay out as a scene is entered (Finds.lua), measured
+// against the walks a first visit makes from the landing, where the hero starts.
+class TownFindsDataTest : public FindsDataTest {
+ protected:
+  struct Town {
+    const char* scene;
+    const char* collisionMap;
+    int sceneType;
+    const char* script;
+    const char* name;
+    // Where a first visit walks from the landing: to these entities, and on from the
+    // first stop (Fort Amber's gate) to the last ones.
+    std::vector<const char*> goals;
+    VisVector_cl via;
+    std::vector<const char*> beyond;
+    // What its first visit finds lying about.
+    std::multiset<std::string> firstFinds;
+  };
+
+  struct Walk {
+    VisVector_cl from, to;
+  };
+
+  static std::vector<Town> Towns() {
+    return {{"scenes\\town_harbour\\town_harbour.vscene", "scenes\\town_harbour\\CollisionMap.dds", 3,
+             "scripts\\towns\\saltmarsh.lua", "town_saltmarsh",
+             {"Shipyard", "Alchemist", "Tavern", "TradingPost", "Mansion"}, VisVector_cl(0, 0, 0), {},
+             {"Money", "MessageBottle"}},
+            // The fort's gate is the gap in its west wall.
+            {"scenes\\fort_amber\\fort_amber.vscene", "scenes\\fort_amber\\CollisionMap.dds", 5,
+             "scripts\\towns\\fort_amber.lua", "colony_fort_amber", {"Shipyard", "Prison", "Sentries"},
+             VisVector_cl(-24, 0, 0), {"StorehouseNorth", "StorehouseSouth"}, {"Money", "MessageBottle"}}};
+  }
+
+  // Loads the town's scene with its town entity; the landing is where its mark sets
+  // the hero down.
+  void Arrive(const Town& town) {
+    ASSERT_TRUE(Vision::LoadWorld(town.scene));
+    GameManager::GetInstance()->GetNavigation()->LoadMap(town.collisionMap);
+    VisBaseEntity_cl* mark = Vision::Game.SearchEntity("PlayerCharacter");
+    ASSERT_NE(mark, nullptr);
+    m_landing = mark->GetPosition();
+    m_walks.clear();
+    for (const char* goal : town.goals) m_walks.push_back({m_landing, Entity(goal)});
+    if (!town.beyond.empty()) m_walks.push_back({m_landing, town.via});
+    for (const char* goal : town.beyond) m_walks.push_back({town.via, Entity(goal)});
+    const std::string params = std::string("m_sTownScript=\"") + town.script + "\"";
+    m_town = static_cast<TownEntity*>(
+        Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0), nullptr, params.c_str()));
+    ASSERT_NE(m_town, nullptr);
+  }
+
+  // The player's hero set down there; his sight is his view range.
+  SoldierEntity* SpawnHero(const VisVector_cl& at) {
+    GameSessionManager* session = GameSessionManager::GetInstance();
+    session->SpawnHero(session->GetPlayer(), at);
+    SoldierEntity* hero = RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter()->GetSoldierAtIndex(0);
+    m_sight = hero->GetStats()->m_CombatSkills.m_fViewRange;
+    return hero;
+  }
+
+  static VisVector_cl Entity(const char* key) {
+    VisBaseEntity_cl* e = Vision::Game.SearchEntity(key);
+    EXPECT_NE(e, nullptr) << key;
+    return e ? e->GetPosition() : VisVector_cl(0, 0, 0);
+  }
+
+  // One entry of the town's scene, as the town manager makes it: the finds of the
+  // visit before went with the scene.
+  bool Enter(const Town& town) {
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId())) e->Remove();
+    Vision::Game.FreeRemovedEntities();
+    TownManager* towns = TownManager::GetInstance();
+    towns->GetCurrentTownInfo().name = town.name;
+    towns->GetCurrentTownInfo().sceneType = town.sceneType;
+    towns->GetCurrentTownInfo().town = m_town;
+    IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(m_town);
+    return script && script->ExecuteFunctionArg("InitTown", "*");
+  }
+
+  static std::vector<CollectableEntity*> Lying(const std::set<std::string>& keys) {
+    std::vector<CollectableEntity*> found;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId()) &&
+          keys.count(e->GetEntityKey()))
+        found.push_back(static_cast<CollectableEntity*>(e));
+    return found;
+  }
+
+  float WalkDistance(const VisVector_cl& p) const {
+    float nearest = 1e9f;
+    for (const Walk& w : m_walks) nearest = std::min(nearest, SegmentDistance(p, w.from, w.to));
+    return nearest;
+  }
+  bool InSightOfAWalk(const VisVector_cl& p) const { return WalkDistance(p) <= m_sight; }
+
+  // Where a soldier sent at it can get to, lying on the ground.
+  static void ExpectReachable(const CollectableEntity* find) {
+    const VisVector_cl at = find->GetPosition();
+    EXPECT_TRUE(GameManager::GetInstance()->GetNavigation()->IsWalkableAt(at));
+    EXPECT_NEAR(at.z, Vision::World.GetHeightAtWorldPos(at.x, at.y), 0.25f);
+  }
+
+  VisVector_cl m_landing;
+  std::vector<Walk> m_walks;
+  float m_sight = 0.0f;
+  TownEntity* m_town = nullptr;
+};
+
+const std::set<std::string> kEverydayFinds = {"Money", "MessageBottle", "Banana"};
+const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"};
+
+// Stepping ashore the first time, the hero sees a purse from the landing and a bottle
+// from his walks to the shops; both glow, lie off his ways, so that nobody picks one
+// up in passing, and a man sent at one reaches it.
+TEST_F(TownFindsDataTest, AFirstVisitFindsAPurseAndABottleWithinTheHerosSightOfHisWalksFromTheLanding) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
+  for (const Town& town : Towns()) {
+    SCOPED_TRACE(town.name);
+    ASSERT_NO_FATAL_FAILURE(Arrive(town));
+    SpawnHero(m_landing);
+    ASSERT_GT(m_sight, 0.0f);
+    ASSERT_TRUE(Enter(town));
+    std::multiset<std::string> keys;
+    bool seenFromTheLanding = false;
+    for (CollectableEntity* find : Lying(kEverydayFinds)) {
+      SCOPED_TRACE(find->GetEntityKey());
+      keys.insert(find->GetEntityKey());
+      const VisVector_cl at = find->GetPosition();
+      seenFromTheLanding |= std::hypot(at.x - m_landing.x, at.y - m_landing.y) <= m_sight;
+      EXPECT_TRUE(InSightOfAWalk(at)) << at.x << ", " << at.y;
+      EXPECT_GT(WalkDistance(at), find->GetPickDistanceLand()) << "not picked up in passing";
+      EXPECT_TRUE(find->IsHighlightRunning());
+      EXPECT_TRUE(find->IsCarriable());
+      ExpectReachable(find);
+    }
+    EXPECT_EQ(keys, town.firstFinds);
+    EXPECT_TRUE(seenFromTheLanding);
+    EXPECT_TRUE(Lying(kRareFinds).empty()) << "rare finds start with the second visit";
+    // Its later visits hold one everyday find, beside a walk too.
+    ASSERT_TRUE(Enter(town));
+    const std::vector<CollectableEntity*> later = Lying(kEverydayFinds);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_TRUE(InSightOfAWalk(later[0]->GetPosition()));
+    EXPECT_GT(WalkDistance(later[0]->GetPosition()), later[0]->GetPickDistanceLand());
+  }
+}
+
+// A rare find the captain lacks lies beside his walks at the latest on the third visit;
+// the harbour master's compass, which he owns, is never one of them.
+TEST_F(TownFindsDataTest, OverAFewVisitsARareFindTheCaptainLacksTurnsUpBesideHisWalks) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
+  for (const Town& town : Towns()) {
+    SCOPED_TRACE(town.name);
+    ASSERT_NO_FATAL_FAILURE(Arrive(town));
+    SpawnHero(m_landing);
+    if (!GameSessionManager::GetInstance()->GetCollectableByName("Compass"))
+      ArtifactManager::GetInstance()->GiveArtifact(COMPASS, -1, -1);
+    ASSERT_NE(GameSessionManager::GetInstance()->GetCollectableByName("Compass"), nullptr);
+    int rare = 0;
+    for (int visit = 1; visit <= 3; ++visit) {
+      ASSERT_TRUE(Enter(town));
+      for (CollectableEntity* find : Lying(kRareFinds)) {
+        SCOPED_TRACE(find->GetEntityKey());
+        ++rare;
+        EXPECT_STRNE(find->GetEntityKey(), "Compass");
+        EXPECT_TRUE(InSightOfAWalk(find->GetPosition()));
+        EXPECT_TRUE(find->IsHighlightRunning());
+        ExpectReachable(find);
+      }
+    }
+    EXPECT_GE(rare, 1);
+  }
 }
 
 TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWithinTheCompasssReach) {

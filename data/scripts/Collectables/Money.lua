@@ -7,6 +7,10 @@ PURSE_MONEY = 25
 
 function OnCreate(self)
   self:SetKey("Money")
+  -- A small bundle of no nation that glows where it lies, so that it is seen.
+  self:SetMeshFile("models\\props\\loot_on_back\\loot_on_back.model")
+  self:SetProperty("m_iNation", 0)
+  self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
 function UseCollectable(self)
