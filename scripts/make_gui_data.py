@@ -950,8 +950,8 @@ def player_info_images():
     return [(name, 128, 192, portrait(coat, frame=(60, 40, 20, 255))) for name, coat in coats]
 
 
-# The things a player finds: a shipwright's drawing, the seashell, the white flag and
-# the towns' rare finds, as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
+# The things a player finds: a shipwright's drawing, the seashell, the white flag,
+# the towns' rare finds and a bottle of rum, as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
 # (Items_01, by name, 128 pixels), each drawn on a 64-unit grid scaled to its size.
 
 def blueprint_shape(u, v):
@@ -1042,13 +1042,23 @@ def banana_shape(u, v):
     return None
 
 
+def rum_shape(u, v):
+    # A dark bottle with a cork and a pale label.
+    if 28 <= u <= 36 and 4 <= v <= 10:
+        return (150, 110, 70, 255)
+    if 27 <= u <= 37 and 10 < v <= 22 or ((u - 32) / 14.0) ** 2 + ((v - 40) / 20.0) ** 2 < 1 and v >= 22:
+        return (230, 215, 170, 255) if 36 <= v <= 46 and abs(u - 32) < 10 else (90, 50, 25, 255)
+    return None
+
+
 def found_item_images(size, background):
     def scaled(shape):
         return lambda x, y: shape(x * 64 // size, y * 64 // size) or background(x, y)
     return [(name, size, size, scaled(shape)) for name, shape in
             [("Blueprint", blueprint_shape), ("Seashell", seashell_shape), ("Flag", flag_shape),
              ("Scimitar", scimitar_shape), ("Strawhat", strawhat_shape), ("Amulet", amulet_shape),
-             ("Compass", compass_shape), ("Dolly", dolly_shape), ("Banana", banana_shape)]]
+             ("Compass", compass_shape), ("Dolly", dolly_shape), ("Banana", banana_shape),
+             ("RumPotion", rum_shape)]]
 
 
 def found_item_buttons():

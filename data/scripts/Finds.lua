@@ -11,7 +11,7 @@
 -- artifacts). The game script's GetRandomLandCollectableScript draws from these too.
 
 TOWN_FINDS = {
-  {"Money", "Banana", "MessageBottle"},
+  {"Money", "Banana", "MessageBottle", "RumPotion"},
   {"WaterLily", "Duckweed", "Dandelion", "Orchid", "Sulfur", "Azurite", "RedHerring", "SilverTrout"},
   {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"},
 }

@@ -208,7 +208,7 @@ class TownFindsDataTest : public FindsDataTest {
             // The fort's gate is the gap in its west wall.
             {"scenes\\fort_amber\\fort_amber.vscene", "scenes\\fort_amber\\CollisionMap.dds", 5,
              "scripts\\towns\\fort_amber.lua", "colony_fort_amber", {"Shipyard", "Prison", "Sentries"},
-             VisVector_cl(-24, 0, 0), {"StorehouseNorth", "StorehouseSouth"}, {"Money", "MessageBottle"}}};
+             VisVector_cl(-24, 0, 0), {"StorehouseNorth", "StorehouseSouth"}, {"Money", "RumPotion"}}};
   }
 
   // Loads the town's scene with its town entity; the landing is where its mark sets
@@ -287,12 +287,12 @@ class TownFindsDataTest : public FindsDataTest {
   TownEntity* m_town = nullptr;
 };
 
-const std::set<std::string> kEverydayFinds = {"Money", "MessageBottle", "Banana"};
+const std::set<std::string> kEverydayFinds = {"Money", "MessageBottle", "Banana", "RumPotion"};
 const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"};
 
 // Stepping ashore the first time, the hero sees a purse from the landing and a bottle
-// from his walks to the shops; both glow, lie off his ways, so that nobody picks one
-// up in passing, and a man sent at one reaches it.
+// (of rum, at Fort Amber) from his walks to the shops; both glow, lie off his ways, so
+// that nobody picks one up in passing, and a man sent at one, or the hero, reaches it.
 TEST_F(TownFindsDataTest, AFirstVisitFindsAPurseAndABottleWithinTheHerosSightOfHisWalksFromTheLanding) {
   ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
   for (const Town& town : Towns()) {
@@ -311,7 +311,7 @@ TEST_F(TownFindsDataTest, AFirstVisitFindsAPurseAndABottleWithinTheHerosSightOfH
       EXPECT_TRUE(InSightOfAWalk(at)) << at.x << ", " << at.y;
       EXPECT_GT(WalkDistance(at), find->GetPickDistanceLand()) << "not picked up in passing";
       EXPECT_TRUE(find->IsHighlightRunning());
-      EXPECT_TRUE(find->IsCarriable());
+      EXPECT_EQ(find->IsCarriable(), std::string(find->GetEntityKey()) != "RumPotion") << "rum the hero takes himself";
       ExpectReachable(find);
     }
     EXPECT_EQ(keys, town.firstFinds);
@@ -403,6 +403,33 @@ TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWi
   missions.ClearLists(true);
   missions.UnloadMissionScripts();
   missions.DeregisterCallbacks();
+}
+
+// Fort Amber's first visit leaves a bottle of rum by the landing: the hero takes it,
+// and the land HUD's rum (or G) gives a swig to his men once one of them is hurt.
+TEST_F(TownFindsDataTest, ABottleOfRumByFortAmbersLandingIsTakenAndDrunkOnceAManIsHurt) {
+  const Town fort = Towns()[1];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, fort.scene));
+  ASSERT_NO_FATAL_FAILURE(Arrive(fort));
+  ASSERT_TRUE(Enter(fort));
+  const std::vector<CollectableEntity*> rum = Lying({"RumPotion"});
+  ASSERT_EQ(rum.size(), 1u);
+  EXPECT_TRUE(rum[0]->IsHighlightRunning());
+  EXPECT_FALSE(rum[0]->IsCarriable()) << "the hero takes it himself";
+  SoldierEntity* hero = SpawnHero(rum[0]->GetPosition() + VisVector_cl(3, 0, 0));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  for (int frame = 0; frame < 30 * 3 && !session->GetCollectableByName("RumPotion"); ++frame) m_world.Frame();
+  const CollectableEntityTemplate* kept = session->GetCollectableByName("RumPotion");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_iCount, 1);
+  EXPECT_EQ(kept->m_iItemType, 1) << "a consumable";
+  EXPECT_EQ(ArtifactManager::GetInstance()->GetGrogCooldown(), 0.0f) << "not drunk as it was taken";
+
+  EXPECT_FALSE(session->UseCollectableByName("RumPotion")) << "nobody is hurt";
+  hero->ReduceHitPoints(20, nullptr);
+  ASSERT_TRUE(session->UseCollectableByName("RumPotion"));
+  EXPECT_EQ(session->GetCollectableByName("RumPotion"), nullptr);
+  EXPECT_GT(ArtifactManager::GetInstance()->GetGrogCooldown(), 0.0f);
 }
 
 // Sound objects of the bundled level-up effect now playing.

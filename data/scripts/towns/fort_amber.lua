@@ -29,11 +29,11 @@ iVisits = 0
 iVisitsWithoutRareFind = 0
 
 -- What lies about (Finds.lua): on the first visit a purse on the quay, within the
--- hero's sight as he steps ashore, and a bottle beside his way to the ship yard;
+-- hero's sight as he steps ashore, and a bottle of rum beside his way to the ship yard;
 -- later one everyday find at one of these places or north of the landing; a rare find
 -- now and then inside the gate, on the way to the storehouses, or beside the lock-up.
 -- The everyday finds lie off the walks, so that no man picks one up in passing.
-local FIRST_FINDS = {"Money", "MessageBottle"}
+local FIRST_FINDS = {"Money", "RumPotion"}
 local EVERYDAY_FIND_SPOTS = {Vector(-52, -12, 0), Vector(-34, -26, 0), Vector(-40, 18, 0)}
 local RARE_FIND_SPOTS = {Vector(-12, -6, 0), Vector(4, 10, 0), Vector(-36, -10, 0)}
 
