@@ -432,6 +432,61 @@ TEST_F(TownFindsDataTest, ABottleOfRumByFortAmbersLandingIsTakenAndDrunkOnceAMan
   EXPECT_GT(ArtifactManager::GetInstance()->GetGrogCooldown(), 0.0f);
 }
 
+// Saltmarsh's scene hangs the corsairs' wind charm at one of its places and hides an
+// eyepatch, as the game settles a town's collectables on entering it: the hero sees
+// the eyepatch glow once he comes near and takes it, then the charm on his next visit;
+// neither is there again.
+TEST_F(TownFindsDataTest, SaltmarshHangsOneWindCharmAndHidesAnEyepatchEachFoundOnce) {
+  const Town saltmarsh = Towns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, saltmarsh.scene));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  auto enter = [&] {
+    ASSERT_NO_FATAL_FAILURE(Arrive(saltmarsh));
+    TownInfo& info = TownManager::GetInstance()->GetCurrentTownInfo();
+    info.name = saltmarsh.name;
+    info.sceneType = saltmarsh.sceneType;
+    info.town = m_town;
+    GameManager::GetInstance()->SetPlayTheGame(false);
+    GameManager::GetInstance()->SetPlayTheGame(true);
+  };
+  // The one it takes, once it has come to his inventory.
+  auto takeNear = [&](const char* key) {
+    const std::vector<CollectableEntity*> lying = Lying({key});
+    ASSERT_EQ(lying.size(), 1u) << key;
+    CollectableEntity* find = lying[0];
+    const VisVector_cl at = find->GetPosition();
+    ExpectReachable(find);
+    EXPECT_FALSE(find->IsCarriable());
+    SpawnHero(at + VisVector_cl(4, 0, 0));
+    m_world.Frame();
+    EXPECT_NE(find->GetVisibleBitmask(), 0u) << key << " shows";
+    EXPECT_TRUE(find->IsHighlightRunning()) << key << " glows";
+    for (int frame = 0; frame < 30 * 3 && !session->GetCollectableByName(key); ++frame) m_world.Frame();
+    const CollectableEntityTemplate* kept = session->GetCollectableByName(key);
+    ASSERT_NE(kept, nullptr) << key;
+    EXPECT_EQ(kept->m_iItemType, 4) << "among the collectables";
+  };
+
+  ASSERT_NO_FATAL_FAILURE(enter());
+  const std::vector<CollectableEntity*> charms = Lying({"WindCharmCorsair"});
+  ASSERT_EQ(charms.size(), 1u) << "one of its places";
+  EXPECT_TRUE(charms[0]->IsHighlightRunning());
+  const std::vector<CollectableEntity*> patches = Lying({"Eyepatch"});
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(patches[0]->GetVisibleBitmask(), 0u) << "hidden";
+  EXPECT_FALSE(patches[0]->IsHighlightRunning());
+  ASSERT_NO_FATAL_FAILURE(takeNear("Eyepatch"));
+  EXPECT_EQ(session->GetCollectableByName("Eyepatch")->m_sScreenName, "str_ITEM_EYEPATCH");
+  EXPECT_EQ(session->GetCollectedEyepatches(m_town).size(), 1u);
+
+  ASSERT_NO_FATAL_FAILURE(enter());
+  EXPECT_TRUE(Lying({"Eyepatch"}).empty()) << "taken on the visit before";
+  ASSERT_NO_FATAL_FAILURE(takeNear("WindCharmCorsair"));
+
+  ASSERT_NO_FATAL_FAILURE(enter());
+  EXPECT_TRUE(Lying({"Eyepatch", "WindCharmCorsair"}).empty());
+}
+
 // Sound objects of the bundled level-up effect now playing.
 int LevelUpSoundsPlaying() {
   int n = 0;
