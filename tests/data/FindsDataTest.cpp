@@ -15,9 +15,11 @@
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/SpecialBuildingComponent.h"
+#include "components/SpeechComponent.h"
 #include "components/StorageComponentProto.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
+#include "core/ComponentMessages.h"
 #include "core/RtsManager.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
@@ -30,6 +32,8 @@
 #include "entities/TownEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "gui/FrameInGameMessages.h"
+#include "gui/FrameSpeechBubble.h"
+#include "gui/GUIManager.h"
 #include "util/Navigation.h"
 
 #include "support/LandBattleWorld.h"
@@ -485,6 +489,46 @@ TEST_F(TownFindsDataTest, SaltmarshHangsOneWindCharmAndHidesAnEyepatchEachFoundO
 
   ASSERT_NO_FATAL_FAILURE(enter());
   EXPECT_TRUE(Lying({"Eyepatch", "WindCharmCorsair"}).empty());
+}
+
+// On Saltmarsh's quay a fisherman says his word once, over his head, to the hero
+// walking up to the trading post, and not while the hero stands at the landing; up
+// the harbour the windmill's sails turn at their 30 degrees a second.
+TEST_F(TownFindsDataTest, SaltmarshsFishermanSpeaksOnceToTheHeroWalkingByAndTheWindmillsSailsTurn) {
+  const Town saltmarsh = Towns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, saltmarsh.scene));
+  ScopedRadarGui gui;
+  ASSERT_TRUE(gui.IsReady());
+  ASSERT_NO_FATAL_FAILURE(Arrive(saltmarsh));
+  VisBaseEntity_cl* fisherman = Vision::Game.SearchEntity("SaltmarshFisherman");
+  VisBaseEntity_cl* sails = Vision::Game.SearchEntity("Windmill");
+  ASSERT_TRUE(fisherman && sails);
+  SpawnHero(m_landing);
+  auto bubbles = [fisherman] {
+    int n = 0;
+    for (FrameSpeechBubble* bubble : GUIManager::GetInstance()->GetSpeechBubbles())
+      n += bubble && bubble->GetEntity() == fisherman;
+    return n;
+  };
+  const float roll = sails->GetOrientation().z;
+  for (int frame = 0; frame < 30; ++frame) m_world.Frame();
+  EXPECT_EQ(bubbles(), 0) << "out of his reach at the landing";
+  EXPECT_NEAR(std::fmod(sails->GetOrientation().z - roll + 360.0f, 360.0f), 30.0f, 1.0f);
+
+  UnitEntity* unit = RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter();
+  const VisVector_cl tradingPost = Entity("TradingPost");
+  unit->SetTarget(tradingPost, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  int spoken = 0;
+  bool shown = false;
+  for (int frame = 0; frame < 30 * 20; ++frame) {
+    m_world.Frame();
+    spoken += bubbles() > 0 && !shown;
+    shown = bubbles() > 0;
+  }
+  EXPECT_EQ(spoken, 1);
+  auto* speech = fisherman->Components<SpeechComponent>();
+  ASSERT_NE(speech, nullptr);
+  EXPECT_EQ(Vision::GetScriptManager()->GetScriptInstance(speech), nullptr) << "his speech is over, not looped";
 }
 
 // Sound objects of the bundled level-up effect now playing.
