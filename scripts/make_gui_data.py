@@ -950,8 +950,8 @@ def player_info_images():
     return [(name, 128, 192, portrait(coat, frame=(60, 40, 20, 255))) for name, coat in coats]
 
 
-# The things a player finds: a shipwright's drawing, the seashell, the white flag and
-# the towns' rare finds, as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
+# The things a player finds: a shipwright's drawing, the seashell, the white flag,
+# the towns' rare finds, a bottle of rum, an eyepatch and the corsairs' wind charm, as an inventory slot (Buttons_01, "Item" + name, 48 pixels) and as a large picture
 # (Items_01, by name, 128 pixels), each drawn on a 64-unit grid scaled to its size.
 
 def blueprint_shape(u, v):
@@ -1042,13 +1042,45 @@ def banana_shape(u, v):
     return None
 
 
+def rum_shape(u, v):
+    # A dark bottle with a cork and a pale label.
+    if 28 <= u <= 36 and 4 <= v <= 10:
+        return (150, 110, 70, 255)
+    if 27 <= u <= 37 and 10 < v <= 22 or ((u - 32) / 14.0) ** 2 + ((v - 40) / 20.0) ** 2 < 1 and v >= 22:
+        return (230, 215, 170, 255) if 36 <= v <= 46 and abs(u - 32) < 10 else (90, 50, 25, 255)
+    return None
+
+
+def eyepatch_shape(u, v):
+    if ((u - 32) / 16.0) ** 2 + ((v - 36) / 11.0) ** 2 < 1:
+        return (25, 25, 25, 255)
+    if abs(v - 24 - (u - 32) * 0.3) < 1.5:
+        return (70, 55, 40, 255)
+    return None
+
+
+def wind_charm_shape(u, v):
+    # A ring of shells on a cord, with a blue feather hanging from it.
+    if abs(u - 32) < 1.5 and 4 <= v <= 20:
+        return (120, 90, 60, 255)
+    d = ((u - 32) ** 2 + (v - 32) ** 2) ** 0.5
+    if 10 < d < 14 and int(math.degrees(math.atan2(v - 32, u - 32)) // 30) % 2 == 0:
+        return (235, 225, 200, 255)
+    if 10 < d < 14:
+        return (150, 110, 70, 255)
+    if abs(u - 32 - (v - 46) * 0.2) < 3 and 46 <= v <= 60:
+        return (60, 110, 190, 255)
+    return None
+
+
 def found_item_images(size, background):
     def scaled(shape):
         return lambda x, y: shape(x * 64 // size, y * 64 // size) or background(x, y)
     return [(name, size, size, scaled(shape)) for name, shape in
             [("Blueprint", blueprint_shape), ("Seashell", seashell_shape), ("Flag", flag_shape),
              ("Scimitar", scimitar_shape), ("Strawhat", strawhat_shape), ("Amulet", amulet_shape),
-             ("Compass", compass_shape), ("Dolly", dolly_shape), ("Banana", banana_shape)]]
+             ("Compass", compass_shape), ("Dolly", dolly_shape), ("Banana", banana_shape),
+             ("RumPotion", rum_shape), ("Eyepatch", eyepatch_shape), ("WindCharmCorsair", wind_charm_shape)]]
 
 
 def found_item_buttons():

@@ -1,9 +1,72 @@
 -- The things a player finds and meets in the campaign, loaded by the game script:
--- the progress of the shipwright's casks, the harbour master's word at Saltmarsh,
--- the seashell hidden there, the captain who joins at its tavern and the welcome of
--- a new game. The game script
+-- what lies about in the towns, the progress of the shipwright's casks, the harbour
+-- master's word at Saltmarsh, the seashell hidden there, the captain who joins at its
+-- tavern and the welcome of a new game. The game script
 -- calls FindsStartGame when a new campaign starts, FindsForget when it ends or a
--- saved game is loaded, and FindsThink on every tick.
+-- saved game is loaded, and FindsThink on every tick; a town's script calls
+-- PlaceTownFinds as its scene is entered.
+
+-- What lies about in the towns ----------------------------------------------------
+-- By quality: everyday finds, the alchemist's ingredients and the rare finds (the
+-- artifacts). The game script's GetRandomLandCollectableScript draws from these too.
+
+TOWN_FINDS = {
+  {"Money", "Banana", "MessageBottle", "RumPotion"},
+  {"WaterLily", "Duckweed", "Dandelion", "Orchid", "Sulfur", "Azurite", "RedHerring", "SilverTrout"},
+  {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"},
+}
+
+function TownFindScript(name)
+  return "scripts\\Collectables\\" .. name .. ".lua"
+end
+
+-- A town's script hands over the spots where a first walk from its landing passes,
+-- within the hero's sight: its first visit finds the town's own first finds there, one
+-- to a spot, and every later visit one everyday find at one of them. A rare find lies
+-- at one of the town's rare spots now and then from the second visit on, and at the
+-- latest once two visits have gone by without one; it is always one the captain does
+-- not own yet, so that none turns up once he has them all. The answer is the count of
+-- visits without a rare find, which the town keeps for the next visit.
+
+local RARE_FIND_CHANCE = 0.5
+local RARE_FIND_AT_THE_LATEST = 2
+
+local function PlaceFind(name, at)
+  GameContentManager.AddCollectable(TownFindScript(name), at)
+end
+
+local function UnownedRareFinds()
+  local unowned = {}
+  for _, name in ipairs(TOWN_FINDS[3]) do
+    if GameManager.GetPlayerCollectableCountByName(name) < 1 then
+      table.insert(unowned, name)
+    end
+  end
+  return unowned
+end
+
+function PlaceTownFinds(visits, visitsWithoutRareFind, firstFinds, everydaySpots, rareSpots)
+  if visits <= 1 then
+    for i, name in ipairs(firstFinds) do
+      if everydaySpots[i] ~= nil then
+        PlaceFind(name, everydaySpots[i])
+      end
+    end
+    return 0
+  end
+  local everyday = TOWN_FINDS[1]
+  PlaceFind(everyday[math.random(#everyday)], everydaySpots[math.random(#everydaySpots)])
+
+  local unowned = UnownedRareFinds()
+  if #unowned == 0 or #rareSpots == 0 then
+    return visitsWithoutRareFind
+  end
+  if visitsWithoutRareFind + 1 < RARE_FIND_AT_THE_LATEST and math.random() >= RARE_FIND_CHANCE then
+    return visitsWithoutRareFind + 1
+  end
+  PlaceFind(unowned[math.random(#unowned)], rareSpots[math.random(#rareSpots)])
+  return 0
+end
 
 -- The shipwright's casks -------------------------------------------------------------
 -- The side quest of the harbour master's errand sets two casks of drawings afloat

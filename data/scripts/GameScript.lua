@@ -722,19 +722,13 @@ end
 
 -- GetRandomLandCollectableScript(town scene type, quality 1..3) -> the script of a
 -- collectable lying about in a town: everyday finds, alchemists' ingredients, or
--- a rare artifact. The scene type does not change the choice.
-local LAND_COLLECTABLES = {
-  [1] = {3, 8, 37},
-  [2] = {24, 25, 26, 27, 28, 29, 30, 31},
-  [3] = {5, 7, 15, 16, 18},
-}
-
+-- a rare artifact (the pools of Finds.lua). The scene type does not change the choice.
 function GetRandomLandCollectableScript(sceneType, quality)
-  local pool = LAND_COLLECTABLES[quality]
+  local pool = TOWN_FINDS[quality]
   if pool == nil then
     return ""
   end
-  return CollectableScript(pool[math.random(#pool)])
+  return TownFindScript(pool[math.random(#pool)])
 end
 
 -- Potions -----------------------------------------------------------------------------------

@@ -46,11 +46,15 @@
 #include "entities/UnitEntity.h"
 #include "entities/WhaleEntity.h"
 #include "components/SirenComponent.h"
+#include "components/VolumetricFogEffect.h"
+#include "Managers/VolumetricFogManager.h"
 #include "util/MathTools.h"
 #include "util/Navigation.h"
 
 #include "engine/Vision.h"
 #include "engine/core/TriggerBoxEntity.h"
+#include "engine/render/IVRendererNode.h"
+#include "engine/render/VisRenderer.h"
 
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
@@ -1039,6 +1043,45 @@ TEST_F(CampaignScriptTickTest, TheWhalersSpotLeadsToTheSirenAndAWhaleRopedToTheW
   EXPECT_EQ(Think(), "");
   whaler->SetPosition(whaler->GetPosition() - VisVector_cl(0, 0, 3.0f));
   EXPECT_EQ(Think(), "world");
+}
+
+// Banks of mist lie about the siren's rock in the whalers' water: the scene puts the
+// volumetric fog on the main renderer node, which draws both of them every frame.
+TEST_F(CampaignScriptTickTest, TheWhalersWaterHoldsBanksOfMistThatTheVolumetricFogDraws) {
+  auto* node = new IVRendererNode();
+  Vision::Renderer.SetRendererNode(0, node);
+  struct NodeGone {
+    ~NodeGone() {
+      Vision::Renderer.DeleteRendererNodes();
+      Vision::Renderer.GetShaderDraws().Clear();
+      VolumetricFogManager::CleanInstance();
+    }
+  } nodeGone;
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(800, 420, 0));
+  EXPECT_EQ(Think(), "whalers-sea");
+
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\whalers\\whalers.vscene"));
+  GameManager::GetInstance()->SetLocation(2);
+  auto* effect = node->Components<VolumetricFogEffect>();
+  ASSERT_NE(effect, nullptr);
+  EXPECT_TRUE(effect->IsInitialized());
+  VisBaseEntity_cl* siren = Vision::Game.SearchEntity("Siren");
+  ASSERT_NE(siren, nullptr);
+  ASSERT_EQ(VolumetricFogManager::GetInstance()->GetFogEntities().GetNumEntries(), 2);
+  for (VisBaseEntity_cl* fog : VolumetricFogManager::GetInstance()->GetFogEntities())
+    EXPECT_LT(fog->GetPosition().GetDistance(siren->GetPosition()), 40.0f) << fog->GetEntityKey();
+
+  Vision::Renderer.GetShaderDraws().Clear();
+  node->RenderContexts();
+  std::multiset<std::string> drawn;
+  for (const VisShaderDraw_t& d : Vision::Renderer.GetShaderDraws().GetDraws())
+    if (d.kind == VIS_SHADER_ENTITY && d.context == effect->GetTargetContext() && d.entity)
+      drawn.insert(d.entity->GetEntityKey());
+  EXPECT_EQ(drawn, (std::multiset<std::string>{"SirenMistNorth", "SirenMistSouth"}));
 }
 
 // The whalers' water as the engine runs a frame: the battle manager's set-up of the

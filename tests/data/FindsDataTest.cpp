@@ -16,9 +16,11 @@
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/SpecialBuildingComponent.h"
+#include "components/SpeechComponent.h"
 #include "components/StorageComponentProto.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
+#include "core/ComponentMessages.h"
 #include "core/RtsManager.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
@@ -31,6 +33,8 @@
 #include "entities/TownEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "gui/FrameInGameMessages.h"
+#include "gui/FrameSpeechBubble.h"
+#include "gui/GUIManager.h"
 #include "util/Navigation.h"
 
 #include "support/LandBattleWorld.h"
@@ -43,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -220,6 +225,182 @@ float SegmentDistance(const VisVector_cl& p, const VisVector_cl& a, const VisVec
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
+// The finds the town scripts lay out as a scene is entered (Finds.lua), measured
+// against the walks a first visit makes from the landing, where the hero starts.
+class TownFindsDataTest : public FindsDataTest {
+ protected:
+  struct Town {
+    const char* scene;
+    const char* collisionMap;
+    int sceneType;
+    const char* script;
+    const char* name;
+    // Where a first visit walks from the landing: to these entities, and on from the
+    // first stop (Fort Amber's gate) to the last ones.
+    std::vector<const char*> goals;
+    VisVector_cl via;
+    std::vector<const char*> beyond;
+    // What its first visit finds lying about.
+    std::multiset<std::string> firstFinds;
+  };
+
+  struct Walk {
+    VisVector_cl from, to;
+  };
+
+  static std::vector<Town> Towns() {
+    return {{"scenes\\town_harbour\\town_harbour.vscene", "scenes\\town_harbour\\CollisionMap.dds", 3,
+             "scripts\\towns\\saltmarsh.lua", "town_saltmarsh",
+             {"Shipyard", "Alchemist", "Tavern", "TradingPost", "Mansion"}, VisVector_cl(0, 0, 0), {},
+             {"Money", "MessageBottle"}},
+            // The fort's gate is the gap in its west wall.
+            {"scenes\\fort_amber\\fort_amber.vscene", "scenes\\fort_amber\\CollisionMap.dds", 5,
+             "scripts\\towns\\fort_amber.lua", "colony_fort_amber", {"Shipyard", "Prison", "Sentries"},
+             VisVector_cl(-24, 0, 0), {"StorehouseNorth", "StorehouseSouth"}, {"Money", "RumPotion"}}};
+  }
+
+  // Loads the town's scene with its town entity; the landing is where its mark sets
+  // the hero down.
+  void Arrive(const Town& town) {
+    ASSERT_TRUE(Vision::LoadWorld(town.scene));
+    GameManager::GetInstance()->GetNavigation()->LoadMap(town.collisionMap);
+    VisBaseEntity_cl* mark = Vision::Game.SearchEntity("PlayerCharacter");
+    ASSERT_NE(mark, nullptr);
+    m_landing = mark->GetPosition();
+    m_walks.clear();
+    for (const char* goal : town.goals) m_walks.push_back({m_landing, Entity(goal)});
+    if (!town.beyond.empty()) m_walks.push_back({m_landing, town.via});
+    for (const char* goal : town.beyond) m_walks.push_back({town.via, Entity(goal)});
+    const std::string params = std::string("m_sTownScript=\"") + town.script + "\"";
+    m_town = static_cast<TownEntity*>(
+        Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0), nullptr, params.c_str()));
+    ASSERT_NE(m_town, nullptr);
+  }
+
+  // The player's hero set down there; his sight is his view range.
+  SoldierEntity* SpawnHero(const VisVector_cl& at) {
+    GameSessionManager* session = GameSessionManager::GetInstance();
+    session->SpawnHero(session->GetPlayer(), at);
+    SoldierEntity* hero = RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter()->GetSoldierAtIndex(0);
+    m_sight = hero->GetStats()->m_CombatSkills.m_fViewRange;
+    return hero;
+  }
+
+  static VisVector_cl Entity(const char* key) {
+    VisBaseEntity_cl* e = Vision::Game.SearchEntity(key);
+    EXPECT_NE(e, nullptr) << key;
+    return e ? e->GetPosition() : VisVector_cl(0, 0, 0);
+  }
+
+  // One entry of the town's scene, as the town manager makes it: the finds of the
+  // visit before went with the scene.
+  bool Enter(const Town& town) {
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId())) e->Remove();
+    Vision::Game.FreeRemovedEntities();
+    TownManager* towns = TownManager::GetInstance();
+    towns->GetCurrentTownInfo().name = town.name;
+    towns->GetCurrentTownInfo().sceneType = town.sceneType;
+    towns->GetCurrentTownInfo().town = m_town;
+    IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(m_town);
+    return script && script->ExecuteFunctionArg("InitTown", "*");
+  }
+
+  static std::vector<CollectableEntity*> Lying(const std::set<std::string>& keys) {
+    std::vector<CollectableEntity*> found;
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId()) &&
+          keys.count(e->GetEntityKey()))
+        found.push_back(static_cast<CollectableEntity*>(e));
+    return found;
+  }
+
+  float WalkDistance(const VisVector_cl& p) const {
+    float nearest = 1e9f;
+    for (const Walk& w : m_walks) nearest = std::min(nearest, SegmentDistance(p, w.from, w.to));
+    return nearest;
+  }
+  bool InSightOfAWalk(const VisVector_cl& p) const { return WalkDistance(p) <= m_sight; }
+
+  // Where a soldier sent at it can get to, lying on the ground.
+  static void ExpectReachable(const CollectableEntity* find) {
+    const VisVector_cl at = find->GetPosition();
+    EXPECT_TRUE(GameManager::GetInstance()->GetNavigation()->IsWalkableAt(at));
+    EXPECT_NEAR(at.z, Vision::World.GetHeightAtWorldPos(at.x, at.y), 0.25f);
+  }
+
+  VisVector_cl m_landing;
+  std::vector<Walk> m_walks;
+  float m_sight = 0.0f;
+  TownEntity* m_town = nullptr;
+};
+
+const std::set<std::string> kEverydayFinds = {"Money", "MessageBottle", "Banana", "RumPotion"};
+const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"};
+
+// Stepping ashore the first time, the hero sees a purse from the landing and a bottle
+// (of rum, at Fort Amber) from his walks to the shops; both glow, lie off his ways, so
+// that nobody picks one up in passing, and a man sent at one, or the hero, reaches it.
+TEST_F(TownFindsDataTest, AFirstVisitFindsAPurseAndABottleWithinTheHerosSightOfHisWalksFromTheLanding) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
+  for (const Town& town : Towns()) {
+    SCOPED_TRACE(town.name);
+    ASSERT_NO_FATAL_FAILURE(Arrive(town));
+    SpawnHero(m_landing);
+    ASSERT_GT(m_sight, 0.0f);
+    ASSERT_TRUE(Enter(town));
+    std::multiset<std::string> keys;
+    bool seenFromTheLanding = false;
+    for (CollectableEntity* find : Lying(kEverydayFinds)) {
+      SCOPED_TRACE(find->GetEntityKey());
+      keys.insert(find->GetEntityKey());
+      const VisVector_cl at = find->GetPosition();
+      seenFromTheLanding |= std::hypot(at.x - m_landing.x, at.y - m_landing.y) <= m_sight;
+      EXPECT_TRUE(InSightOfAWalk(at)) << at.x << ", " << at.y;
+      EXPECT_GT(WalkDistance(at), find->GetPickDistanceLand()) << "not picked up in passing";
+      EXPECT_TRUE(find->IsHighlightRunning());
+      EXPECT_EQ(find->IsCarriable(), std::string(find->GetEntityKey()) != "RumPotion") << "rum the hero takes himself";
+      ExpectReachable(find);
+    }
+    EXPECT_EQ(keys, town.firstFinds);
+    EXPECT_TRUE(seenFromTheLanding);
+    EXPECT_TRUE(Lying(kRareFinds).empty()) << "rare finds start with the second visit";
+    // Its later visits hold one everyday find, beside a walk too.
+    ASSERT_TRUE(Enter(town));
+    const std::vector<CollectableEntity*> later = Lying(kEverydayFinds);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_TRUE(InSightOfAWalk(later[0]->GetPosition()));
+    EXPECT_GT(WalkDistance(later[0]->GetPosition()), later[0]->GetPickDistanceLand());
+  }
+}
+
+// A rare find the captain lacks lies beside his walks at the latest on the third visit;
+// the harbour master's compass, which he owns, is never one of them.
+TEST_F(TownFindsDataTest, OverAFewVisitsARareFindTheCaptainLacksTurnsUpBesideHisWalks) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
+  for (const Town& town : Towns()) {
+    SCOPED_TRACE(town.name);
+    ASSERT_NO_FATAL_FAILURE(Arrive(town));
+    SpawnHero(m_landing);
+    if (!GameSessionManager::GetInstance()->GetCollectableByName("Compass"))
+      ArtifactManager::GetInstance()->GiveArtifact(COMPASS, -1, -1);
+    ASSERT_NE(GameSessionManager::GetInstance()->GetCollectableByName("Compass"), nullptr);
+    int rare = 0;
+    for (int visit = 1; visit <= 3; ++visit) {
+      ASSERT_TRUE(Enter(town));
+      for (CollectableEntity* find : Lying(kRareFinds)) {
+        SCOPED_TRACE(find->GetEntityKey());
+        ++rare;
+        EXPECT_STRNE(find->GetEntityKey(), "Compass");
+        EXPECT_TRUE(InSightOfAWalk(find->GetPosition()));
+        EXPECT_TRUE(find->IsHighlightRunning());
+        ExpectReachable(find);
+      }
+    }
+    EXPECT_GE(rare, 1);
+  }
+}
+
 TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWithinTheCompasssReach) {
   ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\world01\\World.vscene"));
   GameManager::GetInstance()->SetLocation(0);
@@ -270,6 +451,128 @@ TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWi
   missions.ClearLists(true);
   missions.UnloadMissionScripts();
   missions.DeregisterCallbacks();
+}
+
+// Fort Amber's first visit leaves a bottle of rum by the landing: the hero takes it,
+// and the land HUD's rum (or G) gives a swig to his men once one of them is hurt.
+TEST_F(TownFindsDataTest, ABottleOfRumByFortAmbersLandingIsTakenAndDrunkOnceAManIsHurt) {
+  const Town fort = Towns()[1];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, fort.scene));
+  ASSERT_NO_FATAL_FAILURE(Arrive(fort));
+  ASSERT_TRUE(Enter(fort));
+  const std::vector<CollectableEntity*> rum = Lying({"RumPotion"});
+  ASSERT_EQ(rum.size(), 1u);
+  EXPECT_TRUE(rum[0]->IsHighlightRunning());
+  EXPECT_FALSE(rum[0]->IsCarriable()) << "the hero takes it himself";
+  SoldierEntity* hero = SpawnHero(rum[0]->GetPosition() + VisVector_cl(3, 0, 0));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  for (int frame = 0; frame < 30 * 3 && !session->GetCollectableByName("RumPotion"); ++frame) m_world.Frame();
+  const CollectableEntityTemplate* kept = session->GetCollectableByName("RumPotion");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->m_iCount, 1);
+  EXPECT_EQ(kept->m_iItemType, 1) << "a consumable";
+  EXPECT_EQ(ArtifactManager::GetInstance()->GetGrogCooldown(), 0.0f) << "not drunk as it was taken";
+
+  EXPECT_FALSE(session->UseCollectableByName("RumPotion")) << "nobody is hurt";
+  hero->ReduceHitPoints(20, nullptr);
+  ASSERT_TRUE(session->UseCollectableByName("RumPotion"));
+  EXPECT_EQ(session->GetCollectableByName("RumPotion"), nullptr);
+  EXPECT_GT(ArtifactManager::GetInstance()->GetGrogCooldown(), 0.0f);
+}
+
+// Saltmarsh's scene hangs the corsairs' wind charm at one of its places and hides an
+// eyepatch, as the game settles a town's collectables on entering it: the hero sees
+// the eyepatch glow once he comes near and takes it, then the charm on his next visit;
+// neither is there again.
+TEST_F(TownFindsDataTest, SaltmarshHangsOneWindCharmAndHidesAnEyepatchEachFoundOnce) {
+  const Town saltmarsh = Towns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, saltmarsh.scene));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  auto enter = [&] {
+    ASSERT_NO_FATAL_FAILURE(Arrive(saltmarsh));
+    TownInfo& info = TownManager::GetInstance()->GetCurrentTownInfo();
+    info.name = saltmarsh.name;
+    info.sceneType = saltmarsh.sceneType;
+    info.town = m_town;
+    GameManager::GetInstance()->SetPlayTheGame(false);
+    GameManager::GetInstance()->SetPlayTheGame(true);
+  };
+  // The one it takes, once it has come to his inventory.
+  auto takeNear = [&](const char* key) {
+    const std::vector<CollectableEntity*> lying = Lying({key});
+    ASSERT_EQ(lying.size(), 1u) << key;
+    CollectableEntity* find = lying[0];
+    const VisVector_cl at = find->GetPosition();
+    ExpectReachable(find);
+    EXPECT_FALSE(find->IsCarriable());
+    SpawnHero(at + VisVector_cl(4, 0, 0));
+    m_world.Frame();
+    EXPECT_NE(find->GetVisibleBitmask(), 0u) << key << " shows";
+    EXPECT_TRUE(find->IsHighlightRunning()) << key << " glows";
+    for (int frame = 0; frame < 30 * 3 && !session->GetCollectableByName(key); ++frame) m_world.Frame();
+    const CollectableEntityTemplate* kept = session->GetCollectableByName(key);
+    ASSERT_NE(kept, nullptr) << key;
+    EXPECT_EQ(kept->m_iItemType, 4) << "among the collectables";
+  };
+
+  ASSERT_NO_FATAL_FAILURE(enter());
+  const std::vector<CollectableEntity*> charms = Lying({"WindCharmCorsair"});
+  ASSERT_EQ(charms.size(), 1u) << "one of its places";
+  EXPECT_TRUE(charms[0]->IsHighlightRunning());
+  const std::vector<CollectableEntity*> patches = Lying({"Eyepatch"});
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(patches[0]->GetVisibleBitmask(), 0u) << "hidden";
+  EXPECT_FALSE(patches[0]->IsHighlightRunning());
+  ASSERT_NO_FATAL_FAILURE(takeNear("Eyepatch"));
+  EXPECT_EQ(session->GetCollectableByName("Eyepatch")->m_sScreenName, "str_ITEM_EYEPATCH");
+  EXPECT_EQ(session->GetCollectedEyepatches(m_town).size(), 1u);
+
+  ASSERT_NO_FATAL_FAILURE(enter());
+  EXPECT_TRUE(Lying({"Eyepatch"}).empty()) << "taken on the visit before";
+  ASSERT_NO_FATAL_FAILURE(takeNear("WindCharmCorsair"));
+
+  ASSERT_NO_FATAL_FAILURE(enter());
+  EXPECT_TRUE(Lying({"Eyepatch", "WindCharmCorsair"}).empty());
+}
+
+// On Saltmarsh's quay a fisherman says his word once, over his head, to the hero
+// walking up to the trading post, and not while the hero stands at the landing; up
+// the harbour the windmill's sails turn at their 30 degrees a second.
+TEST_F(TownFindsDataTest, SaltmarshsFishermanSpeaksOnceToTheHeroWalkingByAndTheWindmillsSailsTurn) {
+  const Town saltmarsh = Towns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, saltmarsh.scene));
+  ScopedRadarGui gui;
+  ASSERT_TRUE(gui.IsReady());
+  ASSERT_NO_FATAL_FAILURE(Arrive(saltmarsh));
+  VisBaseEntity_cl* fisherman = Vision::Game.SearchEntity("SaltmarshFisherman");
+  VisBaseEntity_cl* sails = Vision::Game.SearchEntity("Windmill");
+  ASSERT_TRUE(fisherman && sails);
+  SpawnHero(m_landing);
+  auto bubbles = [fisherman] {
+    int n = 0;
+    for (FrameSpeechBubble* bubble : GUIManager::GetInstance()->GetSpeechBubbles())
+      n += bubble && bubble->GetEntity() == fisherman;
+    return n;
+  };
+  const float roll = sails->GetOrientation().z;
+  for (int frame = 0; frame < 30; ++frame) m_world.Frame();
+  EXPECT_EQ(bubbles(), 0) << "out of his reach at the landing";
+  EXPECT_NEAR(std::fmod(sails->GetOrientation().z - roll + 360.0f, 360.0f), 30.0f, 1.0f);
+
+  UnitEntity* unit = RtsManager::GlobalManager().GetPlayer()->GetPlayerCharacter();
+  const VisVector_cl tradingPost = Entity("TradingPost");
+  unit->SetTarget(tradingPost, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  int spoken = 0;
+  bool shown = false;
+  for (int frame = 0; frame < 30 * 20; ++frame) {
+    m_world.Frame();
+    spoken += bubbles() > 0 && !shown;
+    shown = bubbles() > 0;
+  }
+  EXPECT_EQ(spoken, 1);
+  auto* speech = fisherman->Components<SpeechComponent>();
+  ASSERT_NE(speech, nullptr);
+  EXPECT_EQ(Vision::GetScriptManager()->GetScriptInstance(speech), nullptr) << "his speech is over, not looped";
 }
 
 // Sound objects of the bundled level-up effect now playing.

@@ -9,6 +9,10 @@ function OnCreate(self)
   self:SetKey("Money")
   -- Money, as the barrels are: a building that burns down with it counts it.
   self:SetProperty("m_sType", "Money")
+  -- A small bundle of no nation that glows where it lies, so that it is seen.
+  self:SetMeshFile("models\\props\\loot_on_back\\loot_on_back.model")
+  self:SetProperty("m_iNation", 0)
+  self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
 function UseCollectable(self)

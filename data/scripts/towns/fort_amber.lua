@@ -23,8 +23,19 @@ local ACHIEVEMENT_TOWNS_FOUND = 16
 
 -- Soldiers of the garrison that stand in the scene now (lowered as they fall).
 iCurrentSoldiers = 0
--- How often the player went ashore here.
+-- How often the player went ashore here, and how many of those visits in a row held
+-- no rare find (PlaceTownFinds of Finds.lua).
 iVisits = 0
+iVisitsWithoutRareFind = 0
+
+-- What lies about (Finds.lua): on the first visit a purse on the quay, within the
+-- hero's sight as he steps ashore, and a bottle of rum beside his way to the ship yard;
+-- later one everyday find at one of these places or north of the landing; a rare find
+-- now and then inside the gate, on the way to the storehouses, or beside the lock-up.
+-- The everyday finds lie off the walks, so that no man picks one up in passing.
+local FIRST_FINDS = {"Money", "RumPotion"}
+local EVERYDAY_FIND_SPOTS = {Vector(-52, -12, 0), Vector(-34, -26, 0), Vector(-40, 18, 0)}
+local RARE_FIND_SPOTS = {Vector(-12, -6, 0), Vector(4, 10, 0), Vector(-36, -10, 0)}
 
 -- The way back to the ship: marked on the screen border while it is out of sight.
 local WAY_BACK_MARKER = "gui\\textures\\radar\\LandRadarMarker.png"
@@ -43,6 +54,10 @@ function InitTown(self)
   -- Storehouses burnt on an earlier visit stand again, restocked as Saltmarsh's are.
   self:RespawnBuildings()
   self:InitBuildings(fMoneyBarrelBornInterval)
+  if PlaceTownFinds ~= nil then
+    iVisitsWithoutRareFind = PlaceTownFinds(iVisits, iVisitsWithoutRareFind, FIRST_FINDS, EVERYDAY_FIND_SPOTS,
+                                            RARE_FIND_SPOTS)
+  end
   local wayBack = Game.GetEntity("EscapeArea")
   if wayBack ~= nil then
     GameManager.AddToRadar(wayBack, WAY_BACK_MARKER)

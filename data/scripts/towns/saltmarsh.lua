@@ -21,8 +21,19 @@ local ACHIEVEMENT_TOWNS_FOUND = 16
 
 -- Soldiers of the town that stand in its scene now (lowered as they fall).
 iCurrentSoldiers = 0
--- How often the player went ashore here.
+-- How often the player went ashore here, and how many of those visits in a row held
+-- no rare find (PlaceTownFinds of Finds.lua).
 iVisits = 0
+iVisitsWithoutRareFind = 0
+
+-- What lies about (Finds.lua): on the first visit a purse on the quay, within the
+-- hero's sight as he steps ashore, and a bottle beside his way up to the trading post;
+-- later one everyday find at one of these places or on the way to the alchemist's; a
+-- rare find now and then up the harbour, by the well or on the quay north of the
+-- landing. The everyday finds lie off the walks, so that no man picks one up in passing.
+local FIRST_FINDS = {"Money", "MessageBottle"}
+local EVERYDAY_FIND_SPOTS = {Vector(-44, -12, 0), Vector(-20, 12, 0.375), Vector(-20, -24, 0.375)}
+local RARE_FIND_SPOTS = {Vector(-20, 6, 0.375), Vector(-6, -8, 0.8), Vector(-44, 14, 0)}
 
 -- The way back to the ship: marked on the screen border while it is out of sight.
 local WAY_BACK_MARKER = "gui\\textures\\radar\\LandRadarMarker.png"
@@ -37,6 +48,10 @@ function InitTown(self)
   -- whole interval counts as gone by between two visits.
   self:RespawnBuildings()
   self:InitBuildings(fMoneyBarrelBornInterval)
+  if PlaceTownFinds ~= nil then
+    iVisitsWithoutRareFind = PlaceTownFinds(iVisits, iVisitsWithoutRareFind, FIRST_FINDS, EVERYDAY_FIND_SPOTS,
+                                            RARE_FIND_SPOTS)
+  end
   local wayBack = Game.GetEntity("EscapeArea")
   if wayBack ~= nil then
     GameManager.AddToRadar(wayBack, WAY_BACK_MARKER)
