@@ -39,6 +39,7 @@
 #include "components/ShipPathComponent.h"
 #include "core/VEntityHighlightManager.h"
 #include "core/VModelScheduler.h"
+#include "core/Weapon.h"
 #include "entities/CameraEntity.h"
 #include "entities/PlayerStats.h"
 #include "entities/ShipEntity.h"
@@ -477,7 +478,11 @@ struct FileCall {
   const char* from;  // the refusal's first word
   const char* call;  // Lua; F is the name, O.<class> an object of the class
   bool climbOnly = false;  // the name is put inside a data path: only a climb leaves it
+  int (*made)() = nullptr;  // what the call would have made, which the refusal leaves as it was
 };
+
+int HeroCount() { return GameSessionManager::GetInstance()->GetHeroCount(); }
+int Weapon90() { return GameManager::GetInstance()->GetWeapon(90).m_iId; }
 
 TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutsideTheDataFolders) {
   const FileCall calls[] = {
@@ -490,6 +495,10 @@ TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutside
       {"GameManager.CreateUnit", "GameManager.CreateUnit(F, Vector(0, 0, 0), 0)"},
       {"GameManager.CreateUnit", "GameManager.CreateUnit([[scripts\\LandUnits\\BattleMeleeSoldier.lua]], Vector(0, 0, 0), 0, 2, 0, F)"},
       {"GameManager.CreateSoldier", "GameManager.CreateSoldier('s', F, 2)"},
+      {"GameManager.AddHero", "GameManager.AddHero(F)", false, HeroCount},
+      {"GameManager.AddWeapon", "GameManager.AddWeapon(90, 'W', false, true, F, 2, '', 5, '', 0, 0)", false, Weapon90},
+      {"GameManager.AddWeapon", "GameManager.AddWeapon(90, 'W', false, true, '', 2, F, 5, '', 0, 0)", false, Weapon90},
+      {"GameManager.AddWeapon", "GameManager.AddWeapon(90, 'W', false, true, '', 2, '', 5, F, 0, 0)", false, Weapon90},
       {"GameManager.CreateBird", "GameManager.CreateBird(F)"},
       {"GameManager.CreateAnimal", "GameManager.CreateAnimal('a', F, Vector(1, 1, 0))"},
       {"GameManager.PreCacheFile", "GameManager.PreCacheFile(F)"},
@@ -542,8 +551,12 @@ TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutside
       lua_pushstring(L, name.c_str());
       lua_setglobal(L, "F");
       log.Clear();
+      const int before = c.made ? c.made() : 0;
       ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.call).c_str()), 0) << lua_tostring(L, -1);
       lua_settop(L, 0);
+      if (c.made) {
+        EXPECT_EQ(c.made(), before);
+      }
       const std::string refusal = std::string(c.from) + ": refused \"" + (c.climbOnly ? "" : name);
       EXPECT_EQ(log.Matching(refusal).size(), 1u) << ::testing::PrintToString(log.Lines());
       EXPECT_FALSE(log.Contains(ForeignFiles::kMark));
