@@ -1,15 +1,15 @@
-// Every function of the game's global script tables, and every method that the
-// objects of a land world with a ship, creatures, a town, a camera, a mission and
-// the player's hero offer through their wrapper classes, called with hostile
-// arguments: none,
-// +-1e300, NaN, 2^31-1, -1, empty, 100 kB and format texts, a table, vectors far
-// outside the world and of NaN, a destroyed object and objects of the wrong kind.
-// Each function is first called until its required arguments are met (learnt from
-// its argument errors), then each argument in turn is swapped for each hostile
-// value, then every argument is the same hostile value. Errors are what a script
-// gets; under the sanitizers any undefined behaviour or memory error fails the run,
-// and in any build a crash does. The same calls with each argument in turn a name
-// outside the data folders open no file there.
+// Every C function the scripts reach as a global or in a global table, but Lua's
+// own, and every method that the objects of a land world with a ship, creatures, a
+// town, a camera, a mission and the player's hero offer through their wrapper
+// classes, called with hostile arguments: none, +-1e300, NaN, 2^31-1, -1, empty,
+// 100 kB and format texts, a table, vectors far outside the world and of NaN, a
+// destroyed object and objects of the wrong kind. Each function is first called
+// until its required arguments are met (learnt from its argument errors), then each
+// argument in turn is swapped for each hostile value, then every argument is the
+// same hostile value. Errors are what a script gets; under the sanitizers any
+// undefined behaviour or memory error fails the run, and in any build a crash does.
+// The same calls with each argument in turn a name outside the data folders open no
+// file there.
 #include "support/LandBattleWorld.h"
 #include "support/ForeignFiles.h"
 #include "support/LogCapture.h"
@@ -421,32 +421,37 @@ class HostileScriptArgumentsTest : public ::testing::Test {
     return byClass;
   }
 
-  // "Table.Function" of every global table whose entries are all C functions, but
-  // Lua's own libraries: the game's tables as registered, and any added later.
+  // (table, function) of every C function among the globals (table "_G") and in a
+  // global table that is not Lua's own, Lua's own being those a bare Lua state has
+  // too: the game's and the engine's, as registered, and any added later.
   std::vector<std::pair<std::string, std::string>> TableFunctions() {
-    static const std::set<std::string> lua = {"string", "table", "math", "coroutine", "os", "io", "debug", "package"};
+    std::set<lua_CFunction> luaOwn;
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    CFunctions(bare, [&](const std::string&, const std::string&, lua_CFunction f) { luaOwn.insert(f); });
+    lua_close(bare);
     std::vector<std::pair<std::string, std::string>> out;
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
-      if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && !lua.count(lua_tostring(L, -2))) {
-        const std::string table = lua_tostring(L, -2);
-        std::vector<std::string> names;
-        bool functions = true;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-          functions = functions && lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1);
-          if (lua_type(L, -2) == LUA_TSTRING) names.push_back(lua_tostring(L, -2));
-          lua_pop(L, 1);
-        }
-        if (functions)
-          for (const std::string& name : names) out.emplace_back(table, name);
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    CFunctions(L, [&](const std::string& table, const std::string& name, lua_CFunction f) {
+      if (!luaOwn.count(f)) out.emplace_back(table, name);
+    });
     std::sort(out.begin(), out.end());
     return out;
+  }
+  static void CFunctions(lua_State* S,
+                         const std::function<void(const std::string&, const std::string&, lua_CFunction)>& each) {
+    lua_pushvalue(S, LUA_GLOBALSINDEX);
+    for (lua_pushnil(S); lua_next(S, -2); lua_pop(S, 1)) {
+      if (lua_type(S, -2) != LUA_TSTRING) continue;
+      const std::string key = lua_tostring(S, -2);
+      if (lua_iscfunction(S, -1)) {
+        each("_G", key, lua_tocfunction(S, -1));
+      } else if (lua_istable(S, -1) && !lua_rawequal(S, -1, -3)) {
+        for (lua_pushnil(S); lua_next(S, -2); lua_pop(S, 1))
+          if (lua_type(S, -2) == LUA_TSTRING && lua_iscfunction(S, -1))
+            each(key, lua_tostring(S, -2), lua_tocfunction(S, -1));
+      }
+    }
+    lua_pop(S, 1);
   }
 
   // The wrapper classes the scripts know, each with its number of methods: the one
@@ -606,7 +611,7 @@ class HostileScriptArgumentsTest : public ::testing::Test {
 TEST_F(HostileScriptArgumentsTest, EveryScriptFunctionTakesHostileArguments) {
   std::set<std::string> tables;
   for (const auto& f : TableFunctions()) tables.insert(f.first);
-  for (const char* expected : {"GameManager", "SoundManager", "MissionManager", "GameContentManager"})
+  for (const char* expected : {"_G", "GameManager", "SoundManager", "MissionManager", "GameContentManager"})
     EXPECT_TRUE(tables.count(expected)) << expected;
   ExpectAnObjectOfEachClass();
 
