@@ -66,15 +66,13 @@
 
 namespace {
 
-// Left out: two that take away the world every later call relies on and read no
-// number, text or vector, and one whose text must name a file that exists.
+// Left out: one whose text must name a file that exists. Calls that end the campaign
+// or leave the land scene stay in: the next call gets a new world.
 const std::set<std::string> kLeftOut = {
-    // Unloads the world, the town list and the missions (two flags, read as flags).
-    "MissionManager.EndCampaign",
-    // Leaves the land scene for the world map (no arguments).
-    "GameManager.ExitLand",
     // A ship configuration that cannot be opened is a fatal engine error, which ends
-    // the program by design (its refusal of a foreign name is checked by name below).
+    // the program by design; the tests' fatal handler would throw through Lua's C
+    // frames and leave the state broken. Its refusal of a foreign name is checked
+    // by name below.
     "ShipEntity:LoadFromConfig",
 };
 
