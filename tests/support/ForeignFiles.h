@@ -62,18 +62,22 @@ class ForeignFiles {
     ASSERT_GE(m_notify, 0);
     ASSERT_GE(inotify_add_watch(m_notify, (m_root / "evil").c_str(), IN_OPEN), 0);
   }
-  // The recorded files that are foreign: the names the engine was asked to open,
-  // then the foreign files the system saw opened.
-  std::vector<std::string> Opened() const {
-    std::vector<std::string> opened;
-    if (const VFileSystemProfiler* files = VFileSystemProfiler::GetInstalled())
-      for (int i = 0; i < files->GetEntryCount(); ++i) {
-        const std::string name = files->GetEntry(i).fileName.AsChar();
-        if (name.find("evil") != std::string::npos) opened.push_back(name);
+  // The recorded files that are foreign, in the order they were noticed: the names
+  // the engine was asked to open and the foreign files the system saw opened. Only
+  // grows, so a caller can take what came after an index.
+  const std::vector<std::string>& Opened() const {
+    if (const VFileSystemProfiler* files = VFileSystemProfiler::GetInstalled()) {
+      if (files != m_profiler || files->GetEntryCount() < m_profiled) {
+        m_profiler = files;
+        m_profiled = 0;
       }
+      for (; m_profiled < files->GetEntryCount(); ++m_profiled) {
+        const std::string name = files->GetEntry(m_profiled).fileName.AsChar();
+        if (name.find("evil") != std::string::npos) m_opened.push_back(name);
+      }
+    }
     ReadSystemOpens();
-    opened.insert(opened.end(), m_systemOpens.begin(), m_systemOpens.end());
-    return opened;
+    return m_opened;
   }
 
  private:
@@ -85,7 +89,7 @@ class ForeignFiles {
       for (ssize_t at = 0; at < got;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         if (event->len > 0 && !(event->mask & IN_ISDIR))
-          m_systemOpens.push_back((m_root / "evil" / event->name).string() + " (opened directly)");
+          m_opened.push_back((m_root / "evil" / event->name).string() + " (opened directly)");
         at += (ssize_t)(sizeof(inotify_event) + event->len);
       }
   }
@@ -93,5 +97,7 @@ class ForeignFiles {
   std::filesystem::path m_root;
   std::vector<std::string> m_names;
   int m_notify = -1;
-  mutable std::vector<std::string> m_systemOpens;
+  mutable std::vector<std::string> m_opened;
+  mutable const VFileSystemProfiler* m_profiler = nullptr;
+  mutable int m_profiled = 0;
 };
