@@ -197,12 +197,26 @@ end
 local function Foreign(f, fixed)
   for variant = 1, 3 do
     local args, n, chose = Benign(f, fixed, variant)
+    -- An object the call may go without (a speaker, say) is one it takes, so that
+    -- the call gets as far as using its names.
+    for i = #fixed + 1, n do
+      if args[i] == nil then
+        for _, object in ipairs(Hostile.objects) do
+          args[i] = object
+          if Call(f, args, n) then break end
+          args[i] = nil
+        end
+      end
+    end
     for pos = #fixed + 1, MAX_ARGS do
       for _, name in ipairs(Hostile.foreign) do
         local a = {}
         for i = 1, n do a[i] = args[i] end
         a[pos] = name
         Call(f, a, math.max(n, pos))
+        -- A name a call only keeps may be loaded in the next frame, and only the
+        -- last one given: the frame comes after each call.
+        Hostile.frame(pos - #fixed)
       end
     end
     if not chose then break end
@@ -351,7 +365,8 @@ class HostileScriptArgumentsTest : public ::testing::Test {
     }
   }
 
-  // Hostile.foreign: the names of the foreign files.
+  // Hostile.foreign: the names of the foreign files; Hostile.frame(argument): a frame
+  // of the world, then a failure for each foreign file opened since the last look.
   void PutForeignNames() {
     lua_getglobal(L, "Hostile");
     lua_newtable(L);
@@ -360,7 +375,22 @@ class HostileScriptArgumentsTest : public ::testing::Test {
       lua_rawseti(L, -2, (int)n + 1);
     }
     lua_setfield(L, -2, "foreign");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &ForeignFrame, 1);
+    lua_setfield(L, -2, "frame");
     lua_pop(L, 1);
+  }
+  static int ForeignFrame(lua_State* S) {
+    auto* self = static_cast<HostileScriptArgumentsTest*>(lua_touserdata(S, lua_upvalueindex(1)));
+    const int argument = (int)lua_tointeger(S, 1);
+    self->m_world.Frame();
+    self->ReportForeign(" (argument " + std::to_string(argument) + " a foreign name)");
+    return 0;
+  }
+  void ReportForeign(const std::string& how) {
+    const std::vector<std::string>& opened = m_foreign->Opened();
+    for (; m_seenOpened < opened.size(); ++m_seenOpened)
+      ADD_FAILURE() << m_current << how << " opened " << opened[m_seenOpened];
   }
 
   void Tear() {
@@ -540,6 +570,7 @@ class HostileScriptArgumentsTest : public ::testing::Test {
       }
       const std::set<VisBaseEntity_cl*> kept = Entities();
       if (!push()) return;
+      m_current = name;
       Harness(name, 2);
       RemoveEntitiesBut(kept);
       then(name);
@@ -604,6 +635,9 @@ class HostileScriptArgumentsTest : public ::testing::Test {
   lua_State* L = nullptr;
   // The foreign files whose names the harness hands on (Hostile.foreign), once set.
   ForeignFiles* m_foreign = nullptr;
+  size_t m_seenOpened = 0;
+  // The function the harness calls.
+  std::string m_current;
 };
 
 TEST_F(HostileScriptArgumentsTest, EveryScriptFunctionTakesHostileArguments) {
@@ -620,9 +654,10 @@ TEST_F(HostileScriptArgumentsTest, EveryScriptFunctionTakesHostileArguments) {
 // the data folders, whichever of its arguments names one, be it at once or in the
 // next frame: a name a script hands on may be one a save restored into it. Each
 // function runs as above with its required arguments met and each argument in turn
-// a foreign name; the failure names the function and the file. A name a call only
-// keeps for a later use (a weapon's effects, a town's ship scripts, a picture drawn
-// in a window) is checked by its refusal in the next test.
+// a foreign name, then a frame; the failure names the function, the argument and
+// the file. A name a call only keeps for a later use (a weapon's effects, a town's
+// ship scripts, music queued for later) or that only a window opens (a picture, a
+// video) is checked by its refusal in the next test.
 TEST_F(HostileScriptArgumentsTest, NoScriptFunctionOpensAFileNamedOutsideTheDataFolders) {
   ForeignFiles foreign(std::filesystem::temp_directory_path() / ("foreign_calls_" + std::to_string(::getpid())));
   m_foreign = &foreign;
@@ -631,12 +666,10 @@ TEST_F(HostileScriptArgumentsTest, NoScriptFunctionOpensAFileNamedOutsideTheData
 
   LogCapture log;
   foreign.Watch();
-  size_t seen = 0;
+  m_seenOpened = foreign.Opened().size();
   CallEach("ForeignFunction", "ForeignMethod", [&](const std::string& name) {
     m_world.Frame();
-    const std::vector<std::string> opened = foreign.Opened();
-    for (size_t i = seen; i < opened.size(); ++i) ADD_FAILURE() << name << " opened " << opened[i];
-    seen = opened.size();
+    ReportForeign("");
     if (log.Contains(ForeignFiles::kMark)) ADD_FAILURE() << name << " ran the foreign script";
     log.Clear();
   });
