@@ -90,6 +90,9 @@ int AddWeapon(lua_State* L) {
   const char* thirdText = CheckString(L, 9, kExpectText);
   int thirdNumber = CheckInt(L, 10);
   int secondNumber = CheckInt(L, 11);
+  // The effects and the projectile's model are loaded as the weapon is first used.
+  for (const char* file : {firstText, secondText, thirdText})
+    if (!IsDataFile(file, "GameManager.AddWeapon")) return 0;
 
   Weapon weapon;
   weapon.m_iId = id;

@@ -179,7 +179,8 @@ int GameManager_GetPlayerImageSet(lua_State* L) {
 int GameManager_AddHero(lua_State* L) {
   const char* name = OptString(L, 1, nullptr);
   const VisVector_cl position = OptVector(L, 2, VisVector_cl(0, 0, 0));
-  if (!name) return 0;
+  // The name is the hero's unit script, run as the hero is spawned.
+  if (!name || !IsDataFile(name, "GameManager.AddHero")) return 0;
   GameSessionManager::GetInstance()->AddHero(name, position);
   ShowHeroTutorials();
   return 0;

@@ -1,13 +1,15 @@
-// Every function of the game's global script tables, and every method that the
-// objects of a land world with a ship, creatures, a town, a camera and a mission
-// offer through their wrapper classes, called with hostile arguments: none,
-// +-1e300, NaN, 2^31-1, -1, empty, 100 kB and format texts, a table, vectors far
-// outside the world and of NaN, a destroyed object and objects of the wrong kind.
-// Each function is first called until its required arguments are met (learnt from
-// its argument errors), then each argument in turn is swapped for each hostile
-// value, then every argument is the same hostile value. Errors are what a script
-// gets; under the sanitizers any undefined behaviour or memory error fails the run,
-// and in any build a crash does.
+// Every C function the scripts reach as a global or in a global table, but Lua's
+// own, and every method that the objects of a land world with a ship, creatures, a
+// town, a camera, a mission and the player's hero offer through their wrapper
+// classes, called with hostile arguments: none, +-1e300, NaN, 2^31-1, -1, empty,
+// 100 kB and format texts, a table, vectors far outside the world and of NaN, a
+// destroyed object and objects of the wrong kind. Each function is first called
+// until its required arguments are met (learnt from its argument errors), then each
+// argument in turn is swapped for each hostile value, then every argument is the
+// same hostile value. Errors are what a script gets; under the sanitizers any
+// undefined behaviour or memory error fails the run, and in any build a crash does.
+// The same calls with each argument in turn a name outside the data folders open no
+// file there.
 #include "support/LandBattleWorld.h"
 #include "support/ForeignFiles.h"
 #include "support/LogCapture.h"
@@ -39,6 +41,7 @@
 #include "components/ShipPathComponent.h"
 #include "core/VEntityHighlightManager.h"
 #include "core/VModelScheduler.h"
+#include "core/Weapon.h"
 #include "entities/CameraEntity.h"
 #include "entities/PlayerStats.h"
 #include "entities/ShipEntity.h"
@@ -47,10 +50,13 @@
 #include "util/ComponentSetup.h"
 #include "util/Navigation.h"
 
+#include "engine/sound/VSoundManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -60,15 +66,13 @@
 
 namespace {
 
-// Left out: two that take away the world every later call relies on and read no
-// number, text or vector, and one whose text must name a file that exists.
+// Left out: one whose text must name a file that exists. Calls that end the campaign
+// or leave the land scene stay in: the next call gets a new world.
 const std::set<std::string> kLeftOut = {
-    // Unloads the world, the town list and the missions (two flags, read as flags).
-    "MissionManager.EndCampaign",
-    // Leaves the land scene for the world map (no arguments).
-    "GameManager.ExitLand",
     // A ship configuration that cannot be opened is a fatal engine error, which ends
-    // the program by design.
+    // the program by design; the tests' fatal handler would throw through Lua's C
+    // frames and leave the state broken. Its refusal of a foreign name is checked
+    // by name below.
     "ShipEntity:LoadFromConfig",
 };
 
@@ -188,12 +192,51 @@ local function Attack(f, fixed)
   AllAlike(f, fixed)
 end
 
+-- Each argument in turn after the given ones, up to the last any function takes, a
+-- foreign file name (Hostile.foreign), the others met as each variant meets them.
+local function Foreign(f, fixed)
+  for variant = 1, 3 do
+    local args, n, chose = Benign(f, fixed, variant)
+    -- An object the call may go without (a speaker, say) is one it takes, so that
+    -- the call gets as far as using its names.
+    for i = #fixed + 1, n do
+      if args[i] == nil then
+        for _, object in ipairs(Hostile.objects) do
+          args[i] = object
+          if Call(f, args, n) then break end
+          args[i] = nil
+        end
+      end
+    end
+    for pos = #fixed + 1, MAX_ARGS do
+      for _, name in ipairs(Hostile.foreign) do
+        local a = {}
+        for i = 1, n do a[i] = args[i] end
+        a[pos] = name
+        Call(f, a, math.max(n, pos))
+        -- A name a call only keeps may be loaded in the next frame, and only the
+        -- last one given: the frame comes after each call.
+        Hostile.frame(pos - #fixed)
+      end
+    end
+    if not chose then break end
+  end
+end
+
 function HostileFunction(tableName, name)
   Attack(_G[tableName][name], {})
 end
 
 function HostileMethod(object, name)
   Attack(getmetatable(object).__index[name], {object})
+end
+
+function ForeignFunction(tableName, name)
+  Foreign(_G[tableName][name], {})
+end
+
+function ForeignMethod(object, name)
+  Foreign(getmetatable(object).__index[name], {object})
 end
 
 -- The class a proxy's wrapper class is named, and its method names.
@@ -219,10 +262,15 @@ struct Target {
 class HostileScriptArgumentsTest : public ::testing::Test {
  protected:
   void SetUp() override { Build(); }
-  void TearDown() override { Tear(); }
+  void TearDown() override {
+    m_foreign = nullptr;
+    Tear();
+  }
 
   void Build() {
     ASSERT_TRUE(m_world.StartScene(1.0f / 30.0f, 4711u, kScene));
+    // Sounds and music load and play (silently), as they do in the game.
+    VSoundManager::GlobalManager().SetInitialized(true);
     L = Vision::GetScriptManager()->GetMasterState();
     ASSERT_NE(L, nullptr);
     GameManager::GetInstance()->GetNavigation()->LoadMap(kCollisionMap);
@@ -264,6 +312,12 @@ class HostileScriptArgumentsTest : public ::testing::Test {
     camera->SetPosition(VisVector_cl(0, 0, 60));
     ASSERT_TRUE(camera->AddComponent(new LandBattleCameraComponent()));
 
+    // The player's hero in the field, whom a new hero joins.
+    PlayerStats* player = GameSessionManager::GetInstance()->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    GameSessionManager::GetInstance()->SpawnHero(player, VisVector_cl(-30, 10, 0));
+    ASSERT_NE(GameManager::GetInstance()->FindEntityByUniqueID(player->GetCharacterTemplate()->m_iUniqueID), nullptr);
+
     // A proxy whose object is gone.
     VisBaseEntity_cl* gone = Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0));
     ASSERT_NE(gone, nullptr);
@@ -304,6 +358,39 @@ class HostileScriptArgumentsTest : public ::testing::Test {
     }
     lua_setfield(L, -2, "objects");
     lua_pop(L, 1);
+
+    if (m_foreign) {
+      m_foreign->AddDataDirectory();
+      PutForeignNames();
+    }
+  }
+
+  // Hostile.foreign: the names of the foreign files; Hostile.frame(argument): a frame
+  // of the world, then a failure for each foreign file opened since the last look.
+  void PutForeignNames() {
+    lua_getglobal(L, "Hostile");
+    lua_newtable(L);
+    for (size_t n = 0; n < m_foreign->Names().size(); ++n) {
+      lua_pushstring(L, m_foreign->Names()[n].c_str());
+      lua_rawseti(L, -2, (int)n + 1);
+    }
+    lua_setfield(L, -2, "foreign");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, &ForeignFrame, 1);
+    lua_setfield(L, -2, "frame");
+    lua_pop(L, 1);
+  }
+  static int ForeignFrame(lua_State* S) {
+    auto* self = static_cast<HostileScriptArgumentsTest*>(lua_touserdata(S, lua_upvalueindex(1)));
+    const int argument = (int)lua_tointeger(S, 1);
+    self->m_world.Frame();
+    self->ReportForeign(" (argument " + std::to_string(argument) + " a foreign name)");
+    return 0;
+  }
+  void ReportForeign(const std::string& how) {
+    const std::vector<std::string>& opened = m_foreign->Opened();
+    for (; m_seenOpened < opened.size(); ++m_seenOpened)
+      ADD_FAILURE() << m_current << how << " opened " << opened[m_seenOpened];
   }
 
   void Tear() {
@@ -311,6 +398,7 @@ class HostileScriptArgumentsTest : public ::testing::Test {
     MissionManager::GlobalManager().ClearLists(true);
     if (GameSessionManager::HasInstance()) GameSessionManager::GetInstance()->SetSelectedShipAtShipYard(nullptr);
     m_world.Stop();
+    VSoundManager::GlobalManager().SetInitialized(false);
     // Models that calls asked for stay with the scheduler until it lets them go.
     ShutdownModelProxies();
     Vision::Game.PurgeUnusedMeshes();
@@ -361,32 +449,165 @@ class HostileScriptArgumentsTest : public ::testing::Test {
     return byClass;
   }
 
-  // "Table.Function" of every global table whose entries are all C functions, but
-  // Lua's own libraries: the game's tables as registered, and any added later.
+  // (table, function) of every C function among the globals (table "_G") and in a
+  // global table that is not Lua's own, Lua's own being those a bare Lua state has
+  // too: the game's and the engine's, as registered, and any added later.
   std::vector<std::pair<std::string, std::string>> TableFunctions() {
-    static const std::set<std::string> lua = {"string", "table", "math", "coroutine", "os", "io", "debug", "package"};
+    std::set<lua_CFunction> luaOwn;
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    CFunctions(bare, [&](const std::string&, const std::string&, lua_CFunction f) { luaOwn.insert(f); });
+    lua_close(bare);
     std::vector<std::pair<std::string, std::string>> out;
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
-      if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1) && !lua.count(lua_tostring(L, -2))) {
-        const std::string table = lua_tostring(L, -2);
-        std::vector<std::string> names;
-        bool functions = true;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-          functions = functions && lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1);
-          if (lua_type(L, -2) == LUA_TSTRING) names.push_back(lua_tostring(L, -2));
-          lua_pop(L, 1);
-        }
-        if (functions)
-          for (const std::string& name : names) out.emplace_back(table, name);
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    CFunctions(L, [&](const std::string& table, const std::string& name, lua_CFunction f) {
+      if (!luaOwn.count(f)) out.emplace_back(table, name);
+    });
     std::sort(out.begin(), out.end());
     return out;
+  }
+  static void CFunctions(lua_State* S,
+                         const std::function<void(const std::string&, const std::string&, lua_CFunction)>& each) {
+    lua_pushvalue(S, LUA_GLOBALSINDEX);
+    for (lua_pushnil(S); lua_next(S, -2); lua_pop(S, 1)) {
+      if (lua_type(S, -2) != LUA_TSTRING) continue;
+      const std::string key = lua_tostring(S, -2);
+      if (lua_iscfunction(S, -1)) {
+        each("_G", key, lua_tocfunction(S, -1));
+      } else if (lua_istable(S, -1) && !lua_rawequal(S, -1, -3)) {
+        for (lua_pushnil(S); lua_next(S, -2); lua_pop(S, 1))
+          if (lua_type(S, -2) == LUA_TSTRING && lua_iscfunction(S, -1))
+            each(key, lua_tostring(S, -2), lua_tocfunction(S, -1));
+      }
+    }
+    lua_pop(S, 1);
+  }
+
+  // The wrapper classes the scripts know, each with its number of methods: the one
+  // table of the registry whose entries are all class metatables under their own
+  // names. Found at run time, so a class registered later is among them.
+  std::map<std::string, int> WrapperClasses() {
+    std::map<std::string, int> classes;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+      std::map<std::string, int> found;
+      bool all = lua_istable(L, -1);
+      if (all) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+          bool named = false;
+          int methods = 0;
+          if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_getfield(L, -1, "__name");
+            named = lua_type(L, -1) == LUA_TSTRING && std::string(lua_tostring(L, -1)) == lua_tostring(L, -3);
+            lua_getfield(L, -2, "__index");
+            if (lua_istable(L, -1))
+              for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1)) methods += lua_iscfunction(L, -1);
+            lua_pop(L, 2);
+          }
+          if (named)
+            found[lua_tostring(L, -2)] = methods;
+          else
+            all = false;
+          lua_pop(L, 1);
+        }
+      }
+      if (all && !found.empty()) classes.insert(found.begin(), found.end());
+      lua_pop(L, 1);
+    }
+    return classes;
+  }
+
+  // The method names of each class that has an object in the world.
+  std::map<std::string, std::vector<std::string>> Methods() {
+    std::map<std::string, std::vector<std::string>> methods;
+    for (const auto& [className, target] : ObjectsByClass()) {
+      lua_getglobal(L, "HostileClassOf");
+      PushProxy(target);
+      if (lua_pcall(L, 1, 2, 0) != 0) {
+        ADD_FAILURE() << className << ": " << lua_tostring(L, -1);
+        lua_pop(L, 1);
+        continue;
+      }
+      for (size_t i = 1, n = lua_objlen(L, -1); i <= n; ++i) {
+        lua_rawgeti(L, -1, (int)i);
+        methods[className].push_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+      }
+      lua_pop(L, 2);
+    }
+    return methods;
+  }
+
+  // Every wrapper class with methods has an object in the world to call them on.
+  void ExpectAnObjectOfEachClass() {
+    const std::map<std::string, Target> objects = ObjectsByClass();
+    const std::map<std::string, int> classes = WrapperClasses();
+    for (const char* expected : {"ShipEntity", "SoldierEntity", "HeroStats", "VisBaseEntity_cl"})
+      EXPECT_TRUE(classes.count(expected)) << expected;
+    for (const auto& [className, methods] : classes)
+      EXPECT_TRUE(methods == 0 || objects.count(className)) << "no object of the class " << className;
+  }
+
+  // Runs the harness function on each table function, then the method harness on
+  // each method of each class on an object of the class; after each, the entities
+  // it made go and then() runs. A call that has taken away every object of a class
+  // (the campaign's end, a teleport, a method that removes its object) leaves the
+  // next call a new world.
+  void CallEach(const char* onFunction, const char* onMethod, const std::function<void(const std::string&)>& then) {
+    std::set<std::string> classes;
+    for (const auto& entry : ObjectsByClass()) classes.insert(entry.first);
+    auto lost = [&] {
+      const std::map<std::string, Target> objects = ObjectsByClass();
+      for (const std::string& name : classes)
+        if (!objects.count(name)) return true;
+      return false;
+    };
+    auto run = [&](const std::string& name, const std::function<bool()>& push) {
+      if (lost()) {
+        Tear();
+        Build();
+        ASSERT_FALSE(HasFatalFailure());
+      }
+      const std::set<VisBaseEntity_cl*> kept = Entities();
+      if (!push()) return;
+      m_current = name;
+      Harness(name, 2);
+      RemoveEntitiesBut(kept);
+      then(name);
+    };
+    // Named copies: clang's lambdas take no structured bindings.
+    for (const auto& entry : TableFunctions()) {
+      const std::string& table = entry.first;
+      const std::string& function = entry.second;
+      const std::string name = table + "." + function;
+      if (kLeftOut.count(name)) continue;
+      run(name, [&] {
+        lua_getglobal(L, onFunction);
+        lua_pushstring(L, table.c_str());
+        lua_pushstring(L, function.c_str());
+        return true;
+      });
+      if (HasFatalFailure()) return;
+    }
+    for (const auto& entry : Methods()) {
+      const std::string& className = entry.first;
+      for (const std::string& method : entry.second) {
+        const std::string name = className + ":" + method;
+        if (kLeftOut.count(name)) continue;
+        run(name, [&] {
+          std::map<std::string, Target> objects = ObjectsByClass();
+          if (!objects.count(className)) {
+            ADD_FAILURE() << "no object of the class " << className;
+            return false;
+          }
+          lua_getglobal(L, onMethod);
+          PushProxy(objects[className]);
+          lua_pushstring(L, method.c_str());
+          return true;
+        });
+        if (HasFatalFailure()) return;
+      }
+    }
   }
 
   // Runs one harness call; an error of the harness itself fails the test.
@@ -412,62 +633,47 @@ class HostileScriptArgumentsTest : public ::testing::Test {
   LandBattleWorld m_world;
   ScratchSaveFolder m_documents;
   lua_State* L = nullptr;
+  // The foreign files whose names the harness hands on (Hostile.foreign), once set.
+  ForeignFiles* m_foreign = nullptr;
+  size_t m_seenOpened = 0;
+  // The function the harness calls.
+  std::string m_current;
 };
 
 TEST_F(HostileScriptArgumentsTest, EveryScriptFunctionTakesHostileArguments) {
-  const std::vector<std::pair<std::string, std::string>> functions = TableFunctions();
   std::set<std::string> tables;
-  for (const auto& f : functions) tables.insert(f.first);
-  for (const char* expected : {"GameManager", "SoundManager", "MissionManager", "GameContentManager"})
+  for (const auto& f : TableFunctions()) tables.insert(f.first);
+  for (const char* expected : {"_G", "GameManager", "SoundManager", "MissionManager", "GameContentManager"})
     EXPECT_TRUE(tables.count(expected)) << expected;
+  ExpectAnObjectOfEachClass();
 
-  for (const auto& [table, function] : functions) {
-    const std::string name = table + "." + function;
-    if (kLeftOut.count(name)) continue;
-    const std::set<VisBaseEntity_cl*> kept = Entities();
-    lua_getglobal(L, "HostileFunction");
-    lua_pushstring(L, table.c_str());
-    lua_pushstring(L, function.c_str());
-    Harness(name, 2);
-    RemoveEntitiesBut(kept);
-  }
+  CallEach("HostileFunction", "HostileMethod", [](const std::string&) {});
+}
 
-  // The methods of each class, on an object of the class; once a method has removed
-  // the last object of its class, the next one runs in a new world.
-  std::map<std::string, std::vector<std::string>> methods;
-  for (const auto& [className, target] : ObjectsByClass()) {
-    lua_getglobal(L, "HostileClassOf");
-    PushProxy(target);
-    ASSERT_EQ(lua_pcall(L, 1, 2, 0), 0) << lua_tostring(L, -1);
-    for (size_t i = 1, n = lua_objlen(L, -1); i <= n; ++i) {
-      lua_rawgeti(L, -1, (int)i);
-      methods[className].push_back(lua_tostring(L, -1));
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 2);
-  }
-  for (const char* expected : {"ShipEntity", "SoldierEntity", "UnitEntity", "TownEntity", "AIShipComponent"})
-    EXPECT_TRUE(methods.count(expected)) << expected;
+// No function of a script table and no method of a wrapper class opens a file outside
+// the data folders, whichever of its arguments names one, be it at once or in the
+// next frame: a name a script hands on may be one a save restored into it. Each
+// function runs as above with its required arguments met and each argument in turn
+// a foreign name, then a frame; the failure names the function, the argument and
+// the file. A name a call only keeps for a later use (a weapon's effects, a town's
+// ship scripts, music queued for later) or that only a window opens (a picture, a
+// video) is checked by its refusal in the next test.
+TEST_F(HostileScriptArgumentsTest, NoScriptFunctionOpensAFileNamedOutsideTheDataFolders) {
+  ForeignFiles foreign(std::filesystem::temp_directory_path() / ("foreign_calls_" + std::to_string(::getpid())));
+  m_foreign = &foreign;
+  PutForeignNames();
+  ExpectAnObjectOfEachClass();
 
-  for (const auto& [className, names] : methods) {
-    for (const std::string& method : names) {
-      if (kLeftOut.count(className + ":" + method)) continue;
-      std::map<std::string, Target> objects = ObjectsByClass();
-      if (!objects.count(className)) {
-        Tear();
-        Build();
-        ASSERT_FALSE(HasFatalFailure());
-        objects = ObjectsByClass();
-      }
-      ASSERT_TRUE(objects.count(className)) << className;
-      const std::set<VisBaseEntity_cl*> kept = Entities();
-      lua_getglobal(L, "HostileMethod");
-      PushProxy(objects[className]);
-      lua_pushstring(L, method.c_str());
-      Harness(className + ":" + method, 2);
-      RemoveEntitiesBut(kept);
-    }
-  }
+  LogCapture log;
+  foreign.Watch();
+  m_seenOpened = foreign.Opened().size();
+  CallEach("ForeignFunction", "ForeignMethod", [&](const std::string& name) {
+    m_world.Frame();
+    ReportForeign("");
+    if (log.Contains(ForeignFiles::kMark)) ADD_FAILURE() << name << " ran the foreign script";
+    log.Clear();
+  });
+  m_foreign = nullptr;
 }
 
 // Every function that takes a file name refuses one outside the data folders (a
@@ -477,7 +683,11 @@ struct FileCall {
   const char* from;  // the refusal's first word
   const char* call;  // Lua; F is the name, O.<class> an object of the class
   bool climbOnly = false;  // the name is put inside a data path: only a climb leaves it
+  int (*made)() = nullptr;  // what the call would have made, which the refusal leaves as it was
 };
+
+int HeroCount() { return GameSessionManager::GetInstance()->GetHeroCount(); }
+int Weapon90() { return GameManager::GetInstance()->GetWeapon(90).m_iId; }
 
 TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutsideTheDataFolders) {
   const FileCall calls[] = {
@@ -490,6 +700,10 @@ TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutside
       {"GameManager.CreateUnit", "GameManager.CreateUnit(F, Vector(0, 0, 0), 0)"},
       {"GameManager.CreateUnit", "GameManager.CreateUnit([[scripts\\LandUnits\\BattleMeleeSoldier.lua]], Vector(0, 0, 0), 0, 2, 0, F)"},
       {"GameManager.CreateSoldier", "GameManager.CreateSoldier('s', F, 2)"},
+      {"GameManager.AddHero", "GameManager.AddHero(F)", false, HeroCount},
+      {"GameManager.AddWeapon", "GameManager.AddWeapon(90, 'W', false, true, F, 2, '', 5, '', 0, 0)", false, Weapon90},
+      {"GameManager.AddWeapon", "GameManager.AddWeapon(90, 'W', false, true, '', 2, F, 5, '', 0, 0)", false, Weapon90},
+      {"GameManager.AddWeapon", "GameManager.AddWeapon(90, 'W', false, true, '', 2, '', 5, F, 0, 0)", false, Weapon90},
       {"GameManager.CreateBird", "GameManager.CreateBird(F)"},
       {"GameManager.CreateAnimal", "GameManager.CreateAnimal('a', F, Vector(1, 1, 0))"},
       {"GameManager.PreCacheFile", "GameManager.PreCacheFile(F)"},
@@ -542,8 +756,12 @@ TEST_F(HostileScriptArgumentsTest, EveryFunctionTakingAFileNameRefusesOneOutside
       lua_pushstring(L, name.c_str());
       lua_setglobal(L, "F");
       log.Clear();
+      const int before = c.made ? c.made() : 0;
       ASSERT_EQ(luaL_dostring(L, (std::string("return ") + c.call).c_str()), 0) << lua_tostring(L, -1);
       lua_settop(L, 0);
+      if (c.made) {
+        EXPECT_EQ(c.made(), before);
+      }
       const std::string refusal = std::string(c.from) + ": refused \"" + (c.climbOnly ? "" : name);
       EXPECT_EQ(log.Matching(refusal).size(), 1u) << ::testing::PrintToString(log.Lines());
       EXPECT_FALSE(log.Contains(ForeignFiles::kMark));
