@@ -77,7 +77,10 @@ bool VideoPlayer_cl::BuildGraph(const char* file, const char* path) {
   m_pStream = std::make_unique<VVideoStream>();
   m_pRenderer = std::make_unique<CTextureRenderer>();
   if (!m_pStream->Open(path)) {
-    Vision::Error.Warning("Video file not found or invalid ! (%s: %s)", file, m_pStream->GetError().c_str());
+    if (m_pStream->WasFileRead())
+      Vision::Error.Warning("Video %s refused: %s", file, m_pStream->GetError().c_str());
+    else
+      Vision::Error.Warning("Video file not found or invalid ! (%s: %s)", file, m_pStream->GetError().c_str());
     ReleaseGraph();
     return false;
   }

@@ -79,7 +79,8 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
  private:
   // Opens the file at the path and connects the decoder to the renderer; false when
   // the video cannot play, with a log line naming the file (as the caller named it)
-  // and the reason.
+  // and the reason: "Video file not found or invalid !" when it is missing or does
+  // not read, "refused" when its video will not do.
   bool BuildGraph(const char* file, const char* path);
   void ReleaseGraph();
   // The texture at the video's size and the cleared frame buffer.

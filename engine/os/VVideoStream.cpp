@@ -74,6 +74,7 @@ struct StreamDecoder {
   AVFormatContext* input = nullptr;
   AVCodecContext* decoder = nullptr;
   int index = -1;
+  bool fileRead = false;  // the last Open read the file's header, whatever came after
   // Written by whoever decodes (the decoder thread for the pictures).
   bool draining = false, ended = false;
 
@@ -86,11 +87,13 @@ struct StreamDecoder {
   // open or has no stream of that kind that a decoder takes.
   bool Open(const std::string& file, AVMediaType type, std::string* why) {
     Close();
+    fileRead = false;
     const std::string kind = KindName(type);
     int error = avformat_open_input(&input, file.c_str(), nullptr, nullptr);
     if (error < 0) return Fail(why, "it does not read as a media file (" + ErrorText(error) + ")");
     if ((error = avformat_find_stream_info(input, nullptr)) < 0)
       return Fail(why, "its streams do not read (" + ErrorText(error) + ")");
+    fileRead = true;
     const AVCodec* codec = nullptr;
     index = av_find_best_stream(input, type, -1, -1, &codec, 0);
     if (index < 0 || !codec) {
@@ -282,6 +285,7 @@ struct VVideoStream::Impl {
 
   // Main thread only.
   std::string error;  // why the last Open or Connect failed
+  bool fileRead = false;
   int state = STOPPED;
   double basePosition = 0.0;   // position when the clock was last (re)based
   double runStart = 0.0;       // engine time at that moment
@@ -471,12 +475,15 @@ bool VVideoStream::Open(const char* path) {
   d.Close();
   VFfmpegLog::Flush();
   d.error.clear();
+  d.fileRead = false;
   std::string file;
   if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) {
     d.error = "no such file";
     return false;
   }
-  if (!d.video.Open(file, AVMEDIA_TYPE_VIDEO, &d.error)) {
+  const bool opened = d.video.Open(file, AVMEDIA_TYPE_VIDEO, &d.error);
+  d.fileRead = d.video.fileRead;
+  if (!opened) {
     d.Close();
     return false;
   }
@@ -518,6 +525,7 @@ bool VVideoStream::Open(const char* path) {
 bool VVideoStream::IsOpen() const { return m_impl->video.decoder != nullptr; }
 bool VVideoStream::HasAudio() const { return m_impl->hasAudio; }
 const std::string& VVideoStream::GetError() const { return m_impl->error; }
+bool VVideoStream::WasFileRead() const { return m_impl->fileRead; }
 
 bool VVideoStream::Connect(IVVideoSink* sink) {
   Impl& d = *m_impl;

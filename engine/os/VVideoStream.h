@@ -70,6 +70,9 @@ class VBASE_IMPEXP VVideoStream {
   // Why the last Open or Connect failed, in words for the log ("no such file", "it
   // has no video track", ...).
   const std::string& GetError() const;
+  // Whether the last Open found the file and read it as a media file: false when it
+  // is missing or unreadable, true also when only its video would not do.
+  bool WasFileRead() const;
 
   // Run starts the decoder thread on first use. Each returns false when nothing
   // is open or connected.

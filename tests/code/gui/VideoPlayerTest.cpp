@@ -428,10 +428,10 @@ std::vector<std::string> WarningsNaming(const LogCapture& log, const std::string
   return out;
 }
 
-// A file that does not play is named in one line with the reason, after the text
-// "Video file not found or invalid !" when it does not open as a video. A sound
-// track's header without a rate is one the file reader gives up on, the whole file
-// with it.
+// A file that does not play is named in one line with the reason: after the text
+// "Video file not found or invalid !" when it is missing or does not read, as
+// refused when its video will not do. A sound track's header without a rate is one
+// the file reader gives up on, the whole file with it.
 TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
   DamagedClips clips;
   ASSERT_TRUE(MakeClipVideoUndecodable(DamagedClips::Game("cutscenes/Menuvideo.wmv"), clips.Path("novideo.wmv")));
@@ -444,9 +444,9 @@ TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
   } cases[] = {
       {"cutscenes/missing.wmv", "Warning: Video file not found or invalid ! (cutscenes/missing.wmv: no such file)"},
       {"settings.xml", "Warning: Video file not found or invalid ! (settings.xml: it does not read as a media file ("},
-      {"music/battle.ogg", "Warning: Video file not found or invalid ! (music/battle.ogg: it has no video track)"},
-      {noVideo, "Warning: Video file not found or invalid ! (" + noVideo +
-                    ": its video track (unknown codec tag 0x51515151, 162x90) has no decoder that takes it)"},
+      {"music/battle.ogg", "Warning: Video music/battle.ogg refused: it has no video track"},
+      {noVideo, "Warning: Video " + noVideo +
+                    " refused: its video track (unknown codec tag 0x51515151, 162x90) has no decoder that takes it"},
       {noRate, "Warning: Video file not found or invalid ! (" + noRate +
                    ": it does not read as a media file (Invalid data found when processing input))"},
   };

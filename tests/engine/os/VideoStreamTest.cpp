@@ -86,17 +86,19 @@ TEST_F(VideoStreamTest, AFileThatDoesNotPlaySaysWhy) {
   const struct {
     std::string file;
     const char* why;  // how the reason starts
+    bool read;        // the file itself was read
   } cases[] = {
-      {Clip("cutscenes/missing.wmv"), "no such file"},
-      {Clip("settings.xml"), "it does not read as a media file ("},
-      {Clip("music/battle.ogg"), "it has no video track"},
-      {broken, "its video track (unknown codec tag 0x51515151, 162x90) has no decoder that takes it"},
+      {Clip("cutscenes/missing.wmv"), "no such file", false},
+      {Clip("settings.xml"), "it does not read as a media file (", false},
+      {Clip("music/battle.ogg"), "it has no video track", true},
+      {broken, "its video track (unknown codec tag 0x51515151, 162x90) has no decoder that takes it", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     VVideoStream stream;
     EXPECT_FALSE(stream.Open(c.file.c_str()));
     EXPECT_EQ(stream.GetError().rfind(c.why, 0), 0u) << stream.GetError();
+    EXPECT_EQ(stream.WasFileRead(), c.read);
   }
   std::remove(broken.c_str());
 
