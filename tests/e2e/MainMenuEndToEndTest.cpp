@@ -158,8 +158,8 @@ TEST(MainMenuEndToEnd, TheMenuRunsItsVideoAndTheNewGameOpensTheWorldMapInAWindow
 // (the player's way): the GUI's shutdown destroys each window once, and CEGUI's log
 // names no window destroyed twice. Its frames start at least 5 ms apart (the
 // launcher's frame limiter), so each click comes at least as late in the game's time
-// as on a fixed step of 0.005 s, where the clicks and the page were seen to work with
-// a third or more to spare. Also in the sanitizer suite, with the exit-time leak scan.
+// as on a fixed step of 0.005 s, where every wait was seen to work also cut by a
+// third. Also in the sanitizer suite, with the exit-time leak scan.
 TEST(MainMenuEndToEnd, TheWeaponChoiceOpenAtTheFrameLimitGoesOnceInAWindowOnTheRealClock) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(1280, 720);
