@@ -27,8 +27,6 @@ class MonkeyComponent : public BaseComponent, public IVisCallbackHandler_cl {
  private:
   VisVector_cl m_vVelocity{0, 0, 0, 1};
   VisVector_cl m_vLaunchDirection{0, 0, 0, 1};
-  float m_fGravity = 45.0f;
-  float m_fDrag = 4.0f;
   float m_fSpeed = 60.0f;
   float m_fSpread = 0.0f;
   float m_fTimer = 3.0f;

@@ -82,7 +82,7 @@ class RagdollComponent : public vPhysXObject, public IVisCallbackHandler_cl {
 
   // Every body made, in creation order, and the joints.
   int GetActorCount() const { return (int)m_actors.size(); }
-  NxActor* GetActor(int i) const { return m_actors[i]; }
+  NxActor* GetActorAt(int i) const { return m_actors[i]; }
   int GetJointCount() const;
   // Joints in build order: neck, spine, left shoulder, left elbow, right shoulder,
   // right elbow, left hip, left knee, right hip, right knee (null when not made).

@@ -104,7 +104,6 @@ class FrameLandBattleHud : public BaseWindow {
   CEGUI::Window* m_pToolboxCoolDown = nullptr;
   float m_fRumCoolDownLeft = 0.0f;
   float m_fRumCoolDownLength = 15.0f;
-  float m_fToolboxCoolDownLength = 15.0f;
   float m_fExitGlowPhase = 0.0f;
   bool m_bStrongholdTutorialShown = false;
   bool m_bLeftControlHeld = false;

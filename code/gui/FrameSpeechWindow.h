@@ -69,7 +69,6 @@ class FrameSpeechWindow : public BaseWindow {
   void ReleaseVoice();
 
   float m_fHeight = 181.0f;
-  float m_fWidth = 547.0f;
   int m_iId = 0;
   float m_fDisplayTime = 3.0f;
   float m_fBelowHoldTime = 0.5f;

@@ -428,7 +428,11 @@ CEGUI::Window* GUIManager::GetLayout(WINDOW_TYPES type, const char* prefix) {
   std::string name = CeguiCompat::ToUtf8(it->second->getName());
   name.erase(0, std::min<size_t>(3, name.size()));
   if (prefix) name.insert(0, prefix);
-  return CeguiCompat::CloneWindow(it->second, name);
+  CEGUI::Window* copy = CeguiCompat::CloneWindow(it->second, name);
+  // The copy is a frame's root, which its frame destroys: a window it is shown in
+  // (the main menu holds its pages) lets go of it when destroyed, not takes it along.
+  if (copy) copy->setDestroyedByParent(false);
+  return copy;
 }
 
 // ---------------------------------------------------------------------------

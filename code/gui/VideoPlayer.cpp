@@ -72,25 +72,27 @@ VideoPlayer_cl::~VideoPlayer_cl() {
   ReleaseGraph();
 }
 
-bool VideoPlayer_cl::BuildGraph(const char* path) {
+bool VideoPlayer_cl::BuildGraph(const char* file, const char* path) {
   ReleaseGraph();
   m_pStream = std::make_unique<VVideoStream>();
   m_pRenderer = std::make_unique<CTextureRenderer>();
   if (!m_pStream->Open(path)) {
-    Vision::Error.Warning("Video file not found or invalid !");
+    if (m_pStream->WasFileRead())
+      Vision::Error.Warning("Video %s refused: %s", file, m_pStream->GetError().c_str());
+    else
+      Vision::Error.Warning("Video file not found or invalid ! (%s: %s)", file, m_pStream->GetError().c_str());
     ReleaseGraph();
     return false;
   }
   if (!m_pStream->Connect(m_pRenderer.get())) {
+    Vision::Error.Warning("Video %s refused: %s", file, m_pStream->GetError().c_str());
     ReleaseGraph();
     return false;
   }
-  // A sound track that cannot be played fails the video as a missing codec does;
-  // a clip without one plays without sound.
-  if (m_pStream->HasAudio() && !MakeSound(path)) {
-    ReleaseGraph();
-    return false;
-  }
+  // A sound track that cannot be played costs the player the sound, not the pictures.
+  std::string why;
+  if (m_pStream->HasAudio() && !MakeSound(path, why))
+    Vision::Error.Warning("Video %s plays without sound: %s", file, why.c_str());
   m_iVideoWidth = m_pRenderer->GetWidth();
   m_iVideoHeight = m_pRenderer->GetHeight();
   return true;
@@ -101,27 +103,35 @@ void VideoPlayer_cl::ReleaseGraph() {
     m_spSound->DisposeObject();
     m_spSound = nullptr;
   }
+  m_bSoundTrack = false;
   m_pStream.reset();
   m_pRenderer.reset();
 }
 
-bool VideoPlayer_cl::MakeSound(const char* path) {
+bool VideoPlayer_cl::MakeSound(const char* path, std::string& why) {
   const std::string file = path;
   // Opened here whether or not the sound engine runs, so that a track which does not
   // decode fails the same everywhere; the sound engine takes this reader first.
-  auto opened = std::make_shared<std::unique_ptr<IVPcmSource>>(VVideoStream::OpenSoundTrack(file.c_str()));
+  auto opened = std::make_shared<std::unique_ptr<IVPcmSource>>(VVideoStream::OpenSoundTrack(file.c_str(), &why));
   if (!*opened) return false;
   VSoundManager& sound = VSoundManager::GlobalManager();
   // Without the sound engine nothing is heard at all, the video's sound neither.
-  if (!sound.IsInitialized()) return true;
+  if (!sound.IsInitialized()) {
+    m_bSoundTrack = true;
+    return true;
+  }
   VSoundResource* track = sound.CreateStreamedResource("<videosound>", 0, [file, opened] {
     return *opened ? std::move(*opened) : VVideoStream::OpenSoundTrack(file.c_str());
   });
   // The game's scene passes leave it alone: it belongs to the video.
   if (track) m_spSound = track->CreateInstance(VisVector_cl(0.0f, 0.0f, 0.0f), VSOUND_KEPT | VSOUND_NOCOLLECT);
-  if (!m_spSound) return false;
+  if (!m_spSound) {
+    why = "the sound engine does not take its sound track";
+    return false;
+  }
   m_spSound->SetPaused(true);
   m_spSound->SetMasterVolumeApplied(false);
+  m_bSoundTrack = true;
   return true;
 }
 
@@ -175,7 +185,7 @@ void VideoPlayer_cl::ApplyVolume(float volume) {
 void VideoPlayer_cl::SetVolume(float volume) { ApplyVolume(volume); }
 
 long VideoPlayer_cl::GetAudioVolume() const { return m_pStream ? m_pStream->GetVolume() : 0; }
-bool VideoPlayer_cl::HasSound() const { return m_pStream && m_pStream->HasAudio(); }
+bool VideoPlayer_cl::HasSound() const { return m_pStream && m_bSoundTrack; }
 double VideoPlayer_cl::GetPosition() const { return m_pStream ? m_pStream->GetCurrentPosition() : 0.0; }
 double VideoPlayer_cl::GetDuration() const { return m_pStream ? m_pStream->GetDuration() : 0.0; }
 
@@ -222,10 +232,11 @@ bool VideoPlayer_cl::CopyFrameToTexture() {
 }
 
 int VideoPlayer_cl::PlayVideo(const char* file) {
-  const std::string path = VPathHelper::CombineDirAndFile(kDataFolder, file ? file : "");
+  if (!file) file = "";
+  const std::string path = VPathHelper::CombineDirAndFile(kDataFolder, file);
   MusicManager::GetInstance()->SetPaused(true);
   SoundManager::GetInstance()->SetPaused(true);
-  if (!BuildGraph(path.c_str())) {
+  if (!BuildGraph(file, path.c_str())) {
     Vision::Error.Warning("Couldn't initialize DirectShow.\nPerhaps the necessary Codec for the video format is missing?");
     ResumeSound();
     return 0;
@@ -246,7 +257,8 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
   SoundManager* sound = SoundManager::GetInstance();
   ApplyVolume(sound->GetMasterVolume() * sound->GetSpeechVolume());
   if (!AllocateFrameBuffer()) {
-    Vision::Error.Warning("Out of memory while allocating texture bitmap !\n");
+    Vision::Error.Warning("Out of memory while allocating texture bitmap ! (%s: %dx%d pictures)\n", file,
+                          m_iVideoWidth, m_iVideoHeight);
     ReleaseVideoTexture();
     ReleaseGraph();
     ResumeSound();
@@ -316,8 +328,9 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
 }
 
 int VideoPlayer_cl::InitStreamingVideo(const char* file) {
-  const std::string path = VPathHelper::CombineDirAndFile(kDataFolder, file ? file : "");
-  if (!BuildGraph(path.c_str())) {
+  if (!file) file = "";
+  const std::string path = VPathHelper::CombineDirAndFile(kDataFolder, file);
+  if (!BuildGraph(file, path.c_str())) {
     Vision::Error.Warning("Couldn't initialize DirectShow.\nPerhaps the necessary Codec for the video format is missing?");
     return 0;
   }
@@ -325,7 +338,8 @@ int VideoPlayer_cl::InitStreamingVideo(const char* file) {
   SoundManager* sound = SoundManager::GetInstance();
   ApplyVolume(sound->GetMasterVolume() * sound->GetSpeechVolume());
   if (!AllocateFrameBuffer()) {
-    Vision::Error.Warning("Out of memory while allocating texture bitmap !\n");
+    Vision::Error.Warning("Out of memory while allocating texture bitmap ! (%s: %dx%d pictures)\n", file,
+                          m_iVideoWidth, m_iVideoHeight);
     ReleaseVideoTexture();
     ReleaseGraph();
     return 0;

@@ -3,7 +3,8 @@
 // background, which the menu shows through a GUI image of the texture. A video
 // with a sound track is heard through the engine's sound (silent headless, as
 // every sound is), in step with its pictures, at its own volume (the master volume
-// is already part of it); a video whose sound track cannot be played does not play.
+// is already part of it); a video whose sound track cannot be played shows its
+// pictures without sound.
 #pragma once
 
 #include "engine/base/VCallback.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CTextureRenderer;
@@ -58,6 +60,8 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   VisScreenMask_cl* GetScreenMask() const { return m_spScreenMask.GetPtr(); }
   // The volume given to the video's sound (hundredths of a decibel); 0 without a video.
   long GetAudioVolume() const;
+  // Whether the video's sound track plays beside its pictures (heard only while the
+  // sound engine runs); false without a track or with one that cannot be played.
   bool HasSound() const;
   // The sound track playing beside the pictures; null without one (or while the
   // sound engine is not running).
@@ -73,9 +77,11 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   int GetShownFrameCount() const { return m_iShownFrames; }
 
  private:
-  // Opens the file and connects the decoder to the renderer; false (with the
-  // log line for a missing or unreadable file) when the video cannot play.
-  bool BuildGraph(const char* path);
+  // Opens the file at the path and connects the decoder to the renderer; false when
+  // the video cannot play, with a log line naming the file (as the caller named it)
+  // and the reason: "Video file not found or invalid !" when it is missing or does
+  // not read, "refused" when its video will not do.
+  bool BuildGraph(const char* file, const char* path);
   void ReleaseGraph();
   // The texture at the video's size and the cleared frame buffer.
   void CreateVideoTexture();
@@ -91,8 +97,9 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   void ApplyVolume(float volume);
   void ResumeSound();
   // The sound track as an instance of the engine's sound, paused until the video
-  // runs; false when the track does not decode or the sound engine refuses it.
-  bool MakeSound(const char* path);
+  // runs; false, with the reason, when the track does not decode or the sound
+  // engine refuses it.
+  bool MakeSound(const char* path, std::string& why);
   // The sound follows the pictures: paused while they are, and back at their
   // position when it strays from it (a rewind, a restart).
   void SyncSound();
@@ -100,6 +107,7 @@ class VideoPlayer_cl : public IVisCallbackHandler_cl {
   std::unique_ptr<VVideoStream> m_pStream;      // media control, position and basic audio
   std::unique_ptr<CTextureRenderer> m_pRenderer;
   VSmartPtr<VSoundObject> m_spSound;
+  bool m_bSoundTrack = false;  // the track decodes (and plays while the sound engine runs)
   VSmartPtr<VTextureObject> m_spVideoTexture;
   int m_iFrameWidth = 0;
   int m_iFrameHeight = 0;

@@ -19,6 +19,7 @@ extern "C" {
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -30,12 +31,50 @@ namespace {
 // Frame times are compared with this much slack (float clock steps add up).
 constexpr double kDueSlack = 1e-6;
 
+std::string ErrorText(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof(text));
+  return text;
+}
+
+const char* KindName(AVMediaType type) { return type == AVMEDIA_TYPE_VIDEO ? "video" : "sound"; }
+
+// What a stream's header says of it, for a reason in the log: "wmav2, 1 channel,
+// 22050 Hz"; a codec no decoder knows by its tag.
+std::string DescribeStream(const AVStream* stream) {
+  const AVCodecParameters* par = stream->codecpar;
+  char text[160];
+  if (par->codec_id == AV_CODEC_ID_NONE)
+    std::snprintf(text, sizeof(text), "unknown codec tag 0x%04x", par->codec_tag);
+  else
+    std::snprintf(text, sizeof(text), "%s", avcodec_get_name(par->codec_id));
+  std::string out = text;
+  if (par->codec_type == AVMEDIA_TYPE_AUDIO)
+    std::snprintf(text, sizeof(text), ", %d channel%s, %d Hz", par->ch_layout.nb_channels,
+                  par->ch_layout.nb_channels == 1 ? "" : "s", par->sample_rate);
+  else
+    std::snprintf(text, sizeof(text), ", %dx%d", par->width, par->height);
+  return out + text;
+}
+
+const AVStream* FirstStreamOf(const AVFormatContext* input, AVMediaType type) {
+  for (unsigned i = 0; i < input->nb_streams; ++i)
+    if (input->streams[i]->codecpar->codec_type == type) return input->streams[i];
+  return nullptr;
+}
+
+bool Refuse(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+  return false;
+}
+
 // The best stream of one kind in a file and its opened decoder, on a demuxer of its
 // own: the pictures and the sound track each open and decode theirs this way.
 struct StreamDecoder {
   AVFormatContext* input = nullptr;
   AVCodecContext* decoder = nullptr;
   int index = -1;
+  bool fileRead = false;  // the last Open read the file's header, whatever came after
   // Written by whoever decodes (the decoder thread for the pictures).
   bool draining = false, ended = false;
 
@@ -44,21 +83,37 @@ struct StreamDecoder {
   StreamDecoder& operator=(const StreamDecoder&) = delete;
   ~StreamDecoder() { Close(); }
 
-  // False, with nothing left open, when the file does not open or has no stream
-  // of that kind that a decoder takes.
-  bool Open(const std::string& file, AVMediaType type) {
+  // False, with nothing left open and the reason in why, when the file does not
+  // open or has no stream of that kind that a decoder takes.
+  bool Open(const std::string& file, AVMediaType type, std::string* why) {
     Close();
+    fileRead = false;
+    const std::string kind = KindName(type);
+    int error = avformat_open_input(&input, file.c_str(), nullptr, nullptr);
+    if (error < 0) return Fail(why, "it does not read as a media file (" + ErrorText(error) + ")");
+    if ((error = avformat_find_stream_info(input, nullptr)) < 0)
+      return Fail(why, "its streams do not read (" + ErrorText(error) + ")");
+    fileRead = true;
     const AVCodec* codec = nullptr;
-    if (avformat_open_input(&input, file.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(input, nullptr) < 0 ||
-        (index = av_find_best_stream(input, type, -1, -1, &codec, 0)) < 0 || !codec ||
-        !(decoder = avcodec_alloc_context3(codec)) ||
-        avcodec_parameters_to_context(decoder, input->streams[index]->codecpar) < 0 ||
-        avcodec_open2(decoder, codec, nullptr) < 0) {
-      Close();
-      return false;
+    index = av_find_best_stream(input, type, -1, -1, &codec, 0);
+    if (index < 0 || !codec) {
+      // A track whose header gives no channels or no rate is passed over as if it
+      // were not there: it is named as it is all the same.
+      const AVStream* track = FirstStreamOf(input, type);
+      return Fail(why, track ? "its " + kind + " track (" + DescribeStream(track) + ") has no decoder that takes it"
+                             : "it has no " + kind + " track");
     }
+    const std::string described = DescribeStream(input->streams[index]);
+    if (!(decoder = avcodec_alloc_context3(codec))) return Fail(why, "out of memory for its " + kind + " decoder");
+    if ((error = avcodec_parameters_to_context(decoder, input->streams[index]->codecpar)) < 0 ||
+        (error = avcodec_open2(decoder, codec, nullptr)) < 0)
+      return Fail(why, "its " + kind + " track (" + described + ") does not decode (" + ErrorText(error) + ")");
     return true;
+  }
+
+  bool Fail(std::string* why, const std::string& reason) {
+    Close();
+    return Refuse(why, reason);
   }
 
   void Close() {
@@ -116,11 +171,12 @@ class VVideoSoundTrack : public IVPcmSource {
     swr_free(&m_resampler);
   }
 
-  bool Open(const std::string& file) {
-    if (!m_stream.Open(file, AVMEDIA_TYPE_AUDIO)) return false;
+  bool Open(const std::string& file, std::string* why) {
+    if (!m_stream.Open(file, AVMEDIA_TYPE_AUDIO, why)) return false;
     const AVStream* stream = m_stream.Stream();
     AVCodecContext* decoder = m_stream.decoder;
-    if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0) return false;
+    if (decoder->sample_rate <= 0 || decoder->ch_layout.nb_channels <= 0)
+      return Refuse(why, "its sound track (" + DescribeStream(stream) + ") has no samples to play");
     m_rate = decoder->sample_rate;
     m_channels = decoder->ch_layout.nb_channels >= 2 ? 2 : 1;
     AVChannelLayout out;
@@ -128,7 +184,7 @@ class VVideoSoundTrack : public IVPcmSource {
     if (swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, m_rate, &decoder->ch_layout, decoder->sample_fmt,
                             m_rate, 0, nullptr) < 0 ||
         swr_init(m_resampler) < 0)
-      return false;
+      return Refuse(why, "its sound track (" + DescribeStream(stream) + ") does not convert to 16-bit samples");
     m_timeBase = av_q2d(stream->time_base);
     m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     double seconds = 0.0;
@@ -139,7 +195,7 @@ class VVideoSoundTrack : public IVPcmSource {
     m_frames = (int64_t)std::llround(seconds * m_rate);
     m_packet = av_packet_alloc();
     m_frame = av_frame_alloc();
-    return m_packet && m_frame;
+    return (m_packet && m_frame) || Refuse(why, "out of memory for its sound track");
   }
 
   int64_t GetFrameCount() const override { return m_frames; }
@@ -228,6 +284,8 @@ struct VVideoStream::Impl {
   IVVideoSink* sink = nullptr;
 
   // Main thread only.
+  std::string error;  // why the last Open or Connect failed
+  bool fileRead = false;
   int state = STOPPED;
   double basePosition = 0.0;   // position when the clock was last (re)based
   double runStart = 0.0;       // engine time at that moment
@@ -416,15 +474,27 @@ bool VVideoStream::Open(const char* path) {
   d.StopThread();
   d.Close();
   VFfmpegLog::Flush();
+  d.error.clear();
+  d.fileRead = false;
   std::string file;
-  if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) return false;
-  if (!d.video.Open(file, AVMEDIA_TYPE_VIDEO) || d.video.decoder->width <= 0 || d.video.decoder->height <= 0) {
+  if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) {
+    d.error = "no such file";
+    return false;
+  }
+  const bool opened = d.video.Open(file, AVMEDIA_TYPE_VIDEO, &d.error);
+  d.fileRead = d.video.fileRead;
+  if (!opened) {
+    d.Close();
+    return false;
+  }
+  if (d.video.decoder->width <= 0 || d.video.decoder->height <= 0) {
+    d.error = "its video track (" + DescribeStream(d.video.Stream()) + ") has pictures of no size";
     d.Close();
     return false;
   }
   const AVStream* stream = d.video.Stream();
-  // Any sound track counts, also one without a decoder: it is then one that cannot be played.
-  d.hasAudio = av_find_best_stream(d.video.input, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+  // Any sound track counts, also one that cannot be played (no decoder, no channels).
+  d.hasAudio = FirstStreamOf(d.video.input, AVMEDIA_TYPE_AUDIO) != nullptr;
   d.timeBase = av_q2d(stream->time_base);
   d.startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
   const AVRational rate = av_guess_frame_rate(d.video.input, const_cast<AVStream*>(stream), nullptr);
@@ -454,10 +524,22 @@ bool VVideoStream::Open(const char* path) {
 
 bool VVideoStream::IsOpen() const { return m_impl->video.decoder != nullptr; }
 bool VVideoStream::HasAudio() const { return m_impl->hasAudio; }
+const std::string& VVideoStream::GetError() const { return m_impl->error; }
+bool VVideoStream::WasFileRead() const { return m_impl->fileRead; }
+
 bool VVideoStream::Connect(IVVideoSink* sink) {
   Impl& d = *m_impl;
-  if (!IsOpen() || !sink || d.thread.joinable()) return false;
-  if (!sink->CheckMediaType(d.format)) return false;
+  if (!IsOpen() || !sink || d.thread.joinable()) {
+    d.error = !IsOpen() ? "nothing is open" : !sink ? "no renderer" : "it is running";
+    return false;
+  }
+  if (!sink->CheckMediaType(d.format)) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "the renderer does not take %dx%d pictures of %d bits", d.format.width,
+                  d.format.height, d.format.bitsPerPixel);
+    d.error = text;
+    return false;
+  }
   sink->SetMediaType(d.format);
   d.sink = sink;
   return true;
@@ -528,12 +610,15 @@ float VVideoStream::GainOfVolume(long volume) {
   return (float)std::pow(10.0, (double)std::min(volume, 0L) / 2000.0);
 }
 
-std::unique_ptr<IVPcmSource> VVideoStream::OpenSoundTrack(const char* path) {
+std::unique_ptr<IVPcmSource> VVideoStream::OpenSoundTrack(const char* path, std::string* why) {
   VFfmpegLog::Install();
   std::string file;
-  if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) return nullptr;
+  if (!path || !VFileHelper::FindCaseInsensitive(VFileHelper::NormalizePath(path), file)) {
+    Refuse(why, "no such file");
+    return nullptr;
+  }
   auto track = std::make_unique<VVideoSoundTrack>();
-  if (!track->Open(file)) return nullptr;
+  if (!track->Open(file, why)) return nullptr;
   return track;
 }
 

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 // The frame format the decoder delivers.
 struct VVideoFormat {
@@ -60,11 +61,18 @@ class VBASE_IMPEXP VVideoStream {
   // video; nothing stays open then.
   bool Open(const char* path);
   bool IsOpen() const;
+  // Whether the file has a sound track, also one that cannot be played.
   bool HasAudio() const;
 
   // Offers the format to the sink; false when it refuses or nothing is open. The
   // sink must outlive the stream's running (Stop or the destructor end it).
   bool Connect(IVVideoSink* sink);
+  // Why the last Open or Connect failed, in words for the log ("no such file", "it
+  // has no video track", ...).
+  const std::string& GetError() const;
+  // Whether the last Open found the file and read it as a media file: false when it
+  // is missing or unreadable, true also when only its video would not do.
+  bool WasFileRead() const;
 
   // Run starts the decoder thread on first use. Each returns false when nothing
   // is open or connected.
@@ -86,9 +94,10 @@ class VBASE_IMPEXP VVideoStream {
   static float GainOfVolume(long volume);
 
   // A new reader of a video file's sound track (stereo, or mono for a mono track,
-  // at the track's own rate), found as Open finds it; null without one. It reads
-  // the file on its own demuxer, on the caller's thread.
-  static std::unique_ptr<IVPcmSource> OpenSoundTrack(const char* path);
+  // at the track's own rate), found as Open finds it; null without one, or when it
+  // cannot be played, and then the reason in why. It reads the file on its own
+  // demuxer, on the caller's thread.
+  static std::unique_ptr<IVPcmSource> OpenSoundTrack(const char* path, std::string* why = nullptr);
 
   // Blocks until the decoder has handed over (or dropped) every frame due by the
   // current position, or the file ended, or timeoutMs passed. True unless it timed out.

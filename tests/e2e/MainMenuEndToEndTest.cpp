@@ -2,7 +2,8 @@
 // replayed Escape, then the loading screen and the main menu. Headless, Exit ends
 // the program and the way into a new game starts the campaign; in a window on a
 // private Xvfb display, screenshots show the menu over its running video, the
-// hero's cutscene alone on the screen and the world map the new campaign opens with.
+// hero's cutscene alone on the screen and the world map the new campaign opens with,
+// and a run on the real clock that ends on the weapon choice leaves CEGUI's log clean.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,38 @@ TEST(MainMenuEndToEnd, TheMenuRunsItsVideoAndTheNewGameOpensTheWorldMapInAWindow
   // Then the world map: the player's ship on the sea.
   EXPECT_GT(scene_play::FindColour(world, kPlayerColour).count, 0);
   EXPECT_GT(CountNear(world, kHudPanel, hudPanel), 290 * 313 / 2) << "the sea HUD's panel";
+}
+
+// The weapon choice open as the frame limit ends a run in a window on the real clock
+// (the player's way): the GUI's shutdown destroys each window once, and CEGUI's log
+// names no window destroyed twice. Its frames start at least 5 ms apart (the
+// launcher's frame limiter), so each click comes at least as late in the game's time
+// as on a fixed step of 0.005 s, where every wait was seen to work also cut by a
+// third. Also in the sanitizer suite, with the exit-time leak scan.
+TEST(MainMenuEndToEnd, TheWeaponChoiceOpenAtTheFrameLimitGoesOnceInAWindowOnTheRealClock) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  ScratchProgram program = MakeScratchProgram();
+  program.CheckLeaksInAWindow();
+  const std::string input = program.Root() + "/input.txt";
+  std::ofstream(input) << "1 press Escape\n" << Click(600, kStart) << Click(1000, kJack) << Click(1200, kForward);
+  std::map<std::string, std::string> env = WindowEnv(display.Name());
+  env.insert({{"ENGINE_INPUT", input}, {"ENGINE_FRAMES", "1550"}, {"ENGINE_TIMESTEP", ""}, {"ENGINE_AUDIO", "null"}});
+  const ScratchProgram::Result r = program.Run({}, env);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  const int opened = Find(log, "GUIManager: frame 42 opened");
+  ASSERT_GE(opened, 0) << "the weapon choice never opened";
+  EXPECT_LT(Find(log, "GUIManager: frame 42 closed", opened), 0);
+  EXPECT_GT(Find(log, "ENGINE_FRAMES reached", opened), opened);
+
+  const std::string ceguiLog = program.ProgramDir() + "/CEGUI.log";
+  ASSERT_TRUE(std::filesystem::exists(ceguiLog));
+  const std::string cegui = ScratchProgram::ReadFile(ceguiLog);
+  EXPECT_EQ(cegui.find("Attempt to delete Window that does not exist"), std::string::npos) << cegui;
 }
 
 }  // namespace

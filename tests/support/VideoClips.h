@@ -86,20 +86,53 @@ inline bool CutClipAfterHeader(const std::string& from, const std::string& to) {
   return WriteClipBytes(to, bytes);
 }
 
-// The sound track's format tag (WMA 2, 0x0161, in its wave format header: tag,
-// channels 1 or 2, rate) changed to one no decoder takes: the track is there, but
-// it cannot be played.
-inline bool MakeClipSoundUndecodable(const std::string& from, const std::string& to) {
-  std::vector<uint8_t> bytes = ReadClipBytes(from);
+// Where the sound track's wave format header (WMA 2's tag 0x0161, then channels 1
+// or 2 and a rate, 16-bit and 32-bit little-endian) lies in the clip's header
+// object; 0 when there is none.
+inline size_t ClipSoundHeaderAt(const std::vector<uint8_t>& bytes) {
   const size_t header = ClipHeaderSize(bytes);
-  for (size_t i = 0; i + 8 <= header; ++i) {
+  for (size_t i = 1; i + 8 <= header; ++i) {
     const unsigned channels = bytes[i + 2] | bytes[i + 3] << 8;
     const unsigned rate = bytes[i + 4] | bytes[i + 5] << 8 | bytes[i + 6] << 16 | (unsigned)bytes[i + 7] << 24;
-    if (bytes[i] != 0x61 || bytes[i + 1] != 0x01 || (channels != 1 && channels != 2) || rate < 8000 || rate > 96000)
-      continue;
-    bytes[i] = 0xEF;
-    bytes[i + 1] = 0xBE;
-    return WriteClipBytes(to, bytes);
+    if (bytes[i] == 0x61 && bytes[i + 1] == 0x01 && (channels == 1 || channels == 2) && rate >= 8000 && rate <= 96000)
+      return i;
   }
-  return false;
+  return 0;
+}
+
+// The sound track's format tag changed to one no decoder takes: the track is
+// there, but it cannot be played.
+inline bool MakeClipSoundUndecodable(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t at = ClipSoundHeaderAt(bytes);
+  if (!at) return false;
+  bytes[at] = 0xEF;
+  bytes[at + 1] = 0xBE;
+  return WriteClipBytes(to, bytes);
+}
+
+// The sound track with other channel and rate fields in its wave format header, as
+// damage would leave them.
+inline bool MakeClipSoundHeader(const std::string& from, const std::string& to, unsigned channels, unsigned rate) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t at = ClipSoundHeaderAt(bytes);
+  if (!at) return false;
+  bytes[at + 2] = (uint8_t)channels;
+  bytes[at + 3] = (uint8_t)(channels >> 8);
+  for (size_t b = 0; b < 4; ++b) bytes[at + 4 + b] = (uint8_t)(rate >> (8 * b));
+  return WriteClipBytes(to, bytes);
+}
+
+// The pictures' codec (the fourcc "WMV2" wherever the header names it) changed to
+// one no decoder knows: the file reads, its video cannot be decoded.
+inline bool MakeClipVideoUndecodable(const std::string& from, const std::string& to) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t header = ClipHeaderSize(bytes);
+  int changed = 0;
+  for (size_t i = 0; i + 4 <= header; ++i) {
+    if (bytes[i] != 'W' || bytes[i + 1] != 'M' || bytes[i + 2] != 'V' || bytes[i + 3] != '2') continue;
+    bytes[i] = bytes[i + 1] = bytes[i + 2] = bytes[i + 3] = 'Q';
+    ++changed;
+  }
+  return changed > 0 && WriteClipBytes(to, bytes);
 }

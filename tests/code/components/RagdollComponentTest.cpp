@@ -159,7 +159,7 @@ TEST_F(RagdollTest, BuildsElevenBodiesAtTheBones) {
   for (int i = 0; i < 11; ++i) {
     const Body& b = bodies[i];
     SCOPED_TRACE(b.bone);
-    NxActor* actor = ragdoll->GetActor(i);
+    NxActor* actor = ragdoll->GetActorAt(i);
     EXPECT_EQ(actor->userData, ragdoll);
     EXPECT_TRUE(actor->isDynamic());
     const VisVector_cl at = BoneWorld(owner, b.bone);
@@ -197,7 +197,7 @@ TEST_F(RagdollTest, BuildsElevenBodiesAtTheBones) {
     EXPECT_EQ(actor->getSolverIterationCount(), 10u);
     EXPECT_EQ(actor->getMaxAngularVelocity(), i == 9 ? 130.0f : 0.0f) << "only the chest";
   }
-  EXPECT_NEAR(ragdoll->GetActor(4)->getShape(0)->getRadius() / ragdoll->GetActor(2)->getShape(0)->getRadius(), 1.2f,
+  EXPECT_NEAR(ragdoll->GetActorAt(4)->getShape(0)->getRadius() / ragdoll->GetActorAt(2)->getShape(0)->getRadius(), 1.2f,
               1e-5f)
       << "the right upper arm is the thicker one";
 }
@@ -235,8 +235,8 @@ TEST_F(RagdollTest, JointsLinkTheBodiesWithTheirLimits) {
     ASSERT_NE(joint, nullptr);
     NxD6JointDesc d;
     joint->saveToDesc(d);
-    EXPECT_EQ(d.actor[0], ragdoll->GetActor(e.a));
-    EXPECT_EQ(d.actor[1], ragdoll->GetActor(e.b));
+    EXPECT_EQ(d.actor[0], ragdoll->GetActorAt(e.a));
+    EXPECT_EQ(d.actor[1], ragdoll->GetActorAt(e.b));
     EXPECT_EQ(module->GetActorPairFlags(d.actor[0], d.actor[1]), (unsigned)NX_IGNORE_PAIR);
     EXPECT_EQ(d.xMotion, K);
     EXPECT_EQ(d.yMotion, K);
@@ -267,8 +267,8 @@ TEST_F(RagdollTest, JointsLinkTheBodiesWithTheirLimits) {
   const VisVector_cl up = neck.actor[0]->getGlobalOrientation() * neck.localAxis[0];
   EXPECT_NEAR(up.z, 1.0f, 1e-5f);
   // Bodies without a joint between them still collide.
-  EXPECT_EQ(module->GetActorPairFlags(ragdoll->GetActor(6), ragdoll->GetActor(8)), 0u);
-  EXPECT_EQ(module->GetActorPairFlags(ragdoll->GetActor(0), ragdoll->GetActor(10)), 0u);
+  EXPECT_EQ(module->GetActorPairFlags(ragdoll->GetActorAt(6), ragdoll->GetActorAt(8)), 0u);
+  EXPECT_EQ(module->GetActorPairFlags(ragdoll->GetActorAt(0), ragdoll->GetActorAt(10)), 0u);
   for (int j = 10; j < RagdollComponent::MAX_JOINTS; ++j) EXPECT_EQ(ragdoll->GetJoint(j), nullptr);
 }
 
@@ -315,35 +315,35 @@ TEST_F(RagdollTest, PushesAndVelocitiesReachTheRightBodies) {
   ASSERT_TRUE(ragdoll->IsActive());
   const int n = ragdoll->GetActorCount();
   auto still = [&]() {
-    for (int i = 0; i < n; ++i) ragdoll->GetActor(i)->setLinearVelocity(VisVector_cl(0, 0, 0));
+    for (int i = 0; i < n; ++i) ragdoll->GetActorAt(i)->setLinearVelocity(VisVector_cl(0, 0, 0));
   };
   auto pushed = [&]() {
     int which = -1;
     for (int i = 0; i < n; ++i)
-      if (ragdoll->GetActor(i)->getLinearVelocity().GetLength() > 1e-3f) {
+      if (ragdoll->GetActorAt(i)->getLinearVelocity().GetLength() > 1e-3f) {
         EXPECT_EQ(which, -1) << "one body only";
         which = i;
       }
     return which;
   };
   // Next to the right calf's centre.
-  const VisVector_cl calf = ragdoll->GetActor(7)->getCMassGlobalPosition();
+  const VisVector_cl calf = ragdoll->GetActorAt(7)->getCMassGlobalPosition();
   still();
   ragdoll->AddForce(calf + VisVector_cl(0.01f, 0, 0), VisVector_cl(0, 0, 3), RagdollComponent::NX_VELOCITY_CHANGE);
   EXPECT_EQ(pushed(), 7);
-  EXPECT_NEAR(ragdoll->GetActor(7)->getLinearVelocity().z, 3.0f, 1e-4f) << "a velocity change ignores the mass";
+  EXPECT_NEAR(ragdoll->GetActorAt(7)->getLinearVelocity().z, 3.0f, 1e-4f) << "a velocity change ignores the mass";
 
   // Exactly between two bodies that have no other body nearer.
   bool tested = false;
   for (int i = 0; i < n && !tested; ++i)
     for (int j = i + 1; j < n && !tested; ++j) {
-      const VisVector_cl a = ragdoll->GetActor(i)->getCMassGlobalPosition();
-      const VisVector_cl b = ragdoll->GetActor(j)->getCMassGlobalPosition();
+      const VisVector_cl a = ragdoll->GetActorAt(i)->getCMassGlobalPosition();
+      const VisVector_cl b = ragdoll->GetActorAt(j)->getCMassGlobalPosition();
       const VisVector_cl mid = (a + b) * 0.5f;
       if (mid.GetDistanceSqr(a) != mid.GetDistanceSqr(b)) continue;
       bool nearer = false;
       for (int k = 0; k < n; ++k)
-        if (k != i && k != j && ragdoll->GetActor(k)->getCMassGlobalPosition().GetDistanceSqr(mid) <= mid.GetDistanceSqr(a))
+        if (k != i && k != j && ragdoll->GetActorAt(k)->getCMassGlobalPosition().GetDistanceSqr(mid) <= mid.GetDistanceSqr(a))
           nearer = true;
       if (nearer) continue;
       still();
@@ -372,14 +372,14 @@ TEST_F(RagdollTest, PushesAndVelocitiesReachTheRightBodies) {
   EXPECT_EQ(pushed(), 5);
   const int bodies[] = {0, 1, 3, 9, 5, 7};
   for (int bone = 0; bone < 6; ++bone)
-    EXPECT_EQ(ragdoll->GetBoneActor((RagdollComponent::Bones)bone), ragdoll->GetActor(bodies[bone]));
+    EXPECT_EQ(ragdoll->GetBoneActor((RagdollComponent::Bones)bone), ragdoll->GetActorAt(bodies[bone]));
   ragdoll->SetVelocity(VisVector_cl(0, 0, -1));
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(ragdoll->GetActor(i)->getLinearVelocity().z, -1.0f, 1e-5f);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(ragdoll->GetActorAt(i)->getLinearVelocity().z, -1.0f, 1e-5f);
 
   ragdoll->SetCollisionGroup(7);
   ragdoll->SetCollisionMask(0x30u);
   for (int i = 0; i < n; ++i) {
-    NxShape* shape = ragdoll->GetActor(i)->getShape(0);
+    NxShape* shape = ragdoll->GetActorAt(i)->getShape(0);
     EXPECT_EQ(shape->getGroup(), 7);
     EXPECT_EQ(shape->getGroupsMask().bits0, 0x30u);
     EXPECT_EQ(shape->getGroupsMask().bits1, 0u);
@@ -400,11 +400,11 @@ TEST_F(RagdollTest, TheSkeletonFollowsTheBodies) {
   Vision::Timer.Update();
   Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
   for (int i = 0; i < 9; ++i) EXPECT_LT(BoneWorld(owner, bones[i]).GetDistance(before[i]), 1e-4f) << bones[i];
-  const VisVector_cl legs = (ragdoll->GetActor(5)->getGlobalPosition() + ragdoll->GetActor(7)->getGlobalPosition()) * 0.5f;
+  const VisVector_cl legs = (ragdoll->GetActorAt(5)->getGlobalPosition() + ragdoll->GetActorAt(7)->getGlobalPosition()) * 0.5f;
   EXPECT_LT(owner->GetPosition().GetDistance(legs), 1e-5f);
 
   // Falling for a second with a spin.
-  ragdoll->GetActor(9)->setAngularVelocity(VisVector_cl(0, 3, 0));
+  ragdoll->GetActorAt(9)->setAngularVelocity(VisVector_cl(0, 3, 0));
   Frame(60);
   struct Check {
     const char* bone;
@@ -413,7 +413,7 @@ TEST_F(RagdollTest, TheSkeletonFollowsTheBodies) {
   for (const Check& c : {Check{"Bip01 Head", 0}, Check{"Bip01 Spine1", 9}, Check{"Bip01 L Calf", 5},
                          Check{"Bip01 R Forearm", 3}}) {
     SCOPED_TRACE(c.bone);
-    NxActor* actor = ragdoll->GetActor(c.actor);
+    NxActor* actor = ragdoll->GetActorAt(c.actor);
     EXPECT_LT(BoneWorld(owner, c.bone).GetDistance(actor->getGlobalPosition()), 1e-3f);
     VisVector_cl p;
     VisQuaternion_cl q;
@@ -423,7 +423,7 @@ TEST_F(RagdollTest, TheSkeletonFollowsTheBodies) {
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(m(r, k), a(r, k), 1e-3f);
   }
   EXPECT_LT(BoneWorld(owner, "Bip01 Head").z, before[0].z - 3.0f) << "it fell";
-  const VisVector_cl legsNow = (ragdoll->GetActor(5)->getGlobalPosition() + ragdoll->GetActor(7)->getGlobalPosition()) * 0.5f;
+  const VisVector_cl legsNow = (ragdoll->GetActorAt(5)->getGlobalPosition() + ragdoll->GetActorAt(7)->getGlobalPosition()) * 0.5f;
   EXPECT_LT(owner->GetPosition().GetDistance(legsNow), 1e-4f);
   VisBoundingBox_cl box;
   owner->GetCurrentVisBoundingBox(box);
@@ -446,7 +446,7 @@ TEST_F(RagdollTest, EndsWhenAsleepOrWhenItsLifetimeRunsOut) {
   {
     BaseEntity* owner = MakeBiped(biped);
     RagdollComponent* ragdoll = AddRagdoll(owner);
-    for (int i = 0; i < ragdoll->GetActorCount(); ++i) ragdoll->GetActor(i)->putToSleep();
+    for (int i = 0; i < ragdoll->GetActorCount(); ++i) ragdoll->GetActorAt(i)->putToSleep();
     Frame();
     EXPECT_EQ(owner->GetPendingRemovalCount(), 1);
     EXPECT_GT(ragdoll->GetLifeTime(), 9.9f);
@@ -568,7 +568,7 @@ TEST_F(RagdollTest, TheBundledBipedsMakeWholeRagdolls) {
     // Every bone record found its bone: each body sits at a different place.
     for (int i = 0; i < 11; ++i)
       for (int j = i + 1; j < 11; ++j)
-        EXPECT_GT(ragdoll->GetActor(i)->getGlobalPosition().GetDistance(ragdoll->GetActor(j)->getGlobalPosition()), 0.01f);
+        EXPECT_GT(ragdoll->GetActorAt(i)->getGlobalPosition().GetDistance(ragdoll->GetActorAt(j)->getGlobalPosition()), 0.01f);
     owner->RemoveComponent(ragdoll);
     ragdoll->DisposeObject();
   }
@@ -595,7 +595,7 @@ TEST_F(RagdollTest, TheDieStateUsesTheRagdoll) {
       EXPECT_EQ(ragdoll->GetJointCount(), 10);
       EXPECT_EQ(Playing(soldier), "Idle");
       float fastest = 0.0f;
-      for (int i = 0; i < 11; ++i) fastest = std::max(fastest, ragdoll->GetActor(i)->getLinearVelocity().GetLength());
+      for (int i = 0; i < 11; ++i) fastest = std::max(fastest, ragdoll->GetActorAt(i)->getLinearVelocity().GetLength());
       EXPECT_GE(fastest, 5.0f) << "pushed";
     } else {
       EXPECT_EQ(Playing(soldier), "Die");

@@ -576,4 +576,47 @@ TEST_F(FrameMainMenuTest, LoadListsTheSavesAndHandsTheChosenSlotToTheMenu) {
   ExpectNoCeguiFailure();
 }
 
+// A page of the menu (the hero choice, the weapon choice, the load list) lies in
+// the menu's window while it is open. Open as the GUI shuts down, or as the menu
+// closes, its window stays its own: the menu's going does not take it along, and
+// CEGUI is never asked to destroy a window twice.
+TEST_F(FrameMainMenuTest, APageOpenAsTheMenuOrTheGuiGoesIsDestroyedOnceByItsOwnFrame) {
+  const struct {
+    const char* page;
+    std::vector<int> steps;
+    WINDOW_TYPES type;
+  } pages[] = {
+      {"hero choice", {MMS_NEW_GAME}, WT_CHARACTER_SELECTION},
+      {"weapon choice", {MMS_NEW_GAME, MMS_CHARACTER_SELECTION_ACCEPT}, WT_SPECIAL_WEAPON},
+      {"load list", {MMS_LOAD}, WT_MENU_LOAD},
+  };
+  for (bool menuFirst : {false, true}) {
+    for (const auto& p : pages) {
+      SCOPED_TRACE(std::string(p.page) + (menuFirst ? ", the menu closed first" : ""));
+      GUIManager::CleanInstance();
+      CapturingLogger logger;
+      gui = env.StartGui();
+      ASSERT_TRUE(gui->InitLayouts());
+      FrameMainMenu* menu = OpenMenuAndWait();
+      for (int step : p.steps) {
+        ASSERT_TRUE(menu->StartTransition(step));
+        RunUntilWaiting();
+      }
+      BaseWindow* page = gui->FindWindowA(p.type);
+      ASSERT_NE(page, nullptr);
+      CEGUI::Window* root = page->GetRootWindow();
+      ASSERT_NE(root, nullptr);
+      ASSERT_EQ(root->getParent(), menu->GetRootWindow());
+      if (menuFirst) {
+        gui->CloseWindow(WT_MAIN_MENU, true);
+        EXPECT_TRUE(CEGUI::WindowManager::getSingleton().isAlive(root));
+        EXPECT_EQ(page->GetRootWindow(), root);
+      }
+      GUIManager::CleanInstance();
+      EXPECT_TRUE(logger.errors.empty()) << logger.errors.front();
+    }
+  }
+  gui = env.StartGui();
+}
+
 }  // namespace

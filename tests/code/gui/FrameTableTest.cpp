@@ -285,17 +285,6 @@ TEST_F(FrameTableTest, CursorKindsApplyOverTheGameWorldButNotOverAButton) {
   EXPECT_EQ(defaultImage(), "Cursors/MouseCursorCrosshair");
 }
 
-// Records CEGUI's own log, which gets a failure (with a backtrace) for every
-// layout that cannot load.
-class CapturingLogger : public CEGUI::Logger {
- public:
-  void logEvent(const CEGUI::String& message, CEGUI::LoggingLevel level) override {
-    if (level <= CEGUI::Errors) errors.push_back(message.c_str());
-  }
-  void setLogFilename(const CEGUI::String&, bool) override {}
-  std::vector<std::string> errors;
-};
-
 // The bundled gui folder, but without two of the table's layouts (Barracks.layout
 // serves three kinds): the data folder in front of the bundled one.
 class GuiWithoutLayouts {

@@ -10,6 +10,21 @@
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+// Records the errors of CEGUI's own log (a layout that cannot load, a window
+// destroyed twice) while it lives; made before the GUI starts, it takes the place
+// of the log file.
+class CapturingLogger : public CEGUI::Logger {
+ public:
+  void logEvent(const CEGUI::String& message, CEGUI::LoggingLevel level) override {
+    if (level <= CEGUI::Errors) errors.push_back(message.c_str());
+  }
+  void setLogFilename(const CEGUI::String&, bool) override {}
+  std::vector<std::string> errors;
+};
+
 class GuiFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -403,40 +403,92 @@ TEST_F(VideoPlayerTest, ABlockingClipsSoundReachesTheMix) {
   EXPECT_NEAR(info.samplerate / spacing[spacing.size() / 2], 440.0, 30.0);
 }
 
+// Damaged copies of the game's clips, below the data folder as the player takes them.
+class DamagedClips {
+ public:
+  DamagedClips() : m_dir(std::filesystem::path(::testing::TempDir()) / ("brinemark_clips_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(m_dir);
+  }
+  ~DamagedClips() { std::filesystem::remove_all(m_dir); }
+  std::string Path(const char* name) const { return (m_dir / name).string(); }
+  std::string BelowData(const char* name) const {
+    return std::filesystem::relative(m_dir / name, std::filesystem::absolute("../../../data")).string();
+  }
+  static std::string Game(const char* file) { return std::string(BRINEMARK_SOURCE_DIR) + "/data/" + file; }
+
+ private:
+  std::filesystem::path m_dir;
+};
+
+// The warnings of the log that name the file.
+std::vector<std::string> WarningsNaming(const LogCapture& log, const std::string& file) {
+  std::vector<std::string> out;
+  for (const std::string& line : log.Matching(file))
+    if (line.rfind("Warning: ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+// A file that does not play is named in one line with the reason: after the text
+// "Video file not found or invalid !" when it is missing or does not read, as
+// refused when its video will not do. A sound track's header without a rate is one
+// the file reader gives up on, the whole file with it.
 TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
-  for (const char* file : {"cutscenes/missing.wmv", "settings.xml"}) {
-    SCOPED_TRACE(file);
+  DamagedClips clips;
+  ASSERT_TRUE(MakeClipVideoUndecodable(DamagedClips::Game("cutscenes/Menuvideo.wmv"), clips.Path("novideo.wmv")));
+  ASSERT_TRUE(MakeClipSoundHeader(DamagedClips::Game("cutscenes/intro_movie.wmv"), clips.Path("norate.wmv"), 1, 0));
+  const std::string noVideo = clips.BelowData("novideo.wmv");
+  const std::string noRate = clips.BelowData("norate.wmv");
+  const struct {
+    std::string file;
+    std::string line;  // how the line naming it starts
+  } cases[] = {
+      {"cutscenes/missing.wmv", "Warning: Video file not found or invalid ! (cutscenes/missing.wmv: no such file)"},
+      {"settings.xml", "Warning: Video file not found or invalid ! (settings.xml: it does not read as a media file ("},
+      {"music/battle.ogg", "Warning: Video music/battle.ogg refused: it has no video track"},
+      {noVideo, "Warning: Video " + noVideo +
+                    " refused: its video track (unknown codec tag 0x51515151, 162x90) has no decoder that takes it"},
+      {noRate, "Warning: Video file not found or invalid ! (" + noRate +
+                   ": it does not read as a media file (Invalid data found when processing input))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     LogCapture log;
     VideoPlayer_cl player;
-    EXPECT_EQ(player.PlayVideo(file), 0);
-    EXPECT_TRUE(log.Contains("Video file not found or invalid !"));
+    EXPECT_EQ(player.PlayVideo(c.file.c_str()), 0);
+    const std::vector<std::string> named = WarningsNaming(log, c.file);
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].rfind(c.line, 0), 0u) << named[0];
     EXPECT_TRUE(log.Contains("Couldn't initialize DirectShow.\nPerhaps the necessary Codec for the video format is missing?"));
     EXPECT_FALSE(MusicManager::GetInstance()->IsPaused());
     EXPECT_FALSE(SoundManager::GetInstance()->IsPaused());
     EXPECT_EQ(player.GetVideoTexture(), nullptr);
-    EXPECT_EQ(player.InitStreamingVideo(file), 0);
+    log.Clear();
+    EXPECT_EQ(player.InitStreamingVideo(c.file.c_str()), 0);
+    EXPECT_EQ(WarningsNaming(log, c.file).size(), 1u);
   }
 }
 
-// A sound track that cannot be played fails the video as a missing codec does,
-// whether or not the sound engine runs; a clip without a track, or one whose track
-// holds nothing (cut after its header), plays.
-TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayIsNotPlayedButOneWithoutATrackIs) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / ("brinemark_clips_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const std::string intro = std::string(BRINEMARK_SOURCE_DIR) + "/data/cutscenes/intro_movie.wmv";
-  ASSERT_TRUE(MakeClipSoundUndecodable(intro, (dir / "unplayable.wmv").string()));
-  ASSERT_TRUE(CutClipAfterHeader(intro, (dir / "cut.wmv").string()));
-  // The player takes files below the data folder.
-  auto below = [&](const char* name) { return fs::relative(dir / name, fs::absolute("../../../data")).string(); };
+// A sound track that cannot be played (a codec no decoder takes, no channels, too
+// many) costs the clip its sound and not its pictures, whether or not the sound
+// engine runs: one line names the clip and what its track's header gives. A clip without a track, or one whose
+// track holds nothing (cut after its header), plays without a word.
+TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayShowsItsPicturesWithoutSound) {
+  DamagedClips clips;
+  const std::string intro = DamagedClips::Game("cutscenes/intro_movie.wmv");
+  ASSERT_TRUE(MakeClipSoundUndecodable(intro, clips.Path("codec.wmv")));
+  ASSERT_TRUE(MakeClipSoundHeader(intro, clips.Path("nochannels.wmv"), 0, 22050));
+  ASSERT_TRUE(MakeClipSoundHeader(intro, clips.Path("manychannels.wmv"), 60000, 22050));
+  ASSERT_TRUE(CutClipAfterHeader(intro, clips.Path("cut.wmv")));
   const struct {
     std::string file;
-    int played;
+    const char* track;  // what the line says of the track; null: no line
+    bool sound, pictures;
   } cases[] = {
-      {below("unplayable.wmv"), 0},
-      {ClipBelowData(kMarkerMenu), 1},
-      {below("cut.wmv"), 1},
+      {clips.BelowData("codec.wmv"), "(unknown codec tag 0xbeef, 1 channel, 22050 Hz)", false, true},
+      {clips.BelowData("nochannels.wmv"), "(wmav2, 0 channels, 22050 Hz)", false, true},
+      {clips.BelowData("manychannels.wmv"), "(wmav2, 60000 channels, 22050 Hz)", false, true},
+      {ClipBelowData(kMarkerMenu), nullptr, false, true},
+      {clips.BelowData("cut.wmv"), nullptr, true, false},
   };
   for (bool soundEngine : {false, true}) {
     VSoundManager::GlobalManager().SetInitialized(soundEngine);
@@ -444,18 +496,30 @@ TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayIsNotPlayedButOneWithoutAT
       SCOPED_TRACE(c.file + (soundEngine ? " with the sound engine" : " without the sound engine"));
       LogCapture log;
       VideoPlayer_cl player;
-      EXPECT_EQ(player.PlayVideo(c.file.c_str()), c.played);
-      EXPECT_EQ(log.Contains("Couldn't initialize DirectShow."), c.played == 0);
+      EXPECT_EQ(player.PlayVideo(c.file.c_str()), 1);
+      EXPECT_EQ(player.GetShownFrameCount() > 0, c.pictures);
+      EXPECT_EQ(player.HasSound(), c.sound);
+      EXPECT_EQ(player.GetSoundInstance() != nullptr, c.sound && soundEngine);
+      EXPECT_FALSE(log.Contains("Couldn't initialize DirectShow."));
       EXPECT_FALSE(log.Contains("Video file not found or invalid !"));
+      const std::vector<std::string> named = WarningsNaming(log, c.file);
+      if (!c.track) {
+        EXPECT_TRUE(named.empty()) << named[0];
+      } else {
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named[0].rfind("Warning: Video " + c.file + " plays without sound: its sound track " + c.track, 0), 0u)
+            << named[0];
+      }
       EXPECT_FALSE(MusicManager::GetInstance()->IsPaused());
       EXPECT_FALSE(SoundManager::GetInstance()->IsPaused());
+      log.Clear();
       VideoPlayer_cl menu;
-      EXPECT_EQ(menu.InitStreamingVideo(c.file.c_str()), c.played);
+      EXPECT_EQ(menu.InitStreamingVideo(c.file.c_str()), 1);
+      EXPECT_EQ(WarningsNaming(log, c.file).size(), c.track ? 1u : 0u);
       menu.DeInitMainMenuVideo();
     }
   }
   VSoundManager::GlobalManager().SetInitialized(false);
-  fs::remove_all(dir);
 }
 
 TEST_F(VideoPlayerTest, CutsceneHidesAShownLoadingScreenAndShowsItAgain) {

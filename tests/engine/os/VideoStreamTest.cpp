@@ -79,6 +79,38 @@ TEST_F(VideoStreamTest, OpensVideoFilesOnlyAndOffersBottomUpRowsOnPaddedPitch) {
   EXPECT_TRUE(intro.HasAudio());
 }
 
+// Why a file does not play, in words for the log, for each way it can fail.
+TEST_F(VideoStreamTest, AFileThatDoesNotPlaySaysWhy) {
+  const std::string broken = ::testing::TempDir() + "brinemark_novideo_" + std::to_string(getpid()) + ".wmv";
+  ASSERT_TRUE(MakeClipVideoUndecodable(ClipPath(kMarkerMenu), broken));
+  const struct {
+    std::string file;
+    const char* why;  // how the reason starts
+    bool read;        // the file itself was read
+  } cases[] = {
+      {Clip("cutscenes/missing.wmv"), "no such file", false},
+      {Clip("settings.xml"), "it does not read as a media file (", false},
+      {Clip("music/battle.ogg"), "it has no video track", true},
+      {broken, "its video track (unknown codec tag 0x51515151, 162x90) has no decoder that takes it", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    VVideoStream stream;
+    EXPECT_FALSE(stream.Open(c.file.c_str()));
+    EXPECT_EQ(stream.GetError().rfind(c.why, 0), 0u) << stream.GetError();
+    EXPECT_EQ(stream.WasFileRead(), c.read);
+  }
+  std::remove(broken.c_str());
+
+  VVideoStream stream;
+  RecordingSink refusing;
+  refusing.accept = false;
+  ASSERT_TRUE(stream.Open(ClipPath(kMarkerMenu).c_str()));
+  EXPECT_TRUE(stream.GetError().empty());
+  EXPECT_FALSE(stream.Connect(&refusing));
+  EXPECT_EQ(stream.GetError(), "the renderer does not take 162x90 pictures of 24 bits");
+}
+
 TEST_F(VideoStreamTest, HandsOverOnlyTheNewestDueFrameAndFollowsPauseSeekAndStop) {
   VVideoStream stream;
   RecordingSink sink;
@@ -177,26 +209,11 @@ TEST(VideoSoundTrackTest, AClipCutAfterItsHeaderYieldsNoSamples) {
   std::remove(cut.c_str());
 }
 
-// The intro's sound track with other channel and rate fields in its wave format
-// header, as damage would leave them.
-bool MakeClipSoundHeader(const std::string& from, const std::string& to, unsigned channels, unsigned rate) {
-  std::vector<uint8_t> bytes = ReadClipBytes(from);
-  const size_t header = ClipHeaderSize(bytes);
-  for (size_t i = 0; i + 8 <= header; ++i) {
-    const unsigned was = bytes[i + 4] | bytes[i + 5] << 8 | bytes[i + 6] << 16 | (unsigned)bytes[i + 7] << 24;
-    if (bytes[i] != 0x61 || bytes[i + 1] != 0x01 || bytes[i + 2] != 1 || bytes[i + 3] != 0 || was != 22050) continue;
-    bytes[i + 2] = (uint8_t)channels;
-    bytes[i + 3] = (uint8_t)(channels >> 8);
-    for (int b = 0; b < 4; ++b) bytes[i + 4 + (size_t)b] = (uint8_t)(rate >> (8 * b));
-    return WriteClipBytes(to, bytes);
-  }
-  return false;
-}
-
 // FFmpeg's own reason for a damaged clip reaches the engine log, not only standard
-// error: for a sound track no decoder takes, or whose header gives no channels or no
-// rate, as the track is opened; for garbled pictures, from the decoder's thread by
-// the time the main thread has waited for the frames.
+// error: for a sound track no decoder takes, or whose header gives no channels, too
+// many or no rate, as the track is opened; for garbled pictures, from the decoder's
+// thread by the time the main thread has waited for the frames. Opening the track
+// also says why in words of its own, naming what the track's header gives.
 TEST(VideoFfmpegLogTest, ADamagedClipsOwnReasonIsInTheLog) {
   const std::string broken = ::testing::TempDir() + "brinemark_damaged_" + std::to_string(getpid()) + ".wmv";
   const std::string intro = Clip("cutscenes/intro_movie.wmv");
@@ -204,20 +221,29 @@ TEST(VideoFfmpegLogTest, ADamagedClipsOwnReasonIsInTheLog) {
     const char* what;
     std::function<bool()> make;
     const char* reason;
+    const char* why;
   } tracks[] = {
       {"unknown codec", [&] { return MakeClipSoundUndecodable(intro, broken); },
-       "Could not find codec parameters for stream 1"},
-      {"no channels", [&] { return MakeClipSoundHeader(intro, broken, 0, 22050); }, "unspecified number of channels"},
-      {"no rate", [&] { return MakeClipSoundHeader(intro, broken, 1, 0); }, "Invalid sample rate: 0"},
+       "Could not find codec parameters for stream 1",
+       "its sound track (unknown codec tag 0xbeef, 1 channel, 22050 Hz) has no decoder that takes it"},
+      {"no channels", [&] { return MakeClipSoundHeader(intro, broken, 0, 22050); }, "unspecified number of channels",
+       "its sound track (wmav2, 0 channels, 22050 Hz) has no decoder that takes it"},
+      // The file reader itself gives up on a header without a rate: no track of the file is seen.
+      {"no rate", [&] { return MakeClipSoundHeader(intro, broken, 1, 0); }, "Invalid sample rate: 0",
+       "it does not read as a media file (Invalid data found when processing input)"},
+      {"60000 channels", [&] { return MakeClipSoundHeader(intro, broken, 60000, 22050); }, "Too many channels: 60000",
+       "its sound track (wmav2, 60000 channels, 22050 Hz) does not decode ("},
   };
   for (const auto& c : tracks) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(c.make());
     LogCapture log;
-    EXPECT_EQ(VVideoStream::OpenSoundTrack(broken.c_str()), nullptr);
+    std::string why;
+    EXPECT_EQ(VVideoStream::OpenSoundTrack(broken.c_str(), &why), nullptr);
+    EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     const std::vector<std::string> said = log.Matching(c.reason);
     ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said[0].rfind("Warning: FFmpeg (asf): ", 0), 0u) << said[0];
+    EXPECT_EQ(said[0].rfind("Warning: FFmpeg (", 0), 0u) << said[0];
   }
 
   // Pictures damaged after the header, in a clip of pictures alone: the decoder
