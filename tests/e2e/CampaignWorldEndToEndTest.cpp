@@ -4,7 +4,9 @@
 // whaler's side. Headless, the log shows what the player meets there: the bosun's
 // word on the place, the whale roped before it first swims, so that no warning says
 // the rope holds the whaler alone, and, the whaler sunk, the whale letting go and
-// the win's line. In a window the win's line fits the screen, alone.
+// the win's line. In a window the win's line fits the screen, alone. The first world
+// map shows every marked place the welcome names: its buoy on the screen or its
+// sign on the border, also while the kraken's buoy comes down from beyond the top.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +55,101 @@ TEST(CampaignWorldEndToEnd, HeadlessTheShipSailsFromTheStartIntoTheStronghold) {
   ASSERT_GE(ashore, 0);
   EXPECT_EQ(Count(log, "GameManager: to town"), 1) << "no other town on the way";
   EXPECT_GE(Find(log, "ENGINE_FRAMES reached", ashore), 0);
+}
+
+// ---- The marked places on the first world map ------------------------------------
+
+// The welcome names four places, and the first world map shows each of them: the sea
+// battle's swords and the queen's crown on the bottom border, the whalers' whale's
+// tail on the left one, and the kraken's tentacle on the top one, for its buoy lies
+// just beyond the screen's top edge, some 250 up it. A right click up and to the
+// left then sails the ship towards the kraken's buoy, which comes down into the
+// screen (at about frame 930) and on towards the ship.
+constexpr Point kTowardsTheKraken{430, 120};
+constexpr int kKrakenSailFrame = 700;
+constexpr int kKrakenShotFrom = 720, kKrakenShotStep = 45, kKrakenShots = 9;
+constexpr int kKrakenFrames = kKrakenShotFrom + kKrakenShotStep * kKrakenShots;
+const char* const kPlaces[] = {"MarkedSpot_SeaBattle", "MarkedSpot_Kraken", "MarkedSpot_Queen", "MarkedSpot_Whalers"};
+
+std::string KrakenInput(bool shots) {
+  std::string input = NewGameClicks() + RightClick(kKrakenSailFrame, kTowardsTheKraken);
+  if (shots)
+    for (int i = 0; i < kKrakenShots; ++i) input += Press("F8", kKrakenShotFrom + i * kKrakenShotStep);
+  return input;
+}
+
+// The log: on the first world map each place's sign goes onto the border, the
+// kraken's on the top one; later its buoy comes into sight.
+void ExpectEveryPlacePointedTo(const std::vector<std::string>& log) {
+  const int campaign = Find(log, "MissionManager::StartCampaign()");
+  const int welcomed = Find(log, "GUIManager: frame 21 closed", campaign);
+  ASSERT_GE(campaign, 0);
+  ASSERT_GT(welcomed, campaign);
+  for (const char* place : kPlaces) {
+    SCOPED_TRACE(place);
+    const std::string border = std::string("LandRadarManager: ") + place + " on the screen border at (";
+    const int at = Find(log, border, campaign);
+    ASSERT_GT(at, campaign);
+    EXPECT_LT(at, welcomed);
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(log[at].c_str() + log[at].find(border) + border.size(), "%d, %d)", &x, &y), 2) << log[at];
+    if (std::string(place) == "MarkedSpot_Kraken") {
+      EXPECT_LT(y, 0) << "on the top border";
+    }
+  }
+  EXPECT_GT(Find(log, "LandRadarManager: MarkedSpot_Kraken in sight", welcomed), welcomed);
+}
+
+TEST(CampaignWorldEndToEnd, HeadlessTheFirstWorldMapPointsToEveryPlaceTheWelcomeNames) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, KrakenInput(false), kKrakenFrames);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  ExpectEveryPlacePointedTo(log);
+}
+
+// In a window: the first shot shows the four signs on the borders; in every shot the
+// kraken's place shows, as its tentacle sign on the top border or as its grey buoy
+// on the upper left of the screen, from some 250 up it to close to the ship.
+TEST(CampaignWorldEndToEnd, InAWindowEveryPlaceTheWelcomeNamesIsDrawnOrPointedToAtEveryDistance) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, KrakenInput(true), kKrakenFrames, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  ExpectEveryPlacePointedTo(log);
+  std::vector<std::string> names;
+  for (int i = 0; i < kKrakenShots; ++i) names.push_back("frame " + std::to_string(kKrakenShotFrom + i * kKrakenShotStep));
+  std::vector<const char*> shotNames;
+  for (const std::string& name : names) shotNames.push_back(name.c_str());
+  const std::vector<VImage> shots = ReadShots(program, shotNames);
+  if (HasFailure()) return;
+
+  using scene_play::FindColour;
+  using scene_play::Region;
+  // A sign's gold on its dark disc; a buoy's grey, its faces shaded.
+  constexpr float kSignGold[3] = {240 / 255.0f, 200 / 255.0f, 60 / 255.0f};
+  constexpr float kBuoyGrey[3] = {0.5f, 0.5f, 0.5f};
+  const auto signs = [&](const VImage& shot, Region band) { return FindColour(shot, kSignGold, band, 0.04f).count; };
+  EXPECT_GT(signs(shots[0], Region{0, 0, 1280, 64}), 50) << "the kraken's tentacle";
+  EXPECT_GT(signs(shots[0], Region{0, 64, 64, 656}), 50) << "the whale's tail";
+  EXPECT_GT(signs(shots[0], Region{0, 656, 500, 720}), 50) << "the queen's crown";
+  EXPECT_GT(signs(shots[0], Region{500, 656, 1280, 720}), 50) << "the sea battle's swords";
+  int pointed = 0, drawn = 0;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const bool sign = signs(shots[i], Region{0, 0, 1280, 64}) > 50;
+    // The buoy, up and to the left of the ship, clear of the HUD's panel.
+    const bool buoy = FindColour(shots[i], kBuoyGrey, Region{150, 0, 560, 300}, 0.02f, 40).count > 30;
+    EXPECT_TRUE(sign || buoy) << names[i];
+    pointed += sign;
+    drawn += buoy;
+  }
+  EXPECT_GT(pointed, 0);
+  EXPECT_GT(drawn, 0);
 }
 
 // ---- The whalers' water -------------------------------------------------------
