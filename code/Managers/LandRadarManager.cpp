@@ -7,9 +7,13 @@
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
 #include "engine/core/VisBaseEntity.h"
+#include "engine/core/VisRenderContext.h"
 #include "engine/render/VTextureManager.h"
+#include "engine/render/VisWorldRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 const int kBlockVersion = 1;
@@ -20,6 +24,19 @@ const float kNear = -13.0f, kTop = -18.0f, kFar = 51.0f;
 const float kDefaultMaskSize = 64.0f;
 // Off screen until the first update places it.
 const float kParked = -64.0f;
+// What stands at a point this close to the screen's edge is partly off it (a
+// buoy's pole reaches some 50 pixels up from its float): the point counts as out
+// of sight, and its marker shows as well.
+const float kSightInset = 64.0f;
+
+// Whether the screen shows the point: well inside its edges, and not under one of
+// the HUD's panels, which are opaque.
+bool InSight(float x, float y, float w, float h, const std::vector<ScreenRect>& panels) {
+  if (x < kSightInset || y < kSightInset || x > w - kSightInset || y > h - kSightInset) return false;
+  return std::none_of(panels.begin(), panels.end(), [&](const ScreenRect& panel) {
+    return x >= panel.left && x < panel.right && y >= panel.top && y < panel.bottom;
+  });
+}
 }  // namespace
 
 const LandRadarMarker* LandRadarManager::FindMarker(const VisBaseEntity_cl* entity) const {
@@ -63,24 +80,46 @@ void LandRadarManager::Update() {
   if (!GameManager::HasInstance()) return;
   GameManager* game = GameManager::GetInstance();
   if (!game->GetPlayerEntity()) return;
-  m_border.Set((float)std::max(0, VVideo::GetCurrentWidth()), (float)std::max(0, VVideo::GetCurrentHeight()), kNear,
-               kTop, kFar, kFar);
+  const float screenW = (float)std::max(0, VVideo::GetCurrentWidth());
+  const float screenH = (float)std::max(0, VVideo::GetCurrentHeight());
+  m_border.Set(screenW, screenH, kNear, kTop, kFar, kFar);
+  std::vector<ScreenRect> panels;
+  if (GUIManager::HasInstance()) GUIManager::GetInstance()->CollectHudPanels(panels);
   // Clear of the HUD's panels, the sea radar's indicators and each other.
-  std::vector<ScreenRect> taken;
-  if (RadarManager::HasInstance())
-    taken = RadarManager::GetInstance()->GetTakenRects();
-  else if (GUIManager::HasInstance())
-    GUIManager::GetInstance()->CollectHudPanels(taken);
+  std::vector<ScreenRect> taken = RadarManager::HasInstance() ? RadarManager::GetInstance()->GetTakenRects() : panels;
+  // What the camera draws: a point on the screen past its far plane is not drawn.
+  const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  std::unique_ptr<VisFrustum_cl> view;
+  if (context) view = std::make_unique<VisFrustum_cl>(*context);
   for (LandRadarMarker& marker : m_markers) {
     if (!marker.entity || !marker.mask) continue;
     // Towns are found on the world map only.
     if (game->GetLocation() != 0 && marker.entity->IsOfType("TownEntity")) {
       marker.mask->SetVisible(false);
+      marker.onBorder = false;
       continue;
     }
     float x = 0.0f, y = 0.0f, hitX = 0.0f, hitY = 0.0f;
     RadarManager::ProjectToScreen(marker.entity->GetPosition(), x, y);
-    if (m_border.FindHit(x, y, hitX, hitY)) {
+    // Whether the mask is needed is told by the screen itself, not by the border
+    // the masks are placed on, which reaches past the screen's top and left edges:
+    // a point just beyond them would otherwise be neither seen nor pointed to.
+    bool pinned = false;
+    if (!InSight(x, y, screenW, screenH, panels) || (view && !view->IsPointInside(marker.entity->GetPosition()))) {
+      // A point short of the border (near an edge, under a panel, too far off) has
+      // its mask where the line from the centre towards it meets the border; one
+      // that lies on the centre itself, on the top border.
+      float dx = x - m_border.centreX, dy = y - m_border.centreY;
+      if (dx == 0.0f && dy == 0.0f) dy = -1.0f;
+      const float length = std::sqrt(dx * dx + dy * dy);
+      pinned = m_border.FindHit(x, y, hitX, hitY);
+      if (!pinned) {
+        const float beyond = (screenW + screenH) / length + 1.0f;
+        pinned = m_border.FindHit(m_border.centreX + dx * beyond, m_border.centreY + dy * beyond, hitX, hitY);
+      }
+    }
+    const char* key = marker.entity->GetObjectKey() ? marker.entity->GetObjectKey() : "";
+    if (pinned) {
       float w = 0.0f, h = 0.0f;
       marker.mask->GetTargetSize(w, h);
       const ScreenRect box{0.0f, 0.0f, w, h};
@@ -88,10 +127,15 @@ void LandRadarManager::Update() {
       taken.push_back(ScreenRect{hitX, hitY, hitX + w, hitY + h});
       marker.mask->SetVisible(true);
       marker.mask->SetPos(hitX, hitY);
+      // Written as the entity leaves the screen, not on every frame it stays off.
+      if (!marker.onBorder)
+        Vision::Error.SystemMessage("LandRadarManager: %s on the screen border at (%.0f, %.0f)", key, hitX, hitY);
     } else {
       marker.mask->SetVisible(false);
       marker.mask->SetPos(marker.position.x, marker.position.y);
+      if (marker.onBorder) Vision::Error.SystemMessage("LandRadarManager: %s in sight", key);
     }
+    marker.onBorder = pinned;
   }
 }
 

@@ -21,6 +21,8 @@ struct LandRadarMarker {
   VisVector_cl position{0, 0, 0, 1};
   VisBaseEntity_cl* entity = nullptr;
   VSmartPtr<VisScreenMask_cl> mask;
+  // Shown on the screen border at the last update.
+  bool onBorder = false;
 };
 
 class LandRadarManager : public Singleton<LandRadarManager> {

@@ -99,6 +99,11 @@ int EndConversation(lua_State*) {
 
 int IsInConversation(lua_State* L) { return PushBool(L, SpeechManager::GetInstance()->IsInConversation()); }
 
+int SkipSpeak(lua_State*) {
+  SpeechManager::GetInstance()->SkipSpeak();
+  return 0;
+}
+
 }  // namespace
 
 const luaL_Reg SpeechManager_methods[] = {
@@ -112,6 +117,7 @@ const luaL_Reg SpeechManager_methods[] = {
     {"StartHLConversation", StartHLConversation},
     {"EndConversation", EndConversation},
     {"IsInConversation", IsInConversation},
+    {"SkipSpeak", SkipSpeak},
     {nullptr, nullptr},
 };
 

@@ -35,6 +35,7 @@
 #include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
+#include "gui/FrameInGameMessages.h"
 #include "gui/FrameMap.h"
 #include "gui/GUIManager.h"
 #include "util/ComponentSetup.h"
@@ -356,7 +357,14 @@ void GameManager::UpdateCountdowns(float dt) {
       if (newest >= 1) {
         // The campaign started for the load put up the loading screen; the game
         // read, it goes as it does when the title's Continue loads.
-        if (saves->LoadSlotIntoNewCampaign(newest, false)) gui->HideLoadingScreen(5.0f, 1.0f);
+        if (saves->LoadSlotIntoNewCampaign(newest, false)) {
+          gui->HideLoadingScreen(5.0f, 1.0f);
+          // The fallen captain's line belongs to the game that was lost: the
+          // restored one says where it comes from instead.
+          if (auto* messages = static_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES)))
+            messages->ClearMessageData();
+          gui->ShowMessage("str_LAST_SAVE_LOADED", 5.0f, 2.0f);
+        }
       } else {
         gui->CloseAllWindows();
         MissionManager::GlobalManager().EndCampaign(true, false);

@@ -166,6 +166,15 @@ void BaseWindow::SetSlideIn(float seconds) {
   });
 }
 
+void BaseWindow::FinishSlideIn() {
+  if (m_fSlideTimer <= 0.0f) return;
+  m_fSlideTimer = 0.0f;
+  if (!m_pRootWindow) return;
+  Try("slide in", [&] {
+    if (m_pRootWindow->getXPosition() != m_storedX) m_pRootWindow->setXPosition(m_storedX);
+  });
+}
+
 void BaseWindow::OnBeforeGUIUpdate() {
   if (m_fSlideTimer <= 0.0f) return;
   float step = Vision::Timer.GetTimeDifference();

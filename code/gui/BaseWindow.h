@@ -38,6 +38,8 @@ class BaseWindow {
   virtual void OnAfterSceneUpdate() {}
   // The root window comes in from the right over that many seconds.
   virtual void SetSlideIn(float seconds);
+  // A slide-in still running ends at once, the root window in its place.
+  void FinishSlideIn();
   // Closes a close-on-key frame on Return or Space released.
   virtual bool KeyUp(const CEGUI::EventArgs& args);
 

@@ -2,10 +2,13 @@
 #include "gui/FrameInGameMessages.h"
 
 #include "Managers/LocalizationTable.h"
+#include "engine/base/VisError.h"
 #include "engine/base/VisTimer.h"
 #include "gui/CeguiCompat.h"
 
 #include <CEGUI/Window.h>
+
+#include <string>
 
 using CeguiCompat::Try;
 
@@ -77,6 +80,11 @@ void FrameInGameMessages::Advance(CEGUI::Window* line, std::deque<InGameMessage>
   InGameMessage& message = queue.front();
   Try("message line", [&] {
     if (!message.shown) {
+      // The log says what the player is told, without the markup in front.
+      const std::string text = CeguiCompat::ToUtf8(message.text);
+      const std::string prefix = kPrefix;
+      Vision::Error.SystemMessage("InGameMessages: \"%s\" shows",
+                                  (text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text).c_str());
       line->setText(message.text);
       line->setAlpha(0.0f);
       line->setInheritsAlpha(false);

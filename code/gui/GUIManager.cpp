@@ -526,6 +526,10 @@ void GUIManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   } else if (sender == &VInputCallbacks::OnMouseButtonDown) {
     if (IsJustRendering() || IsLoadingScreenVisible()) return;
     const int button = static_cast<VInputCallbackDataObject*>(data)->m_iButton;
+    // A press is aimed at where the player expects an opening frame to be: one
+    // still sliding in takes its place for it, rather than letting the press
+    // through to the game below.
+    ForEachOpenFrame([](BaseWindow* frame) { frame->FinishSlideIn(); });
     bool used = false;
     Try("mouse down", [&] { used = Context().injectMouseButtonDown((CEGUI::MouseButton)button); });
     m_bMouseOverGUI = used;

@@ -45,6 +45,18 @@ local function WonHere()
   end
 end
 
+-- Whether the scene's arrival lines have been cut short by how its fight ended.
+local arrivalTalkEnded = false
+
+-- One line at a time: the fight's end has the last word. The bosun's arrival line
+-- on the screen goes, and the rest of them are not said.
+local function EndArrivalTalk()
+  arrivalTalkEnded = true
+  if SpeechManager ~= nil then
+    SpeechManager.SkipSpeak()
+  end
+end
+
 -- Whether this world map's buoys are on the screen border yet: a world map loaded
 -- anew has new buoys.
 local markedPlacesShown = false
@@ -103,6 +115,7 @@ end
 
 -- The sea battle's enemy begins to sink: the prize is paid and told.
 function SeaPlacesBattleWon()
+  EndArrivalTalk()
   GameManager.AddMoney(SEA_BATTLE_PRIZE_MONEY)
   GameManager.ShowMessageArg(PlaceTexts().won, tostring(SEA_BATTLE_PRIZE_MONEY))
   WonHere()
@@ -111,6 +124,7 @@ end
 
 -- The kraken's last tentacle has gone under.
 function SeaPlacesKrakenBeaten()
+  EndArrivalTalk()
   GameManager.AddMoney(KRAKEN_BOUNTY_MONEY)
   GameManager.ShowMessageArg("str_KRAKEN_BEATEN", tostring(KRAKEN_BOUNTY_MONEY))
   WonHere()
@@ -124,8 +138,9 @@ end
 -- the log names the scene and the line.
 function SeaPlacesArrivalTalk(lines, scene)
   local line, window = 0, nil
+  arrivalTalkEnded = false
   return function()
-    if line > #lines or SpeechManager == nil then return end
+    if arrivalTalkEnded or line > #lines or SpeechManager == nil then return end
     if window ~= nil and SpeechManager.IsSpeechWindowVisible(window) then return end
     line = line + 1
     local l = lines[line]
@@ -142,5 +157,6 @@ function SeaPlacesDrawnApart()
   if SpeechManager == nil then
     return nil
   end
+  EndArrivalTalk()
   return SpeechManager.Talk(BOSUN, PlaceTexts().apart, "", BOSUN_PORTRAIT, APART_LINE_SECONDS, true, true)
 end

@@ -40,7 +40,7 @@ local ARRIVAL_LINES = {
 
 local roped = false
 local toldBeside = false
-local toldDived = false
+local toldLetGo = false
 local hullHitPoints = nil
 local toldStruck = false
 
@@ -77,18 +77,22 @@ end
 
 local function WatchTheWhale()
   local whale = Game.GetEntity("RopedWhale")
-  if whale == nil then
-    if roped and not toldDived then
-      toldDived = true
-      print("Whalers: the whale is free and has dived away")
-    end
-    return
-  end
+  if whale == nil then return end
   if not roped then
     RopeTheWhale()
     return
   end
-  if toldBeside or whaler == nil or Call(whaler, "IsSinking") ~= false then return end
+  if whaler == nil then return end
+  -- The whale lets go of a whaler that sinks (or is gone) and dives away at once,
+  -- while the player still watches the whaler go down.
+  if Call(whaler, "IsSinking") ~= false then
+    if not toldLetGo then
+      toldLetGo = true
+      print("Whalers: the whale lets go of the sinking whaler and dives away")
+    end
+    return
+  end
+  if toldBeside then return end
   local at = Call(whaler, "GetPosition")
   if at ~= nil and GameManager.IsInRange(whale:GetPosition(), at, BESIDE) then
     toldBeside = true

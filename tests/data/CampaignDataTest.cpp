@@ -71,6 +71,7 @@
 #include <sstream>
 #include <map>
 #include <memory>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -1331,6 +1332,63 @@ TEST_F(CampaignScriptTickTest, AWonSeaBattleAndABeatenKrakenPayTheirPrizeAndSayS
   EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Kraken"));
   for (const char* key : {"str_SEA_BATTLE_WON", "str_KRAKEN_BEATEN", "str_WHALERS_WON"})
     EXPECT_TRUE(keys.count(key)) << key;
+}
+
+// One line at a time: a fight's end has the last word. As the whaler sinks or the
+// kraken's last tentacle goes, the bosun's arrival line on the screen goes at once,
+// and his arrival lines still to come are not said; so too as the foe is left
+// behind, before his word on that.
+TEST_F(CampaignScriptTickTest, AFightsEndCutsTheBosunsArrivalLinesShort) {
+  ASSERT_EQ(RunLua("Talked = {} LineVisible = true Skipped = 0 "
+                   "SpeechManager.Talk = function(who, key) Talked[#Talked + 1] = key return 7 end "
+                   "SpeechManager.IsSpeechWindowVisible = function(id) return LineVisible end "
+                   "SpeechManager.SkipSpeak = function() Skipped = Skipped + 1 end"),
+            "");
+  const auto talked = [&] {
+    const std::string all = Eval("table.concat(Talked, ', ')");
+    EXPECT_EQ(RunLua("Talked = {}"), "");
+    return all;
+  };
+  struct Case {
+    const char* what;
+    const char* firstLine;
+    const char* lastWord;  // said as the fight ends; "" when the end is a won line
+    std::function<void()> end;
+  };
+  ShipEntity* ship = nullptr;
+  const Case cases[] = {
+      {"the kraken beaten", "str_KRAKEN_TALK_1", "", [&] { CutEveryTentacle(); }},
+      {"the whaler sunk", "str_WHALERS_TALK_1", "",
+       [&] {
+         auto* whaler = static_cast<ShipEntity*>(Vision::Game.SearchEntity("Whaler"));
+         ASSERT_NE(whaler, nullptr);
+         whaler->Components<ShipBattleComponent>()->StartSinking(1.0f, true);
+       }},
+      {"the whaler left behind", "str_WHALERS_TALK_1", "str_WHALERS_APART",
+       [&] { ship->SetPosition(VisVector_cl(660, 0, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(RunLua("Talked = {} LineVisible = true Skipped = 0"), "");
+    if (std::string(c.firstLine).find("KRAKEN") != std::string::npos) {
+      ASSERT_EQ(RaiseTheKraken(), 4u);
+      ship = static_cast<ShipEntity*>(Vision::Game.SearchEntity("PlayerShip"));
+    } else {
+      ASSERT_TRUE(Vision::LoadWorld("scenes\\whalers\\whalers.vscene"));
+      GameManager::GetInstance()->SetLocation(2);
+      ship = PlayerShip(VisVector_cl(150, 0, 0));
+      Think();
+    }
+    EXPECT_EQ(talked(), c.firstLine);
+    EXPECT_EQ(Eval("Skipped"), "0");
+    c.end();
+    Think();
+    EXPECT_EQ(Eval("Skipped"), "1") << "the line on the screen goes";
+    EXPECT_EQ(talked(), c.lastWord);
+    ASSERT_EQ(RunLua("LineVisible = false"), "");
+    for (int i = 0; i < 3; ++i) Think();
+    EXPECT_EQ(talked(), "") << "no arrival line follows";
+  }
 }
 
 // The first landfall at Saltmarsh: the harbour master says what he gives, in his

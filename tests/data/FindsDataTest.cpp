@@ -32,6 +32,7 @@
 #include "entities/SoldierStats.h"
 #include "entities/TownEntity.h"
 #include "entities/UnitEntityTemplate.h"
+#include "Managers/LocalizationTable.h"
 #include "gui/FrameInGameMessages.h"
 #include "gui/FrameSpeechBubble.h"
 #include "gui/GUIManager.h"
@@ -645,6 +646,44 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
     if (!f.usedUp) {
       EXPECT_TRUE(artifacts->IsArtifactInCooldown(f.id)) << "kept, and cooling down";
     }
+  }
+}
+
+// The harbour master's white flag is raised at sea. Ashore the inventory's Activate
+// does not spend it (nor start its three minutes' wait): a line says why.
+TEST_F(FindsDataTest, TheWhiteFlagIsRaisedAtSeaAndAshoreIsKeptWithAWordWhy) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  ScopedRadarGui gui;
+  ASSERT_TRUE(gui.IsReady());
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  session->SpawnHero(session->GetPlayer(), VisVector_cl(-20, 10, 0));
+  m_world.Frame();
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  artifacts->GiveArtifact(FLAG, -1, -1);
+  ASSERT_NE(session->GetCollectableByName("Flag"), nullptr);
+  const auto told = [] {
+    auto* messages = dynamic_cast<FrameInGameMessages*>(GUIManager::GetInstance()->FindWindowA(WT_INGAME_MESSAGES));
+    const CEGUI::String text = LocalizationTable::GetInstance()->GetText("str_ITEM_FLAG_WRONG_AREA");
+    if (!messages || text == "str_ITEM_FLAG_WRONG_AREA") return false;
+    for (const InGameMessage& m : messages->GetUpperQueue())
+      if (m.text.find(text) != CEGUI::String::npos) return true;
+    return false;
+  };
+
+  ASSERT_TRUE(session->UseCollectableByName("Flag"));
+  EXPECT_FALSE(artifacts->IsActive(FLAG));
+  EXPECT_FALSE(artifacts->IsArtifactInCooldown(FLAG)) << "ready for the sea";
+  EXPECT_NE(session->GetCollectableByName("Flag"), nullptr);
+  EXPECT_TRUE(told());
+
+  for (int location : {0, 2}) {
+    SCOPED_TRACE(location);
+    artifacts->ResetForNewGame();
+    GameManager::GetInstance()->SetLocation(location);
+    ASSERT_TRUE(session->UseCollectableByName("Flag"));
+    EXPECT_TRUE(artifacts->IsActive(FLAG));
+    EXPECT_TRUE(artifacts->IsArtifactInCooldown(FLAG));
+    EXPECT_NE(session->GetCollectableByName("Flag"), nullptr) << "kept";
   }
 }
 

@@ -164,6 +164,67 @@ TEST(CampaignFindsEndToEnd, HeadlessTheWelcomeASeashellACaptainAndTheBlueprintsT
   EXPECT_EQ(Count(log, "GUIManager: frame 39 opened"), 1);
 }
 
+// ---- Ashore: the first click on an opening inventory ---------------------------
+
+// After the heroes' tutorial, I opens the inventory, and the click on the seashell
+// comes 0.3 s later, while the inventory still slides in: it takes the seashell, and
+// nothing of it reaches the land below, where a click on the ground would clear the
+// selection. Activate blows the shell (the white flag, first on the page, is not
+// raised ashore). The inventory closed, a right click on the alchemist's house sends
+// the hero in, whose screen opens (frame 8): he is still selected.
+constexpr Point kAlchemistsHouse{1140, 300};
+constexpr int kToTheAlchemistFrame = 1870;
+constexpr int kAlchemistFrames = 2300;
+// Once the inventory has slid in: its large picture of the item shown.
+constexpr int kItemShotFrame = 1840;
+constexpr Region kItemPicture{712, 198, 900, 386};
+
+std::string FirstClickInput() {
+  return NewGameClicks() + FirstVisit() + Press("I", kInventoryFrame) + Click(kSeashellFrame, kSeashellSlot) +
+         Click(kActivateFrame, kActivate) + Press("I", kInventoryClosedFrame) +
+         RightClick(kToTheAlchemistFrame, kAlchemistsHouse);
+}
+
+void ExpectTheHeroStillSelected(const std::vector<std::string>& log) {
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  const int ashore = Find(log, "Lua: Saltmarsh: ashore, visit 1");
+  ASSERT_GE(ashore, 0);
+  EXPECT_GE(ExpectInOrder(log, ashore,
+                          {"GUIManager: frame 30 opened", "GUIManager: frame 30 closed", "GUIManager: frame 28 opened",
+                           "GUIManager: frame 36 opened", "GUIManager: frame 28 closed", "GUIManager: frame 8 opened"}),
+            0);
+  EXPECT_LT(Find(log, "LandBattleHud: unit button"), 0) << "no portrait was clicked";
+}
+
+TEST(CampaignFindsEndToEnd, HeadlessAshoreTheFirstClickOnTheOpeningInventoryCountsAndTheHeroStaysSelected) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, FirstClickInput(), kAlchemistFrames);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  ExpectTheHeroStillSelected(log);
+}
+
+TEST(CampaignFindsEndToEnd, InAWindowAshoreTheFirstClickOnTheOpeningInventoryTakesTheSeashell) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r =
+      Play(program, FirstClickInput() + Press("F8", kItemShotFrame), kAlchemistFrames, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  ExpectTheHeroStillSelected(log);
+  const std::vector<VImage> shots = ReadShots(program, {"the inventory"});
+  if (HasFailure()) return;
+  // The shell's pink fills the large picture, not the flag's white.
+  constexpr float kShell[3] = {240 / 255.0f, 190 / 255.0f, 170 / 255.0f};
+  constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+  EXPECT_GT(FindColour(shots[0], kShell, kItemPicture, 0.03f).count, 2000);
+  EXPECT_LT(FindColour(shots[0], kWhite, kItemPicture, 0.03f, 200).count, 200);
+}
+
 TEST(CampaignFindsEndToEnd, InAWindowTheWelcomeTheSeashellGlowingOnceSeenAndTheCaptainsPanelAreShown) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(1280, 720);

@@ -418,6 +418,83 @@ Mean MeanColour(const uint8_t* pixels, int width, int channels, int x0, int y0, 
   return m;
 }
 
+// ---- A ship lost after a save -----------------------------------------------------
+
+// A new game saved into slot 1 from the in-game menu; then the player's ship is lost
+// (the console sinks it: on the first world map it is the campaign's entity with the
+// id 4, as "Dump ships" shows). The fall's line shows over the fading game; once the
+// newest save is back, that line has gone and the line that says so shows instead.
+constexpr int kSaveMenuFrame = 700;
+constexpr int kLoseFrame = 900;
+const char kFallen[] = "InGameMessages: \"Your captain has fallen. The tale ends here.\" shows";
+const char kGoesOn[] = "InGameMessages: \"The tale goes on from your last saved game.\" shows";
+
+// The input, and the frame after the console's last key.
+int LoseTheShipAfterASave(std::string& input) {
+  input = NewGameClicks() + std::to_string(kSaveMenuFrame) + " press Escape\n" + Click(kSaveMenuFrame + 60, kMenuSave) +
+          Click(kSaveMenuFrame + 100, kRow[1]) + Click(kSaveMenuFrame + 140, kSaveOrLoad);
+  return Console(input, kLoseFrame, {"Dump ships", "Kill 4"});
+}
+
+// The fall, the load of slot 1 and the new line, in that order; returns the load's line.
+int ExpectTheFallAndTheReload(const std::vector<std::string>& log) {
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  EXPECT_GE(Find(log, "SaveGame(1): "), 0);
+  EXPECT_GE(Find(log, "[0] Ship: PlayerShip : UniqueID: 4"), 0) << "the ship the console sinks";
+  const int loaded = ExpectInOrder(log, Find(log, "> Kill 4"), {kFallen, "LoadSlotIntoNewCampaign(1): ", kGoesOn});
+  EXPECT_EQ(Count(log, kFallen, loaded), 0) << "the fall's line does not come back";
+  return loaded;
+}
+
+TEST(SaveLoadEndToEndShipLost, HeadlessTheLastSaveComesBackWithALineThatSaysSo) {
+  std::string input;
+  LoseTheShipAfterASave(input);
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, input, 1300);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  ExpectTheFallAndTheReload(log);
+}
+
+// In a window: a shot as the game fades (the fall's line), one after the load, when
+// the loading screen has gone: a gold line again in the notices' place, another one.
+TEST(SaveLoadEndToEndShipLost, InAWindowTheFallsLineGivesWayToTheLineOfTheLoad) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  std::string input;
+  const int lost = LoseTheShipAfterASave(input);
+  input += Press("F8", lost + 40) + Press("F8", lost + 260);
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, input, lost + 270, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  const int loaded = ExpectTheFallAndTheReload(log);
+  ASSERT_GE(loaded, 0);
+  ASSERT_GE(Find(log, "Screenshot saved", loaded), 0) << "the second shot comes after the load";
+  const std::vector<VImage> shots = ReadShots(program, {"the fall", "the load"});
+  if (HasFailure()) return;
+  // The notices' gold, dimmed by the fade in the first; the same pixels in both
+  // would be the same text.
+  const scene_play::Region band{0, 90, 1280, 145};
+  int fall = 0, load = 0, differ = 0;
+  for (int y = band.y0; y < band.y1; ++y)
+    for (int x = band.x0; x < band.x1; ++x) {
+      const auto gold = [&](const VImage& shot) {
+        return scene_play::FindColour(shot, kNoticeColour, scene_play::Region{x, y, x + 1, y + 1}, 0.1f, 60).count > 0;
+      };
+      const bool a = gold(shots[0]), b = gold(shots[1]);
+      fall += a;
+      load += b;
+      differ += a != b;
+    }
+  EXPECT_GT(fall, 300) << "the fall's line";
+  EXPECT_GT(load, 300) << "the load's line";
+  EXPECT_GT(differ, std::max(fall, load) / 2) << "another text";
+}
+
 TEST_F(SaveLoadEndToEnd, InAWindowTheSaveWritesItsPreviewAndTheLoadListShowsIt) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   display = std::make_unique<XvfbDisplay>(1280, 720);

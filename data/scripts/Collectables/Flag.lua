@@ -2,8 +2,11 @@
 -- Kept in the inventory under the key "Flag".
 -- Raised, the sea battle's enemies leave the player's ships alone; it can be raised
 -- again after three minutes. Saltmarsh's harbour master gives it for the voyage.
+-- Ashore it has nothing to do: it is not raised there, and the player is told so,
+-- rather than spending it and its three minutes for nothing.
 
 local COOLDOWN = 180.0
+local LOCATION_LAND = 1
 
 function OnCreate(self)
   self:SetKey("Flag")
@@ -18,6 +21,10 @@ function OnCreate(self)
 end
 
 function UseCollectable(self)
+  if GameManager.GetPlayerLocation() == LOCATION_LAND then
+    GameManager.ShowMessage("str_ITEM_FLAG_WRONG_AREA", 0.75, 2.0)
+    return 0
+  end
   ArtifactManager.ActivateArtifact(GameManager.GetCollectableIds().FLAG, 30.0, 1.0, COOLDOWN,
                                    "set:Buttons_01 image:ItemFlag")
   return 0

@@ -54,12 +54,24 @@ TEST_F(LandRadarManagerBlock, AnOldOrDamagedBlockKeepsTheList) {
 // The land radar's masks on the screen border.
 #include "support/GuiTestEnvironment.h"
 
+#include "Managers/BattleManager.h"
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
+#include "entities/Nation.h"
+#include "entities/ShipEntity.h"
+#include "entities/ShipStats.h"
 #include "entities/UnitEntity.h"
 
 #include "engine/Vision.h"
 #include "engine/core/VisRenderContext.h"
+#include "engine/render/VisDrawList.h"
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,6 +138,27 @@ TEST_F(LandRadarManagerTest, AMaskShowsOnTheBorderOnlyWhileItsEntityIsOffScreen)
     EXPECT_NEAR(y, c.y, 0.5f);
   }
 
+  // Well inside the screen but past the camera's far plane, so not drawn: pointed to
+  // from the border the way it lies from the centre, or from the top when it lies
+  // on the centre itself.
+  VisRenderContext_cl::GetMainRenderContext()->SetClipPlanes(5.0f, 200.0f);
+  const struct {
+    VisVector_cl at;
+    float x, y;
+  } far[] = {{VisVector_cl(300, 0, 60), 640.0f, -18.0f}, {VisVector_cl(300, 0, 0), 640.0f, -18.0f}};
+  for (const auto& c : far) {
+    entity->SetPosition(c.at);
+    radar->Update();
+    float x = 0, y = 0;
+    mask->GetPos(x, y);
+    EXPECT_TRUE(mask->IsVisible()) << c.at.z;
+    EXPECT_NEAR(x, c.x, 0.5f);
+    EXPECT_NEAR(y, c.y, 0.5f);
+  }
+  entity->SetPosition(VisVector_cl(150, 0, 30));
+  radar->Update();
+  EXPECT_FALSE(mask->IsVisible()) << "inside the far plane";
+
   radar->Remove(entity);
   EXPECT_EQ(radar->GetNumMarkers(), 0);
   radar->Remove(entity);  // none left: nothing
@@ -152,6 +185,102 @@ TEST_F(LandRadarManagerTest, TownsNeverShowOnLand) {
   radar->Update();
   EXPECT_FALSE(radar->FindMarker(town)->mask->IsVisible());
   EXPECT_TRUE(radar->FindMarker(other)->mask->IsVisible());
+}
+
+// The world map's marked places as the player meets them: the sea camera behind his
+// ship, the sea HUD and the tool bar up, at the smallest screen and at the default
+// one. Wherever a place lies from the ship, its buoy is drawn on the screen, clear
+// of the HUD's panels, or its sign points the way from the border; also just beyond
+// the screen's top edge, some 230 to 300 up the screen, short of the line the signs
+// are placed on (which reaches past the top and left edges).
+TEST(LandRadarSeaPlacesTest, AMarkedPlaceIsDrawnOnTheScreenOrPointedToFromTheBorderAtEveryDistance) {
+  const char* const places[][2] = {
+      {"MarkedSpot_SeaBattle", "gui\\textures\\radar\\MarkedPlaceSeaBattle.png"},
+      {"MarkedSpot_Kraken", "gui\\textures\\radar\\MarkedPlaceKraken.png"},
+      {"MarkedSpot_Queen", "gui\\textures\\radar\\MarkedPlaceQueen.png"},
+      {"MarkedSpot_Whalers", "gui\\textures\\radar\\MarkedPlaceWhalers.png"},
+  };
+  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    GuiTestEnvironment env;
+    env.Start(0.1f, width, height);
+    GUIManager* gui = env.StartGui();
+    RadarManager::GetInstance();
+    GameManager* game = GameManager::GetInstance();
+    game->AddNation(new Nation(0, "None"));
+    game->AddNation(new Nation(1, "Player"));
+    game->SetLocation(0);
+    ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+    auto* ship = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(0, 0, 0)));
+    auto record = std::make_unique<ShipStats>();
+    record->SetPlayerShip(true);
+    ship->SetNation(1);
+    ship->SetStats(record.get());
+    game->GetNation(1)->AddShip(ship);
+    ASSERT_EQ(game->GetPlayerEntity(), ship);
+    gui->ShowFrame(WT_BATTLE_HUD);
+    gui->ShowToolbar();
+    BattleManager::GetInstance()->InitCamera();
+    LandRadarManager* radar = LandRadarManager::GetInstance();
+    std::vector<VisBaseEntity_cl*> buoys;
+    for (const auto& place : places) {
+      buoys.push_back(Vision::Game.SearchEntity(place[0]));
+      ASSERT_NE(buoys.back(), nullptr) << place[0];
+      radar->Add(buoys.back(), place[1]);
+    }
+    ASSERT_EQ(radar->GetNumMarkers(), 4);
+
+    // The ship this far across (+x is left on the screen) and down (+y) from the
+    // kraken's buoy: up to 450 up the screen, finely round the top edge.
+    const VisVector_cl kraken = buoys[1]->GetPosition();
+    int pointed = 0, drawn = 0;
+    for (float across : {-300.0f, 0.0f, 300.0f}) {
+      for (float up = -100.0f; up <= 450.0f; up += 10.0f) {
+        ship->SetPosition(kraken + VisVector_cl(across, up, 0));
+        // The camera eases after the ship: settled within a few frames.
+        for (int i = 0; i < 16; ++i) ASSERT_TRUE(env.RunEngineFrame());
+        std::vector<ScreenRect> panels;
+        gui->CollectHudPanels(panels);
+        for (size_t b = 0; b < buoys.size(); ++b) {
+          const LandRadarMarker* marker = radar->FindMarker(buoys[b]);
+          float x = 0, y = 0;
+          RadarManager::ProjectToScreen(buoys[b]->GetPosition(), x, y);
+          const auto& items = Vision::Renderer.GetDrawList().GetItems();
+          const bool inList = std::any_of(items.begin(), items.end(),
+                                          [&](const VisDrawItem_t& item) { return item.object == buoys[b]; });
+          const bool underPanel = std::any_of(panels.begin(), panels.end(), [&](const ScreenRect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          const bool onScreen = inList && x >= 0 && y >= 0 && x <= width && y <= height && !underPanel;
+          const bool signShown = marker->mask->IsVisible();
+          std::ostringstream where;
+          where << places[b][0] << " with the ship " << across << " across and " << up
+                << " below the kraken's buoy: projected at (" << x << ", " << y << ")";
+          EXPECT_TRUE(onScreen || signShown) << where.str();
+          if (signShown) {
+            // The sign itself lies on the screen.
+            float mx = 0, my = 0, mw = 0, mh = 0;
+            marker->mask->GetPos(mx, my);
+            marker->mask->GetTargetSize(mw, mh);
+            EXPECT_TRUE(mx + mw > 0 && my + mh > 0 && mx < width && my < height) << where.str();
+          }
+          pointed += signShown;
+          drawn += onScreen && !signShown;
+        }
+      }
+    }
+    // Both ways of showing a place were met.
+    EXPECT_GT(pointed, 0);
+    EXPECT_GT(drawn, 0);
+
+    LandRadarManager::CleanInstance();
+    Vision::LoadWorld(nullptr);
+    Vision::Game.RemoveAllEntities();
+    Vision::Game.FreeRemovedEntities();
+    BattleManager::CleanInstance();
+    GameManager::CleanInstance();
+    env.Stop();
+  }
 }
 
 }  // namespace

@@ -64,9 +64,19 @@ TEST_F(SaveGameCampaignTest, ALostCampaignComesBackFromTheNewestSaveOrEndsAtTheT
   ASSERT_EQ(saves->SaveGame(2), 1);
   GameSessionManager::GetInstance()->GetPlayer()->AddMoney(5000);
 
+  // The line of the fall goes with the lost game; the restored one says it is the
+  // last save.
+  gui->ShowMessage("str_GAME_OVER", 5.0f, 2.0f);
+  gui->ShowAdditionalMessage("", 5.0f, 2.0f);
   GameManager::GetInstance()->PlayerDiedLoadSave(0.01f);
   SceneFrame();
   EXPECT_TRUE(log.Contains("LoadSlotIntoNewCampaign(2)"));
+  EXPECT_FALSE(NoticeShown("str_GAME_OVER"));
+  EXPECT_TRUE(NoticeShown("str_LAST_SAVE_LOADED"));
+  const auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+  ASSERT_NE(messages, nullptr);
+  EXPECT_EQ(messages->GetUpperQueue().size(), 1u);
+  EXPECT_TRUE(messages->GetCenterQueue().empty());
   EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), start + 200);
   EXPECT_FALSE(gui->IsWindowVisible(WT_MAIN_MENU));
   EXPECT_TRUE(gui->IsWindowVisible(WT_BATTLE_HUD));

@@ -79,6 +79,9 @@ class FrameInventoryTest : public GuiFrameTest {
     CeguiCompat::GetProperty(w, name, value);
     return value;
   }
+  static std::string Localised(const char* key) {
+    return CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText(key));
+  }
   static std::string Localised(const char* key, int a, int b) {
     return CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText(key, a, b));
   }
@@ -226,6 +229,38 @@ TEST_F(FrameInventoryTest, AnArtifactCoolingDownShowsMinutesAndSecondsOnADisable
   EXPECT_NE(session->GetCollectableByName("Seashell"), nullptr);
   EXPECT_TRUE(use->isDisabled());
   EXPECT_EQ(TextOf(frame, "Window/ButtonUse/Text2/Text"), Localised("str_INVENTORY_COOLDOWN", 1, 0));
+  ExpectNoCeguiFailure();
+}
+
+// The first click after the inventory opens counts: made while the inventory still
+// slides in, where the player knows the item will stand, it takes the item, and the
+// game below does not get it (on land a click on nothing clears the selection).
+TEST_F(FrameInventoryTest, AClickWhileTheInventorySlidesInTakesTheItemWhereItWillStand) {
+  Give("Flag", kArtifact, 1, "str_ITEM_FLAG");
+  Give("Seashell", kArtifact, 1, "str_ITEM_SEASHELL");
+  FrameInventory* frame = Open();
+  ASSERT_NE(frame, nullptr);
+  const CEGUI::Rectf area = W(frame, "Window/Items/Item1")->getUnclippedOuterRect().get();
+  const CEGUI::Vector2f aim = area.getPosition() + CEGUI::Vector2f(area.getWidth(), area.getHeight()) * 0.5f;
+  gui->CloseWindow(WT_INVENTORY, true);
+
+  // Opened again, 0.3 s on: in frames as long as these it has come a quarter of its way.
+  gui->ShowFrame(WT_INVENTORY);
+  frame = dynamic_cast<FrameInventory*>(gui->FindWindowA(WT_INVENTORY));
+  ASSERT_NE(frame, nullptr);
+  for (int i = 0; i < 3; ++i) SceneFrame();
+  ASSERT_FALSE(W(frame, "Window/Items/Item1")->getUnclippedOuterRect().get().isPointInRect(aim)) << "still sliding";
+  EXPECT_EQ(TextOf(frame, "Window/SubHeader"), Localised("str_ITEM_FLAG")) << "the first item shows";
+
+  VSetCursorPos((int)aim.d_x, (int)aim.d_y);
+  CEGUI::System::getSingleton().getDefaultGUIContext().injectMousePosition(aim.d_x, aim.d_y);
+  VInputCallbackDataObject down(&VInputCallbacks::OnMouseButtonDown, 0, 0, 0);
+  VInputCallbacks::OnMouseButtonDown.TriggerCallbacks(&down);
+  EXPECT_TRUE(gui->IsMouseOverGUI()) << "the press is the inventory's, not the game's";
+  VInputCallbackDataObject up(&VInputCallbacks::OnMouseButtonUp, 0, 0, 0);
+  VInputCallbacks::OnMouseButtonUp.TriggerCallbacks(&up);
+  EXPECT_EQ(TextOf(frame, "Window/SubHeader"), Localised("str_ITEM_SEASHELL"));
+  EXPECT_TRUE(W(frame, "Window/Items/Item1")->getUnclippedOuterRect().get().isPointInRect(aim)) << "in its place";
   ExpectNoCeguiFailure();
 }
 

@@ -372,6 +372,8 @@ TEST_F(FrameMainMenuTest, LoadingWithoutTheLoadListStillRunsItsStates) {
   EXPECT_EQ(gui->FindWindowA(WT_MAIN_MENU), menu);
 }
 
+CEGUI::Rectf TextRect(CEGUI::Window* label);
+
 TEST_F(FrameMainMenuTest, TheNoticeOfAFailedLoadShowsInFrontOfTheTitleScreen) {
   // A header alone is refused before anything starts; a missing slot too.
   WriteSave(2, save_test::Header{});
@@ -387,8 +389,10 @@ TEST_F(FrameMainMenuTest, TheNoticeOfAFailedLoadShowsInFrontOfTheTitleScreen) {
     ASSERT_NE(upper, nullptr);
     EXPECT_NE(std::string(upper->getText().c_str()), "") << slot;
     EXPECT_TRUE(messages->GetRootWindow()->isInFront(*menu->GetRootWindow())) << "slot " << slot;
-    // Its line lies clear of the logo, which is not printed over.
-    const CEGUI::Rectf line = upper->getUnclippedOuterRect().get();
+    // Its text lies clear of the logo, which is not printed over (the line's area,
+    // room for a long text wrapped, reaches higher).
+    const CEGUI::Rectf line = TextRect(upper);
+    ASSERT_GT(line.getHeight(), 0.0f);
     const CEGUI::Rectf logo = Widget(menu, "MainMenu/BackGround/Logo")->getUnclippedOuterRect().get();
     EXPECT_TRUE(line.top() >= logo.bottom() || line.bottom() <= logo.top()) << "slot " << slot;
     gui->CloseWindow(WT_MAIN_MENU, true);

@@ -6,6 +6,12 @@
 #include "gui/CeguiCompat.h"
 #include "gui/FrameInGameMessages.h"
 
+#include <CEGUI/falagard/TextComponent.h>
+#include <CEGUI/falagard/WidgetLookManager.h>
+
+#include <string>
+#include <utility>
+
 namespace {
 
 class InGameMessagesTest : public GuiFrameTest {
@@ -148,6 +154,44 @@ TEST_F(InGameMessagesTest, LinesRunIndependentlyAndFreezeWhileHidden) {
   frame->GetRootWindow()->show();
   env.Frame();
   EXPECT_EQ(frame->GetCenterState(), 2);
+}
+
+// A notice wider than the screen wraps onto lines that all stand on the screen, on
+// the smallest screen and on the default one: the fights' wins with their prizes,
+// the longest, and the lines of a fallen captain, on either line of the frame.
+TEST(InGameMessagesLayoutTest, TheLongestNoticesFitTheScreenAtItsSmallestAndDefaultSizes) {
+  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    GuiTestEnvironment env;
+    env.Start(0.125f, width, height);
+    GUIManager* gui = env.StartGui();
+    gui->ShowMessage(CeguiCompat::ToGui(""), 5.0f, 2.0f);
+    auto* frame = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+    ASSERT_NE(frame, nullptr);
+    const CEGUI::Rectf screen(0.0f, 0.0f, (float)width, (float)height);
+    for (const char* key : {"str_WHALERS_WON", "str_SEA_BATTLE_WON", "str_KRAKEN_BEATEN", "str_GAME_OVER",
+                            "str_LAST_SAVE_LOADED"}) {
+      SCOPED_TRACE(key);
+      const CEGUI::String text = LocalizationTable::GetInstance()->GetText(key, std::wstring(L"300"));
+      for (CEGUI::Window* line : {frame->GetUpperLine(), frame->GetCenterLine()}) {
+        frame->ClearMessageData();
+        frame->AddUpperMessage(text, 5.0f, 2.0f);
+        frame->AddCenterMessage(text, 5.0f, 2.0f);
+        env.Frame();
+        ASSERT_NE(line->getText().find(text), CEGUI::String::npos);
+        const CEGUI::WidgetLookFeel& look = CEGUI::WidgetLookManager::getSingleton().getWidgetLook(line->getLookNFeel());
+        const CEGUI::TextComponent& drawn = *look.getImagerySection("label").getTextComponentIterator();
+        const CEGUI::Rectf area = line->getUnclippedOuterRect().get();
+        EXPECT_LE(drawn.getHorizontalTextExtent(*line), area.getWidth());
+        EXPECT_LE(drawn.getVerticalTextExtent(*line), area.getHeight());
+        EXPECT_GE(area.left(), screen.left());
+        EXPECT_GE(area.top(), screen.top());
+        EXPECT_LE(area.right(), screen.right());
+        EXPECT_LE(area.bottom(), screen.bottom());
+      }
+    }
+    env.Stop();
+  }
 }
 
 TEST(InGameMessagesWithoutGuiTest, MessagesNeedTheRootSheet) {
