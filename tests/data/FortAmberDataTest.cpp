@@ -3,13 +3,15 @@
 // hut, whose guards come out towards the fight, and the lock-up broken by blows lets
 // its prisoners out. The fort's and the queen's isle's cameras start inside their
 // bounds, over ground that reaches well beyond them.
-// A storehouse burnt drops its barrels, which the hero, sent at one, carries to the
-// landing at his carrying speed, where its worth is paid.
+// A swordsman sent at a storehouse from anywhere in the fort comes within his blow's
+// range of its wall and strikes. A storehouse burnt drops its barrels, which the hero,
+// sent at one, carries to the landing at his carrying speed, where its worth is paid.
 // The marksmen inside the gate fire their rifles at the player's men who come to
 // the gate, within their reach and sight.
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
+#include "components/InfantryPathComponent.h"
 #include "components/NPCUnitComponent.h"
 #include "components/PrisonComponent.h"
 #include "components/RangedAttackComponent.h"
@@ -24,6 +26,7 @@
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
 
+#include "util/MathTools.h"
 #include "util/Navigation.h"
 #include "support/LandBattleWorld.h"
 
@@ -31,7 +34,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -213,6 +218,47 @@ TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight)
   EXPECT_LE(raider->GetStats()->m_Hitpoints.GetCurrent(), full - 20) << "the shots hit";
   EXPECT_GT(nearest, 3.0f) << "fired from afar, not with the blade";
 }
+
+// A walk ends within its reach of its goal, the spot before a wall, and a blow reaches
+// little farther: from these places inside the fort the walk ends beside the northern
+// storehouse but out of range, where the swordsman must not stand for good.
+struct FortSpot {
+  const char* name;
+  float x, y;
+};
+void PrintTo(const FortSpot& spot, std::ostream* out) { *out << spot.name; }
+
+class FortAmberStorehouseTest : public FortAmberDataTest, public ::testing::WithParamInterface<FortSpot> {};
+
+TEST_P(FortAmberStorehouseTest, ASwordsmanSentAtAStorehouseWalksIntoRangeOfItsWallAndStrikes) {
+  auto* storehouse = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("StorehouseNorth"));
+  ASSERT_NE(storehouse, nullptr);
+  auto* walls = storehouse->Components<DestructableBuildingComponent>();
+  ASSERT_NE(walls, nullptr);
+  // He has walked there from afar, as a player's man comes anywhere: his walks
+  // follow a path.
+  const VisVector_cl spot(GetParam().x, GetParam().y, 0.0f);
+  SoldierEntity* raider = PlayerSwordsman(spot - VisVector_cl(12.0f, 0.0f, 0.0f));
+  Frame();
+  raider->GetParentUnit()->SetTarget(spot, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  for (int frame = 0; frame < 30 * 10 && raider->GetStateType() != STATE_IDLE; ++frame) Frame();
+  ASSERT_EQ(raider->GetStateType(), STATE_IDLE);
+  ASSERT_NE(raider->GetPathComponent(), nullptr);
+  const int full = walls->GetHitPoints();
+
+  raider->GetParentUnit()->SetTarget(storehouse);
+  for (int frame = 0; frame < 30 * 25 && walls->GetHitPoints() == full; ++frame) Frame();
+  EXPECT_LT(walls->GetHitPoints(), full) << "a blow within 25 s";
+  EXPECT_LT(MathTools::DistanceToEntityBoundingBox(raider->GetPosition(), storehouse),
+            raider->GetAttackComponent()->GetRange());
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideTheFort, FortAmberStorehouseTest,
+                         ::testing::Values(FortSpot{"SouthOfIt", 13.2f, 0.9f},
+                                           FortSpot{"ByTheNorthWall", 0.0f, 25.0f},
+                                           FortSpot{"ByTheEastWall", 30.0f, 5.0f},
+                                           FortSpot{"InTheNorthCorner", 10.0f, 28.0f}),
+                         [](const ::testing::TestParamInfo<FortSpot>& info) { return std::string(info.param.name); });
 
 TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryingSpeedAndPaid) {
   // The player's captain, as a new game lands him, inside the fort.
