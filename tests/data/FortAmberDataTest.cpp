@@ -4,8 +4,9 @@
 // its prisoners out. The fort's and the queen's isle's cameras start inside their
 // bounds, over ground that reaches well beyond them.
 // A swordsman sent at a storehouse from anywhere in the fort comes within his blow's
-// range of its wall and strikes. A storehouse burnt drops its barrels, which the hero,
-// sent at one, carries to the landing at his carrying speed, where its worth is paid.
+// range of its wall and strikes. A storehouse burnt drops its barrels, which lie in
+// sight and which the mouse picks through its ruin; the hero, sent at one, carries it
+// to the landing at his carrying speed, where its worth is paid.
 // The marksmen inside the gate fire their rifles at the player's men who come to
 // the gate, within their reach and sight.
 #include "components/CarryComponent.h"
@@ -17,18 +18,25 @@
 #include "components/RangedAttackComponent.h"
 #include "components/SpawnerBaseComponent.h"
 #include "core/ComponentMessages.h"
+#include "core/MouseInputHandler.h"
 #include "core/Player.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/PlayerStats.h"
 #include "entities/FSM/AttackState.h"
 #include "entities/FSM/State_Attack.h"
+#include "entities/FSM/State_Idle.h"
+#include "entities/FSM/State_Walk.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
 
 #include "util/MathTools.h"
 #include "util/Navigation.h"
 #include "support/LandBattleWorld.h"
+
+#include "engine/core/VisCollisionToolkit.h"
+#include "engine/core/VisRenderContext.h"
+#include "engine/render/VisWorldRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +329,86 @@ TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryi
   EXPECT_EQ(player->GetMoney(), money + 50);
   Frame();
   EXPECT_EQ(Vision::Game.SearchEntity("Collectable_dropped_by_ship"), nullptr);
+  rts.SetLandBattle(false);
+  Vision::Camera.Detach();
+}
+
+// What a burnt storehouse drops is a barrel to be seen, a shape of its own that the
+// world pass draws, and the mouse's pick ray finds it where the storehouse stood: the
+// ruin takes no click until the town raises it again. A right click along that ray
+// sends the selected hero to take the barrel on his back.
+TEST_F(FortAmberDataTest, ABurntStorehousesBarrelIsSeenAndARightClickOnItThroughTheRuinSendsTheHero) {
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  ASSERT_NE(session->GetPlayer(), nullptr);
+  session->SpawnHero(session->GetPlayer(), VisVector_cl(4, 10, 0));
+  RtsManager& rts = RtsManager::GlobalManager();
+  rts.Initialize();
+  rts.SetLandBattle(true);
+  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
+  Frame();
+  Player* orders = rts.GetPlayer();
+  ASSERT_NE(orders, nullptr);
+  UnitEntity* hero = orders->GetPlayerCharacter();
+  ASSERT_NE(hero, nullptr);
+  auto* carry = hero->GetSoldierAtIndex(0)->Components<CarryComponent>();
+  ASSERT_NE(carry, nullptr);
+  MouseInputHandler* mouse = GameManager::GetInstance()->GetMouseInputHandler();
+  ASSERT_NE(mouse, nullptr);
+
+  auto* storehouse = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("StorehouseNorth"));
+  ASSERT_NE(storehouse, nullptr);
+  EXPECT_TRUE(mouse->GetTraceEntities().Contains(storehouse));
+  storehouse->SendMsg(201, 5000);
+  ASSERT_FALSE(storehouse->IsAlive());
+  EXPECT_FALSE(mouse->GetTraceEntities().Contains(storehouse)) << "the ruin takes no click";
+  auto* barrel = dynamic_cast<CollectableEntity*>(Vision::Game.SearchEntity("Collectable_dropped_by_ship"));
+  ASSERT_NE(barrel, nullptr);
+  ASSERT_NE(barrel->GetMesh(), nullptr);
+  EXPECT_GT(barrel->GetMesh()->GetIndexCount(), 0) << "a barrel's shape, not a bare box";
+  EXPECT_NEAR(barrel->GetPosition().z + barrel->GetMesh()->GetBoundingBox().m_vMin.z, 0.0f, 0.01f)
+      << "it rests on the ground";
+
+  // Seen as the land camera sees it, from high up in the west, the world pass draws
+  // its triangles.
+  VVideoConfig cfg;
+  cfg.m_iXRes = 1280;
+  cfg.m_iYRes = 720;
+  VVideo::Initialize(cfg);
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisMatrix3x3_cl down;
+  down.SetEulerAngles(0.0f, 55.0f, 0.0f);
+  context->SetCameraPosition(barrel->GetPosition() + VisVector_cl(-35.0f, 0.0f, 50.0f));
+  context->SetCameraRotation(down);
+  VisWorldRenderer_cl::GetInstance().BuildFrame(context);
+  EXPECT_NE(Vision::Renderer.GetDrawList().Find(barrel, VIS_DRAW_MESH), nullptr);
+  context->SetCameraPosition(VisVector_cl(0, 0, 0));
+  context->SetCameraRotation(VisMatrix3x3_cl());
+  Vision::Renderer.GetDrawList().Clear();
+  VVideo::DeInitialize();
+
+  // A pick ray from high over the ruin's far side down to the barrel crosses where the
+  // storehouse stood, and finds the barrel.
+  VisVector_cl across = storehouse->GetPosition() - hero->GetPosition();
+  across.z = 0.0f;
+  across.Normalize();
+  const VisVector_cl start = barrel->GetPosition() + across * 8.0f + VisVector_cl(0.0f, 0.0f, 6.0f);
+  const VisVector_cl end = barrel->GetPosition() + (barrel->GetPosition() - start) * 0.5f;
+  VisTraceLineInfo_t ruin;
+  ASSERT_EQ(Vision::CollisionToolkit.TraceLineEntity(start, end, storehouse, &ruin, 1), 1) << "through the ruin";
+  VisTraceLineInfo_t picked, ground;
+  Vision::CollisionToolkit.TraceLineEntities(start, end, mouse->GetTraceEntities(), &picked);
+  ASSERT_TRUE(picked.detected);
+  EXPECT_EQ(picked.colliderEntity, barrel);
+
+  // The right click with the hero chosen: he walks up and takes it on his back.
+  orders->SetSelected(hero);
+  orders->GiveTarget(picked, ground, false);
+  for (int frame = 0; frame < 30 * 30 && !carry->IsCarrying(); ++frame) Frame();
+  EXPECT_EQ(carry->GetCarryItem(), barrel);
+
+  // Raised again on the town's next visit, it takes clicks again.
+  storehouse->Reborn();
+  EXPECT_TRUE(mouse->GetTraceEntities().Contains(storehouse));
   rts.SetLandBattle(false);
   Vision::Camera.Detach();
 }
