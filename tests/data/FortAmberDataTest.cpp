@@ -156,6 +156,45 @@ TEST_F(FortAmberDataTest, ASentryStruckStrikesBackAndHisBlowsWakeTheDefendersHut
   EXPECT_LT(guard->GetPosition().GetDistance2D(spawner->GetTriggerPosition()), 4.0f);
 }
 
+// The sentry a comrade's cry brought up stands by the foe he came for; struck himself,
+// he fights as the first did.
+TEST_F(FortAmberDataTest, TheSentryCalledUpByHisComradeStrikesBackWhenStruck) {
+  UnitEntity* sentries = LandBattleWorld::FindUnit("Sentries");
+  ASSERT_NE(sentries, nullptr);
+  ASSERT_EQ(sentries->GetNumSoldiers(), 2);
+  SoldierEntity* first = sentries->GetSoldierAtIndex(0);
+  SoldierEntity* second = sentries->GetSoldierAtIndex(1);
+  auto* spawner = Vision::Game.SearchEntity("DefendersHut")->Components<SpawnerBaseComponent>();
+  ASSERT_NE(spawner, nullptr);
+
+  // A raider strikes the first; the second comes up to him.
+  VisVector_cl west = first->GetPosition();
+  west.x -= 1.2f;
+  SoldierEntity* raider = PlayerSwordsman(west);
+  Frame();
+  raider->GetParentUnit()->SetTarget(first);
+  for (int frame = 0; frame < 30 * 10 && second->GetStateMachine()->GetCurrentState() == State_Idle::GetInstance();
+       ++frame)
+    Frame();
+  ASSERT_EQ(second->GetStateMachine()->GetCurrentState(), State_Walk::GetInstance()) << "called up";
+  for (int frame = 0; frame < 30 * 2; ++frame) Frame();
+
+  // Another strikes the second: he fights, no longer standing idle under the blows.
+  VisVector_cl east = second->GetPosition();
+  east.x += 1.2f;
+  SoldierEntity* other = PlayerSwordsman(east);
+  Frame();
+  const int full = second->GetStats()->m_Hitpoints.GetCurrent();
+  other->GetParentUnit()->SetTarget(second);
+  bool struckBack = false;
+  for (int frame = 0; frame < 30 * 10 && !struckBack; ++frame) {
+    Frame();
+    struckBack = second->GetStateMachine()->GetCurrentState() == State_Attack::GetInstance();
+  }
+  EXPECT_LT(second->GetStats()->m_Hitpoints.GetCurrent(), full) << "struck";
+  EXPECT_TRUE(struckBack);
+}
+
 TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
   auto* prison = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("Prison"));
   ASSERT_NE(prison, nullptr);
