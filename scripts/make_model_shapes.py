@@ -172,6 +172,13 @@ if __name__ == "__main__":
     write("models/props/sea_chest/sea_chest.model",
           "A treasure chest floating at sea: its body and a gable lid. Made by scripts/make_model_shapes.py.",
           [("chest", box((-1.6, -1.1, -0.4), (1.6, 1.1, 1)) + gable((-1.6, -1.1, 1), (1.6, 1.1, 1.6)))])
+    # A burnt storehouse's barrel of coins lying on the ground: its body and two
+    # hoops, big enough to be seen and clicked from the land camera.
+    write("models/props/money_barrel/money_barrel.model",
+          "A barrel of coins lying where a burnt storehouse dropped it: its body and two hoops. Made by "
+          "scripts/make_model_shapes.py.",
+          [("barrel", box((-0.5, -0.5, -0.7), (0.5, 0.5, 0.7)) + box((-0.6, -0.6, -0.45), (0.6, 0.6, -0.3)) +
+            box((-0.6, -0.6, 0.3), (0.6, 0.6, 0.45)))])
     write("models/props/message_bottle/message_bottle.model",
           "A message bottle lying in the water: its body and its neck. Made by scripts/make_model_shapes.py.",
           [("glass", box((-0.5, -1.2, -0.3), (0.5, 0.6, 0.7)) + box((-0.25, 0.6, -0.05), (0.25, 1.4, 0.45)))])

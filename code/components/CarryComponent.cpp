@@ -1,10 +1,12 @@
 // The soldier's loot bundle.
 #include "components/CarryComponent.h"
 
+#include "Managers/GameSessionManager.h"
 #include "Managers/SaveGameManager.h"
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "entities/CollectableEntity.h"
+#include "entities/PlayerStats.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -21,6 +23,12 @@ const char kCarryVersion = 2;
 const float kPickUpDistance = 4.0f;
 const char* const kLootModel = "models\\Props\\loot_on_back\\loot_on_back.MODEL";
 const char* const kGlowEffect = "Particles\\loot_glow.xml";
+
+// The campaign player's money; 0 without a campaign.
+int PlayerMoney() {
+  const PlayerStats* player = GameSessionManager::HasInstance() ? GameSessionManager::GetInstance()->GetPlayer() : nullptr;
+  return player ? player->GetMoney() : 0;
+}
 }  // namespace
 
 V_IMPLEMENT_DYNCREATE(CarryComponent, BaseComponent)
@@ -150,7 +158,10 @@ void CarryComponent::EndCarry() {
 void CarryComponent::MoveToCargo() {
   if (!m_pCarriedItem) return;
   CollectableEntity* item = m_pCarriedItem;
+  const int before = PlayerMoney();
   EndCarry();
+  // What the loot paid, as the money shown on the HUD changes.
+  Vision::Error.SystemMessage("CarryComponent: loot delivered at the landing, money %d -> %d", before, PlayerMoney());
   if (!item->IsMarkedRemoved()) item->Remove();
 }
 

@@ -5,6 +5,7 @@
 #include "components/StorageComponentProto.h"
 #include "core/BaseEntity.h"
 #include "core/ComponentMessages.h"
+#include "core/GameManager.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "Managers/AchievementManager.h"
 #include "Managers/SaveGameManager.h"
@@ -172,6 +173,12 @@ void DestructableBuildingComponent::Destroy() {
   }
 
   HideObject(owner);
+  // Nor does the ruin take the mouse's pick ray: a click where it stood reaches what
+  // lies there, such as the loot it drops.
+  if (owner->IsOfType(BaseEntity::GetClassTypeId())) {
+    static_cast<BaseEntity*>(owner)->SetCanTrace(0);
+    if (GameManager::HasInstance()) GameManager::GetInstance()->RemoveTraceEntity(owner);
+  }
   owner->SendMsg(VIS_MSG_USER_UNIT_DIE);
 
   StorageComponentProto* storage = owner->Components<StorageComponentProto>();

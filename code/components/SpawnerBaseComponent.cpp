@@ -301,6 +301,9 @@ void SpawnerBaseComponent::Spawn() {
   destination.w = 1.0f;
   soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE, (INT_PTR)&destination, 0);
   m_pLastSpawned = soldier;
+  const char* key = owner->GetObjectKey();
+  Vision::Error.SystemMessage("SpawnerBaseComponent: %s sends a soldier towards (%.0f, %.0f)", key ? key : "a spawner",
+                              destination.x, destination.y);
 }
 
 // Saved block ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Collectable storage of buildings, ships and soldiers.
 #include "components/StorageComponentProto.h"
 
+#include "core/BaseEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/ShipEntity.h"
 #include "entities/SoldierEntity.h"
@@ -97,6 +98,9 @@ void StorageComponentProto::DropAllCollectables() {
     if (VisBaseEntity_cl* entity = Vision::Game.CreateEntity(*templ)) {
       entity->SetEntityKey(kDroppedKey);
       entity->SetTraceAccuracy(VIS_TRACEACC_OBOX);
+      // Its model comes in at once: the item rests on the ground by its box, and is
+      // seen and clicked from the first frame, not once a stream has brought it.
+      if (entity->IsOfType(BaseEntity::GetClassTypeId())) static_cast<BaseEntity*>(entity)->EnsureMeshLoaded();
       VisVector_cl place = origin;
       if (scatter) {
         place.x += MathTools::GaussianRandom() * kScatter;

@@ -6,6 +6,7 @@
 #include "components/DestructableBuildingComponent.h"
 
 #include "Managers/SaveGameManager.h"
+#include "core/GameManager.h"
 #include "util/ArchiveLimits.h"
 
 #include "engine/base/VArchive.h"
@@ -65,6 +66,11 @@ void BuildingBaseEntity::Reborn() {
   if (auto* destructable = Components<DestructableBuildingComponent>())
     destructable->SetHitPoints(destructable->GetHitPointsMax());
   ShowWithChildren(this);
+  // Its fall took it off the mouse's pick ray; standing again, it is clicked again.
+  if (!CanTrace()) {
+    SetCanTrace(1);
+    if (GameManager::HasInstance()) GameManager::GetInstance()->AddTraceEntity(this);
+  }
 }
 
 void BuildingBaseEntity::MessageFunction(int id, INT_PTR p1, INT_PTR p2) {

@@ -3,35 +3,48 @@
 // hut, whose guards come out towards the fight, and the lock-up broken by blows lets
 // its prisoners out. The fort's and the queen's isle's cameras start inside their
 // bounds, over ground that reaches well beyond them.
-// A storehouse burnt drops its barrels, which the hero, sent at one, carries to the
-// landing at his carrying speed, where its worth is paid.
+// A swordsman sent at a storehouse from anywhere in the fort comes within his blow's
+// range of its wall and strikes. A storehouse burnt drops its barrels, which lie in
+// sight and which the mouse picks through its ruin; the hero, sent at one, carries it
+// to the landing at his carrying speed, where its worth is paid.
 // The marksmen inside the gate fire their rifles at the player's men who come to
 // the gate, within their reach and sight.
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
+#include "components/InfantryPathComponent.h"
 #include "components/NPCUnitComponent.h"
 #include "components/PrisonComponent.h"
 #include "components/RangedAttackComponent.h"
 #include "components/SpawnerBaseComponent.h"
 #include "core/ComponentMessages.h"
+#include "core/MouseInputHandler.h"
 #include "core/Player.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
 #include "entities/PlayerStats.h"
 #include "entities/FSM/AttackState.h"
 #include "entities/FSM/State_Attack.h"
+#include "entities/FSM/State_Idle.h"
+#include "entities/FSM/State_Walk.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntityTemplate.h"
 
+#include "util/MathTools.h"
 #include "util/Navigation.h"
 #include "support/LandBattleWorld.h"
+
+#include "engine/core/VisCollisionToolkit.h"
+#include "engine/core/VisRenderContext.h"
+#include "engine/render/VisWorldRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +156,45 @@ TEST_F(FortAmberDataTest, ASentryStruckStrikesBackAndHisBlowsWakeTheDefendersHut
   EXPECT_LT(guard->GetPosition().GetDistance2D(spawner->GetTriggerPosition()), 4.0f);
 }
 
+// The sentry a comrade's cry brought up stands by the foe he came for; struck himself,
+// he fights as the first did.
+TEST_F(FortAmberDataTest, TheSentryCalledUpByHisComradeStrikesBackWhenStruck) {
+  UnitEntity* sentries = LandBattleWorld::FindUnit("Sentries");
+  ASSERT_NE(sentries, nullptr);
+  ASSERT_EQ(sentries->GetNumSoldiers(), 2);
+  SoldierEntity* first = sentries->GetSoldierAtIndex(0);
+  SoldierEntity* second = sentries->GetSoldierAtIndex(1);
+  auto* spawner = Vision::Game.SearchEntity("DefendersHut")->Components<SpawnerBaseComponent>();
+  ASSERT_NE(spawner, nullptr);
+
+  // A raider strikes the first; the second comes up to him.
+  VisVector_cl west = first->GetPosition();
+  west.x -= 1.2f;
+  SoldierEntity* raider = PlayerSwordsman(west);
+  Frame();
+  raider->GetParentUnit()->SetTarget(first);
+  for (int frame = 0; frame < 30 * 10 && second->GetStateMachine()->GetCurrentState() == State_Idle::GetInstance();
+       ++frame)
+    Frame();
+  ASSERT_EQ(second->GetStateMachine()->GetCurrentState(), State_Walk::GetInstance()) << "called up";
+  for (int frame = 0; frame < 30 * 2; ++frame) Frame();
+
+  // Another strikes the second: he fights, no longer standing idle under the blows.
+  VisVector_cl east = second->GetPosition();
+  east.x += 1.2f;
+  SoldierEntity* other = PlayerSwordsman(east);
+  Frame();
+  const int full = second->GetStats()->m_Hitpoints.GetCurrent();
+  other->GetParentUnit()->SetTarget(second);
+  bool struckBack = false;
+  for (int frame = 0; frame < 30 * 10 && !struckBack; ++frame) {
+    Frame();
+    struckBack = second->GetStateMachine()->GetCurrentState() == State_Attack::GetInstance();
+  }
+  EXPECT_LT(second->GetStats()->m_Hitpoints.GetCurrent(), full) << "struck";
+  EXPECT_TRUE(struckBack);
+}
+
 TEST_F(FortAmberDataTest, TheLockUpBrokenByBlowsLetsItsPrisonersOut) {
   auto* prison = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("Prison"));
   ASSERT_NE(prison, nullptr);
@@ -214,6 +266,47 @@ TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight)
   EXPECT_GT(nearest, 3.0f) << "fired from afar, not with the blade";
 }
 
+// A walk ends within its reach of its goal, the spot before a wall, and a blow reaches
+// little farther: from these places inside the fort the walk ends beside the northern
+// storehouse but out of range, where the swordsman must not stand for good.
+struct FortSpot {
+  const char* name;
+  float x, y;
+};
+void PrintTo(const FortSpot& spot, std::ostream* out) { *out << spot.name; }
+
+class FortAmberStorehouseTest : public FortAmberDataTest, public ::testing::WithParamInterface<FortSpot> {};
+
+TEST_P(FortAmberStorehouseTest, ASwordsmanSentAtAStorehouseWalksIntoRangeOfItsWallAndStrikes) {
+  auto* storehouse = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("StorehouseNorth"));
+  ASSERT_NE(storehouse, nullptr);
+  auto* walls = storehouse->Components<DestructableBuildingComponent>();
+  ASSERT_NE(walls, nullptr);
+  // He has walked there from afar, as a player's man comes anywhere: his walks
+  // follow a path.
+  const VisVector_cl spot(GetParam().x, GetParam().y, 0.0f);
+  SoldierEntity* raider = PlayerSwordsman(spot - VisVector_cl(12.0f, 0.0f, 0.0f));
+  Frame();
+  raider->GetParentUnit()->SetTarget(spot, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  for (int frame = 0; frame < 30 * 10 && raider->GetStateType() != STATE_IDLE; ++frame) Frame();
+  ASSERT_EQ(raider->GetStateType(), STATE_IDLE);
+  ASSERT_NE(raider->GetPathComponent(), nullptr);
+  const int full = walls->GetHitPoints();
+
+  raider->GetParentUnit()->SetTarget(storehouse);
+  for (int frame = 0; frame < 30 * 25 && walls->GetHitPoints() == full; ++frame) Frame();
+  EXPECT_LT(walls->GetHitPoints(), full) << "a blow within 25 s";
+  EXPECT_LT(MathTools::DistanceToEntityBoundingBox(raider->GetPosition(), storehouse),
+            raider->GetAttackComponent()->GetRange());
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideTheFort, FortAmberStorehouseTest,
+                         ::testing::Values(FortSpot{"SouthOfIt", 13.2f, 0.9f},
+                                           FortSpot{"ByTheNorthWall", 0.0f, 25.0f},
+                                           FortSpot{"ByTheEastWall", 30.0f, 5.0f},
+                                           FortSpot{"InTheNorthCorner", 10.0f, 28.0f}),
+                         [](const ::testing::TestParamInfo<FortSpot>& info) { return std::string(info.param.name); });
+
 TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryingSpeedAndPaid) {
   // The player's captain, as a new game lands him, inside the fort.
   GameSessionManager* session = GameSessionManager::GetInstance();
@@ -275,6 +368,86 @@ TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryi
   EXPECT_EQ(player->GetMoney(), money + 50);
   Frame();
   EXPECT_EQ(Vision::Game.SearchEntity("Collectable_dropped_by_ship"), nullptr);
+  rts.SetLandBattle(false);
+  Vision::Camera.Detach();
+}
+
+// What a burnt storehouse drops is a barrel to be seen, a shape of its own that the
+// world pass draws, and the mouse's pick ray finds it where the storehouse stood: the
+// ruin takes no click until the town raises it again. A right click along that ray
+// sends the selected hero to take the barrel on his back.
+TEST_F(FortAmberDataTest, ABurntStorehousesBarrelIsSeenAndARightClickOnItThroughTheRuinSendsTheHero) {
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  ASSERT_NE(session->GetPlayer(), nullptr);
+  session->SpawnHero(session->GetPlayer(), VisVector_cl(4, 10, 0));
+  RtsManager& rts = RtsManager::GlobalManager();
+  rts.Initialize();
+  rts.SetLandBattle(true);
+  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
+  Frame();
+  Player* orders = rts.GetPlayer();
+  ASSERT_NE(orders, nullptr);
+  UnitEntity* hero = orders->GetPlayerCharacter();
+  ASSERT_NE(hero, nullptr);
+  auto* carry = hero->GetSoldierAtIndex(0)->Components<CarryComponent>();
+  ASSERT_NE(carry, nullptr);
+  MouseInputHandler* mouse = GameManager::GetInstance()->GetMouseInputHandler();
+  ASSERT_NE(mouse, nullptr);
+
+  auto* storehouse = dynamic_cast<BuildingBaseEntity*>(Vision::Game.SearchEntity("StorehouseNorth"));
+  ASSERT_NE(storehouse, nullptr);
+  EXPECT_TRUE(mouse->GetTraceEntities().Contains(storehouse));
+  storehouse->SendMsg(201, 5000);
+  ASSERT_FALSE(storehouse->IsAlive());
+  EXPECT_FALSE(mouse->GetTraceEntities().Contains(storehouse)) << "the ruin takes no click";
+  auto* barrel = dynamic_cast<CollectableEntity*>(Vision::Game.SearchEntity("Collectable_dropped_by_ship"));
+  ASSERT_NE(barrel, nullptr);
+  ASSERT_NE(barrel->GetMesh(), nullptr);
+  EXPECT_GT(barrel->GetMesh()->GetIndexCount(), 0) << "a barrel's shape, not a bare box";
+  EXPECT_NEAR(barrel->GetPosition().z + barrel->GetMesh()->GetBoundingBox().m_vMin.z, 0.0f, 0.01f)
+      << "it rests on the ground";
+
+  // Seen as the land camera sees it, from high up in the west, the world pass draws
+  // its triangles.
+  VVideoConfig cfg;
+  cfg.m_iXRes = 1280;
+  cfg.m_iYRes = 720;
+  VVideo::Initialize(cfg);
+  VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  VisMatrix3x3_cl down;
+  down.SetEulerAngles(0.0f, 55.0f, 0.0f);
+  context->SetCameraPosition(barrel->GetPosition() + VisVector_cl(-35.0f, 0.0f, 50.0f));
+  context->SetCameraRotation(down);
+  VisWorldRenderer_cl::GetInstance().BuildFrame(context);
+  EXPECT_NE(Vision::Renderer.GetDrawList().Find(barrel, VIS_DRAW_MESH), nullptr);
+  context->SetCameraPosition(VisVector_cl(0, 0, 0));
+  context->SetCameraRotation(VisMatrix3x3_cl());
+  Vision::Renderer.GetDrawList().Clear();
+  VVideo::DeInitialize();
+
+  // A pick ray from high over the ruin's far side down to the barrel crosses where the
+  // storehouse stood, and finds the barrel.
+  VisVector_cl across = storehouse->GetPosition() - hero->GetPosition();
+  across.z = 0.0f;
+  across.Normalize();
+  const VisVector_cl start = barrel->GetPosition() + across * 8.0f + VisVector_cl(0.0f, 0.0f, 6.0f);
+  const VisVector_cl end = barrel->GetPosition() + (barrel->GetPosition() - start) * 0.5f;
+  VisTraceLineInfo_t ruin;
+  ASSERT_EQ(Vision::CollisionToolkit.TraceLineEntity(start, end, storehouse, &ruin, 1), 1) << "through the ruin";
+  VisTraceLineInfo_t picked, ground;
+  Vision::CollisionToolkit.TraceLineEntities(start, end, mouse->GetTraceEntities(), &picked);
+  ASSERT_TRUE(picked.detected);
+  EXPECT_EQ(picked.colliderEntity, barrel);
+
+  // The right click with the hero chosen: he walks up and takes it on his back.
+  orders->SetSelected(hero);
+  orders->GiveTarget(picked, ground, false);
+  for (int frame = 0; frame < 30 * 30 && !carry->IsCarrying(); ++frame) Frame();
+  EXPECT_EQ(carry->GetCarryItem(), barrel);
+
+  // Raised again on the town's next visit, it takes clicks again.
+  storehouse->Reborn();
+  EXPECT_TRUE(mouse->GetTraceEntities().Contains(storehouse));
   rts.SetLandBattle(false);
   Vision::Camera.Detach();
 }

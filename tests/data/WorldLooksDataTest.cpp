@@ -93,7 +93,7 @@ TEST_F(WorldLooksDataTest, ShapedModelsAreClosedAndFillTheirBox) {
       {"models\\buildings\\tavern.model", true},      {"models\\buildings\\mansion.model", true},
       {"models\\buildings\\alchemist.model", true},   {"models\\buildings\\trading_post.model", true},
       {"models\\buildings\\shipyard.model", false},   {"models\\buildings\\town_houses.model", false},
-      {"models\\props\\wreck\\wreck.model", false},
+      {"models\\props\\wreck\\wreck.model", false},     {"models\\props\\money_barrel\\money_barrel.model", false},
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(c.file);

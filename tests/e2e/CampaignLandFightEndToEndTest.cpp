@@ -7,11 +7,21 @@
 // join the crew that rowed ashore with him. The crew that rowed him ashore, chosen
 // alone by its button on the land HUD, fights too: sent at a sentry, it cuts the
 // sentries down while the hero stands at the landing.
+// In a window, with the crew sent at the marksmen by the gate, the hero, chosen with
+// a click and walked into the fort, burns the northern storehouse on one right click;
+// its barrels lie in sight, a right click on one sends the crew for them, and carried
+// to the landing they pay; then the sentries' blows wake the defenders' hut.
 #include "e2e/NewGame.h"
+#include "e2e/ScenePlay.h"
+#include "engine/render/VImageFile.h"
 #include "support/ScratchProgram.h"
+#include "support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +111,100 @@ TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheCrewAloneSentAtASentryCuts
   ExpectInOrder(log, chosen,
                 {"PlayerStats: 100 experience gained, 100 in all", "SoldierEntity::KillSoldier() Dying.",
                  "PlayerStats: 100 experience gained, 200 in all", "SoldierEntity::KillSoldier() Dying."});
+}
+
+// In the window: the crew's button and the gate's marksmen, then the hero on the
+// quay (a click on him chooses him alone). W pans the camera over the fort; the hero
+// walks in to the middle of it, and from there a right click on the northern
+// storehouse (up on the left) sends him at it; it burns by about frame 4300 and its
+// three barrels roll out around it (he takes the one at his feet himself).
+constexpr Point kMarksman{615, 72};
+constexpr int kCrewAtTheGateFrame = 1775;
+constexpr Point kHeroOnTheQuay{640, 460};
+constexpr int kHeroFrame = 1800;
+constexpr int kPanInFrom = 1810, kPanInTo = 1850;
+constexpr Point kInsideTheFort{640, 330};
+constexpr int kWalkInFrame = 1860;
+constexpr Point kStorehouse{320, 220};
+constexpr int kStorehouseFrame = 2800;
+constexpr int kStandingShotFrame = 2790, kBurntShotFrame = 4410;
+// The crew's button and a right click on a barrel: two sailors take the two left
+// lying. The hero's portrait, S pans back over the quay, and a right click on the
+// landing sends him there with his barrel; the crew follows once it carries.
+constexpr Point kBarrel{260, 222};
+constexpr int kBarrelFrame = 4430;
+constexpr Point kHeroPortrait{80, 620};
+constexpr int kHeroHomeFrame = 4450;
+constexpr int kPanOutFrom = 4460, kPanOutTo = 4500;
+constexpr Point kLanding{640, 650};
+constexpr int kLandingFrame = 4510, kCrewHomeFrame = 5300;
+// Back on the quay, the hero is sent at a sentry: he reaches him by about frame 7450,
+// and the hut hears the blows the sentry strikes back.
+constexpr int kSentryFrame = 7010;
+constexpr int kWindowLastFrame = 8200;
+
+TEST(CampaignLandFightEndToEnd, InAWindowAStorehouseBurnsOnOneClickItsBarrelsAreSeenCarriedAndPaidAndTheHutWakes) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  ScratchProgram program = MakeScratchProgram();
+  std::string input = NewGameClicks() + RightClick(kSailFrame, kTowardsFortAmber) +
+                      Click(kTutorialCloseFrame, kTutorialClose);
+  input += Click(kCrewAtTheGateFrame, kCrewButton) + RightClick(kCrewAtTheGateFrame + 10, kMarksman) +
+           Click(kHeroFrame, kHeroOnTheQuay);
+  input += std::to_string(kPanInFrom) + " key W down\n" + std::to_string(kPanInTo) + " key W up\n";
+  input += RightClick(kWalkInFrame, kInsideTheFort) + Press("F8", kStandingShotFrame) +
+           RightClick(kStorehouseFrame, kStorehouse) + Press("F8", kBurntShotFrame);
+  input += Click(kBarrelFrame - 10, kCrewButton) + RightClick(kBarrelFrame, kBarrel) +
+           Click(kHeroHomeFrame, kHeroPortrait);
+  input += std::to_string(kPanOutFrom) + " key S down\n" + std::to_string(kPanOutTo) + " key S up\n";
+  input += RightClick(kLandingFrame, kLanding) + Click(kCrewHomeFrame - 10, kCrewButton) +
+           RightClick(kCrewHomeFrame, kLanding);
+  input += Click(kSentryFrame - 10, kHeroPortrait) + RightClick(kSentryFrame, kSentry);
+  std::map<std::string, std::string> env = WindowEnv(display.Name());
+  env["ENGINE_LOCAL_TIME"] = kLocalTime;
+  const ScratchProgram::Result r = Play(program, input, kWindowLastFrame, env);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  EXPECT_EQ(Count(log, "Lua error"), 0);
+
+  // Ashore, the crew chosen alone, then the hero; the barrels carried in pay 50 each;
+  // the hut, roused by the sentries' blows, sends its guards towards the fight.
+  const int landed = ExpectInOrder(log, -1, {"GameManager: to town colony_fort_amber", "GameSessionManager::LoadScene() Done."});
+  ASSERT_GE(landed, 0);
+  const int paid = ExpectInOrder(log, landed,
+                                 {"LandBattleHud: unit button 1: unit of type 15 selected",
+                                  "CarryComponent: loot delivered at the landing, money 0 -> 50",
+                                  "CarryComponent: loot delivered at the landing, money 50 -> 100",
+                                  "CarryComponent: loot delivered at the landing, money 100 -> 150"});
+  ASSERT_GE(paid, 0);
+  EXPECT_EQ(Find(log, "SpawnerBaseComponent: DefendersHut sends a soldier"), Find(log, "SpawnerBaseComponent", paid))
+      << "the hut slept until the sentries were struck";
+  EXPECT_GT(Find(log, "SpawnerBaseComponent: DefendersHut sends a soldier", paid), paid);
+
+  // Where the storehouse stood, up on the left: its orange walls before, grey barrels
+  // of its coins (lit, not ruin-dark) after.
+  const char* names[] = {"standing", "burnt"};
+  const std::vector<VImage> shots = ReadShots(program, {std::begin(names), std::end(names)});
+  if (HasFailure()) return;
+  constexpr float kColonial[3] = {0.95f, 0.55f, 0.10f};
+  constexpr float kBarrelGrey[3] = {0.55f, 0.55f, 0.55f};
+  const scene_play::Region yard{200, 120, 520, 320};
+  auto greyBarrels = [&](const VImage& shot) {
+    int count = 0;
+    scene_play::ForEachPixelOf(shot, kBarrelGrey, yard, 0.03f, 60, [&](int x, int y) {
+      const unsigned char* p = &shot.rgba[((size_t)y * shot.width + x) * 4];
+      count += std::max({p[0], p[1], p[2]}) < 200;  // not the glow's white points
+    });
+    return count;
+  };
+  EXPECT_GT(scene_play::FindColour(shots[0], kColonial, yard, 0.06f).count, 5000) << names[0];
+  EXPECT_EQ(greyBarrels(shots[0]), 0) << names[0];
+  EXPECT_LT(scene_play::FindColour(shots[1], kColonial, yard, 0.06f).count, 100) << names[1];
+  EXPECT_GT(greyBarrels(shots[1]), 300) << names[1];
 }
 
 }  // namespace

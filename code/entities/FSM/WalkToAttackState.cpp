@@ -2,6 +2,7 @@
 #include "entities/FSM/WalkToAttackState.h"
 
 #include "components/AttackComponent.h"
+#include "components/DestructableBuildingComponent.h"
 #include "components/InfantryMovementComponent.h"
 #include "components/InfantryPathComponent.h"
 #include "core/ComponentMessages.h"
@@ -13,7 +14,43 @@
 #include "engine/core/VisPath.h"
 #include "engine/core/VisPathNode.h"
 
+#include <algorithm>
+
 WalkToAttackState WalkToAttackState::s_instance;
+
+namespace {
+
+// A building that blows still damage.
+bool IsStandingBuilding(VisBaseEntity_cl* entity) {
+  if (!entity || !entity->IsOfType("BuildingBaseEntity")) return false;
+  const auto* hits = static_cast<const DestructableBuildingComponent*>(
+      entity->GetComponentOfType(DestructableBuildingComponent::GetClassTypeId()));
+  return hits && hits->GetHitPoints() > 0;
+}
+
+// The point of the building's footprint (its scaled, turned model box in x and y)
+// nearest to p, at p's height; p itself when it stands on the footprint or the
+// building has no box.
+VisVector_cl NearestFootprintPoint(const VisVector_cl& p, const VisBaseEntity_cl* building) {
+  VisBoundingBox_cl box;
+  building->GetBoundingBox(box);
+  if (!box.IsValid()) return p;
+  const VisVector_cl& s = building->GetScaling();
+  VisBoundingBox_cl scaled;
+  scaled.ExpandToInclude(VisVector_cl(box.m_vMin.x * s.x, box.m_vMin.y * s.y, 0.0f));
+  scaled.ExpandToInclude(VisVector_cl(box.m_vMax.x * s.x, box.m_vMax.y * s.y, 0.0f));
+  const VisMatrix3x3_cl& r = building->GetRotationMatrix();
+  VisVector_cl local = r.GetTransposed() * (p - building->GetPosition());
+  local.x = std::clamp(local.x, scaled.m_vMin.x, scaled.m_vMax.x);
+  local.y = std::clamp(local.y, scaled.m_vMin.y, scaled.m_vMax.y);
+  local.z = 0.0f;
+  VisVector_cl nearest = building->GetPosition() + r * local;
+  nearest.z = p.z;
+  nearest.w = 1.0f;
+  return nearest;
+}
+
+}  // namespace
 
 // The walk's list first (the base constructor), then its own.
 WalkToAttackState::WalkToAttackState() { AddGoalWalkTransitions(); }
@@ -31,7 +68,39 @@ void WalkToAttackState::Execute(SoldierEntity* soldier, float dt) {
   if (!attack->GetAttackTarget() && !attack->GetAttackTargetUnit())
     soldier->GetStateMachine()->ChangeState(WalkState::GetInstance());
   attack->UpdateTarget();
-  attack->CheckInRange();
+  if (attack->CheckInRange() || !soldier->GetStateMachine()->IsInState(this)) return;
+  WalkOnAtBuilding(soldier, attack->GetAttackTarget());
+}
+
+// A walk ends within its reach of its goal, the spot before the building's wall, and
+// a blow reaches hardly farther: a soldier may stop beside the wall out of range and
+// stand there for good. Once his walk has ended he steps on straight at the nearest
+// wall, to a goal as far behind it as a walk stops short, so that he comes within
+// range on the way.
+void WalkToAttackState::WalkOnAtBuilding(SoldierEntity* soldier, VisBaseEntity_cl* building) {
+  if (!IsStandingBuilding(building)) return;
+  InfantryPathComponent* path = soldier->GetPathComponent();
+  InfantryMovementComponent* movement = soldier->GetMovementComponent();
+  if (!movement || (path && path->IsFollowingPath()) || (!path && movement->IsMoving())) return;
+  const VisVector_cl from = soldier->GetPosition();
+  const VisVector_cl wall = NearestFootprintPoint(from, building);
+  VisVector_cl towards = wall - from;
+  towards.z = 0.0f;
+  const float gap = towards.GetLength();
+  if (gap < 1e-3f) return;
+  towards *= 1.0f / gap;
+  const float reach = path ? path->GetReachDistance() : InfantryMovementComponent::DEFAULT_REACH;
+  VisVector_cl goal = wall + towards * reach;
+  goal.w = 1.0f;
+  if (!path) {
+    movement->SetTarget(goal);
+    return;
+  }
+  // Straight on: the last steps need no way round anything.
+  path->ClearPath();
+  path->AddWaypoint(from, false);
+  path->AddWaypoint(goal, false);
+  path->UpdateOwner();
 }
 
 void WalkToAttackState::MessageFunction(SoldierEntity* soldier, int id, INT_PTR p1, INT_PTR) {

@@ -4,6 +4,7 @@
 #include "entities/FSM/WalkState.h"
 
 class SoldierEntity;
+class VisBaseEntity_cl;
 
 class WalkToAttackState : public WalkState {
  public:
@@ -18,5 +19,8 @@ class WalkToAttackState : public WalkState {
   WalkToAttackState();
 
  private:
+  // Once the walk has ended short of a standing building's range: on straight at it.
+  static void WalkOnAtBuilding(SoldierEntity* soldier, VisBaseEntity_cl* building);
+
   static WalkToAttackState s_instance;
 };

@@ -9,6 +9,10 @@ function OnCreate(self)
   self:SetKey("Money")
   -- A building that burns down with barrels of this type counts them (achievement 12).
   self:SetProperty("m_sType", "Money")
+  -- A barrel of no nation that glows where it lies, to be seen and clicked.
+  self:SetMeshFile("models\\props\\money_barrel\\money_barrel.model")
+  self:SetProperty("m_iNation", 0)
+  self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
 function OnCollect(self, collector)

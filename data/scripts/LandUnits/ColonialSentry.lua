@@ -77,11 +77,17 @@ function OnAttackHit(self, victim, damage)
   victim:ReduceHitPoints(damage, self)
 end
 
--- Struck: the comrades hear of it, and he turns on whoever struck him.
+-- Struck: the comrades hear of it, and he fights: on at his foe when that one is at
+-- hand (one he came up to at a comrade's cry stands there, not yet struck), else at
+-- whoever struck him.
 function OnTakeHit(self, attacker)
   if attacker == nil then return end
   self:AlertUnit(attacker)
-  if target == nil or not Alive(target) then Engage(self, attacker) end
+  if target ~= nil and Alive(target) and InReach(self, target) then
+    Engage(self, target)
+  else
+    Engage(self, attacker)
+  end
 end
 
 function OnFriendUnderAttack(self, attacker)
