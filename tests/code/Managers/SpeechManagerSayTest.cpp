@@ -185,6 +185,22 @@ TEST_F(SpeechSayTest, TheLineBeforeStaysBelowForTheNewLinesTimeAndItsVoiceFadesA
   EXPECT_FALSE(voice->IsPlaying());
 }
 
+// No window to speak in: the line is refused and its voice, already started, is
+// stopped rather than heard without words.
+TEST_F(SpeechSayTest, ALineWithoutASpeechWindowStopsItsVoice) {
+  GUIManager::CleanInstance();
+  VSoundManager& plugin = VSoundManager::GlobalManager();
+  const int before = plugin.GetInstanceCount();
+  EXPECT_EQ(Speech()->Talk("str_WRECK_BOSUN", "str_WRECK_TALK_1", "", "", 1.0f, true, false), -1);
+  VSoundObject* voice = nullptr;
+  for (int i = before; i < plugin.GetInstanceCount(); ++i)
+    if (std::string(plugin.GetInstance(i)->GetResource()->GetFileName()).find("wreck_bosun_1.wav") != std::string::npos)
+      voice = plugin.GetInstance(i);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_FALSE(voice->IsPlaying());
+  EXPECT_EQ(Speech()->GetCurrentLineId(), -1);
+}
+
 TEST_F(SpeechSayTest, ABubbleGoesWithItsShipAndNeverReachesForItAgain) {
   // A game entity: its end is announced on the game's bus and by the engine.
   auto* ship = static_cast<ShipEntity*>(Vision::Game.CreateEntity("ShipEntity", VisVector_cl(40, 0, 0)));

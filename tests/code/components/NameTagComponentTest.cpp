@@ -164,6 +164,36 @@ TEST_F(ShipNameTagTest, AShipLeavingTheScreenKeepsItsTagWhereItWasUntilTheKeyGoe
   EXPECT_FALSE(Shown(tag));
 }
 
+// A ship taken over by the other side keeps the panel it was given: the player's
+// panel stays pinned beside the ship list, the other one floats over its ship and
+// shows the ship's new colours.
+TEST_F(ShipNameTagTest, AShipThatChangesSidesKeepsThePanelItWasGiven) {
+  ShipEntity* prize = MakeShip(2, VisVector_cl(50, 10, 0));
+  ShipEntity* lost = MakeShip(1, VisVector_cl(50, -10, 0), true);
+  NameTagComponent* prizeTag = Tag(prize);
+  NameTagComponent* lostTag = Tag(lost);
+  ASSERT_NE(dynamic_cast<FrameEnemyShipInfo*>(prizeTag->GetPanel()), nullptr);
+  ASSERT_NE(dynamic_cast<FramePlayerShipInfo*>(lostTag->GetPanel()), nullptr);
+
+  prize->SetNation(1);
+  records[0]->SetShipNation(1);
+  records[0]->SetPlayerShip(true);
+  lost->SetNation(2);
+  records[1]->SetShipNation(2);
+  records[1]->SetPlayerShip(false);
+  HoldKey(true);
+  SceneFrame();
+  ASSERT_TRUE(Shown(prizeTag));
+  ASSERT_TRUE(Shown(lostTag));
+  float x = 0, y = 0;
+  Projected(prize->GetPosition(), x, y);
+  EXPECT_EQ(Where(prizeTag), CEGUI::UVector2(CEGUI::UDim(0, x - 32), CEGUI::UDim(0, y - 32)));
+  const CEGUI::String root = prizeTag->GetPanel()->GetRootWindow()->getName();
+  EXPECT_EQ(CeguiCompat::ToUtf8(prizeTag->GetPanel()->GetComponent(root + "/ShipLevel")->getText()), "Player - Level 3");
+  EXPECT_EQ(Where(lostTag), CEGUI::UVector2(CEGUI::UDim(0.5f, 40), CEGUI::UDim(0.5f, -100)));
+  ExpectNoCeguiFailure();
+}
+
 TEST_F(ShipNameTagTest, ThePanelGoesWithItsComponent) {
   ShipEntity* ship = MakeShip(1, VisVector_cl(50, 0, 0), true);
   NameTagComponent* tag = Tag(ship);

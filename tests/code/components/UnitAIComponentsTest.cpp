@@ -7,6 +7,8 @@
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
+#include "entities/Nation.h"
+#include "entities/FSM/AttackState.h"
 #include "entities/FSM/IdleState.h"
 #include "entities/FSM/WalkState.h"
 #include "entities/UnitEntity.h"
@@ -51,10 +53,45 @@ class UnitAIComponentsTest : public SoldierFixture {
       unit->GetSoldierAtIndex(i)->GetStateMachine()->SetCurrentState(
           i < idle ? (State<SoldierEntity>*)IdleState::GetInstance() : WalkState::GetInstance());
   }
+  // Four soldiers of nation 2, at war with the player's nation 1.
+  UnitEntity* Guards() {
+    GameManager* game = GameManager::GetInstance();
+    game->ResetNations();
+    game->AddNation(new Nation(0, "Neutral"));
+    game->AddNation(new Nation(1, "Player"));
+    game->AddNation(new Nation(2, "Colonials"));
+    game->GetNation(1)->AddEnemy(2);
+    game->GetNation(2)->AddEnemy(1);
+    UnitEntity* guards = MakeUnit(4);
+    guards->SetNation(2);
+    for (SoldierEntity* s : guards->GetSoldiers()) s->SetNation(2);
+    return guards;
+  }
+  // A soldier of the player's nation, in a unit of raiders.
+  SoldierEntity* Raider(const VisVector_cl& at) {
+    if (!raiders) {
+      raiders = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", at));
+      raiders->SetNation(1);
+    }
+    SoldierEntity* raider = MakeSoldier(at);
+    raider->SetNation(1);
+    raiders->AddSoldier(raider);
+    return raider;
+  }
+  static std::vector<MessageRecorder*> Record(UnitEntity* unit) {
+    std::vector<MessageRecorder*> logs;
+    for (SoldierEntity* s : unit->GetSoldiers()) {
+      logs.push_back(new MessageRecorder());
+      s->AddComponent(logs.back());
+    }
+    return logs;
+  }
   static VisVector_cl BoxCentre(UnitEntity* unit) {
     const SelectionBox& box = unit->GetUnitTargetBox();
     return (box.GetPoint(0) + box.GetPoint(2)) * 0.5f;
   }
+
+  UnitEntity* raiders = nullptr;
 };
 
 TEST_F(UnitAIComponentsTest, NpcUnitPatrolsItsPathRoundOnlyWhenMoreThanHalfItsSoldiersIdle) {
@@ -104,6 +141,67 @@ TEST_F(UnitAIComponentsTest, NpcUnitWithoutAPathOrSoldiersStaysPut) {
   pathless->Update();
   EXPECT_EQ(pathless->GetCurrentNode(), 0);
   EXPECT_FALSE(unit->GetUnitTargetBox().IsValid());
+}
+
+// A scene path that lost nodes since the unit last moved on: the patrol starts over
+// at its first node instead of waiting for a node that is no longer there.
+TEST_F(UnitAIComponentsTest, NpcUnitWhosePathLostTheNextNodeStartsItOver) {
+  UnitEntity* unit = MakeUnit(2);
+  auto* npc = ComponentSetup::AddNew<NPCUnitComponent>(unit);
+  npc->SetFollowPath(MakePath({{10, 0, 0}, {10, 10, 0}, {0, 10, 0}}));
+  for (int step = 0; step < 2; ++step) {
+    SetIdle(unit, 2);
+    npc->Update();
+  }
+  ASSERT_EQ(npc->GetCurrentNode(), 2);
+
+  const std::vector<VisVector_cl> shorter = {{-10, 0, 0}, {-10, -10, 0}};
+  npc->SetFollowPath(MakePath(shorter));
+  SetIdle(unit, 2);
+  npc->Update();
+  EXPECT_TRUE(BoxCentre(unit).IsEqual(shorter[0], 1e-3f));
+  EXPECT_EQ(npc->GetCurrentNode(), 1);
+}
+
+// Enemies in reach: the unit goes for the nearest one its soldiers see, with or
+// without a path; once they are out of reach it sends nobody again.
+TEST_F(UnitAIComponentsTest, NpcUnitWithoutAPathGoesForTheNearestEnemyInSight) {
+  UnitEntity* guards = Guards();
+  std::vector<MessageRecorder*> logs = Record(guards);
+  auto* npc = ComponentSetup::AddNew<NPCUnitComponent>(guards);
+  npc->SetReactRange(5.0f);
+  SoldierEntity* far = Raider(VisVector_cl(0, 4, 0));
+  SoldierEntity* near = Raider(VisVector_cl(3, 2, 0));
+
+  // Every guard is sent, the first two at the nearest raider (the others at a
+  // raider of his unit).
+  SetIdle(guards, 4);
+  npc->Update();
+  for (MessageRecorder* log : logs) ASSERT_EQ(log->Count(VIS_MSG_USER_UNIT_ATTACK_ORDER), 1);
+  for (int i : {0, 1}) EXPECT_EQ(logs[(size_t)i]->firstParameters.back(), (INT_PTR)&near->GetPosition());
+
+  for (SoldierEntity* s : {far, near}) s->SetPosition(VisVector_cl(100, 100, 0));
+  SetIdle(guards, 4);
+  for (int i = 0; i < 8; ++i) npc->Update();
+  EXPECT_EQ(logs[0]->Count(VIS_MSG_USER_UNIT_ATTACK_ORDER), 1);
+}
+
+// One soldier fighting holds the patrol, however many of the others idle.
+TEST_F(UnitAIComponentsTest, NpcUnitPatrolsOnlyOnceNoneOfItsSoldiersFights) {
+  UnitEntity* guards = Guards();
+  std::vector<MessageRecorder*> logs = Record(guards);
+  auto* npc = ComponentSetup::AddNew<NPCUnitComponent>(guards);
+  npc->SetFollowPath(MakePath({{10, 0, 0}, {10, 10, 0}}));
+  SetIdle(guards, 3);
+  guards->GetSoldierAtIndex(3)->GetStateMachine()->SetCurrentState(AttackState::GetInstance());
+  npc->Update();
+  EXPECT_EQ(npc->GetCurrentNode(), 0);
+  EXPECT_EQ(logs[0]->Count(VIS_MSG_USER_UNIT_MOVE), 0);
+
+  SetIdle(guards, 4);
+  npc->Update();
+  EXPECT_EQ(npc->GetCurrentNode(), 1);
+  EXPECT_EQ(logs[0]->Count(VIS_MSG_USER_UNIT_MOVE), 1);
 }
 
 TEST_F(UnitAIComponentsTest, NpcTextIsShownInYellowAboveTheUnitWhileItsTimerRunsDown) {

@@ -276,6 +276,24 @@ TEST_F(UnitEntityTest, MoveOrderTurnsTheUnitReformsInTwoColumnsAndSendsEverySold
   EXPECT_NEAR(std::fabs(box.GetPoint(1).y - box.GetPoint(0).y), 6.0f, 1e-4f);
 }
 
+// An order on the unit's own spot, also from above or below it, gives no direction
+// to face: the unit keeps the facing it has and its soldiers still get their slots.
+TEST_F(UnitEntityTest, AMoveOrderOnTheUnitsOwnSpotKeepsItsFacing) {
+  UnitEntity* unit = MakeUnit(4, 2, VisVector_cl(0, 0, 0));
+  unit->SetTarget(VisVector_cl(0, 50, 0), VIS_MSG_USER_UNIT_MOVE, 0, false);
+  ASSERT_NEAR(unit->GetOrientation().x, 90.0f, 1e-3f);
+  for (SoldierEntity* s : unit->GetSoldiers()) Probe(s)->ids.clear();
+  const VisVector_cl here = unit->GetPosition();
+  for (const VisVector_cl& spot : {here, here + VisVector_cl(0, 0, 4)}) {
+    unit->SetTarget(spot, VIS_MSG_USER_UNIT_MOVE, 0, false);
+    EXPECT_NEAR(unit->GetOrientation().x, 90.0f, 1e-3f);
+    const SelectionBox& box = unit->GetUnitTargetBox();
+    ExpectNear((box.GetPoint(0) + box.GetPoint(2)) * 0.5f, spot);
+  }
+  for (SoldierEntity* s : unit->GetSoldiers())
+    EXPECT_EQ(Probe(s)->ids, (std::vector<int>{VIS_MSG_USER_UNIT_MOVE, VIS_MSG_USER_UNIT_MOVE}));
+}
+
 TEST_F(UnitEntityTest, AttackOrdersOnUnitsAndSoldiersOfOtherNations) {
   UnitEntity* own = MakeUnit(4, 1, VisVector_cl(0, 0, 0));
   UnitEntity* enemy = MakeUnit(1, 1, VisVector_cl(30, 0, 0));

@@ -18,6 +18,7 @@
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierStats.h"
+#include "entities/UnitEntityTemplate.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameBattleHud.h"
 #include "gui/FrameInGameMessages.h"
@@ -488,6 +489,27 @@ TEST_F(BattleHudTest, AnUpdateWithNothingChangedWritesNothing) {
   EXPECT_EQ(CeguiCompat::ToUtf8(shipButton->getTooltipText()), "by hand");
   ship->SetSpecialCannon(nullptr);
   delete cannon;
+  ExpectNoCeguiFailure();
+}
+
+// A ship icon or a face the image sets lack is not put on the button: it keeps the
+// picture it shows, and no update asks the GUI for the missing one.
+TEST_F(BattleHudTest, APictureTheImageSetsLackLeavesTheButtonAsItWas) {
+  FrameBattleHud* hud = Open();
+  ASSERT_NE(hud, nullptr);
+  env.Frame();
+  CEGUI::Window* shipButton = Widget(hud, "Player/Ship/Button");
+  ASSERT_EQ(Image(shipButton), "ShipIcons_01/SloopNormal");
+  CEGUI::Window* heroButton = Widget(hud, "Player/Hero/Button");
+  UnitEntityTemplate* character = player->GetCharacterTemplate();
+  ASSERT_NE(character, nullptr);
+  const std::string face = Image(heroButton);
+
+  record->SetShipIcon("Raft");
+  character->m_sUnitImage = "Stranger";
+  for (int i = 0; i < 3; ++i) env.Frame();
+  EXPECT_EQ(Image(shipButton), "ShipIcons_01/SloopNormal");
+  EXPECT_EQ(Image(heroButton), face);
   ExpectNoCeguiFailure();
 }
 

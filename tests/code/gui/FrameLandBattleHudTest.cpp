@@ -456,6 +456,34 @@ TEST_F(LandBattleHudTest, TheSkillFiresOnceAndIsRefusedWhileItRunsOrCoolsDown) {
   ExpectNoCeguiFailure();
 }
 
+// A skill the panel did not fire itself (the console's "Activeskill", or a panel
+// that holds the lengths of an earlier, shorter skill) still shows its wait as a
+// full overlay at most, never as a division by nothing or a bar beyond its button.
+TEST_F(LandBattleHudTest, TheSkillWaitShowsAtMostAFullOverlayWhateverLengthsThePanelHolds) {
+  UnitEntity* character = PlayerCharacter("Walker", 100);
+  ASSERT_NE(character, nullptr);
+  SoldierEntity* hero = character->GetSoldierAtIndex(0);
+  ASSERT_NE(hero, nullptr);
+  Refresh();
+  hero->ActivateHeroActiveSkill();
+  for (int i = 0; i < 200 && hero->GetActiveSkillDurationLeft() > 0.0f; ++i) hero->ThinkFunction();
+  ASSERT_LE(hero->GetActiveSkillDurationLeft(), 0.0f);
+  ASSERT_GT(hero->GetActiveSkillCooldownDelta(), 20.0f);
+  auto& panel = const_cast<UnitFrame&>(hud->GetPanel(0));
+  const struct {
+    float coolDownLength, activeDuration;
+  } lengths[] = {{0.0f, 0.0f}, {10.0f, 10.0f}, {20.0f, 10.0f}};
+  for (const auto& c : lengths) {
+    SCOPED_TRACE(testing::Message() << c.coolDownLength << " s with " << c.activeDuration << " s active");
+    panel.m_fSkillCoolDownLength = c.coolDownLength;
+    panel.m_fSkillActiveDuration = c.activeDuration;
+    env.Frame();
+    ASSERT_TRUE(panel.m_pSkillCoolDown->isVisible());
+    EXPECT_EQ(panel.m_pSkillCoolDown->getHeight(), CEGUI::UDim(1.0f, 0.0f));
+  }
+  ExpectNoCeguiFailure();
+}
+
 TEST_F(LandBattleHudTest, RumIsDrunkWithAWomansSoundForJolie) {
   RegisterLuaBindings();
   ArtifactManager::GetInstance();

@@ -764,6 +764,30 @@ TEST_F(ShipYardTest, ASpecialWeaponIsChargedAndAwardedOnlyWhenTheShipTakesIt) {
   EXPECT_EQ(active->GetSpecialWeapons().size(), 1u);
 }
 
+// Every purchase that goes through sounds, also the one that leaves too little
+// for another; a refused one is silent. (The buy sound is the click's file: the
+// purchase is made without a button, so any click is the purchase's.)
+TEST_F(ShipYardTest, EveryCompletedPurchaseSoundsAndARefusedOneDoesNot) {
+  FrameShipYard* yard = Open();
+  ASSERT_NE(yard, nullptr);
+  auto clicks = [] {
+    VSoundManager& sounds = VSoundManager::GlobalManager();
+    int n = 0;
+    for (int i = 0; i < sounds.GetInstanceCount(); ++i)
+      n += std::string(sounds.GetInstance(i)->GetResource()->GetFileName()).find("click.wav") != std::string::npos;
+    return n;
+  };
+  yard->ShowTab(FrameShipYard::TAB_WEAPONS);  // the mine, 400 gold
+  SetMoney(500);
+  yard->StepWeapon(0);
+  const int before = clicks();
+  ASSERT_TRUE(yard->BuyCurrentItem());
+  EXPECT_EQ(player->GetMoney(), 100);
+  EXPECT_EQ(clicks(), before + 1);
+  EXPECT_FALSE(yard->BuyCurrentItem()) << "carried already";
+  EXPECT_EQ(clicks(), before + 1);
+}
+
 TEST_F(ShipYardTest, TheTownsColourSchemeIsBoughtOnceAndRefusedWhenShortOrInUse) {
   AchievementManager* achievements = AchievementManager::GetInstance();
   FrameShipYard* yard = Open();
