@@ -5,7 +5,9 @@
 # in their own tree and runs the suite there (but most of the campaign's windowed
 # runs), where any report (memory error, leak, undefined behaviour) fails its test;
 # then the fuzzers, built in that same tree so that the game is compiled twice, not
-# three times.
+# three times. In the sanitizer tree each test program runs whole, in one process,
+# its tests shuffled: a test that leaves state behind fails another one there. The
+# stage prints its seed; BRINEMARK_TEST_SEED=N runs that order again.
 # A failed stage does not stop the others (only those that need its build are
 # skipped); the end lists each stage's result and time, and the exit status is
 # non-zero when any stage failed or was skipped.
@@ -58,13 +60,16 @@ sanitizer_build() {
   fi
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINEMARK_SANITIZE=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBRINEMARK_FUZZ=ON \
-    -DBRINEMARK_BENCH=OFF -DBRINEMARK_CONFIG_NAME=asan
+    -DBRINEMARK_BENCH=OFF -DBRINEMARK_CONFIG_NAME=asan -DBRINEMARK_TEST_SHARES=1
   cmake --build build-asan
 }
 # The campaign's windowed runs (most with a headless twin that runs here) are left
 # to the release tree: under the sanitizers they are the longest tests by far. The
 # main menu's new game in a window stays, its exit-time leak scan on.
 sanitizer_tests() {
+  local seed="${BRINEMARK_TEST_SEED:-$((RANDOM % 99999 + 1))}"
+  echo "Tests shuffled with seed $seed (again: BRINEMARK_TEST_SEED=$seed bash scripts/test.sh)"
+  export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'EndToEnd\.(InAWindow|TheFleetBattleTakesTheSameCourseTwiceInAWindow)'
 }
 fuzz() { FUZZ_BUILD_DIR=build-asan FUZZ_CONFIGURE=0 bash scripts/fuzz.sh; }

@@ -39,6 +39,17 @@ bool InSight(float x, float y, float w, float h, const std::vector<ScreenRect>& 
 }
 }  // namespace
 
+// The markers point at entities the manager does not own: it hears of each one's
+// end itself, whether or not the sea radar is there to pass it on.
+LandRadarManager::LandRadarManager() { GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this); }
+
+LandRadarManager::~LandRadarManager() { GameManager::Callbacks.OnEntityDestroyed.DeregisterCallback(this); }
+
+void LandRadarManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
+  if (!data || data->m_pSender != &GameManager::Callbacks.OnEntityDestroyed) return;
+  Remove(static_cast<BaseEntityDataObject*>(data)->m_pEntity);
+}
+
 const LandRadarMarker* LandRadarManager::FindMarker(const VisBaseEntity_cl* entity) const {
   for (const LandRadarMarker& marker : m_markers)
     if (marker.entity == entity) return &marker;

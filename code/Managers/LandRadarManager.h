@@ -5,6 +5,7 @@
 
 #include "Managers/RadarManager.h"
 
+#include "engine/base/VCallback.h"
 #include "engine/base/VRefCounter.h"
 #include "engine/base/VisMath.h"
 #include "engine/render/VisScreenMask.h"
@@ -25,12 +26,12 @@ struct LandRadarMarker {
   bool onBorder = false;
 };
 
-class LandRadarManager : public Singleton<LandRadarManager> {
+class LandRadarManager : public Singleton<LandRadarManager>, public IVisCallbackHandler_cl {
  public:
   // Drawn over the scene's other masks.
   static constexpr int MASK_ORDER = 80;
 
-  virtual ~LandRadarManager() = default;
+  ~LandRadarManager() override;
 
   // A new marker with the texture; nothing for a missing entity or name, or an
   // entity marked already (its first texture stays).
@@ -57,9 +58,13 @@ class LandRadarManager : public Singleton<LandRadarManager> {
   // Both directions; the archive's mode decides. A failed block keeps the list.
   bool SerializeX(VArchive& ar);
 
+  // A destroyed entity's marker goes with it, also when the world that held the
+  // entity is unloaded.
+  void OnHandleCallback(IVisCallbackDataObject_cl* data) override;
+
  private:
   friend class Singleton<LandRadarManager>;
-  LandRadarManager() = default;
+  LandRadarManager();
 
   std::vector<LandRadarMarker> m_markers;
   std::vector<int32_t> m_savedList;

@@ -163,7 +163,6 @@ void RadarManager::OnHandleCallback(IVisCallbackDataObject_cl* data) {
       else
         ++it;
     }
-    if (LandRadarManager::HasInstance()) LandRadarManager::GetInstance()->Remove(gone);
   }
 }
 

@@ -69,6 +69,8 @@ class LandBattleWorld {
     m_physics.reset();
     vPhysXModule::SetInstance(nullptr);
     Vision::Timer.SetFixedTimeStep(0.0f);
+    // The scene's load capped the frame time.
+    Vision::Timer.SetMaxTimeDifference(0.0f);
     MathTools::SetGaussianRandomState(0);
     Vision::GetScriptManager()->Reset();
     Vision::File.RemoveAllDataDirectories();

@@ -1,6 +1,7 @@
 // Test entry: fatal engine errors fail the test instead of ending the program.
 // Every test program runs in the program folder, as ctest starts it, so that a
 // direct run from elsewhere finds the data and leaves its logs there too.
+#include "engine/Vision.h"
 #include "engine/base/VSanitizer.h"
 #include "engine/base/VisError.h"
 #include "support/XvfbDisplay.h"
@@ -13,6 +14,26 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
+
+namespace {
+
+// Each test starts with the run's documents folder empty: a player file one test
+// wrote (achievements, settings, saves) must not reach the next test of the process.
+class FreshDocuments : public ::testing::EmptyTestEventListener {
+ public:
+  explicit FreshDocuments(std::filesystem::path dir) : m_dir(std::move(dir)) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir, ec)) std::filesystem::remove_all(entry, ec);
+    Vision::File.ClearCache();
+  }
+
+ private:
+  std::filesystem::path m_dir;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -26,6 +47,7 @@ int main(int argc, char** argv) {
     documents = std::filesystem::temp_directory_path(ec) / ("brinemark_test_documents_" + std::to_string(getpid()));
     std::filesystem::create_directories(documents, ec);
     setenv("ENGINE_DOCUMENTS_DIR", documents.c_str(), 1);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDocuments(documents));
   }
   int result = RUN_ALL_TESTS();
   if (!documents.empty()) std::filesystem::remove_all(documents, ec);

@@ -87,6 +87,10 @@ class LandRadarManagerTest : public ::testing::Test {
     context->SetFOV(90.0f, 0.0f);
     RtsManager::GlobalManager().OneTimeInit();
     GameManager::GetInstance()->SetLocation(1);
+    NewHero();
+  }
+  // The radar places nothing without a player entity.
+  static void NewHero() {
     auto* hero = new UnitEntity();
     hero->SetEntityKey("PlayerCharacter");
     hero->SetNation(RtsManager::GlobalManager().GetPlayerNation());
@@ -281,6 +285,33 @@ TEST(LandRadarSeaPlacesTest, AMarkedPlaceIsDrawnOnTheScreenOrPointedToFromTheBor
     GameManager::CleanInstance();
     env.Stop();
   }
+}
+
+// No sea radar is there to pass the news on: the land radar hears of each end
+// itself, of an engine entity and of a game entity alike, and an unloaded world
+// takes its entities' markers along before the next update could read them.
+TEST_F(LandRadarManagerTest, AMarkerGoesWithItsEntityAndWithTheWorldThatHeldIt) {
+  ASSERT_FALSE(RadarManager::HasInstance());
+  const VisVector_cl offScreen(100, -1000, 0);
+  VisBaseEntity_cl* kept = Vision::Game.CreateEntity("VisBaseEntity_cl", offScreen);
+  VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", offScreen);
+  VisBaseEntity_cl* game = Vision::Game.CreateEntity("BaseEntity", offScreen);
+  ASSERT_NE(game, nullptr);
+  for (VisBaseEntity_cl* e : {kept, plain, game}) radar->Add(e, kMarker);
+  ASSERT_EQ(radar->GetNumMarkers(), 3);
+
+  plain->Remove();
+  game->Remove();
+  Vision::Game.FreeRemovedEntities();
+  ASSERT_EQ(radar->GetNumMarkers(), 1);
+  EXPECT_EQ(radar->GetMarker(0)->entity, kept);
+  radar->Update();
+  EXPECT_TRUE(radar->GetMarker(0)->mask->IsVisible());
+
+  Vision::World.UnloadWorld();
+  EXPECT_EQ(radar->GetNumMarkers(), 0);
+  NewHero();
+  radar->Update();
 }
 
 }  // namespace

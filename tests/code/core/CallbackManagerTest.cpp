@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace {
 class Recorder : public IVisCallbackHandler_cl {
  public:
@@ -27,6 +31,9 @@ TEST(CallbackManagerTest, EachEventReachesOnlyItsHandlersInRegistrationOrder) {
   CallbackManager& bus = GameManager::Callbacks;
   VCallback* members[] = {&bus.OnUnitRemoved,     &bus.OnUnitCreated,   &bus.OnEntityCreated, &bus.OnEntityDestroyed,
                           &bus.OnBeginMouseTrace, &bus.OnEndMouseTrace, &bus.OnPreFrame,      &bus.OnPostFrame};
+  // Game objects an earlier test left alive may listen too: only this test's handlers count.
+  std::vector<int> before;
+  for (VCallback* m : members) before.push_back(m->GetCallbackCount());
   std::vector<std::string> log;
   Recorder first("first", &log), second("second", &log), other("other", &log);
   bus.OnEntityDestroyed.RegisterCallback(&first);
@@ -51,6 +58,6 @@ TEST(CallbackManagerTest, EachEventReachesOnlyItsHandlersInRegistrationOrder) {
 
   bus.OnEntityDestroyed.DeregisterCallback(&second);
   for (VCallback* m : members) m->DeregisterCallback(&other);
-  for (VCallback* m : members) EXPECT_EQ(m->GetCallbackCount(), 0);
+  for (size_t i = 0; i < std::size(members); ++i) EXPECT_EQ(members[i]->GetCallbackCount(), before[i]);
 }
 }  // namespace

@@ -108,7 +108,9 @@ class MouseInputHandlerClickTest : public ::testing::Test {
     // Sounds of earlier tests would count as played here.
     VSoundManager::GlobalManager().SetInitialized(false);
     VSoundManager::GlobalManager().SetInitialized(true);
-    // One file per acknowledgement, for every unit type.
+    // One file per acknowledgement, for every unit type, and no other: once an
+    // earlier test has registered the script tables, the game script defines its own.
+    SoundManager::CleanInstance();
     for (int type = 0; type < UNIT_TYPE_COUNT; ++type)
       for (const auto& [sound, file] : kSoundFiles) SoundManager::GetInstance()->AddSound((UnitType)type, sound, file, true);
     Vision::Key.Reset();

@@ -45,6 +45,10 @@ class TideworkPluginTest : public ::testing::Test {
     documents = pattern;
     docsEnv = std::make_unique<ScopedEnv>("ENGINE_DOCUMENTS_DIR", documents.c_str());
     plugin = GetEnginePlugin_Tidework();
+    // As at a program's start: no manager an earlier test left, whose engine handler
+    // the stop would take along (the stop runs twice safely).
+    plugin->OnPluginStop();
+    engineDeInitHandlers = Vision::Callbacks.OnEngineDeInit.GetCallbackCount();
   }
   void TearDown() override {
     plugin->OnPluginStop();

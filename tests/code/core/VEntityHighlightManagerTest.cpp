@@ -35,6 +35,8 @@ class HighlightTest : public ::testing::Test {
     Vision::Renderer.GetDrawList().Clear();
     Vision::File.RemoveAllDataDirectories();
     std::filesystem::remove_all(m_dir);
+    // A raised scene-loaded event also reached the game manager, which caps the frame time.
+    Vision::Timer.SetMaxTimeDifference(0.0f);
   }
   static VisBaseEntity_cl* Make() { return Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0)); }
   static void RenderHook(unsigned stage = VRH_PRE_SCREENMASKS) {

@@ -52,6 +52,9 @@ class GLDeviceTest : public ::testing::Test {
     Vision::SetApplication(&app);
   }
   void TearDown() override {
+    // The display outlives the test: a pointer left inside the next test's window
+    // would reach it as the window's first mouse event.
+    if (m_pointerKept && VGLDevice::GetInstance().IsOpen()) SDL_WarpMouseGlobal(m_pointer.first, m_pointer.second);
     app.DeInitEngine();
     Vision::HardwareCursor.Reset();
     for (const std::string& f : written) fs::remove(f);
@@ -60,7 +63,10 @@ class GLDeviceTest : public ::testing::Test {
     ScopedEnv display("DISPLAY", s_display->Name().c_str());
     ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ScopedEnv video("ENGINE_VIDEO", "gl");
-    return app.InitEngine();
+    if (!app.InitEngine()) return false;
+    SDL_GetGlobalMouseState(&m_pointer.first, &m_pointer.second);
+    m_pointerKept = true;
+    return true;
   }
   // One frame whose top-left quarter is red and the rest cleared.
   void DrawFrame() {
@@ -77,6 +83,8 @@ class GLDeviceTest : public ::testing::Test {
   static std::unique_ptr<XvfbDisplay> s_display;
   VisionApp_cl app;
   std::vector<std::string> written;
+  std::pair<int, int> m_pointer;
+  bool m_pointerKept = false;
 };
 std::unique_ptr<XvfbDisplay> GLDeviceTest::s_display;
 

@@ -151,6 +151,8 @@ TEST(ScreenMaskTest, AWindowDrawsAMaskOfAPictureFileItReadsOnce) {
     EXPECT_EQ(missing->GetGLHandle(), 0u);
   }
   app.DeInitEngine();
+  // The manager would keep naming files of the scratch folder after it is gone.
+  Vision::TextureManager.PurgeUnused();
 }
 
 }  // namespace
