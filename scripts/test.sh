@@ -7,7 +7,7 @@
 # then the fuzzers, built in that same tree so that the game is compiled twice, not
 # three times. In the sanitizer tree each test program runs whole, in one process,
 # its tests shuffled: a test that leaves state behind fails another one there. The
-# stage prints its seed; BRINEMARK_TEST_SEED=N runs that order again.
+# stage prints its seed; BRINEMARK_TEST_SEED=N runs that order again, =random another.
 # A failed stage does not stop the others (only those that need its build are
 # skipped); the end lists each stage's result and time, and the exit status is
 # non-zero when any stage failed or was skipped.
@@ -67,7 +67,10 @@ sanitizer_build() {
 # to the release tree: under the sanitizers they are the longest tests by far. The
 # main menu's new game in a window stays, its exit-time leak scan on.
 sanitizer_tests() {
-  local seed="${BRINEMARK_TEST_SEED:-$((RANDOM % 99999 + 1))}"
+  # A fixed order by default, so that a run can be repeated; BRINEMARK_TEST_SEED=random
+  # draws a new one.
+  local seed="${BRINEMARK_TEST_SEED:-7}"
+  [ "$seed" = random ] && seed=$((RANDOM % 99999 + 1))
   echo "Tests shuffled with seed $seed (again: BRINEMARK_TEST_SEED=$seed bash scripts/test.sh)"
   export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed"
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -E 'EndToEnd\.(InAWindow|TheFleetBattleTakesTheSameCourseTwiceInAWindow)'
