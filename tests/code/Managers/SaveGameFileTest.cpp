@@ -820,10 +820,54 @@ int CountIn(const SaveGameCampaignTest::Bytes& file, const SaveGameCampaignTest:
   return n;
 }
 
+// The file with one part in the place of another (the first time it stands there).
+SaveGameCampaignTest::Bytes Replace(const SaveGameCampaignTest::Bytes& file, const SaveGameCampaignTest::Bytes& part,
+                                    const SaveGameCampaignTest::Bytes& with) {
+  const size_t at = Find(file, part);
+  if (at == std::string::npos) return file;
+  SaveGameCampaignTest::Bytes out(file.begin(), file.begin() + (std::ptrdiff_t)at);
+  out.insert(out.end(), with.begin(), with.end());
+  out.insert(out.end(), file.begin() + (std::ptrdiff_t)(at + part.size()), file.end());
+  return out;
+}
+
 SaveGameCampaignTest::Bytes SetF32(SaveGameCampaignTest::Bytes b, size_t at, float value) {
   uint32_t u = 0;
   memcpy(&u, &value, 4);
   return SetI32(std::move(b), at, (int32_t)u);
+}
+
+// A save's won places name the campaign's marked places only. Another name (the
+// camera the save itself brings back, the wreck, an island) fails the load as other
+// damage does, and takes nothing from the world: the game that ran goes on.
+TEST_F(BadSaveTest, AWonPlaceThatIsNoMarkedPlaceFailsTheLoadAndTakesNothingFromTheWorld) {
+  GameSessionManager::GetInstance()->SetPlaceBeaten("MarkedSpot_Kraken");
+  ASSERT_EQ(saves->SaveGame(3), 1);
+  good = ReadFile(SlotFile(3));
+  const Bytes won = ArchiveString("MarkedSpot_Kraken");
+  ASSERT_EQ(CountIn(good, won), 1);
+  MoveOn();
+  const Bytes before = saves->WriteSaveGameBytes();
+  for (const char* name : {"CameraEntity", "OldWreck", "Island_Saltmarsh", "Island_Siren"}) {
+    SCOPED_TRACE(name);
+    WriteFile(SlotFile(5), Replace(good, won, ArchiveString(name)));
+    log.Clear();
+    if (auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES))) notices->ClearMessageData();
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+    EXPECT_TRUE(log.Contains("names a won place that is no marked place"));
+    EXPECT_TRUE(NoticeShown("str_LOAD_GAME_FAILED"));
+    EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes()));
+    Vision::Game.FreeRemovedEntities();
+    EXPECT_NE(FindByKey(name), nullptr);
+    EXPECT_NE(FindByKey("MarkedSpot_Queen"), nullptr);
+  }
+  // The slot as saved loads: the kraken's place is won and its buoy gone, the rest stands.
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Kraken"));
+  EXPECT_EQ(FindByKey("MarkedSpot_Kraken"), nullptr);
+  for (const char* key : {"CameraEntity", "OldWreck", "Island_Saltmarsh", "Island_Siren", "MarkedSpot_Queen"})
+    EXPECT_NE(FindByKey(key), nullptr) << key;
 }
 
 // Numbers a save holds that are no number, or places beyond the world, fail the
