@@ -720,6 +720,12 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
     for (int i = 0; i < count; ++i) {
       collectables.emplace_back(new CollectableEntityTemplate(), [](CollectableEntityTemplate* c) { c->DisposeObject(); });
       if (!collectables.back()->SerializeX(ar)) return block.Fail();
+      // An entry stands for one item at least: one of none (or fewer) is no item.
+      if (collectables.back()->m_iCount < 1) {
+        Vision::Error.Warning("GameSessionManager: the saved item \"%s\" has the count %d; it is left out",
+                              collectables.back()->m_sKey.AsChar(), collectables.back()->m_iCount);
+        collectables.pop_back();
+      }
     }
     if (!ArchiveLimits::ReadCount(ar, count, kMinBlock)) return block.Fail();
     for (int i = 0; i < count; ++i)

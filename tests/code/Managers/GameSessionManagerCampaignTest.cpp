@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -823,6 +824,31 @@ TEST_F(GameSessionBlockTest, ReadingAWonPlaceRemovesOnlyItsBuoy) {
   EXPECT_FALSE(hull->IsMarkedRemoved());
   EXPECT_FALSE(camera->IsMarkedRemoved());
   EXPECT_FALSE(fromFile->IsMarkedRemoved());
+}
+
+// An inventory entry read with a count below 1 holds no item: it is left out, with a
+// warning each; the others come back as saved.
+TEST_F(GameSessionBlockTest, ItemsReadWithACountBelowOneAreLeftOut) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  for (const auto& [key, count] : std::vector<std::pair<const char*, int>>{{"Flag", INT_MIN}, {"Tar", 0}, {"Shell", 1}}) {
+    auto* item = new CollectableEntityTemplate();
+    item->m_sKey = key;
+    item->m_iCount = count;
+    session->AddCollectable(item);
+  }
+  const Bytes saved = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+  LogCapture log;
+  bool read = false;
+  ASSERT_TRUE(LoadBytes(saved, [&](VArchive& ar) { read = session->SerializeX(ar); }));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(session->GetCollectableByName("Flag"), nullptr);
+  EXPECT_EQ(session->GetCollectableByName("Tar"), nullptr);
+  EXPECT_EQ(session->GetPlayerCollectableCountByName("Shell"), 1);
+  EXPECT_EQ(session->GetPlayerCollectableCountByName("Rum"), 2);
+  EXPECT_EQ(session->GetPlayerCollectableCount(), 2);
+  EXPECT_EQ(log.Matching("GameSessionManager: the saved item").size(), 2u);
+  EXPECT_TRUE(log.Contains("the saved item \"Flag\" has the count -2147483648; it is left out"));
 }
 
 // A save from before the beaten places knows none; a new campaign forgets them; a
