@@ -20,11 +20,13 @@
 #include "gui/GUIManager.h"
 #include "util/Amounts.h"
 
+#include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
 #include "engine/core/VScriptManager.h"
 #include "engine/core/VisGame.h"
 
 #include <algorithm>
+#include <iterator>
 
 GameSessionManager::GameSessionManager() {
   LoadLevelTable();
@@ -221,19 +223,33 @@ std::vector<VisVector_cl> GameSessionManager::GetCollectedEyepatches(TownEntity*
   return positions;
 }
 
+bool GameSessionManager::IsMarkedPlace(const VString& place) {
+  static const char* const kMarkedPlaces[] = {"MarkedSpot_SeaBattle", "MarkedSpot_Kraken", "MarkedSpot_Queen",
+                                              "MarkedSpot_Whalers"};
+  return std::any_of(std::begin(kMarkedPlaces), std::end(kMarkedPlaces),
+                     [&](const char* name) { return place == name; });
+}
+
 void GameSessionManager::SetPlaceBeaten(const VString& place) {
-  if (!place.IsEmpty() && !IsPlaceBeaten(place)) m_beatenPlaces.push_back(place);
+  if (!IsMarkedPlace(place)) {
+    Vision::Error.Warning("GameSessionManager: \"%s\" is no marked place; it is not kept as won", place.AsChar());
+    return;
+  }
+  if (!IsPlaceBeaten(place)) m_beatenPlaces.push_back(place);
 }
 
 bool GameSessionManager::IsPlaceBeaten(const VString& place) const {
   return std::find(m_beatenPlaces.begin(), m_beatenPlaces.end(), place) != m_beatenPlaces.end();
 }
 
-void GameSessionManager::RemoveBeatenPlaceMarkers() {
-  // Only a plain scene mark (a buoy), never a game entity, whatever a save names.
-  for (const VString& place : m_beatenPlaces) {
-    VisBaseEntity_cl* marker = Vision::Game.SearchEntity(place.AsChar());
-    if (marker && !marker->IsMarkedRemoved() && !marker->IsOfType(BaseEntity::GetClassTypeId())) marker->Remove();
+void GameSessionManager::RemoveBeatenPlaceMarkers(const VArchive& readFrom) {
+  const std::vector<VTypedObject*>& made = readFrom.GetLoadedObjects();
+  for (VisBaseEntity_cl* entity : Vision::Game.GetEntities()) {
+    // Only a plain scene mark (a buoy): never a game entity or a camera.
+    if (!entity || entity->IsMarkedRemoved() || entity->GetTypeId() != VisBaseEntity_cl::GetClassTypeId()) continue;
+    if (!IsPlaceBeaten(entity->GetEntityKey())) continue;
+    if (std::find(made.begin(), made.end(), static_cast<VTypedObject*>(entity)) != made.end()) continue;
+    entity->Remove();
   }
 }
 

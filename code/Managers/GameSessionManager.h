@@ -178,13 +178,18 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   void AddEyepatchTown(TownEntity* town, const VisVector_cl& position);
   std::vector<VisVector_cl> GetCollectedEyepatches(TownEntity* town) const;
 
-  // The sea's marked places whose fight is won, by their names: kept with the
-  // campaign, so that a won fight neither comes back nor pays again.
+  // The campaign's marked places on the world map, by the keys of their buoys
+  // ("MarkedSpot_SeaBattle", "_Kraken", "_Queen", "_Whalers").
+  static bool IsMarkedPlace(const VString& place);
+  // The marked places whose fight is won: kept with the campaign, so that a won
+  // fight neither comes back nor pays again. Any other name is refused with a
+  // warning (a save holding one would not load).
   void SetPlaceBeaten(const VString& place);
   bool IsPlaceBeaten(const VString& place) const;
-  // A won place's mark on the world map (its buoy, keyed by the place's name) goes
-  // as a saved campaign is read into the world.
-  void RemoveBeatenPlaceMarkers();
+  // A won place's mark on the world map (its buoy, a plain scene entity keyed by
+  // the place's name) goes as a saved campaign is read into the world; nothing the
+  // archive being read has made goes, since the reader still walks its objects.
+  void RemoveBeatenPlaceMarkers(const VArchive& readFrom);
 
  private:
   friend class Singleton<GameSessionManager>;

@@ -49,7 +49,7 @@ namespace {
 
 // The newest form of the save block.
 const char kBlockVersion = 6;
-// The sea's marked places a save may name as beaten, and the length of a name.
+// The won places a save may name (each a marked place), and the length of a name.
 const int kMaxBeatenPlaces = 64;
 const int kMaxPlaceName = 256;
 // Heroes besides the player.
@@ -720,6 +720,12 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
     for (int i = 0; i < count; ++i) {
       collectables.emplace_back(new CollectableEntityTemplate(), [](CollectableEntityTemplate* c) { c->DisposeObject(); });
       if (!collectables.back()->SerializeX(ar)) return block.Fail();
+      // An entry stands for one item at least: one of none (or fewer) is no item.
+      if (collectables.back()->m_iCount < 1) {
+        Vision::Error.Warning("GameSessionManager: the saved item \"%s\" has the count %d; it is left out",
+                              collectables.back()->m_sKey.AsChar(), collectables.back()->m_iCount);
+        collectables.pop_back();
+      }
     }
     if (!ArchiveLimits::ReadCount(ar, count, kMinBlock)) return block.Fail();
     for (int i = 0; i < count; ++i)
@@ -751,8 +757,12 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
   std::vector<VString> beatenPlaces;
   if (block.Has(6)) {
     if (!ArchiveLimits::ReadCount(ar, count, 4, kMaxBeatenPlaces)) return block.Fail();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
       if (!ArchiveLimits::ReadString(ar, beatenPlaces.emplace_back(), kMaxPlaceName)) return block.Fail();
+      // Only a marked place's buoy may go from the world as the block is read: any
+      // other name would take away a scene entity, or one this archive has just made.
+      if (!IsMarkedPlace(beatenPlaces.back())) return block.Fail("names a won place that is no marked place");
+    }
   }
   if (!block.End()) return false;
 
@@ -769,7 +779,7 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
   m_sLastLoadedScene = scene;
   m_eyepatches = std::move(eyepatches);
   m_beatenPlaces = std::move(beatenPlaces);
-  RemoveBeatenPlaceMarkers();
+  RemoveBeatenPlaceMarkers(ar);
   m_bPlayerAlive = true;
   if (block.Has(2)) {
     SpawnShips(m_pPlayer->GetPlayerShips());

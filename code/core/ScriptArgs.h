@@ -15,6 +15,7 @@
 
 #include "engine/base/VType.h"
 #include "engine/base/VisFile.h"
+#include "engine/base/VisMath.h"
 #include "engine/core/VScriptManager.h"
 
 #include <cmath>
@@ -88,15 +89,10 @@ inline bool IsDataFile(const char* name, const char* binding) { return VFileHelp
 
 // Positions -------------------------------------------------------------------------
 
-// Beyond this on any axis a point lies outside every world: cell, sample and pixel
-// numbers made from it would not fit an int.
-inline constexpr float kWorldLimit = 1.0e6f;
-
-// A finite point within kWorldLimit on each axis. A script's position that is not
-// gets the function's answer for no place before any conversion to a cell or grid.
-inline bool IsWorldPosition(const VisVector_cl& v) {
-  return std::fabs(v.x) <= kWorldLimit && std::fabs(v.y) <= kWorldLimit && std::fabs(v.z) <= kWorldLimit;
-}
+// A finite point within the engine's world limit on each axis, as saved vectors are.
+// A script's position that is not gets the function's answer for no place before
+// any conversion to a cell or grid.
+inline bool IsWorldPosition(const VisVector_cl& v) { return VisIsWorldPosition(v); }
 
 // Optional arguments --------------------------------------------------------------
 

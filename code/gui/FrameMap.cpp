@@ -14,6 +14,7 @@
 #include "gui/GUIManager.h"
 
 #include "engine/Vision.h"
+#include "engine/base/VisMath.h"
 
 #include <CEGUI/Window.h>
 
@@ -45,7 +46,12 @@ const float kPulseWrap = 6.283f;
 
 CEGUI::String Text(const char* key) { return LocalizationTable::GetInstance()->GetText(key); }
 
-int MapPixel(float world) { return (int)(world * kMapScale + 347.5f - 0.5f); }
+// Any position has a pixel: one beyond the world's limit (or no number at all, from
+// a damaged state) lies at the limit, far off the picture, where an int still holds it.
+int MapPixel(float world) {
+  const float at = std::isnan(world) ? kVisWorldLimit : std::clamp(world, -kVisWorldLimit, kVisWorldLimit);
+  return (int)(at * kMapScale + 347.5f - 0.5f);
+}
 
 bool StartsWith(const VString& text, const char* prefix) { return text.StartsWith(prefix); }
 

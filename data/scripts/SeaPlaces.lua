@@ -131,6 +131,13 @@ function SeaPlacesKrakenBeaten()
   print("KrakenSea: beaten, bounty " .. KRAKEN_BOUNTY_MONEY)
 end
 
+-- Queen Doruzuza has fallen on her isle: the isle is won, as a sea fight is (her
+-- fall is paid as a kill, so there is no prize here).
+function SeaPlacesQueenFallen()
+  WonHere()
+  print("Queen's isle: won")
+end
+
 -- A sea scene's arrival lines ({speaker, text key, insert key, portrait, seconds,
 -- left side}), said one after the other: each once the one before has left the
 -- screen, and every one fading where it stands, as a last line does, rather than

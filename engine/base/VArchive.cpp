@@ -6,6 +6,7 @@
 #include "engine/base/VisMath.h"
 
 #include <bit>
+#include <cmath>
 
 namespace {
 constexpr int kNullTag = -1;
@@ -152,6 +153,12 @@ VArchive& VArchive::operator>>(float& v) {
   uint32_t u = 0;
   *this >> u;
   v = std::bit_cast<float>(u);
+  if (!std::isfinite(v)) {
+    // A place, angle, time or factor that is no number stays so for good once taken.
+    if (!m_failed) Vision::Error.Warning("Archive '%s': a number read is not finite", m_name.AsChar());
+    m_failed = true;
+    v = 0.0f;
+  }
   return *this;
 }
 
@@ -224,7 +231,17 @@ int VArchive::ReadStringBinary(char* buffer, int bufferSize) {
 // Vectors and dictionaries ----------------------------------------------------
 
 VArchive& VArchive::operator<<(const VisVector_cl& v) { return *this << v.x << v.y << v.z << v.w; }
-VArchive& VArchive::operator>>(VisVector_cl& v) { return *this >> v.x >> v.y >> v.z >> v.w; }
+VArchive& VArchive::operator>>(VisVector_cl& v) {
+  *this >> v.x >> v.y >> v.z >> v.w;
+  if (!m_failed && !VisIsWorldPosition(v)) {
+    Vision::Error.Warning("Archive '%s': a vector read lies outside the world (%g, %g, %g)", m_name.AsChar(), v.x,
+                          v.y, v.z);
+    m_failed = true;
+  }
+  // No part of a refused vector stays.
+  if (m_failed) v = VisVector_cl(0.0f, 0.0f, 0.0f, 0.0f);
+  return *this;
+}
 
 VArchive& VArchive::operator<<(VStrDictionary& d) {
   d.Serialize(*this);

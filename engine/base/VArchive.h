@@ -5,6 +5,11 @@
 // string); vectors 4 floats x, y, z, w; object references: int32 -1 null,
 // int32 -2 then the class name and the object's Serialize for a first
 // occurrence, else the int32 index of an object seen before in this archive.
+//
+// Read values are checked where every reader gets them: a float that is not
+// finite, or a vector beyond the world's limit (VisIsWorldPosition) on x, y or z,
+// fails the archive with one warning and reads as 0. Doubles carry scripts'
+// numbers, whose range is the script's own business, and are read as they stand.
 #pragma once
 
 #include "engine/base/VStreams.h"

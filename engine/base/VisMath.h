@@ -52,6 +52,15 @@ class VBASE_IMPEXP VisVector_cl {
 
 inline VisVector_cl operator*(float s, const VisVector_cl& v) { return v * s; }
 
+// Beyond this on any axis a point lies outside every world: cell, sample and pixel
+// numbers made from it would not fit an int.
+inline constexpr float kVisWorldLimit = 1.0e6f;
+
+// A finite point within kVisWorldLimit on each axis (w is not looked at).
+inline bool VisIsWorldPosition(const VisVector_cl& v) {
+  return std::fabs(v.x) <= kVisWorldLimit && std::fabs(v.y) <= kVisWorldLimit && std::fabs(v.z) <= kVisWorldLimit;
+}
+
 class VBASE_IMPEXP VisMatrix3x3_cl {
  public:
   float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // m[row][column]

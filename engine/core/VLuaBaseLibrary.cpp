@@ -18,6 +18,8 @@
 #include "engine/core/VisBaseEntity.h"
 #include "engine/core/VisGame.h"
 
+#include <cmath>
+
 namespace {
 
 char kTraceback;  // registry: debug.traceback as it was when the state was made
@@ -46,14 +48,19 @@ lua_Number OptNumber(lua_State* L, int idx, lua_Number def, const char* message)
   return lua_tonumber(L, idx);
 }
 
-// A vector argument: a Vector (or {x,y,z} table), or three numbers.
+// A vector argument: a Vector (or {x,y,z} table), or three numbers. Each must be
+// finite: an entity placed or turned by one that is not would stay lost.
 VisVector_cl CheckVectorArgs(lua_State* L, int idx) {
   VisVector_cl v;
-  if (LUA_GetValue(L, idx, v)) return v;
+  if (LUA_GetValue(L, idx, v)) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+      luaL_argerror(L, idx, "Expected VisVector_cl");
+    return v;
+  }
   if (lua_type(L, idx) != LUA_TNUMBER) luaL_argerror(L, idx, "Expected VisVector_cl");
   float c[3];
   for (int i = 0; i < 3; ++i) {
-    if (!LUA_GetValue(L, idx + i, c[i])) luaL_argerror(L, idx + i, "Expected float");
+    if (!LUA_GetValue(L, idx + i, c[i]) || !std::isfinite(c[i])) luaL_argerror(L, idx + i, "Expected float");
   }
   return VisVector_cl(c[0], c[1], c[2]);
 }

@@ -1010,6 +1010,76 @@ TEST_F(CampaignScriptTickTest, AWonPlaceStaysWonThroughASavedGameAndALoadedShipI
   EXPECT_EQ(Think(), "seabattle01-sea");
 }
 
+// The queen's isle is a land scene reached from its marked place: her fall wins the
+// place as a sea fight's win does. Back on the world map her buoy and its crown sign
+// are gone (three places left on the screen border), sailing into her spot calls up
+// nothing, and so it stays through a saved game.
+TEST_F(CampaignScriptTickTest, TheQueensFallWinsHerIsleForGoodAndSailingBackStartsNothing) {
+  RadarManager::GetInstance();  // it tells the land radar of entities gone with their scene
+  LandRadarManager* radar = LandRadarManager::GetInstance();
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  ShipEntity* ship = PlayerShip(VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Think(), "");
+  ship->SetPosition(VisVector_cl(250, 250, 0));
+  EXPECT_EQ(Think(), "queenisle");
+
+  // Ashore: the hero stands at his landing; the queen stands until she is felled.
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\queenisle\\QueenIsle.vscene"));
+  GameManager::GetInstance()->SetLocation(1);
+  Vision::Game.RunThinkFunctions();
+  auto* queen = dynamic_cast<SoldierEntity*>(Vision::Game.SearchEntity("script_doruzuza"));
+  ASSERT_NE(queen, nullptr);
+  ASSERT_EQ(RunLua("GameManager.GetPlayerSoldierEntity = function() return Game.GetEntity('PlayerCharacter') end"), "");
+  LogCapture log;
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(Think(), "") << "not while she stands";
+  EXPECT_FALSE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Queen"));
+  queen->KillSoldier();
+  EXPECT_EQ(Think(), "world");
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Queen"));
+  EXPECT_EQ(log.Matching("Lua: Queen's isle: won").size(), 1u);
+
+  // Back on the world map, set back outside her spot.
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  ship = PlayerShip(VisVector_cl(250, 235, 0));
+  EXPECT_EQ(Think(), "");
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.SearchEntity("MarkedSpot_Queen"), nullptr);
+  EXPECT_EQ(radar->GetNumMarkers(), 3);
+  EXPECT_TRUE(log.Contains("Lua: Sea places: 3 marked places on the screen border"));
+  for (int i = 0; i < radar->GetNumMarkers(); ++i)
+    EXPECT_STRNE(radar->GetMarker(i)->entity->GetObjectKey(), "MarkedSpot_Queen");
+  ship->SetPosition(VisVector_cl(250, 300, 0));
+  EXPECT_EQ(Think(), "") << "won: her isle is not called up again";
+
+  // Through a saved game.
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  const archive_test::Bytes saved = archive_test::SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+  GameSessionManager::CleanInstance();
+  LandRadarManager::CleanInstance();
+  radar = LandRadarManager::GetInstance();
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  session = GameSessionManager::GetInstance();
+  bool read = false;
+  ASSERT_TRUE(archive_test::LoadBytes(saved, [&](VArchive& ar) { read = session->SerializeX(ar); }));
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(session->IsPlaceBeaten("MarkedSpot_Queen"));
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.SearchEntity("MarkedSpot_Queen"), nullptr);
+  ASSERT_TRUE(game->ExecuteFunctionArg("SetPlayerAfterLoadGame", ""));
+  ship = PlayerShip(VisVector_cl(0, 0, 0));
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(radar->GetNumMarkers(), 3);
+  ship->SetPosition(VisVector_cl(250, 300, 0));
+  EXPECT_EQ(Think(), "");
+  EXPECT_EQ(log.Matching("Lua: Queen's isle: won").size(), 1u);
+  LandRadarManager::CleanInstance();
+  RadarManager::CleanInstance();
+}
+
 // The whalers' spot beside Siren rock leads to their water: the whale is roped to
 // the whaler on the first tick, the siren sings out of the whaler's reach, and the
 // whaler sunk sends the player back as the sea battle's enemy does.

@@ -226,9 +226,11 @@ TEST(CampaignCreaturesEndToEnd, InAWindowTheQueensIsleShowsHerTheWayOutAndItsGro
 
 // On the queen's isle the camera's start shows the queen up the isle from the hero's
 // landing: one right click on her sends him across the isle to cut her down (some
-// 60 s with her army at him), and her fall sends the player back to the world map.
+// 60 s with her army at him), and her fall sends the player back to the world map,
+// whose view is up (its fade gone) by frame 4400.
 constexpr Point kTheQueen{578, 205};
 constexpr int kAttackTheQueenFrame = 1530;
+constexpr int kBackOnTheWorldMapFrame = 4500;
 constexpr int kQueenFallenFrames = 5000;
 
 TEST(CampaignCreaturesEndToEnd, HeadlessOnTheQueensIsleTheHeroObeysARightClickAndFellsTheQueen) {
@@ -253,7 +255,52 @@ TEST(CampaignCreaturesEndToEnd, HeadlessOnTheQueensIsleTheHeroObeysARightClickAn
   const int felled = Find(log, "PlayerStats: 100 experience gained", landed);
   ASSERT_GT(felled, landed);
   EXPECT_EQ(Find(log, "SoldierEntity::KillSoldier() Dying.", landed), felled + 1);
-  EXPECT_GT(Find(log, "GameManager::Teleport(world): scene scenes\\world01\\World.vscene", felled), felled);
+  const int back = Find(log, "GameManager::Teleport(world): scene scenes\\world01\\World.vscene", felled);
+  ASSERT_GT(back, felled);
+
+  // Her fall won the isle as a won sea fight wins its place: back on the world map
+  // her buoy (and with it her crown on the screen border) is gone, three places
+  // left of the four a new game shows, and the automatic save keeps her place won.
+  const int won = Find(log, "Lua: Queen's isle: won", felled);
+  EXPECT_GT(won, felled);
+  EXPECT_LT(won, back);
+  EXPECT_LT(Find(log, "Lua: Sea places: 4 marked places on the screen border"), into);
+  EXPECT_GT(Find(log, "Lua: Sea places: 3 marked places on the screen border", back), back);
+  const std::string autosave = ScratchProgram::ReadFile(program.DocumentsDir() + "/Fenwold/Brinemark/SaveGames/save20.gam");
+  EXPECT_NE(autosave.find(std::string("\x10\0\0\0MarkedSpot_Queen", 20)), std::string::npos);
+}
+
+// The same in a window: back on the world map after her fall, the ship lies just
+// outside her spot, where her buoy stood in view up the screen; it is gone, and the
+// log counts three marked places left.
+TEST(CampaignCreaturesEndToEnd, InAWindowTheQueensFallTakesHerBuoyFromTheWorldMap) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScratchProgram program = MakeScratchProgram();
+  std::map<std::string, std::string> env = WindowEnv(display.Name());
+  env["ENGINE_LOCAL_TIME"] = kLocalTime;
+  const std::string input = NewGameClicks() + RightClick(kSailFrame, kTowardsTheQueen) +
+                            RightClick(kAttackTheQueenFrame, kTheQueen) + Press("F8", kBackOnTheWorldMapFrame);
+  const ScratchProgram::Result r = Play(program, input, kBackOnTheWorldMapFrame + 5, env);
+  const std::vector<std::string> log = program.ReadLog();
+  ExpectCleanRun(r, log);
+  const int into = Find(log, "GameManager::Teleport(queenisle)");
+  ASSERT_GE(into, 0);
+  const int back = Find(log, "GameManager::Teleport(world): scene scenes\\world01\\World.vscene", into);
+  ASSERT_GT(back, into);
+  const int won = Find(log, "Lua: Queen's isle: won", into);
+  EXPECT_GT(won, into);
+  EXPECT_LT(won, back);
+  EXPECT_GT(Find(log, "Lua: Sea places: 3 marked places on the screen border", back), back);
+
+  const std::vector<VImage> shots = ReadShots(program, {"back on the world map"});
+  ASSERT_EQ(shots.size(), 1u);
+  // Up and left of the ship, clear of the screen's border and the HUD: open sea.
+  EXPECT_EQ(scene_play::FindColour(shots[0], kGrey, {320, 80, 620, 260}, 0.04f, 60).count, 0) << "her buoy";
+  // The sea battle's buoy still stands at the top right.
+  EXPECT_GT(scene_play::FindColour(shots[0], kGrey, {1150, 0, 1280, 80}, 0.04f, 60).count, 50);
 }
 
 }  // namespace
+

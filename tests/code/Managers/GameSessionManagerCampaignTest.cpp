@@ -27,6 +27,7 @@
 #include "gui/GUIManager.h"
 
 #include "support/ArchiveRoundTrip.h"
+#include "support/LogCapture.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptBindingFixture.h"
 
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -736,22 +738,117 @@ TEST_F(GameSessionBlockTest, OlderBlocksSkipTheirNamesAndKeepNoSceneName) {
   EXPECT_TRUE(session->GetCollectedEyepatches(nullptr).empty());
 }
 
-// A won place's buoy on the world map goes as the campaign is read; a game entity
-// a save names as a place stays.
-TEST_F(GameSessionBlockTest, ReadingABeatenPlaceRemovesItsBuoyButNoGameEntity) {
+// Only the campaign's four marked places can be won: another name (a scene
+// entity's key, say) is refused, so that no save ever holds one.
+TEST_F(GameSessionBlockTest, OnlyTheMarkedPlacesAreKeptAsWon) {
+  GameSessionManager* session = Session();
+  LogCapture log;
+  for (const char* name : {"CameraEntity", "OldWreck", "Island_Saltmarsh", "markedspot_kraken", ""}) {
+    session->SetPlaceBeaten(name);
+    EXPECT_FALSE(session->IsPlaceBeaten(name)) << name;
+  }
+  EXPECT_EQ(log.Matching("is no marked place; it is not kept as won").size(), 5u);
+  for (const char* name : {"MarkedSpot_SeaBattle", "MarkedSpot_Kraken", "MarkedSpot_Queen", "MarkedSpot_Whalers"}) {
+    session->SetPlaceBeaten(name);
+    EXPECT_TRUE(session->IsPlaceBeaten(name)) << name;
+  }
+  EXPECT_EQ(log.Matching("is no marked place").size(), 5u);
+}
+
+// A block whose won places name anything but a marked place is damaged: it is not
+// read, the running campaign stays and nothing goes from the world, the buoy of a
+// marked place named beside it neither.
+TEST_F(GameSessionBlockTest, AWonPlaceThatIsNoMarkedPlaceDamagesTheBlockAndTakesNothingFromTheWorld) {
   GameSessionManager* session = Session();
   Fill(session);
-  session->SetPlaceBeaten("Hull");
-  const Bytes saved = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
   VisBaseEntity_cl* buoy = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
-  buoy->SetEntityKey("MarkedSpot_Kraken");
-  VisBaseEntity_cl* hull = Vision::Game.CreateEntity("ShipEntity", VisVector_cl(5, 0, 0));
-  hull->SetEntityKey("Hull");
+  buoy->SetEntityKey("MarkedSpot_Whalers");
+  VisBaseEntity_cl* camera = Vision::Game.CreateEntity("CameraEntity_cl", VisVector_cl(0, 0, 50));
+  camera->SetEntityKey("CameraEntity");
+  std::vector<VisBaseEntity_cl*> scenery;
+  for (const char* key : {"OldWreck", "Island_Saltmarsh", "Island_Siren"}) {
+    scenery.push_back(Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(9, 9, 0)));
+    scenery.back()->SetEntityKey(key);
+  }
+  scenery.push_back(camera);
+  for (const char* name : {"CameraEntity", "OldWreck", "Island_Saltmarsh", "Island_Siren", "MarkedSpot_Kraken2", ""}) {
+    SCOPED_TRACE(name);
+    const Bytes block = OldBlock(6, [&](ByteWriter& w) {
+      w.Str("scenes\\a.vscene").I32(0).I32(2).Str("MarkedSpot_Whalers").Str(name);
+    });
+    LogCapture log;
+    bool read = true;
+    LoadBytes(block, [&](VArchive& ar) { read = session->SerializeX(ar); });
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(log.Contains("GameSessionManager: the saved block (version 6) names a won place that is no marked place"));
+    EXPECT_EQ(session->GetPlayer()->GetMoney(), 1234) << "the running campaign stays";
+    EXPECT_TRUE(session->IsPlaceBeaten("MarkedSpot_Kraken"));
+    EXPECT_FALSE(session->IsPlaceBeaten("MarkedSpot_Whalers"));
+    EXPECT_FALSE(buoy->IsMarkedRemoved());
+    for (VisBaseEntity_cl* e : scenery) EXPECT_FALSE(e->IsMarkedRemoved()) << e->GetEntityKey();
+  }
+}
+
+// Read, a won place takes its buoy from the world map: a plain scene entity of its
+// key, never a game entity, a camera, or an entity the archive being read has made
+// (the reader walks those once the file is read).
+TEST_F(GameSessionBlockTest, ReadingAWonPlaceRemovesOnlyItsBuoy) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  auto keyed = [](const char* className) {
+    VisBaseEntity_cl* e = Vision::Game.CreateEntity(className, VisVector_cl(5, 0, 0));
+    e->SetEntityKey("MarkedSpot_Kraken");
+    return e;
+  };
+  VisBaseEntity_cl* made = keyed("VisBaseEntity_cl");
+  const Bytes saved = SaveBytes([&](VArchive& ar) {
+    ar << made;
+    session->SerializeX(ar);
+  });
+  made->Remove();
+  Vision::Game.FreeRemovedEntities();
+  // The camera and the hull come first, where a search by the key finds them.
+  VisBaseEntity_cl* camera = keyed("CameraEntity_cl");
+  VisBaseEntity_cl* hull = keyed("ShipEntity");
+  VisBaseEntity_cl* buoy = keyed("VisBaseEntity_cl");
+  VisBaseEntity_cl* fromFile = nullptr;
+  bool read = false;
+  ASSERT_TRUE(LoadBytes(saved, [&](VArchive& ar) {
+    ar >> fromFile;
+    read = session->SerializeX(ar);
+  }));
+  ASSERT_TRUE(read);
+  ASSERT_NE(fromFile, nullptr);
+  EXPECT_STREQ(fromFile->GetEntityKey(), "MarkedSpot_Kraken");
+  EXPECT_TRUE(buoy->IsMarkedRemoved());
+  EXPECT_FALSE(hull->IsMarkedRemoved());
+  EXPECT_FALSE(camera->IsMarkedRemoved());
+  EXPECT_FALSE(fromFile->IsMarkedRemoved());
+}
+
+// An inventory entry read with a count below 1 holds no item: it is left out, with a
+// warning each; the others come back as saved.
+TEST_F(GameSessionBlockTest, ItemsReadWithACountBelowOneAreLeftOut) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  for (const auto& [key, count] : std::vector<std::pair<const char*, int>>{{"Flag", INT_MIN}, {"Tar", 0}, {"Shell", 1}}) {
+    auto* item = new CollectableEntityTemplate();
+    item->m_sKey = key;
+    item->m_iCount = count;
+    session->AddCollectable(item);
+  }
+  const Bytes saved = SaveBytes([&](VArchive& ar) { session->SerializeX(ar); });
+  LogCapture log;
   bool read = false;
   ASSERT_TRUE(LoadBytes(saved, [&](VArchive& ar) { read = session->SerializeX(ar); }));
   ASSERT_TRUE(read);
-  EXPECT_TRUE(buoy->IsMarkedRemoved());
-  EXPECT_FALSE(hull->IsMarkedRemoved());
+  EXPECT_EQ(session->GetCollectableByName("Flag"), nullptr);
+  EXPECT_EQ(session->GetCollectableByName("Tar"), nullptr);
+  EXPECT_EQ(session->GetPlayerCollectableCountByName("Shell"), 1);
+  EXPECT_EQ(session->GetPlayerCollectableCountByName("Rum"), 2);
+  EXPECT_EQ(session->GetPlayerCollectableCount(), 2);
+  EXPECT_EQ(log.Matching("GameSessionManager: the saved item").size(), 2u);
+  EXPECT_TRUE(log.Contains("the saved item \"Flag\" has the count -2147483648; it is left out"));
 }
 
 // A save from before the beaten places knows none; a new campaign forgets them; a

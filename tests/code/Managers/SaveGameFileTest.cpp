@@ -10,11 +10,13 @@
 #include "components/RocketComponent.h"
 #include "components/SirenComponent.h"
 #include "entities/ProjectileEntity.h"
+#include "engine/core/IVisPhysicsObject.h"
 #include "engine/physics/vPhysXRigidBody.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/HeroStats.h"
 #include "entities/HeroUnitRecord.h"
+#include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntity.h"
 #include "entities/UnitEntity.h"
@@ -32,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -807,6 +811,142 @@ TEST_F(DamagedFieldTest, FromTheTitleScreenAFieldDamagedInsideABlockLeavesTheTit
     EXPECT_EQ(gui->GetCurrentFrame(), gui->FindWindowA(WT_MAIN_MENU)) << f.what;
   }
   EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+}
+
+// How often the part stands in the file.
+int CountIn(const SaveGameCampaignTest::Bytes& file, const SaveGameCampaignTest::Bytes& part) {
+  int n = 0;
+  for (auto it = file.begin(); (it = std::search(it, file.end(), part.begin(), part.end())) != file.end(); ++it) ++n;
+  return n;
+}
+
+// The file with one part in the place of another (the first time it stands there).
+SaveGameCampaignTest::Bytes Replace(const SaveGameCampaignTest::Bytes& file, const SaveGameCampaignTest::Bytes& part,
+                                    const SaveGameCampaignTest::Bytes& with) {
+  const size_t at = Find(file, part);
+  if (at == std::string::npos) return file;
+  SaveGameCampaignTest::Bytes out(file.begin(), file.begin() + (std::ptrdiff_t)at);
+  out.insert(out.end(), with.begin(), with.end());
+  out.insert(out.end(), file.begin() + (std::ptrdiff_t)(at + part.size()), file.end());
+  return out;
+}
+
+SaveGameCampaignTest::Bytes SetF32(SaveGameCampaignTest::Bytes b, size_t at, float value) {
+  uint32_t u = 0;
+  memcpy(&u, &value, 4);
+  return SetI32(std::move(b), at, (int32_t)u);
+}
+
+// A save's won places name the campaign's marked places only. Another name (the
+// camera the save itself brings back, the wreck, an island) fails the load as other
+// damage does, and takes nothing from the world: the game that ran goes on.
+TEST_F(BadSaveTest, AWonPlaceThatIsNoMarkedPlaceFailsTheLoadAndTakesNothingFromTheWorld) {
+  GameSessionManager::GetInstance()->SetPlaceBeaten("MarkedSpot_Kraken");
+  ASSERT_EQ(saves->SaveGame(3), 1);
+  good = ReadFile(SlotFile(3));
+  const Bytes won = ArchiveString("MarkedSpot_Kraken");
+  ASSERT_EQ(CountIn(good, won), 1);
+  MoveOn();
+  const Bytes before = saves->WriteSaveGameBytes();
+  for (const char* name : {"CameraEntity", "OldWreck", "Island_Saltmarsh", "Island_Siren"}) {
+    SCOPED_TRACE(name);
+    WriteFile(SlotFile(5), Replace(good, won, ArchiveString(name)));
+    log.Clear();
+    if (auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES))) notices->ClearMessageData();
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+    EXPECT_TRUE(log.Contains("names a won place that is no marked place"));
+    EXPECT_TRUE(NoticeShown("str_LOAD_GAME_FAILED"));
+    EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes()));
+    Vision::Game.FreeRemovedEntities();
+    EXPECT_NE(FindByKey(name), nullptr);
+    EXPECT_NE(FindByKey("MarkedSpot_Queen"), nullptr);
+  }
+  // The slot as saved loads: the kraken's place is won and its buoy gone, the rest stands.
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlaceBeaten("MarkedSpot_Kraken"));
+  EXPECT_EQ(FindByKey("MarkedSpot_Kraken"), nullptr);
+  for (const char* key : {"CameraEntity", "OldWreck", "Island_Saltmarsh", "Island_Siren", "MarkedSpot_Queen"})
+    EXPECT_NE(FindByKey(key), nullptr) << key;
+}
+
+// Numbers a save holds that are no number, or places beyond the world, fail the
+// load as other damage does: the player's ship's place, turn and speed, a potion's
+// effect and time, an entity record's place, the header's time. The game that ran
+// goes on, and the player is told.
+class DamagedNumberTest : public BadSaveTest {
+ protected:
+  static constexpr float kShipX = 123.25f, kShipY = 456.75f, kSpeed = 1.375f;
+  static constexpr float kPotionTime = 41.625f, kPotionEffect = 0.4375f;
+  void SetUp() override {
+    BadSaveTest::SetUp();
+    auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(ship->GetStats(), nullptr);
+    ship->SetPosition(VisVector_cl(kShipX, kShipY, 0));
+    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(VisVector_cl(kShipX, kShipY, 0));
+    ship->GetStats()->SetSpeedMultiplier(kSpeed);
+    ArtifactManager::GetInstance()->ActivatePotion(7, kPotionTime, kPotionEffect);
+    ASSERT_EQ(saves->SaveGame(3), 1);
+    good = ReadFile(SlotFile(3));
+  }
+  // Where a run of floats stands in the file (once only).
+  size_t Floats(std::initializer_list<float> values) const {
+    archive_test::ByteWriter w;
+    for (float v : values) w.F32(v);
+    EXPECT_EQ(CountIn(good, w.Get()), 1);
+    return Find(good, w.Get());
+  }
+};
+
+TEST_F(DamagedNumberTest, ANumberThatIsNoNumberOrAPlaceBeyondTheWorldFailsTheLoad) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  const char* const kNoNumber = "a number read is not finite";
+  const char* const kOutside = "a vector read lies outside the world";
+  // The ship record holds its place, then its turn, then its speed factor.
+  const size_t ship = Floats({kShipX, kShipY});
+  const size_t potion = Floats({kPotionTime, kPotionEffect});
+  // The record's class (16 bytes) and its empty key, then its place.
+  const size_t record = Find(good, ArchiveString("StaticEntity")) + 16 + 4;
+  const struct {
+    const char* what;
+    size_t at;
+    float value;
+    const char* logged;
+  } cases[] = {
+      {"ship's x no number", ship, kNan, kNoNumber},
+      {"ship's y infinite", ship + 4, kInf, kNoNumber},
+      {"ship beyond the world", ship, 2.0e6f, kOutside},
+      {"ship's turn no number", ship + 16, kNan, kNoNumber},
+      {"ship's speed factor no number", ship + 32, kNan, kNoNumber},
+      {"ship's speed factor infinite", ship + 32, -kInf, kNoNumber},
+      {"potion's effect no number", potion + 4, kNan, kNoNumber},
+      {"potion's time infinite", potion, kInf, kNoNumber},
+      {"record's place no number", record + 4, kNan, kNoNumber},
+      {"record below the world", record + 8, -3.0e7f, kOutside},
+      {"world time no number", NationCountAt(good) - 4, kNan, kNoNumber},
+  };
+  MoveOn();
+  const Bytes before = saves->WriteSaveGameBytes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LT(c.at + 4, good.size());
+    WriteFile(SlotFile(5), SetF32(good, c.at, c.value));
+    log.Clear();
+    if (auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES))) notices->ClearMessageData();
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+    EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    EXPECT_TRUE(NoticeShown("str_LOAD_GAME_FAILED"));
+    EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes()));
+    EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), 877);
+  }
+  // The slot as saved loads, its numbers as they were.
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
+  auto* loaded = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_FLOAT_EQ(loaded->GetPosition().x, kShipX);
+  EXPECT_FLOAT_EQ(loaded->GetStats()->GetSpeedMultiplier(), kSpeed);
+  EXPECT_FLOAT_EQ(ArtifactManager::GetInstance()->GetEffect(7), kPotionEffect);
 }
 
 // Counts the steps of saving and loading that the save-game manager announces.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <string>
@@ -32,6 +33,30 @@ TEST(FrameMapCoordinatesTest, WorldPositionsLandOnTheMapPicture) {
   for (const MapCase& c : cases) {
     int px = 0, py = 0;
     FrameMap::WorldToMap(VisVector_cl(c.x, c.y, 123), px, py);
+    EXPECT_EQ(px, c.px) << c.x;
+    EXPECT_EQ(py, c.py) << c.y;
+  }
+}
+
+// A place beyond the world, or no number at all, still gets a pixel: that of the
+// world's edge on its side (a place that is no number, the far edge), off the picture.
+TEST(FrameMapCoordinatesTest, PlacesBeyondTheWorldOrNoNumberLieAtTheWorldsEdgeOffThePicture) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  int farX = 0, farY = 0, nearX = 0, nearY = 0;
+  FrameMap::WorldToMap(VisVector_cl(1.0e6f, 1.0e6f, 0), farX, farY);
+  FrameMap::WorldToMap(VisVector_cl(-1.0e6f, -1.0e6f, 0), nearX, nearY);
+  EXPECT_LT(farX, 0);
+  EXPECT_GT(farY, 100000);
+  EXPECT_GT(nearX, 100000);
+  EXPECT_LT(nearY, -100000);
+  const struct {
+    float x, y;
+    int px, py;
+  } cases[] = {{kNan, kNan, farX, farY}, {kInf, kInf, farX, farY}, {-kInf, -kInf, nearX, nearY},
+               {1.0e30f, -3.4e38f, farX, nearY}, {-2.0e6f, 5.0e9f, nearX, farY}};
+  for (const auto& c : cases) {
+    int px = 0, py = 0;
+    FrameMap::WorldToMap(VisVector_cl(c.x, c.y, kNan), px, py);
     EXPECT_EQ(px, c.px) << c.x;
     EXPECT_EQ(py, c.py) << c.y;
   }

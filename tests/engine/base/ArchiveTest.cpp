@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 
 using archive_test::Bytes;
@@ -135,6 +137,63 @@ TEST(VArchive, ReadsPastTheEndGiveZerosAndFailForGood) {
   EXPECT_TRUE(s.IsEmpty());
   EXPECT_FALSE(flag);
   EXPECT_EQ(ar->ReadObject(), nullptr);
+}
+
+// A float that is no number, or a vector beyond the world, is damage wherever it is
+// read: the archive fails with one warning and the value reads as 0. The world's
+// edge itself, a large w and a double of any kind read as they stand.
+TEST(VArchive, NonFiniteFloatsAndVectorsOutsideTheWorldFailTheArchive) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    bool vector;  // read as a vector, else as a float
+    bool ok;
+  };
+  const Case cases[] = {
+      {"NaN float", ByteWriter().F32(kNan), false, false},
+      {"infinite float", ByteWriter().F32(kInf), false, false},
+      {"minus infinite float", ByteWriter().F32(-kInf), false, false},
+      {"largest float", ByteWriter().F32(std::numeric_limits<float>::max()), false, true},
+      {"NaN in y", ByteWriter().F32(1).F32(kNan).F32(3).F32(1), true, false},
+      {"infinite w", ByteWriter().F32(1).F32(2).F32(3).F32(kInf), true, false},
+      {"x past the world", ByteWriter().F32(1.0e6f * 1.001f).F32(2).F32(3).F32(1), true, false},
+      {"z far below the world", ByteWriter().F32(1).F32(2).F32(-1.0e30f).F32(1), true, false},
+      {"at the world's edge", ByteWriter().F32(1.0e6f).F32(-1.0e6f).F32(1.0e6f).F32(1), true, true},
+      {"large w", ByteWriter().F32(1).F32(2).F32(3).F32(1.0e30f), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = c.bytes;
+    ByteWriter tail;
+    tail.I32(77).F32(kNan);
+    b.insert(b.end(), tail.Get().begin(), tail.Get().end());
+    LogCapture log;
+    archive_test::ReadArchive ar(b);
+    float f = 5.0f;
+    VisVector_cl v(5, 5, 5, 5);
+    if (c.vector)
+      *ar >> v;
+    else
+      *ar >> f;
+    EXPECT_EQ(ar->IsOK(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(f, c.vector ? 5.0f : 0.0f);
+      EXPECT_EQ(v.x + v.y + v.z + v.w, c.vector ? 0.0f : 20.0f);
+    }
+    // One warning for the archive, however much more of it is damaged.
+    int after = 0;
+    *ar >> after >> f;
+    EXPECT_FALSE(ar->IsOK());
+    EXPECT_EQ(log.Matching("Archive '").size(), 1u);
+  }
+  Bytes b = archive_test::SaveBytes([](VArchive& ar) {
+    ar << std::numeric_limits<double>::quiet_NaN() << -std::numeric_limits<double>::infinity();
+  });
+  double nan = 0, inf = 0;
+  ASSERT_TRUE(archive_test::LoadBytes(b, [&](VArchive& ar) { ar >> nan >> inf; })) << "script numbers";
+  EXPECT_TRUE(std::isnan(nan));
+  EXPECT_EQ(inf, -std::numeric_limits<double>::infinity());
 }
 
 TEST(VArchive, RawReadReturnsTheBytesReadAndZeroFillsTheRest) {

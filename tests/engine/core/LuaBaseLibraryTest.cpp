@@ -97,6 +97,8 @@ TEST_F(LuaBaseLibraryTest, SetPositionMovesThePhysicsObjectToo) {
   } physics;
   ship->SetPhysicsObject(&physics);
   EXPECT_EQ(Run("ship:SetPosition(Vector(1, 2, 3))"), "");
+  // A place that is no number moves neither.
+  EXPECT_NE(Run("ship:SetPosition(Vector(0 / 0, 2, 3))"), "");
   ship->SetPhysicsObject(nullptr);
   EXPECT_EQ(physics.positions, std::vector<VisVector_cl>{VisVector_cl(1, 2, 3)});
   EXPECT_EQ(ship->GetPosition(), VisVector_cl(1, 2, 3));
@@ -111,6 +113,12 @@ TEST_F(LuaBaseLibraryTest, EntityMethodArgumentErrorsChangeNothing) {
       {"ship:SetKey(5)", "bad argument #1 to 'SetKey' (Expected const char *)"},
       {"ship:SetPosition('x')", "bad argument #1 to 'SetPosition' (Expected VisVector_cl)"},
       {"ship:SetPosition(1, 2)", "bad argument #3 to 'SetPosition' (Expected float)"},
+      // Numbers that are not finite, as a vector or one of three.
+      {"ship:SetPosition(Vector(0 / 0, 2, 3))", "bad argument #1 to 'SetPosition' (Expected VisVector_cl)"},
+      {"ship:SetPosition(Vector(1, 2, -1 / 0))", "bad argument #1 to 'SetPosition' (Expected VisVector_cl)"},
+      {"ship:SetPosition(1, 1e300, 3)", "bad argument #2 to 'SetPosition' (Expected float)"},
+      {"ship:SetPosition(1, 2, 0 / 0)", "bad argument #3 to 'SetPosition' (Expected float)"},
+      {"ship:SetOrientation(Vector(1 / 0, 0, 0))", "bad argument #1 to 'SetOrientation' (Expected VisVector_cl)"},
       {"ship.GetKey(Vector())", "bad argument #1 to 'GetKey' (Expected native object of type VisBaseEntity_cl*)"},
       {"ship:AddComponentOfType()", "bad argument #1 to 'AddComponentOfType' (Expected const char *)"},
       {"ship:AddComponentOfType('LuaProbeComponent', 3)",
@@ -126,6 +134,7 @@ TEST_F(LuaBaseLibraryTest, EntityMethodArgumentErrorsChangeNothing) {
   }
   EXPECT_STREQ(ship->GetEntityKey(), "Ship1");
   EXPECT_EQ(ship->GetPosition(), VisVector_cl(7, 8, 9));
+  EXPECT_EQ(ship->GetOrientation(), VisVector_cl(0, 0, 0));
   EXPECT_EQ(ship->GetComponentCount(), 0);
 }
 
