@@ -78,6 +78,20 @@ class FortAmberDataTest : public ::testing::Test {
     return soldier;
   }
 
+  // The hero landed inside the gate and the land battle running, with its landing
+  // where loot carried in is delivered: the player's orders (null when any is missing).
+  Player* LandTheHero() {
+    GameSessionManager* session = GameSessionManager::GetInstance();
+    if (!session->GetPlayer()) return nullptr;
+    session->SpawnHero(session->GetPlayer(), VisVector_cl(4, 10, 0));
+    RtsManager& rts = RtsManager::GlobalManager();
+    rts.Initialize();
+    rts.SetLandBattle(true);
+    Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
+    Frame();
+    return rts.GetPlayer();
+  }
+
   LandBattleWorld m_world;
 };
 
@@ -309,18 +323,10 @@ INSTANTIATE_TEST_SUITE_P(InsideTheFort, FortAmberStorehouseTest,
 
 TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryingSpeedAndPaid) {
   // The player's captain, as a new game lands him, inside the fort.
-  GameSessionManager* session = GameSessionManager::GetInstance();
-  PlayerStats* player = session->GetPlayer();
-  ASSERT_NE(player, nullptr);
-  session->SpawnHero(player, VisVector_cl(4, 10, 0));
-  // The land battle runs, with its landing where loot carried in is delivered.
-  RtsManager& rts = RtsManager::GlobalManager();
-  rts.Initialize();
-  rts.SetLandBattle(true);
-  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
-  Frame();
-  Player* orders = rts.GetPlayer();
+  PlayerStats* player = GameSessionManager::GetInstance()->GetPlayer();
+  Player* orders = LandTheHero();
   ASSERT_NE(orders, nullptr);
+  RtsManager& rts = RtsManager::GlobalManager();
   UnitEntity* hero = orders->GetPlayerCharacter();
   ASSERT_NE(hero, nullptr);
   SoldierEntity* porter = hero->GetSoldierAtIndex(0);
@@ -377,16 +383,9 @@ TEST_F(FortAmberDataTest, ABarrelOfABurntStorehouseIsCarriedToTheLandingAtCarryi
 // ruin takes no click until the town raises it again. A right click along that ray
 // sends the selected hero to take the barrel on his back.
 TEST_F(FortAmberDataTest, ABurntStorehousesBarrelIsSeenAndARightClickOnItThroughTheRuinSendsTheHero) {
-  GameSessionManager* session = GameSessionManager::GetInstance();
-  ASSERT_NE(session->GetPlayer(), nullptr);
-  session->SpawnHero(session->GetPlayer(), VisVector_cl(4, 10, 0));
-  RtsManager& rts = RtsManager::GlobalManager();
-  rts.Initialize();
-  rts.SetLandBattle(true);
-  Vision::Callbacks.OnUpdateSceneBegin.RegisterCallback(&rts);
-  Frame();
-  Player* orders = rts.GetPlayer();
+  Player* orders = LandTheHero();
   ASSERT_NE(orders, nullptr);
+  RtsManager& rts = RtsManager::GlobalManager();
   UnitEntity* hero = orders->GetPlayerCharacter();
   ASSERT_NE(hero, nullptr);
   auto* carry = hero->GetSoldierAtIndex(0)->Components<CarryComponent>();
