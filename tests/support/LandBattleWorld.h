@@ -58,6 +58,10 @@ class LandBattleWorld {
     Vision::Game.RemoveAllEntities();
     VisParticleGroupManager_cl::GlobalManager().RemoveAllEffects();
     Vision::World.ClearTerrain();
+    // The scene's camera moved the engine's: a later test finds it at the origin again.
+    Vision::Camera.Detach();
+    Vision::Camera.SetPosition(VisVector_cl(0, 0, 0));
+    Vision::Camera.SetRotationMatrix(VisMatrix3x3_cl());
     GameManager::GetInstance()->OneTimeDeInit();
     GameManager::CleanInstance();
     SoundManager::CleanInstance();

@@ -41,8 +41,10 @@ class ShipTestWorld : public ScriptBindingFixture {
 
   void TearDown() override {
     Vision::Game.RemoveAllEntities();
-    // A scene a test travelled into leaves its collision boxes in the world.
+    // A scene a test travelled into leaves its collision boxes and its ground in
+    // the world: a later test's units would stand on that ground.
     Vision::World.RemoveAllStaticGeometry();
+    Vision::World.ClearTerrain();
     ShipFactory::CleanInstance();
     BattleManager::CleanInstance();
     GameSessionManager::CleanInstance();

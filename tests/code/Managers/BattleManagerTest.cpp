@@ -109,6 +109,9 @@ class BattleSceneTest : public ::testing::Test {
     Vision::World.UnloadWorld();
     // A loaded scene caps the frame time.
     Vision::Timer.SetMaxTimeDifference(0.0f);
+    // A game manager started here took the scratch folder's empty game script: a
+    // later campaign would start on it, without nations.
+    Vision::GetScriptManager()->Reset();
     data.reset();
   }
   static std::vector<std::string> ScriptCalls(const LogCapture& log) {

@@ -35,8 +35,11 @@ class SettingsManagerTest : public ::testing::Test {
     // A manager left by an earlier test (a new campaign makes one) read other files.
     SettingsManager::CleanInstance();
     Dict().DeleteAll();
+    // A campaign an earlier test started applied its settings to the renderer.
     Vision::Renderer.SetHasSSAOPostProcessor(true);
     Vision::Renderer.SetShadowMapCount(1);
+    Vision::Renderer.SetMaxAnisotropy(1.0f);
+    Vision::Renderer.SetDefaultTextureFilterMode(0);
   }
   void TearDown() override {
     SettingsManager::CleanInstance();

@@ -73,6 +73,8 @@ class MissionTest : public GuiFrameTest {
     Missions().DeregisterCallbacks();
     Missions().ClearLists(true);
     GameManager::GetInstance()->ResetNations();
+    // The bindings went into the master state: a later test gets a state without them.
+    Vision::GetScriptManager()->Reset();
     GuiFrameTest::TearDown();
     std::filesystem::remove_all(m_dir);
   }
