@@ -131,7 +131,7 @@ constexpr int kStandingShotFrame = 2790, kBurntShotFrame = 4410;
 // The crew's button and a right click on a barrel: two sailors take the two left
 // lying. The hero's portrait, S pans back over the quay, and a right click on the
 // landing sends him there with his barrel; the crew follows once it carries.
-constexpr Point kBarrel{260, 222};
+constexpr Point kBarrel{343, 178};
 constexpr int kBarrelFrame = 4430;
 constexpr Point kHeroPortrait{80, 620};
 constexpr int kHeroHomeFrame = 4450;
