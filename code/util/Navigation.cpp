@@ -40,7 +40,8 @@ const char kSceneMapFile[] = "CollisionMap.dds";
 bool AtSea() { return GameManager::HasInstance() && GameManager::GetInstance()->IsPlayerAtSea(); }
 
 float CellDistance(int c0, int r0, int c1, int r1) {
-  const float dc = (float)(c1 - c0), dr = (float)(r1 - r0);
+  // Cells of points far off the map lie up to 2^31 apart: subtract in floating point.
+  const float dc = (float)((double)c1 - c0), dr = (float)((double)r1 - r0);
   return std::sqrt(dc * dc + dr * dr);
 }
 

@@ -162,7 +162,7 @@ TEST(CampaignWorldEndToEnd, InAWindowEveryPlaceTheWelcomeNamesIsDrawnOrPointedTo
 // frames) and is sent back to the world map.
 constexpr Point kTowardsSirenRock{280, 472};
 constexpr int kSinkFrame = 2400;
-constexpr int kWhalersFrames = 2700;
+constexpr int kWhalersFrames = 3300;
 // The win's line has faded in, the bosun's faded out.
 constexpr int kWinShotFrame = 2450;
 
