@@ -392,6 +392,22 @@ TEST_F(RadarManagerTest, PositionsAreMarkedOnceAndAResetDropsEveryMarker) {
   EXPECT_TRUE(gui->GetRadarIndicators().empty());
 }
 
+// A marked place and a marked entity standing on it are two targets: marking or
+// unmarking the place never takes the entity's marker for the place's.
+TEST_F(RadarManagerTest, APlaceWhereAMarkedUnitStandsIsMarkedAndUnmarkedOnItsOwn) {
+  UnitEntity* unit = MakeUnit(kAhead);
+  radar->Add(unit, TRACK_SELECTED_UNIT);
+  radar->Add(kAhead);
+  ASSERT_EQ(radar->GetNumMarkers(), 2);
+  EXPECT_EQ(radar->GetMarker(1)->entity, nullptr);
+
+  radar->Remove(kAhead);
+  ASSERT_EQ(radar->GetNumMarkers(), 1);
+  EXPECT_EQ(radar->GetMarker(0)->entity, unit);
+  radar->Remove(kAhead);
+  EXPECT_EQ(radar->GetNumMarkers(), 1);
+}
+
 TEST_F(RadarManagerTest, DestroyedEntitiesLeaveTheRadar) {
   UnitEntity* gone = MakeUnit();
   UnitEntity* kept = MakeUnit();

@@ -380,6 +380,26 @@ TEST_F(BattleHudTest, ACoolDownOfNoLengthFromTheScriptKeepsTheDefault) {
   ExpectNoCeguiFailure();
 }
 
+// A script may start a wait longer than the length the HUD took from the game
+// script: the overlay then covers the button, not more, until the wait is shorter.
+TEST_F(BattleHudTest, AWaitLongerThanTheCoolDownShowsTheOverlayAtFullHeightAndNoTaller) {
+  FrameBattleHud* hud = Open();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_FLOAT_EQ(hud->GetToolboxCooldownLength(), 60.0f);
+  const char* overlay = "Player/Hero/Tools/ToolboxButton/CoolDown";
+  ArtifactManager::GetInstance()->ResetToolCooldown(90.0f);
+  SceneFrame();
+  env.Frame();
+  EXPECT_TRUE(Widget(hud, overlay)->isVisible());
+  EXPECT_FLOAT_EQ(Height(hud, overlay), 1.0f);
+  ArtifactManager::GetInstance()->ResetToolCooldown(30.0f);
+  SceneFrame();
+  env.Frame();
+  EXPECT_FLOAT_EQ(Height(hud, overlay), ArtifactManager::GetInstance()->GetToolCooldown() / 60.0f);
+  ArtifactManager::GetInstance()->ResetToolCooldown(0.0f);
+  ExpectNoCeguiFailure();
+}
+
 TEST_F(BattleHudTest, TheToolboxGlowBlinksOnlyWhileTheHullIsLow) {
   FrameBattleHud* hud = Open();
   ASSERT_NE(hud, nullptr);

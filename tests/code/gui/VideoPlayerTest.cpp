@@ -13,13 +13,17 @@
 #include "gui/FrameMainMenu.h"
 #include "gui/VideoPlayer.h"
 #include "Managers/LandRadarManager.h"
+#include "engine/base/VSanitizer.h"
 #include "engine/os/VOs.h"
 #include "engine/render/VTextureManager.h"
 #include "engine/os/VVideoStream.h"
 
 #include <CEGUI/CEGUI.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -520,6 +524,75 @@ TEST_F(VideoPlayerTest, AClipWhoseSoundTrackCannotPlayShowsItsPicturesWithoutSou
     }
   }
   VSoundManager::GlobalManager().SetInitialized(false);
+}
+
+// A copy of a clip whose header gives its pictures another size: the encoded size
+// and the bitmap header in front of the codec's "WMV2" in the stream's properties.
+bool MakeClipPictureSize(const std::string& from, const std::string& to, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> bytes = ReadClipBytes(from);
+  const size_t header = ClipHeaderSize(bytes);
+  auto put = [&bytes](size_t at, uint32_t value) {
+    for (size_t b = 0; b < 4; ++b) bytes[at + b] = (uint8_t)(value >> (8 * b));
+  };
+  for (size_t i = 27; i + 4 <= header; ++i) {
+    if (bytes[i] != 'W' || bytes[i + 1] != 'M' || bytes[i + 2] != 'V' || bytes[i + 3] != '2') continue;
+    put(i - 27, width);
+    put(i - 23, height);
+    put(i - 12, width);
+    put(i - 8, height);
+    return WriteClipBytes(to, bytes);
+  }
+  return false;
+}
+
+// The address space this process holds now, in bytes.
+size_t MappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+// Pictures too large for the memory left: the clip does not play, and the warning
+// names it with the size of its pictures. The run is a child process whose address
+// space holds the texture but not the frame buffer of the same size after it.
+TEST_F(VideoPlayerTest, AClipWhosePicturesTheMemoryCannotHoldIsNamedInTheWarning) {
+  if (V_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer's allocator reserves the address space this run limits";
+  constexpr uint32_t kSide = 4096;
+  constexpr size_t kPictureBytes = (size_t)kSide * kSide * 4;
+  DamagedClips clips;
+  ASSERT_TRUE(MakeClipPictureSize(DamagedClips::Game("cutscenes/Menuvideo.wmv"), clips.Path("huge.wmv"), kSide, kSide));
+  const std::string huge = clips.BelowData("huge.wmv");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    close(report[0]);
+    // Large blocks are given back to the system when freed, so what the decoder
+    // frees while it opens leaves no room behind.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    LogCapture log;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = MappedBytes() + kPictureBytes + kPictureBytes / 2;
+    setrlimit(RLIMIT_AS, &limit);
+    VideoPlayer_cl player;
+    std::string said = "played " + std::to_string(player.PlayVideo(huge.c_str())) + "\n";
+    for (const std::string& line : WarningsNaming(log, huge)) said += line + "\n";
+    const bool written = write(report[1], said.data(), said.size()) == (ssize_t)said.size();
+    _exit(written ? 0 : 1);
+  }
+  close(report[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(report[0], buffer, sizeof(buffer))) > 0;) said.append(buffer, (size_t)n);
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_EQ(said, "played 0\nWarning: Out of memory while allocating texture bitmap ! (" + huge + ": 4096x4096 pictures)\n\n");
 }
 
 TEST_F(VideoPlayerTest, CutsceneHidesAShownLoadingScreenAndShowsItAgain) {
