@@ -92,6 +92,10 @@ void LocalizationTable::LoadFromDefinesFile(const char* definesFile) {
     FileInStreamBuf buffer(file);
     std::istream in(&buffer);
     document.Parse(in);
+  } else {
+    // The settings keys' warnings that follow do not say which file was looked for.
+    Vision::Error.Warning("The defines file %s is missing or does not open: every text shows its key",
+                          definesFile ? definesFile : "");
   }
   LoadDefines(document);
 }

@@ -222,6 +222,15 @@ bool ReadTowns(VArchive& ar) {
     town->SetUniqueID(0);
   }
   const bool read = towns->SerializeX(ar);
+  if (!read) {
+    // The towns this load made go with it before the fresh ones take their ids back,
+    // so that a refused load does not warn of ids held twice.
+    for (VTypedObject* obj : ar.GetLoadedObjects()) {
+      if (!obj || !obj->IsOfType(TownEntity::GetClassTypeId())) continue;
+      TownEntity* made = static_cast<TownEntity*>(obj);
+      if (std::find(before.begin(), before.end(), made) == before.end()) made->Remove();
+    }
+  }
   const std::vector<TownEntity*>& now = towns->GetWorldTowns();
   bool replaced = false;
   for (size_t i = 0; i < before.size(); ++i) {

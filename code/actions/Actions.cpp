@@ -393,7 +393,8 @@ int ToggleDebug::Do(const VArgList& args) {
     rts.SetViewRangeEnabled(!rts.IsViewRangeEnabled());
   } else if (args.CompareArgument(0, "Collectables")) {
     const std::vector<CollectableEntity*> collectables = SceneEntities<CollectableEntity>();
-    for (CollectableEntity* c : collectables) c->SetVisibleBitmask(c->GetVisibleBitmask() ? 0u : 0xFFFFFFFFu);
+    // Through the item, which then knows it is not gone.
+    for (CollectableEntity* c : collectables) c->ToggleDebugVisibility();
     Print("Collectables in scene: %d", (int)collectables.size());
   }
   return 1;

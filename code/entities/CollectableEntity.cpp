@@ -114,7 +114,16 @@ void CollectableEntity::CommonInit() {
 
 void CollectableEntity::SetHidden(int hidden) {
   m_bHidden = hidden;
-  SetVisibleBitmask(hidden ? 0u : 0xffffffffu);
+  ApplyVisibility();
+}
+
+void CollectableEntity::ToggleDebugVisibility() {
+  m_bDebugToggled = !m_bDebugToggled;
+  ApplyVisibility();
+}
+
+void CollectableEntity::ApplyVisibility() {
+  SetVisibleBitmask((m_bHidden == 0) != m_bDebugToggled ? 0xffffffffu : 0u);
 }
 
 IVScriptInstance* CollectableEntity::GetScript() const {
@@ -303,8 +312,8 @@ void CollectableEntity::ThinkFunction() {
     }
   }
 
-  // Made invisible by someone else than its hiding: it is gone.
-  if (GetVisibleBitmask() == 0 && !m_bHidden) {
+  // Made invisible by someone else than its hiding or the console: it is gone.
+  if (GetVisibleBitmask() == 0 && !m_bHidden && !m_bDebugToggled) {
     if (!IsMarkedRemoved()) Remove();
     return;
   }
@@ -321,7 +330,7 @@ void CollectableEntity::ThinkFunction() {
       const float view = first && first->GetStats() ? first->GetStats()->m_CombatSkills.m_fViewRange : 0.0f;
       if (d2 >= view * view) return;
       m_bHidden = 0;
-      SetVisibleBitmask(0xffffffffu);
+      ApplyVisibility();
       StartHighlightEffect();
     }
     if (d2 < m_fPickDistanceLand * m_fPickDistanceLand) Collect(unit);
@@ -405,7 +414,17 @@ void CollectableEntity::SaveToTemplate(CollectableEntityTemplate& templ) {
 }
 
 void CollectableEntity::Serialize(VArchive& ar) {
-  BaseEntity::Serialize(ar);
+  if (ar.IsSaving() && m_bDebugToggled) {
+    // Saved as the game shows it: a loaded item left invisible by the console would be
+    // taken for gone.
+    m_bDebugToggled = false;
+    ApplyVisibility();
+    BaseEntity::Serialize(ar);
+    m_bDebugToggled = true;
+    ApplyVisibility();
+  } else {
+    BaseEntity::Serialize(ar);
+  }
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kCollectableVersion);
     ar << m_bHidden << m_bCarriable << m_sCollectableScriptFile << m_sType << m_sScreenName << GetNation();

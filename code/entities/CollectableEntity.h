@@ -39,6 +39,11 @@ class CollectableEntity : public BaseEntity {
   virtual int IsCarriable() const { return m_bCarriable; }
   // A hidden item is invisible.
   virtual void SetHidden(int hidden);
+  // The console's toggle: the item is drawn the other way round from what its hiding
+  // gives (a shown one vanishes, an undiscovered one shows) and stays in the world;
+  // toggled again it is drawn as before. A save keeps what the game gives.
+  void ToggleDebugVisibility();
+  bool IsDebugVisibilityToggled() const { return m_bDebugToggled; }
   // Claims the item for the entity unless it is claimed already or the player may
   // not take it (the script's "CanPlayerCollect"). Always true.
   virtual bool Collect(VisBaseEntity_cl* collector);
@@ -107,6 +112,8 @@ class CollectableEntity : public BaseEntity {
   static void BuildVarList(VARTABLE& t);
 
  private:
+  // The visibility mask of its hiding, inverted while the console's toggle is on.
+  void ApplyVisibility();
   // The item's script when it has a live one.
   IVScriptInstance* GetScript() const;
   // The script's "CanPlayerCollect"; true without the function.
@@ -118,4 +125,5 @@ class CollectableEntity : public BaseEntity {
   VisBaseEntity_cl* m_pCollector = nullptr;
   VisBaseEntity_cl* m_pCarrier = nullptr;
   VSmartPtr<VisParticleEffect_cl> m_spHighlightEffect;
+  bool m_bDebugToggled = false;  // not saved: a console state
 };

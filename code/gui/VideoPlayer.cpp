@@ -236,8 +236,9 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
   const std::string path = VPathHelper::CombineDirAndFile(kDataFolder, file);
   MusicManager::GetInstance()->SetPaused(true);
   SoundManager::GetInstance()->SetPaused(true);
+  // BuildGraph's line names the clip and why it does not play; no second line
+  // guesses at a missing codec.
   if (!BuildGraph(file, path.c_str())) {
-    Vision::Error.Warning("Couldn't initialize DirectShow.\nPerhaps the necessary Codec for the video format is missing?");
     ResumeSound();
     return 0;
   }
@@ -330,10 +331,7 @@ int VideoPlayer_cl::PlayVideo(const char* file) {
 int VideoPlayer_cl::InitStreamingVideo(const char* file) {
   if (!file) file = "";
   const std::string path = VPathHelper::CombineDirAndFile(kDataFolder, file);
-  if (!BuildGraph(file, path.c_str())) {
-    Vision::Error.Warning("Couldn't initialize DirectShow.\nPerhaps the necessary Codec for the video format is missing?");
-    return 0;
-  }
+  if (!BuildGraph(file, path.c_str())) return 0;
   CreateVideoTexture();
   SoundManager* sound = SoundManager::GetInstance();
   ApplyVolume(sound->GetMasterVolume() * sound->GetSpeechVolume());

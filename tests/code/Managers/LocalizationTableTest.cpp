@@ -147,9 +147,12 @@ TEST_F(LocalizationTableTest, DefineGroupsAndVoiceFiles) {
 
 TEST_F(LocalizationTableTest, MissingDefinesLeaveTheTableEmpty) {
   LogCapture log;
-  LocalizationTable none((m_dir + "/no_such_defines.txt").c_str());
-  EXPECT_EQ(log.Matching("Missing localization settings key: stringfile").size(), 1u);
-  EXPECT_EQ(log.Matching("Missing localization settings key: jokesfile").size(), 1u);
+  const std::string missing = m_dir + "/no_such_defines.txt";
+  LocalizationTable none(missing.c_str());
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "Warning: The defines file " + missing + " is missing or does not open: every text shows its key",
+                             "Warning: Missing localization settings key: stringfile",
+                             "Warning: Missing localization settings key: jokesfile"}));
   EXPECT_TRUE(none.GetTexts().empty());
   EXPECT_EQ(none.GetJokeCount(), 0);
   EXPECT_EQ(Utf8(none.GetText("str_YES")), "str_YES");

@@ -276,6 +276,8 @@ TEST_F(ScriptPathTest, AForeignScriptNameInAnyCarrierFailsTheLoadAndKeepsTheGame
     const std::string refusal = std::string(carriers[i].from) + (*carriers[i].from ? ": " : "") + "refused \"" + foreign;
     EXPECT_TRUE(log.Contains(refusal)) << refusal << "\n" << ::testing::PrintToString(log.Lines());
     EXPECT_FALSE(log.Contains("could not be restored"));
+    // What the refused load made goes with it: no id stands twice meanwhile.
+    EXPECT_FALSE(log.Contains("is used by more than one entity")) << ::testing::PrintToString(log.Lines());
     EXPECT_TRUE(SameBytes(before, saves->WriteSaveGameBytes()));
     EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money);
   }

@@ -2,6 +2,7 @@
 // own: at sea over the test sloops, and on land over two units.
 #include "actions/Actions.h"
 
+#include "support/ArchiveRoundTrip.h"
 #include "support/LandBattleWorld.h"
 #include "support/LogCapture.h"
 #include "support/MissionCatalogues.h"
@@ -426,14 +427,35 @@ TEST_F(ConsoleAtSea, ToggleDebugFlipsThePhysicsDrawingAndTheViewRange) {
   console.Run("ToggleDebug ViewRange");
   EXPECT_NE(rts.IsViewRangeEnabled(), before);
   rts.SetViewRangeEnabled(before);
-  EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 0"});
+}
 
-  VisBaseEntity_cl* items[2];
-  for (VisBaseEntity_cl*& item : items) item = Vision::Game.CreateEntity("CollectableEntity", VisVector_cl(0, 0, 0));
-  items[1]->SetVisibleBitmask(0);
+// A shown item vanishes and an undiscovered one shows; both stay in the world while
+// frames run, come back as they were, and a save in between keeps the game's view.
+TEST_F(ConsoleAtSea, ToggleDebugCollectablesHidesAndShowsWithoutDestroying) {
+  EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 0"});
+  CollectableEntity* items[2];
+  for (CollectableEntity*& item : items)
+    item = static_cast<CollectableEntity*>(Vision::Game.CreateEntity("CollectableEntity", VisVector_cl(0, 0, 0)));
+  items[1]->SetHidden(1);
+
   EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 2"});
   EXPECT_EQ(items[0]->GetVisibleBitmask(), 0u);
   EXPECT_EQ(items[1]->GetVisibleBitmask(), 0xFFFFFFFFu);
+  Frames(10);
+  for (CollectableEntity* item : items) EXPECT_FALSE(item->IsMarkedRemoved());
+  EXPECT_EQ(console.Run("ToggleDebug Collectables"), Lines{"Collectables in scene: 2"});
+  EXPECT_EQ(items[0]->GetVisibleBitmask(), 0xFFFFFFFFu);
+  EXPECT_EQ(items[1]->GetVisibleBitmask(), 0u);
+  EXPECT_TRUE(items[1]->IsHidden());
+
+  console.Run("ToggleDebug Collectables");
+  auto* loaded = static_cast<CollectableEntity*>(Vision::Game.CreateEntity("CollectableEntity", VisVector_cl(0, 0, 0)));
+  ASSERT_TRUE(archive_test::RoundTripSerialize(*items[0], *loaded));
+  EXPECT_EQ(loaded->GetVisibleBitmask(), 0xFFFFFFFFu);
+  EXPECT_EQ(items[0]->GetVisibleBitmask(), 0u);
+  Frames(2);
+  EXPECT_FALSE(loaded->IsMarkedRemoved());
+  EXPECT_FALSE(items[0]->IsMarkedRemoved());
 }
 
 namespace {

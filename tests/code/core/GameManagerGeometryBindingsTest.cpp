@@ -419,8 +419,10 @@ TEST_F(GeometryBindingsGuiTest, ShowWindowWithoutAKindOpensNothing) {
 }
 
 TEST_F(GeometryBindingsGuiTest, PlayVideoOfAMissingFileOnlyLogs) {
+  log.Clear();
   ASSERT_EQ(Run("GameManager.PlayVideo('cutscenes/none_such.wmv')"), "");
-  EXPECT_TRUE(log.Contains("Couldn't initialize DirectShow."));
+  EXPECT_EQ(log.Matching("Warning: ").size(), 1u);
+  EXPECT_TRUE(log.Contains("Video file not found or invalid ! (cutscenes/none_such.wmv: no such file)"));
 }
 
 }  // namespace

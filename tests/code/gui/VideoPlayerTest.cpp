@@ -424,16 +424,17 @@ class DamagedClips {
   std::filesystem::path m_dir;
 };
 
-// The warnings of the log that name the file.
-std::vector<std::string> WarningsNaming(const LogCapture& log, const std::string& file) {
+// The warnings of the log that name the file (all of them without a file).
+std::vector<std::string> WarningsNaming(const LogCapture& log, const std::string& file = "") {
   std::vector<std::string> out;
   for (const std::string& line : log.Matching(file))
     if (line.rfind("Warning: ", 0) == 0) out.push_back(line);
   return out;
 }
 
-// A file that does not play is named in one line with the reason: after the text
-// "Video file not found or invalid !" when it is missing or does not read, as
+// A file that does not play is named in one line with the reason, and no warning of
+// the game's follows it (the decoder library's own lines may come before): after the
+// text "Video file not found or invalid !" when it is missing or does not read, as
 // refused when its video will not do. A sound track's header without a rate is one
 // the file reader gives up on, the whole file with it.
 TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
@@ -462,13 +463,14 @@ TEST_F(VideoPlayerTest, AFileThatCannotPlayLogsResumesSoundAndReturnsZero) {
     const std::vector<std::string> named = WarningsNaming(log, c.file);
     ASSERT_EQ(named.size(), 1u);
     EXPECT_EQ(named[0].rfind(c.line, 0), 0u) << named[0];
-    EXPECT_TRUE(log.Contains("Couldn't initialize DirectShow.\nPerhaps the necessary Codec for the video format is missing?"));
+    EXPECT_EQ(WarningsNaming(log).back(), named[0]);
     EXPECT_FALSE(MusicManager::GetInstance()->IsPaused());
     EXPECT_FALSE(SoundManager::GetInstance()->IsPaused());
     EXPECT_EQ(player.GetVideoTexture(), nullptr);
     log.Clear();
     EXPECT_EQ(player.InitStreamingVideo(c.file.c_str()), 0);
-    EXPECT_EQ(WarningsNaming(log, c.file).size(), 1u);
+    ASSERT_EQ(WarningsNaming(log, c.file).size(), 1u);
+    EXPECT_EQ(WarningsNaming(log).back(), WarningsNaming(log, c.file)[0]);
   }
 }
 
