@@ -443,7 +443,7 @@ void FrameLandBattleHud::UpdateToolsAndSkills() {
                                 0.0f);
   if (m_pRumCoolDown) {
     if (m_fRumCoolDownLeft > 0.0f) {
-      SetHeight(m_pRumCoolDown, m_fRumCoolDownLeft / m_fRumCoolDownLength);
+      SetHeight(m_pRumCoolDown, std::min(m_fRumCoolDownLeft / m_fRumCoolDownLength, 1.0f));
       SetVisible(m_pRumCoolDown, true);
     } else if (m_pRumCoolDown->isVisible()) {
       m_fRumCoolDownLeft = 0.0f;

@@ -295,6 +295,22 @@ TEST_F(LandBattleHudTest, ARumWaitOfNoLengthFromTheScriptKeepsTheDefault) {
   }
 }
 
+// A script may start a wait longer than the length the HUD took from the game
+// script: the overlay then covers the button, not more.
+TEST_F(LandBattleHudTest, ARumWaitLongerThanItsLengthShowsTheOverlayAtFullHeightAndNoTaller) {
+  const float length = hud->GetRumCoolDownLength();
+  ASSERT_GT(length, 0.0f);
+  ArtifactManager::GetInstance()->ResetGrogCooldown(length * 3.0f);
+  env.Frame();
+  ASSERT_TRUE(hud->GetRumCoolDown()->isVisible());
+  EXPECT_FLOAT_EQ(hud->GetRumCoolDown()->getHeight().d_scale, 1.0f);
+  ArtifactManager::GetInstance()->ResetGrogCooldown(length / 2.0f);
+  env.Frame();
+  EXPECT_NEAR(hud->GetRumCoolDown()->getHeight().d_scale, ArtifactManager::GetInstance()->GetGrogCooldown() / length, 1e-4f);
+  ArtifactManager::GetInstance()->ResetGrogCooldown(0.0f);
+  env.Frame();
+}
+
 TEST_F(LandBattleHudTest, PanelsShowForTheHeroesThereAreWithTheirUnitsAndBars) {
   GameSessionManager* session = Session();
   PlayerStats* player = session->GetPlayer();
