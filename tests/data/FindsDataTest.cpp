@@ -402,6 +402,39 @@ TEST_F(TownFindsDataTest, OverAFewVisitsARareFindTheCaptainLacksTurnsUpBesideHis
   }
 }
 
+// What the visits find, and what the game script draws for a town's random finds,
+// come from the game's seeded stream: the same seed finds the same things again.
+TEST_F(TownFindsDataTest, TheFindsOfTheVisitsRepeatWithTheGamesSeed) {
+  const Town town = Towns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, town.scene));
+  IVScriptInstance* game = Vision::GetScriptManager()->GetGameScript();
+  ASSERT_NE(game, nullptr);
+  auto play = [&] {
+    std::vector<std::string> found;
+    Arrive(town);
+    VSeedRandom(2024u);
+    for (int visit = 1; visit <= 4; ++visit) {
+      EXPECT_TRUE(Enter(town));
+      std::set<std::string> all = kEverydayFinds;
+      all.insert(kRareFinds.begin(), kRareFinds.end());
+      for (CollectableEntity* find : Lying(all)) {
+        const VisVector_cl at = find->GetPosition();
+        found.push_back(std::string(find->GetEntityKey()) + " at " + std::to_string((int)at.x) + ", " +
+                        std::to_string((int)at.y));
+      }
+    }
+    for (int quality = 1; quality <= 3; ++quality) {
+      VString file;
+      EXPECT_TRUE(game->ExecuteFunctionArg("GetRandomLandCollectableScript", "ii>s", town.sceneType, quality, &file));
+      found.push_back(file.AsChar());
+    }
+    return found;
+  };
+  const std::vector<std::string> first = play();
+  EXPECT_GE(first.size(), 2u + 3u + 3u);
+  EXPECT_EQ(play(), first);
+}
+
 TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWithinTheCompasssReach) {
   ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\world01\\World.vscene"));
   GameManager::GetInstance()->SetLocation(0);
