@@ -8,14 +8,14 @@
 
 -- What lies about in the towns ----------------------------------------------------
 -- By quality: everyday finds, the alchemist's ingredients and the rare finds (the
--- artifacts). The game script's GetRandomLandCollectableScript draws from these too.
--- Every draw comes from the game's seeded stream (GameManager.Random), so that a
--- replayed game finds the same things.
+-- artifacts that take an effect). The game script's GetRandomLandCollectableScript
+-- draws from these too. Every draw comes from the game's seeded stream
+-- (GameManager.Random), so that a replayed game finds the same things.
 
 TOWN_FINDS = {
   {"Money", "Banana", "MessageBottle", "RumPotion"},
   {"WaterLily", "Duckweed", "Dandelion", "Orchid", "Sulfur", "Azurite", "RedHerring", "SilverTrout"},
-  {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"},
+  {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly", "Powder", "Djbox", "Figurehead", "Pocketwatch", "Acdc"},
 }
 
 function TownFindScript(name)

@@ -387,7 +387,8 @@ class TownFindsDataTest : public FindsDataTest {
 };
 
 const std::set<std::string> kEverydayFinds = {"Money", "MessageBottle", "Banana", "RumPotion"};
-const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"};
+const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat",   "Amulet",     "Compass",     "Dolly",
+                                          "Powder",   "Djbox",      "Figurehead", "Pocketwatch", "Acdc"};
 
 // Stepping ashore the first time, the hero sees a purse from the landing and a bottle
 // (of rum, at Fort Amber) from his walks to the shops; both glow, lie off his ways, so
@@ -671,20 +672,25 @@ int LevelUpSoundsPlaying() {
   return n;
 }
 
-// The captain joins at the tavern's door through the campaign's own script, with the
-// game script's hero record and soldier; at Fort Amber his unit cuts down the
-// sentries at the guardhouse, and the kills lift him up the campaign's level table
-// with the level-up sound and message.
+// Each of the towns' rare finds and the banana glows where it lies and is taken by
+// the hero himself; it takes its effect from the pick-up on, or drawn from the
+// inventory (those for the sea only there), with the strength its script gives.
 TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
   struct Find {
     const char* key;
     int id;
     bool lasting;  // from the pick-up on; else drawn from the inventory
     bool usedUp;
+    bool atSea;  // drawn at sea only, kept unused ashore
+    float effect;
   };
-  const Find finds[] = {{"Scimitar", SCIMITAR, false, false}, {"Strawhat", STRAWHAT, false, false},
-                        {"Amulet", AMULET, true, false},      {"Compass", COMPASS, true, false},
-                        {"Dolly", DOLLY, false, false},       {"Banana", BANANA, false, true}};
+  const Find finds[] = {
+      {"Scimitar", SCIMITAR, false, false, false, 0.5f},  {"Strawhat", STRAWHAT, false, false, false, 0.33f},
+      {"Amulet", AMULET, true, false, false, 0.25f},      {"Compass", COMPASS, true, false, false, 400.0f},
+      {"Dolly", DOLLY, false, false, false, 1.0f},        {"Banana", BANANA, false, true, false, 0.2f},
+      {"Powder", POWDER, false, false, true, 0.5f},       {"Djbox", DJBOX, true, false, false, 0.1f},
+      {"Figurehead", FIGUREHEAD, true, false, false, 0.2f}, {"Pocketwatch", POCKETWATCH, false, false, true, 0.33f},
+      {"Acdc", ACDC, true, false, false, 0.5f}};
   ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
   IVScriptInstance* game = Vision::GetScriptManager()->GetGameScript();
   ASSERT_NE(game, nullptr);
@@ -695,7 +701,7 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
     ASSERT_TRUE(game->ExecuteFunctionArg("GetRandomLandCollectableScript", "ii>s", 3, 3, &file));
     rare.insert(file.AsChar());
   }
-  EXPECT_EQ(rare.size(), 5u);
+  EXPECT_EQ(rare.size(), 10u);
   for (const Find& f : finds) rare.erase(std::string("scripts\\Collectables\\") + f.key + ".lua");
   EXPECT_TRUE(rare.empty()) << *rare.begin();
 
@@ -719,11 +725,20 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
     EXPECT_EQ(artifacts->IsActive(f.id), f.lasting);
     if (f.lasting) {
       EXPECT_EQ(artifacts->GetTimeRemaining(), 0.0f) << "no timer runs";
+      EXPECT_FLOAT_EQ(artifacts->GetEffect(f.id), f.effect);
       continue;
     }
-    // The inventory's Use or Activate.
+    // The inventory's Use or Activate; one for the sea is kept for it.
+    if (f.atSea) {
+      ASSERT_TRUE(session->UseCollectableByName(f.key));
+      EXPECT_FALSE(artifacts->IsActive(f.id));
+      EXPECT_FALSE(artifacts->IsArtifactInCooldown(f.id));
+      GameManager::GetInstance()->SetLocation(0);
+    }
     ASSERT_TRUE(session->UseCollectableByName(f.key));
+    GameManager::GetInstance()->SetLocation(1);
     EXPECT_TRUE(artifacts->IsActive(f.id));
+    EXPECT_FLOAT_EQ(artifacts->GetEffect(f.id), f.effect);
     EXPECT_GT(artifacts->GetTimeRemaining(), 0.0f);
     EXPECT_EQ(session->GetCollectableByName(f.key) == nullptr, f.usedUp);
     if (!f.usedUp) {
@@ -827,6 +842,10 @@ TEST_F(FindsDataTest, AScimitarDrawnFromTheInventoryMakesTheHerosBlowsBiteDeeper
   EXPECT_EQ(blow(), 10);
 }
 
+// The captain joins at the tavern's door through the campaign's own script, with the
+// game script's hero record and soldier; at Fort Amber his unit cuts down the
+// sentries at the guardhouse, and the kills lift him up the campaign's level table
+// with the level-up sound and message.
 TEST_F(FindsDataTest, TheCaptainWhoJoinsAtTheTavernLevelsUpFightingFortAmbersSentries) {
   // The sounds load with the game script, from a started sound manager.
   VSoundManager::GlobalManager().SetInitialized(true);
