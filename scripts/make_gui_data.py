@@ -1073,6 +1073,72 @@ def wind_charm_shape(u, v):
     return None
 
 
+def powder_shape(u, v):
+    # A small keg of powder, black grains spilling from its open top.
+    if 16 <= u <= 48 and 18 <= v <= 58 and abs(u - 32) <= 16 - abs(v - 38) * 0.15:
+        hoop = v in (24, 25, 51, 52)
+        return (70, 70, 75, 255) if hoop else (150, 100, 55, 255) if (u // 6) % 2 else (130, 85, 45, 255)
+    if ((u - 32) / 14.0) ** 2 + ((v - 16) / 6.0) ** 2 < 1:
+        return (30, 30, 30, 255) if (u * 7 + v * 3) % 5 else (90, 90, 90, 255)
+    return None
+
+
+def djbox_shape(u, v):
+    # A wooden music box, its lid open on a brass comb, the crank at its side.
+    if 14 <= u <= 46 and 32 <= v <= 38 and u % 3:
+        return (220, 180, 70, 255)
+    if 10 <= u <= 50 and 30 <= v <= 54:
+        return (120, 70, 35, 255) if v not in (30, 54) else (80, 45, 20, 255)
+    if 10 <= u <= 50 and 12 <= v < 30 and v >= 30 - (u - 10) * 0.45:
+        return (150, 95, 50, 255)
+    if 50 < u <= 58 and 40 <= v <= 43 or 56 <= u <= 58 and 34 <= v <= 43:
+        return (200, 160, 60, 255)
+    return None
+
+
+def figurehead_shape(u, v):
+    # A carved maiden's head and shoulders, gilded, on a scroll of wood.
+    if ((u - 30) / 10.0) ** 2 + ((v - 20) / 12.0) ** 2 < 1:
+        return (230, 190, 110, 255) if u < 38 else (200, 160, 80, 255)
+    if ((u - 36) / 9.0) ** 2 + ((v - 16) / 13.0) ** 2 < 1 and u > 34:
+        return (160, 90, 40, 255)
+    if 20 <= u <= 44 and 32 <= v <= 46 and abs(u - 32) <= 6 + (v - 32):
+        return (220, 180, 100, 255)
+    if 16 <= u <= 48 and 46 < v <= 58:
+        return (120, 75, 40, 255) if (u + v) % 8 else (95, 60, 30, 255)
+    return None
+
+
+def pocketwatch_shape(u, v):
+    # A gold watch with its hands at ten to two, on a short chain.
+    d = ((u - 32) ** 2 + (v - 38) ** 2) ** 0.5
+    if abs(u - 32) <= 1 and 26 <= v <= 38 or abs(v - 38) <= 1 and 32 <= u <= 40:
+        return (30, 30, 30, 255)
+    if d < 16:
+        return (245, 240, 225, 255)
+    if d < 20:
+        return (215, 175, 60, 255)
+    if 29 <= u <= 35 and 14 <= v < 19:
+        return (200, 160, 50, 255)
+    if ((u - 32) ** 2 + (v - 9) ** 2) ** 0.5 - 5 < 1.2 and v < 14 and ((u - 32) ** 2 + (v - 9) ** 2) ** 0.5 > 3.5:
+        return (190, 150, 50, 255)
+    return None
+
+
+def lantern_shape(u, v):
+    # A ship's lantern: a brass frame round a yellow flame, with a ring on top.
+    if ((u - 32) ** 2 + (v - 8) ** 2) ** 0.5 < 5 and ((u - 32) ** 2 + (v - 8) ** 2) ** 0.5 > 3:
+        return (180, 140, 60, 255)
+    if 22 <= u <= 42 and 13 <= v <= 18 or 20 <= u <= 44 and 52 <= v <= 58:
+        return (180, 140, 60, 255)
+    if 22 <= u <= 42 and 18 < v < 52:
+        if u in (22, 23, 41, 42) or u == 32:
+            return (160, 120, 50, 255)
+        flame = ((u - 32) / 5.0) ** 2 + ((v - 36) / 9.0) ** 2 < 1
+        return (255, 200, 60, 255) if flame else (250, 235, 170, 255)
+    return None
+
+
 def found_item_images(size, background):
     def scaled(shape):
         return lambda x, y: shape(x * 64 // size, y * 64 // size) or background(x, y)
@@ -1080,7 +1146,9 @@ def found_item_images(size, background):
             [("Blueprint", blueprint_shape), ("Seashell", seashell_shape), ("Flag", flag_shape),
              ("Scimitar", scimitar_shape), ("Strawhat", strawhat_shape), ("Amulet", amulet_shape),
              ("Compass", compass_shape), ("Dolly", dolly_shape), ("Banana", banana_shape),
-             ("RumPotion", rum_shape), ("Eyepatch", eyepatch_shape), ("WindCharmCorsair", wind_charm_shape)]]
+             ("RumPotion", rum_shape), ("Eyepatch", eyepatch_shape), ("WindCharmCorsair", wind_charm_shape),
+             ("Powder", powder_shape), ("Djbox", djbox_shape), ("Figurehead", figurehead_shape),
+             ("Pocketwatch", pocketwatch_shape), ("Acdc", lantern_shape)]]
 
 
 def found_item_buttons():

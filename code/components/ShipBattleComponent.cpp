@@ -252,8 +252,9 @@ void ShipBattleComponent::TakeHit(float hullDamage, int /*kind*/, float sailDama
     VisBaseEntity_cl* projectile = record->entity;
     VisBaseEntity_cl* shooter = ShooterOf(record);
     byPlayer = shooter && shooter == player;
+    // The powder is the player's: only his own shots strike harder with it.
     ArtifactManager* artifacts = ArtifactManager::GetInstance();
-    if (artifacts->IsActive(kArtifactPowder)) {
+    if (byPlayer && artifacts->IsActive(kArtifactPowder)) {
       const float boost = 1.0f + artifacts->GetEffect(kArtifactPowder);
       hullDamage *= boost;
       sailDamage *= boost;

@@ -245,6 +245,7 @@ const luaL_Reg GameManager_methods[] = {
     {"PlayVideo", GameManager_PlayVideo},
     {"IsInRange", GameManager_IsInRange},
     {"IsEntityInRange", GameManager_IsEntityInRange},
+    {"Random", GameManager_Random},
     {"GetRandomVectorNormalized", GameManager_GetRandomVectorNormalized},
     {"ClampToScreen", GameManager_ClampToScreen},
     {"GetRandomPatrolPath", GameManager_GetRandomPatrolPath},

@@ -32,11 +32,14 @@ const char* const kExpectText = "Expected const char*";
 const char* const kExpectVisEntity = "Expected native object of type VisBaseEntity_cl*";
 const char* const kExpectEntity = "Expected native object of type BaseEntity*";
 const char* const kExpectPath = "Expected native object of type VisPath_cl*";
+const char* const kExpectCount = "Expected a count of 1 or more";
 
 const float kDefaultDisplayTime = 5.0f;
 const float kDefaultFadeSpeed = 3.0f;
 // While this potion works the player's hero is in nobody's range.
 const int kInvisibilityPotion = 33;
+// The engine's draws are 0..V_RAND_MAX.
+const int kRandomDraws = V_RAND_MAX + 1;
 // How far along the script's direction ClampToScreen looks for the screen border.
 const float kClampDistance = 2000.0f;
 // Paths of the scenes that are no patrol routes.
@@ -175,6 +178,16 @@ int GameManager_IsEntityInRange(lua_State* L) {
   auto* soldier = dynamic_cast<SoldierEntity*>(entity);
   if (soldier && soldier->IsPlayerHero() && ArtifactManager::GetInstance()->IsActive(kInvisibilityPotion)) return 0;
   return PushBool(L, range > GroundDistanceToBox(point, entity));
+}
+
+// The engine's seeded stream for the scripts' own draws, as Lua's math.random is
+// called (no argument: a number in [0, 1); n: a whole number in 1..n): that one draws
+// from a stream of its own, which no seed of the game repeats.
+int GameManager_Random(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) return PushFloat(L, (float)MathTools::RandomInt(kRandomDraws) / (float)kRandomDraws);
+  const int n = CheckInt(L, 1);
+  if (n < 1) luaL_argerror(L, 2, kExpectCount);
+  return PushInt(L, 1 + MathTools::RandomInt(n));
 }
 
 int GameManager_GetRandomVectorNormalized(lua_State* L) {

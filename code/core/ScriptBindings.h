@@ -132,6 +132,7 @@ int GameManager_ShowTutorial(lua_State* L);
 int GameManager_PlayVideo(lua_State* L);
 int GameManager_IsInRange(lua_State* L);
 int GameManager_IsEntityInRange(lua_State* L);
+int GameManager_Random(lua_State* L);
 int GameManager_GetRandomVectorNormalized(lua_State* L);
 int GameManager_ClampToScreen(lua_State* L);
 int GameManager_GetRandomPatrolPath(lua_State* L);

@@ -8,12 +8,14 @@
 
 -- What lies about in the towns ----------------------------------------------------
 -- By quality: everyday finds, the alchemist's ingredients and the rare finds (the
--- artifacts). The game script's GetRandomLandCollectableScript draws from these too.
+-- artifacts that take an effect). The game script's GetRandomLandCollectableScript
+-- draws from these too. Every draw comes from the game's seeded stream
+-- (GameManager.Random), so that a replayed game finds the same things.
 
 TOWN_FINDS = {
   {"Money", "Banana", "MessageBottle", "RumPotion"},
   {"WaterLily", "Duckweed", "Dandelion", "Orchid", "Sulfur", "Azurite", "RedHerring", "SilverTrout"},
-  {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"},
+  {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly", "Powder", "Djbox", "Figurehead", "Pocketwatch", "Acdc"},
 }
 
 function TownFindScript(name)
@@ -55,16 +57,16 @@ function PlaceTownFinds(visits, visitsWithoutRareFind, firstFinds, everydaySpots
     return 0
   end
   local everyday = TOWN_FINDS[1]
-  PlaceFind(everyday[math.random(#everyday)], everydaySpots[math.random(#everydaySpots)])
+  PlaceFind(everyday[GameManager.Random(#everyday)], everydaySpots[GameManager.Random(#everydaySpots)])
 
   local unowned = UnownedRareFinds()
   if #unowned == 0 or #rareSpots == 0 then
     return visitsWithoutRareFind
   end
-  if visitsWithoutRareFind + 1 < RARE_FIND_AT_THE_LATEST and math.random() >= RARE_FIND_CHANCE then
+  if visitsWithoutRareFind + 1 < RARE_FIND_AT_THE_LATEST and GameManager.Random() >= RARE_FIND_CHANCE then
     return visitsWithoutRareFind + 1
   end
-  PlaceFind(unowned[math.random(#unowned)], rareSpots[math.random(#rareSpots)])
+  PlaceFind(unowned[GameManager.Random(#unowned)], rareSpots[GameManager.Random(#rareSpots)])
   return 0
 end
 

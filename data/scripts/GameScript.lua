@@ -728,7 +728,7 @@ function GetRandomLandCollectableScript(sceneType, quality)
   if pool == nil then
     return ""
   end
-  return TownFindScript(pool[math.random(#pool)])
+  return TownFindScript(pool[GameManager.Random(#pool)])
 end
 
 -- Potions -----------------------------------------------------------------------------------

@@ -552,11 +552,10 @@ TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
     ASSERT_NE(instance, nullptr) << script.AsChar();
     EXPECT_TRUE(instance->ExecuteFunctionArg("OnCreate", "*"));
     EXPECT_STREQ(item->GetObjectKey(), name.AsChar());
-    const std::set<int> unused = {4, 10, 11, 12, 13, 14, 17, 19, 20, 21, 22, 23, 24, 25,
-                                  26, 27, 28, 29, 30, 31};
+    const std::set<int> unused = {4, 12, 17, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
     EXPECT_EQ(instance->HasFunction("UseCollectable"), unused.count(i) == 0)
-        << "the potions, the rum, the toolbox, the artifacts, the banana and the finds carried "
-           "to the landing (the purse, the bottle) are used: " << i;
+        << "the potions, the rum, the toolbox, the artifacts with an effect, the banana and the finds "
+           "carried to the landing (the purse, the bottle) are used: " << i;
     for (const VString* text : {&item->m_sScreenName, &item->m_sDescription})
       EXPECT_TRUE(text->IsEmpty() || keys.count(text->AsChar())) << i << ": " << text->AsChar();
     const std::string image = item->m_sImage.AsChar(), large = item->m_sLargeImage.AsChar();

@@ -77,74 +77,130 @@ class FindsDataTest : public ::testing::Test {
     return storage ? (int)storage->GetCollectableCount() : -1;
   }
 
+  // The bundled towns with storehouses, the two of each, and what each holds on the
+  // first visit.
+  struct StorehouseTown {
+    const char* scene;
+    int sceneType;
+    const char* script;
+    const char* name;
+    const char* storehouses[2];
+    int firstStock;
+  };
+  static std::vector<StorehouseTown> StorehouseTowns() {
+    return {{"scenes\\town_harbour\\town_harbour.vscene", 3, "scripts\\towns\\saltmarsh.lua", "town_saltmarsh",
+             {"Warehouse", "Storehouse"}, 2},
+            {"scenes\\fort_amber\\fort_amber.vscene", 5, "scripts\\towns\\fort_amber.lua", "colony_fort_amber",
+             {"StorehouseNorth", "StorehouseSouth"}, 3}};
+  }
+
+  // The town's scene, and its town entity with its script.
+  static TownEntity* LoadTown(const StorehouseTown& t) {
+    EXPECT_TRUE(Vision::LoadWorld(t.scene));
+    const std::string params = std::string("m_sTownScript=\"") + t.script + "\"";
+    auto* town = static_cast<TownEntity*>(
+        Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0), nullptr, params.c_str()));
+    EXPECT_NE(town, nullptr);
+    EXPECT_NE(town ? Vision::GetScriptManager()->GetScriptInstance(town) : nullptr, nullptr);
+    return town;
+  }
+
+  // Ashore, as the town manager enters the town: the town script's entry.
+  static bool Enter(TownEntity* town, const StorehouseTown& t) {
+    TownInfo& info = TownManager::GetInstance()->GetCurrentTownInfo();
+    info.name = t.name;
+    info.sceneType = t.sceneType;
+    info.town = town;
+    IVScriptInstance* script = town ? Vision::GetScriptManager()->GetScriptInstance(town) : nullptr;
+    return script && script->ExecuteFunctionArg("InitTown", "*");
+  }
+
+  // The barrels a burnt building dropped.
+  static int Barrels() {
+    VisEntityCollection_cl barrels;
+    Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
+    return (int)barrels.GetNumEntries();
+  }
+
   LandBattleWorld m_world;
 };
 
 // Saltmarsh and Fort Amber alike: each arrival stands burnt storehouses up again and
 // stocks them to what the town's storehouses held on average when the player left.
 TEST_F(FindsDataTest, ATownRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) {
-  struct Case {
-    const char* scene;
-    int sceneType;
-    const char* script;
-    const char* name;
-    const char* burnt;
-    const char* spared;
-    int firstStock;
-  };
-  const Case cases[] = {
-      {"scenes\\town_harbour\\town_harbour.vscene", 3, "scripts\\towns\\saltmarsh.lua", "town_saltmarsh", "Warehouse",
-       "Storehouse", 2},
-      {"scenes\\fort_amber\\fort_amber.vscene", 5, "scripts\\towns\\fort_amber.lua", "colony_fort_amber",
-       "StorehouseNorth", "StorehouseSouth", 3},
-  };
-  ASSERT_TRUE(m_world.StartScene(kDt, 3, cases[0].scene));
-  for (const Case& c : cases) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, StorehouseTowns()[0].scene));
+  for (const StorehouseTown& c : StorehouseTowns()) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(Vision::LoadWorld(c.scene));
-    // Ashore, as the town manager enters the town.
-    const std::string params = std::string("m_sTownScript=\"") + c.script + "\"";
-    auto* town = static_cast<TownEntity*>(
-        Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 0, 0), nullptr, params.c_str()));
+    TownEntity* town = LoadTown(c);
     ASSERT_NE(town, nullptr);
-    IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
-    ASSERT_NE(script, nullptr);
-    TownManager* towns = TownManager::GetInstance();
-    auto enter = [&] {
-      towns->GetCurrentTownInfo().name = c.name;
-      towns->GetCurrentTownInfo().sceneType = c.sceneType;
-      towns->GetCurrentTownInfo().town = town;
-      return script->ExecuteFunctionArg("InitTown", "*");
-    };
+    const char* burnt = c.storehouses[0];
+    const char* spared = c.storehouses[1];
 
     // The first visit stocks both storehouses.
-    ASSERT_TRUE(enter());
-    EXPECT_EQ(Stored(c.burnt), c.firstStock);
-    EXPECT_EQ(Stored(c.spared), c.firstStock);
+    ASSERT_TRUE(Enter(town, c));
+    EXPECT_EQ(Stored(burnt), c.firstStock);
+    EXPECT_EQ(Stored(spared), c.firstStock);
 
     // One burns down: its barrels roll out and it holds none.
-    Building(c.burnt)->SendMsg(201, 5000);
-    ASSERT_FALSE(Building(c.burnt)->IsAlive());
-    VisEntityCollection_cl barrels;
-    Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
-    EXPECT_EQ((int)barrels.GetNumEntries(), c.firstStock);
+    Building(burnt)->SendMsg(201, 5000);
+    ASSERT_FALSE(Building(burnt)->IsAlive());
+    EXPECT_EQ(Barrels(), c.firstStock);
 
     // The player leaves and comes back: the town's buildings as he left them, then the
     // town script's entry, which rebuilds the burnt one and restocks it to what the
     // two held on average.
+    TownManager* towns = TownManager::GetInstance();
     towns->ExitTown();
     int average = 0;
     ASSERT_TRUE(town->GetScriptValue("iCurrentItemsInBuilding", average));
     EXPECT_EQ(average, c.firstStock / 2);
     towns->LoadState(c.name);
-    ASSERT_NE(Building(c.burnt), nullptr);
-    ASSERT_FALSE(Building(c.burnt)->IsAlive());
-    ASSERT_TRUE(enter());
-    EXPECT_TRUE(Building(c.burnt)->IsAlive());
-    EXPECT_NE(Building(c.burnt)->GetVisibleBitmask(), 0u);
-    EXPECT_EQ(Stored(c.burnt), c.firstStock / 2);
-    EXPECT_EQ(Stored(c.spared), c.firstStock);
+    ASSERT_NE(Building(burnt), nullptr);
+    ASSERT_FALSE(Building(burnt)->IsAlive());
+    ASSERT_TRUE(Enter(town, c));
+    EXPECT_TRUE(Building(burnt)->IsAlive());
+    EXPECT_NE(Building(burnt)->GetVisibleBitmask(), 0u);
+    EXPECT_EQ(Stored(burnt), c.firstStock / 2);
+    EXPECT_EQ(Stored(spared), c.firstStock);
     towns->ExitTown();
+  }
+}
+
+// Storehouses that all burnt leave an average of none: on the next visit they stand
+// again with a barrel each, which rolls out when they burn again, and so on the visit
+// after.
+TEST_F(FindsDataTest, StorehousesAllBurntStandAgainAndPayOnEachLaterVisit) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, StorehouseTowns()[0].scene));
+  for (const StorehouseTown& c : StorehouseTowns()) {
+    SCOPED_TRACE(c.name);
+    TownEntity* town = LoadTown(c);
+    ASSERT_NE(town, nullptr);
+    TownManager* towns = TownManager::GetInstance();
+    for (int visit = 1; visit <= 3; ++visit) {
+      SCOPED_TRACE(visit);
+      ASSERT_TRUE(Enter(town, c));
+      int held = 0;
+      for (const char* key : c.storehouses) {
+        ASSERT_NE(Building(key), nullptr) << key;
+        EXPECT_TRUE(Building(key)->IsAlive()) << key;
+        EXPECT_NE(Building(key)->GetVisibleBitmask(), 0u) << key;
+        EXPECT_EQ(Stored(key), visit == 1 ? c.firstStock : 1) << key;
+        held += Stored(key);
+        Building(key)->SendMsg(201, 5000);
+        ASSERT_FALSE(Building(key)->IsAlive()) << key;
+      }
+      EXPECT_EQ(Barrels(), held) << "what they held rolled out";
+      // The barrels go with the scene; the player leaves with both burnt.
+      VisEntityCollection_cl barrels;
+      Vision::Game.SearchEntity("Collectable_dropped_by_ship", barrels);
+      for (int i = 0; i < barrels.GetNumEntries(); ++i) barrels.GetEntry(i)->Remove();
+      towns->ExitTown();
+      int average = -1;
+      ASSERT_TRUE(town->GetScriptValue("iCurrentItemsInBuilding", average));
+      EXPECT_EQ(average, 0);
+      Vision::Game.FreeRemovedEntities();
+      towns->LoadState(c.name);
+    }
   }
 }
 
@@ -153,18 +209,12 @@ TEST_F(FindsDataTest, ATownRebuildsAndRestocksAStorehouseBurntOnTheVisitBefore) 
 // money as well.
 TEST_F(FindsDataTest, AStorehouseBurntWithItsMoneyCountsItTowardsTheLootedMoney) {
   const int kLootedMoney = 12;
-  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
-  auto* town = static_cast<TownEntity*>(Vision::Game.CreateEntity(
-      "TownEntity", VisVector_cl(0, 0, 0), nullptr, "m_sTownScript=\"scripts\\towns\\saltmarsh.lua\""));
-  ASSERT_NE(town, nullptr);
-  IVScriptInstance* script = Vision::GetScriptManager()->GetScriptInstance(town);
-  ASSERT_NE(script, nullptr);
-  TownManager* towns = TownManager::GetInstance();
-  towns->GetCurrentTownInfo().name = "town_saltmarsh";
-  towns->GetCurrentTownInfo().sceneType = 3;
-  towns->GetCurrentTownInfo().town = town;
-  ASSERT_TRUE(script->ExecuteFunctionArg("InitTown", "*"));
+  const StorehouseTown saltmarsh = StorehouseTowns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, saltmarsh.scene));
+  TownEntity* town = LoadTown(saltmarsh);
+  ASSERT_TRUE(Enter(town, saltmarsh));
   ASSERT_EQ(Stored("Warehouse"), 2);
+  TownManager* towns = TownManager::GetInstance();
 
   StorageComponentProto* storage = Building("Warehouse")->Components<StorageComponentProto>();
   auto* purse = new CollectableEntityTemplate();
@@ -337,7 +387,8 @@ class TownFindsDataTest : public FindsDataTest {
 };
 
 const std::set<std::string> kEverydayFinds = {"Money", "MessageBottle", "Banana", "RumPotion"};
-const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat", "Amulet", "Compass", "Dolly"};
+const std::set<std::string> kRareFinds = {"Scimitar", "Strawhat",   "Amulet",     "Compass",     "Dolly",
+                                          "Powder",   "Djbox",      "Figurehead", "Pocketwatch", "Acdc"};
 
 // Stepping ashore the first time, the hero sees a purse from the landing and a bottle
 // (of rum, at Fort Amber) from his walks to the shops; both glow, lie off his ways, so
@@ -400,6 +451,39 @@ TEST_F(TownFindsDataTest, OverAFewVisitsARareFindTheCaptainLacksTurnsUpBesideHis
     }
     EXPECT_GE(rare, 1);
   }
+}
+
+// What the visits find, and what the game script draws for a town's random finds,
+// come from the game's seeded stream: the same seed finds the same things again.
+TEST_F(TownFindsDataTest, TheFindsOfTheVisitsRepeatWithTheGamesSeed) {
+  const Town town = Towns()[0];
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, town.scene));
+  IVScriptInstance* game = Vision::GetScriptManager()->GetGameScript();
+  ASSERT_NE(game, nullptr);
+  auto play = [&] {
+    std::vector<std::string> found;
+    Arrive(town);
+    VSeedRandom(2024u);
+    for (int visit = 1; visit <= 4; ++visit) {
+      EXPECT_TRUE(Enter(town));
+      std::set<std::string> all = kEverydayFinds;
+      all.insert(kRareFinds.begin(), kRareFinds.end());
+      for (CollectableEntity* find : Lying(all)) {
+        const VisVector_cl at = find->GetPosition();
+        found.push_back(std::string(find->GetEntityKey()) + " at " + std::to_string((int)at.x) + ", " +
+                        std::to_string((int)at.y));
+      }
+    }
+    for (int quality = 1; quality <= 3; ++quality) {
+      VString file;
+      EXPECT_TRUE(game->ExecuteFunctionArg("GetRandomLandCollectableScript", "ii>s", town.sceneType, quality, &file));
+      found.push_back(file.AsChar());
+    }
+    return found;
+  };
+  const std::vector<std::string> first = play();
+  EXPECT_GE(first.size(), 2u + 3u + 3u);
+  EXPECT_EQ(play(), first);
 }
 
 TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWithinTheCompasssReach) {
@@ -588,20 +672,25 @@ int LevelUpSoundsPlaying() {
   return n;
 }
 
-// The captain joins at the tavern's door through the campaign's own script, with the
-// game script's hero record and soldier; at Fort Amber his unit cuts down the
-// sentries at the guardhouse, and the kills lift him up the campaign's level table
-// with the level-up sound and message.
+// Each of the towns' rare finds and the banana glows where it lies and is taken by
+// the hero himself; it takes its effect from the pick-up on, or drawn from the
+// inventory (those for the sea only there), with the strength its script gives.
 TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
   struct Find {
     const char* key;
     int id;
     bool lasting;  // from the pick-up on; else drawn from the inventory
     bool usedUp;
+    bool atSea;  // drawn at sea only, kept unused ashore
+    float effect;
   };
-  const Find finds[] = {{"Scimitar", SCIMITAR, false, false}, {"Strawhat", STRAWHAT, false, false},
-                        {"Amulet", AMULET, true, false},      {"Compass", COMPASS, true, false},
-                        {"Dolly", DOLLY, false, false},       {"Banana", BANANA, false, true}};
+  const Find finds[] = {
+      {"Scimitar", SCIMITAR, false, false, false, 0.5f},  {"Strawhat", STRAWHAT, false, false, false, 0.33f},
+      {"Amulet", AMULET, true, false, false, 0.25f},      {"Compass", COMPASS, true, false, false, 400.0f},
+      {"Dolly", DOLLY, false, false, false, 1.0f},        {"Banana", BANANA, false, true, false, 0.2f},
+      {"Powder", POWDER, false, false, true, 0.5f},       {"Djbox", DJBOX, true, false, false, 0.1f},
+      {"Figurehead", FIGUREHEAD, true, false, false, 0.2f}, {"Pocketwatch", POCKETWATCH, false, false, true, 0.33f},
+      {"Acdc", ACDC, true, false, false, 0.5f}};
   ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
   IVScriptInstance* game = Vision::GetScriptManager()->GetGameScript();
   ASSERT_NE(game, nullptr);
@@ -612,7 +701,7 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
     ASSERT_TRUE(game->ExecuteFunctionArg("GetRandomLandCollectableScript", "ii>s", 3, 3, &file));
     rare.insert(file.AsChar());
   }
-  EXPECT_EQ(rare.size(), 5u);
+  EXPECT_EQ(rare.size(), 10u);
   for (const Find& f : finds) rare.erase(std::string("scripts\\Collectables\\") + f.key + ".lua");
   EXPECT_TRUE(rare.empty()) << *rare.begin();
 
@@ -636,11 +725,20 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
     EXPECT_EQ(artifacts->IsActive(f.id), f.lasting);
     if (f.lasting) {
       EXPECT_EQ(artifacts->GetTimeRemaining(), 0.0f) << "no timer runs";
+      EXPECT_FLOAT_EQ(artifacts->GetEffect(f.id), f.effect);
       continue;
     }
-    // The inventory's Use or Activate.
+    // The inventory's Use or Activate; one for the sea is kept for it.
+    if (f.atSea) {
+      ASSERT_TRUE(session->UseCollectableByName(f.key));
+      EXPECT_FALSE(artifacts->IsActive(f.id));
+      EXPECT_FALSE(artifacts->IsArtifactInCooldown(f.id));
+      GameManager::GetInstance()->SetLocation(0);
+    }
     ASSERT_TRUE(session->UseCollectableByName(f.key));
+    GameManager::GetInstance()->SetLocation(1);
     EXPECT_TRUE(artifacts->IsActive(f.id));
+    EXPECT_FLOAT_EQ(artifacts->GetEffect(f.id), f.effect);
     EXPECT_GT(artifacts->GetTimeRemaining(), 0.0f);
     EXPECT_EQ(session->GetCollectableByName(f.key) == nullptr, f.usedUp);
     if (!f.usedUp) {
@@ -744,6 +842,10 @@ TEST_F(FindsDataTest, AScimitarDrawnFromTheInventoryMakesTheHerosBlowsBiteDeeper
   EXPECT_EQ(blow(), 10);
 }
 
+// The captain joins at the tavern's door through the campaign's own script, with the
+// game script's hero record and soldier; at Fort Amber his unit cuts down the
+// sentries at the guardhouse, and the kills lift him up the campaign's level table
+// with the level-up sound and message.
 TEST_F(FindsDataTest, TheCaptainWhoJoinsAtTheTavernLevelsUpFightingFortAmbersSentries) {
   // The sounds load with the game script, from a started sound manager.
   VSoundManager::GlobalManager().SetInitialized(true);

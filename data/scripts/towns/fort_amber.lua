@@ -17,6 +17,8 @@ iMaxItemsInBuilding = 5
 -- What each storehouse holds on the first visit; leaving, the town keeps here how
 -- many its storehouses hold on average (a burnt one holds none).
 iCurrentItemsInBuilding = 3
+-- What a storehouse is restocked to at the least on the next visit.
+local LEAST_RESTOCK = 1
 -- Compared with the squared distance of the player's ship: within 30 units.
 fEnteringDistance = 900.0
 local ACHIEVEMENT_TOWNS_FOUND = 16
@@ -51,7 +53,9 @@ local PLAYER_NATION = 1
 function InitTown(self)
   iVisits = iVisits + 1
   iCurrentSoldiers = 0
-  -- Storehouses burnt on an earlier visit stand again, restocked as Saltmarsh's are.
+  -- Storehouses burnt on an earlier visit stand again, restocked as Saltmarsh's are
+  -- (one barrel at least, also when both burnt).
+  iCurrentItemsInBuilding = math.max(iCurrentItemsInBuilding, LEAST_RESTOCK)
   self:RespawnBuildings()
   self:InitBuildings(fMoneyBarrelBornInterval)
   if PlaceTownFinds ~= nil then

@@ -15,6 +15,8 @@ iMaxItemsInBuilding = 4
 -- What each storehouse holds on the first visit; leaving, the town keeps here how
 -- many its storehouses hold on average (a burnt one holds none).
 iCurrentItemsInBuilding = 2
+-- What a storehouse is restocked to at the least on the next visit.
+local LEAST_RESTOCK = 1
 -- Compared with the squared distance of the player's ship: within 30 units.
 fEnteringDistance = 900.0
 local ACHIEVEMENT_TOWNS_FOUND = 16
@@ -44,8 +46,10 @@ function InitTown(self)
   iCurrentSoldiers = 0
   print("Saltmarsh: ashore, visit " .. iVisits)
   -- Storehouses burnt on an earlier visit stand again, and each is restocked to
-  -- what they held on average when the player left. The script keeps no clock: a
-  -- whole interval counts as gone by between two visits.
+  -- what they held on average when the player left, and to one barrel at least:
+  -- storehouses that all burnt held none. The script keeps no clock: a whole
+  -- interval counts as gone by between two visits.
+  iCurrentItemsInBuilding = math.max(iCurrentItemsInBuilding, LEAST_RESTOCK)
   self:RespawnBuildings()
   self:InitBuildings(fMoneyBarrelBornInterval)
   if PlaceTownFinds ~= nil then

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,31 @@ TEST_F(GeometryBindingsTest, RandomDirectionsAreFlatUnitVectorsFromTheSeededSour
   }
   VSeedRandom(77);
   for (const VisVector_cl& v : first) EXPECT_EQ(Vector("GameManager.GetRandomVectorNormalized()"), v);
+}
+
+// The scripts' own draws, called as Lua's math.random is: a seed of the game repeats
+// them, and a count below 1 is refused.
+TEST_F(GeometryBindingsTest, ScriptDrawsComeFromTheSeededSourceInLuasRanges) {
+  auto draws = [this] {
+    std::vector<double> out;
+    for (int i = 0; i < 50; ++i) out.push_back(Number("GameManager.Random()"));
+    for (int i = 0; i < 50; ++i) out.push_back(Number("GameManager.Random(3)"));
+    return out;
+  };
+  VSeedRandom(77);
+  const std::vector<double> first = draws();
+  std::set<double> counts;
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_GE(first[i], 0.0);
+    EXPECT_LT(first[i], 1.0);
+    counts.insert(first[50 + i]);
+  }
+  EXPECT_EQ(counts, (std::set<double>{1, 2, 3}));
+  EXPECT_EQ(Number("GameManager.Random(1)"), 1.0);
+  VSeedRandom(77);
+  EXPECT_EQ(draws(), first);
+  EXPECT_THAT(Run("GameManager.Random(0)"), HasSubstr(ArgError(2, "Random", "Expected a count of 1 or more")));
+  EXPECT_THAT(Run("GameManager.Random('x')"), HasSubstr(ArgError(2, "Random", "Expected int")));
 }
 
 TEST_F(GeometryBindingsTest, PatrolPathsSkipTheReservedShortAndNamelessOnes) {
