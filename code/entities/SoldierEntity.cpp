@@ -91,6 +91,7 @@ const int kArtifactStrawhat = 7;
 const int kArtifactAmulet = 15;
 const int kArtifactDolly = 18;
 const int kArtifactGetAFix = 35;
+const int kInvisibilityPotion = 33;
 // Achievements of kills by the player's soldiers.
 const int kAchievementMeleeKillsRanged = 17;
 const int kAchievementRangedKillsMelee = 18;
@@ -481,6 +482,8 @@ void SoldierEntity::ReduceHitPoints(int damage, SoldierEntity* attacker) {
   }
   KillSoldier();
 }
+
+bool SoldierEntity::IsHiddenByPotion() const { return m_bPlayerHero && IsArtifactActive(kInvisibilityPotion); }
 
 void SoldierEntity::KillSoldier() {
   if (!m_bAlive || !m_pStats) return;

@@ -120,6 +120,8 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   bool GetGodMode() const { return m_bGodMode; }
   void MarkAsPlayerHero(bool on) { m_bPlayerHero = on; }
   bool IsPlayerHero() const { return m_bPlayerHero; }
+  // The player's hero while the invisibility potion runs: no enemy sees or seeks him.
+  bool IsHiddenByPotion() const;
   void SetUnKillable(bool on) { m_bUnkillable = on; }
   bool IsUnKillable() const { return m_bUnkillable; }
   bool IsAlive() const { return m_bAlive; }
