@@ -9,7 +9,7 @@
 // to the landing at his carrying speed, where its worth is paid.
 // The marksmen inside the gate fire their rifles at the player's men who come to
 // the gate, within their reach and sight, but not at the hero while his invisibility
-// potion runs.
+// potion runs; the hero they shoot goes in at them.
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
@@ -263,7 +263,7 @@ TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight)
   EXPECT_LT(marksman->GetPosition().GetDistance2D(post), 0.5f);
 
   // Sent before the gate, in their sight: they come into rifle range and fire; the
-  // shots that hit wound him from afar.
+  // first shot that hits wounds him from afar (struck, he goes at them).
   VisVector_cl gate = post;
   gate.x -= 10.0f;
   gate.y += 2.0f;
@@ -275,7 +275,8 @@ TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight)
     for (SoldierEntity* s : marksmen->GetSoldiers()) {
       fired = fired || (s->GetStateMachine()->GetCurrentState() == AttackState::GetInstance() &&
                         s->GetAttackComponent()->GetAttackTarget() == raider);
-      nearest = std::min(nearest, s->GetPosition().GetDistance2D(raider->GetPosition()));
+      if (raider->GetStats()->m_Hitpoints.GetCurrent() == full)
+        nearest = std::min(nearest, s->GetPosition().GetDistance2D(raider->GetPosition()));
     }
   }
   EXPECT_TRUE(fired) << "a marksman took aim at him";
@@ -325,6 +326,34 @@ TEST_F(FortAmberDataTest, TheMarksmenLeaveTheHeroUnderTheInvisibilityPotionAlone
   }
   EXPECT_TRUE(sought) << "seen once it ran out";
   EXPECT_LT(hero->GetStats()->m_Hitpoints.GetCurrent(), full) << "and shot";
+  RtsManager::GlobalManager().SetLandBattle(false);
+  Vision::Camera.Detach();
+}
+
+// The hero stands idle before the gate, where the marksmen see him: shot, he does
+// not stand there under their fire but goes in through the gate at them and strikes.
+TEST_F(FortAmberDataTest, TheHeroShotByTheMarksmenGoesInAtThemAndStrikes) {
+  UnitEntity* marksmen = LandBattleWorld::FindUnit("Marksmen");
+  ASSERT_NE(marksmen, nullptr);
+  VisVector_cl gate = marksmen->GetSoldierAtIndex(0)->GetPosition();
+  gate.x -= 10.0f;
+  gate.y += 2.0f;
+  Player* orders = LandTheHero(gate);
+  ASSERT_NE(orders, nullptr);
+  SoldierEntity* hero = orders->GetPlayerCharacter()->GetSoldierAtIndex(0);
+  const int full = hero->GetStats()->m_Hitpoints.GetCurrent();
+  std::vector<int> theirs;
+  for (SoldierEntity* s : marksmen->GetSoldiers()) theirs.push_back(s->GetStats()->m_Hitpoints.GetCurrent());
+  auto struck = [&] {
+    for (size_t i = 0; i < theirs.size(); ++i)
+      if (marksmen->GetSoldierAtIndex((int)i)->GetStats()->m_Hitpoints.GetCurrent() < theirs[i]) return true;
+    return false;
+  };
+
+  for (int frame = 0; frame < 30 * 20 && hero->GetStats()->m_Hitpoints.GetCurrent() == full; ++frame) Frame();
+  ASSERT_LT(hero->GetStats()->m_Hitpoints.GetCurrent(), full) << "shot";
+  for (int frame = 0; frame < 30 * 20 && !struck(); ++frame) Frame();
+  EXPECT_TRUE(struck()) << "he came up to them and struck";
   RtsManager::GlobalManager().SetLandBattle(false);
   Vision::Camera.Detach();
 }
