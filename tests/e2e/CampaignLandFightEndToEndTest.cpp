@@ -6,7 +6,8 @@
 // on the lock-up sends him to break it, and the player's men held there run out and
 // join the crew that rowed ashore with him. The crew that rowed him ashore, chosen
 // alone by its button on the land HUD, fights too: sent at a sentry, it cuts the
-// sentries down while the hero stands at the landing.
+// sentries down while the hero stands at the landing. The garrison's fall is told in
+// one line.
 // In a window, with the crew sent at the marksmen by the gate, the hero, chosen with
 // a click and walked into the fort, burns the northern storehouse on one right click;
 // its barrels lie in sight, a right click on one sends the crew for them, and carried
@@ -111,6 +112,24 @@ TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheCrewAloneSentAtASentryCuts
   ExpectInOrder(log, chosen,
                 {"PlayerStats: 100 experience gained, 100 in all", "SoldierEntity::KillSoldier() Dying.",
                  "PlayerStats: 100 experience gained, 200 in all", "SoldierEntity::KillSoldier() Dying."});
+}
+
+// Ashore, once the console's "Kill all" has felled the garrison, one line tells the
+// fight won, once (after the town's name, which holds the upper line some 5 s).
+constexpr int kKillAllFrame = 1790;
+const char kFortWon[] = "InGameMessages: \"Fort Amber's garrison is beaten! Its storehouses are ours to plunder.\" shows";
+
+TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheGarrisonsFallIsToldInOneLine) {
+  std::string orders;
+  const int typed = Console(orders, kKillAllFrame, {"Kill all"});
+  const FortAmberRun run = PlayAtFortAmber(orders, typed + 400);
+  const std::vector<std::string>& log = run.log;
+  ASSERT_GT(run.landed, 0);
+  const int killed = Find(log, "> Kill all", run.landed);
+  ASSERT_GT(killed, run.landed);
+  EXPECT_EQ(Count(log, kFortWon, 0, killed), 0) << "not while the garrison stands";
+  EXPECT_GT(Find(log, kFortWon, killed), killed);
+  EXPECT_EQ(Count(log, kFortWon), 1);
 }
 
 // In the window: the crew's button and the gate's marksmen, then the hero on the
