@@ -7,7 +7,8 @@
 // join the crew that rowed ashore with him. The crew that rowed him ashore, chosen
 // alone by its button on the land HUD, fights too: sent at a sentry, it cuts the
 // sentries down while the hero stands at the landing. The garrison's fall is told in
-// one line.
+// one line. On the way there the bosun tells the new captain to save before going
+// ashore.
 // In a window, with the crew sent at the marksmen by the gate, the hero, chosen with
 // a click and walked into the fort, burns the northern storehouse on one right click;
 // its barrels lie in sight, a right click on one sends the crew for them, and carried
@@ -55,9 +56,16 @@ constexpr int kCrewAttackFrame = 1820;
 // Both sentries fall to the crew by frame 3300.
 constexpr int kCrewLastFrame = 3400;
 
+// The bosun's word on the first voyage.
+const char kSaveAdvice[] =
+    "InGameMessages: \"Bosun: Save the game before we go ashore, Cap'n. Fall on land, and the tale goes on only from "
+    "your last save.\" shows";
+
 // Sails from a new game to Fort Amber, closes the colony's tutorial, gives the
-// orders and plays on to that frame: the log, checked for a clean run, and the line
-// at which the fort's scene has loaded (-1 when it has not).
+// orders and plays on to that frame: the log, checked for a clean run and for the
+// bosun's word on this first voyage, once as the fort comes near, to save before
+// going ashore (a new game has no save to go on from), and the line at which the
+// fort's scene has loaded (-1 when it has not).
 struct FortAmberRun {
   std::vector<std::string> log;
   int landed = -1;
@@ -78,6 +86,10 @@ FortAmberRun PlayAtFortAmber(const std::string& orders, int frames) {
       Find(run.log, "GameManager: to town colony_fort_amber, scene scenes\\fort_amber\\fort_amber.vscene (type 5)");
   EXPECT_GE(ashore, 0);
   if (ashore >= 0) run.landed = Find(run.log, "GameSessionManager::LoadScene() Done.", ashore);
+  const int advised = Find(run.log, kSaveAdvice);
+  EXPECT_GE(advised, 0);
+  EXPECT_LT(advised, ashore) << "before going ashore";
+  EXPECT_EQ(Count(run.log, kSaveAdvice), 1);
   return run;
 }
 
