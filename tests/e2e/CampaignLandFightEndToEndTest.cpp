@@ -129,7 +129,8 @@ TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheCrewAloneSentAtASentryCuts
 // Ashore, once the console's "Kill all" has felled the garrison, one line tells the
 // fight won, once (after the town's name, which holds the upper line some 5 s).
 constexpr int kKillAllFrame = 1790;
-const char kFortWon[] = "InGameMessages: \"Fort Amber's garrison is beaten! Its storehouses are ours to plunder.\" shows";
+const char kFortWon[] =
+    "InGameMessages: \"Fort Amber's garrison is beaten! Its storehouses are ours to plunder.\" shows";
 
 TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheGarrisonsFallIsToldInOneLine) {
   std::string orders;

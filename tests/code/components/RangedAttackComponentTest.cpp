@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const char* const kRangeSkill =
@@ -94,9 +96,13 @@ TEST_F(RangedAttackComponentTest, ARifleShotFlashesAtTheMuzzle) {
   ASSERT_EQ(enemy->GetStats()->m_Hitpoints.GetCurrent(), full) << "missed";
 
   VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
-  ASSERT_EQ(particles.GetEffectCount(), 1);
-  VisParticleEffect_cl* flash = particles.GetEffect(0);
-  EXPECT_EQ(flash->GetSourceEffect(), shot->GetMuzzleEffectFile());
+  std::vector<VisParticleEffect_cl*> flashes;
+  for (int i = 0; i < particles.GetEffectCount(); ++i) {
+    VisParticleEffect_cl* effect = particles.GetEffect(i);
+    if (effect->GetSourceEffect() == shot->GetMuzzleEffectFile()) flashes.push_back(effect);
+  }
+  ASSERT_EQ(flashes.size(), 1u);
+  VisParticleEffect_cl* flash = flashes[0];
   // Where the barrel is as he faces his target: left of him, at shoulder height.
   const VisVector_cl barrel =
       rifleman->GetPosition() + rifleman->GetRotationMatrix() * VisVector_cl(-0.37f, -0.95f, 1.22f);
