@@ -593,6 +593,9 @@ void GameSessionManager::SpawnHero(HeroStats* hero, const VisVector_cl& pos) {
         if (soldier && soldierTemplate) soldier->SetUniqueID(soldierTemplate->m_iUniqueID);
       }
       if (soldier) soldier->SetPosition(unit->GetPosition());
+      // The player's own figure: what hides him (the invisibility potion) and what he
+      // alone does (his attack ends it) need to know him.
+      if (soldier && isPlayer) soldier->MarkAsPlayerHero(true);
       if (isPlayer)
         if (Player* player = RtsManager::GlobalManager().GetPlayer()) player->DoSelection(unit, true, false);
     }

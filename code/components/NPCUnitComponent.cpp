@@ -37,7 +37,10 @@ bool Fighting(SoldierEntity* soldier) {
   return state == AttackState::GetInstance() || state == WalkToAttackState::GetInstance();
 }
 
+// The player's hero under the invisibility potion is not seen, as the unit AI's sight
+// test has it.
 bool InSight(SoldierEntity* from, SoldierEntity* to) {
+  if (to->IsHiddenByPotion()) return false;
   const VisVector_cl eye(0.0f, 0.0f, kEyeHeight);
   return !Vision::CollisionToolkit.TraceLine(from->GetPosition() + eye, to->GetPosition() + eye, 0xffffffff,
                                              VIS_TRACE_ALL, from, to, nullptr);

@@ -116,6 +116,10 @@ void RangedAttackComponent::Launch(SoldierEntity* owner, const VisVector_cl& tar
 
 // ---- RifleAttackComponent ----------------------------------------------------------------
 
+RifleAttackComponent::RifleAttackComponent() {
+  m_spMuzzleEffect = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\muzzle_rifle.xml");
+}
+
 RifleAttackComponent::~RifleAttackComponent() {
   m_spMuzzleEffect = nullptr;
   m_spShotSound = nullptr;

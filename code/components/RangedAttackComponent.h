@@ -47,7 +47,8 @@ class RangedAttackComponent : public AttackComponent {
 class RifleAttackComponent : public AttackComponent {
   V_DECLARE_DYNCREATE(RifleAttackComponent)
  public:
-  RifleAttackComponent() = default;
+  // Loads the muzzle flash, so that every shot is seen.
+  RifleAttackComponent();
   ~RifleAttackComponent() override;
 
   void DeInit() override {}

@@ -2,7 +2,6 @@
 // localised notices, windows, tutorials and videos, and the positions scripts
 // compute (range tests, random directions, points on paths and on the screen
 // border, placing objects on the ground).
-#include "Managers/ArtifactManager.h"
 #include "Managers/BattleManager.h"
 #include "Managers/LocalizationTable.h"
 #include "Managers/TutorialManager.h"
@@ -36,8 +35,6 @@ const char* const kExpectCount = "Expected a count of 1 or more";
 
 const float kDefaultDisplayTime = 5.0f;
 const float kDefaultFadeSpeed = 3.0f;
-// While this potion works the player's hero is in nobody's range.
-const int kInvisibilityPotion = 33;
 // The engine's draws are 0..V_RAND_MAX.
 const int kRandomDraws = V_RAND_MAX + 1;
 // How far along the script's direction ClampToScreen looks for the screen border.
@@ -176,7 +173,7 @@ int GameManager_IsEntityInRange(lua_State* L) {
   OptBool(L, 4, false);  // accepted for old scripts; it changes nothing
 
   auto* soldier = dynamic_cast<SoldierEntity*>(entity);
-  if (soldier && soldier->IsPlayerHero() && ArtifactManager::GetInstance()->IsActive(kInvisibilityPotion)) return 0;
+  if (soldier && soldier->IsHiddenByPotion()) return 0;
   return PushBool(L, range > GroundDistanceToBox(point, entity));
 }
 

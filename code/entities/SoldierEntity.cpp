@@ -91,6 +91,7 @@ const int kArtifactStrawhat = 7;
 const int kArtifactAmulet = 15;
 const int kArtifactDolly = 18;
 const int kArtifactGetAFix = 35;
+const int kInvisibilityPotion = 33;
 // Achievements of kills by the player's soldiers.
 const int kAchievementMeleeKillsRanged = 17;
 const int kAchievementRangedKillsMelee = 18;
@@ -441,6 +442,7 @@ void SoldierEntity::ReduceHitPoints(int damage, SoldierEntity* attacker) {
   if (IVScriptInstance* script = ScriptOf(this)) {
     if (script->HasFunction("OnTakeHit")) script->ExecuteFunctionArg("OnTakeHit", "*o", (VisTypedEngineObject_cl*)attacker);
   }
+  AnswerAttacker(attacker);
   if (m_bGodMode) return;
 
   if (m_pParentUnit && m_pParentUnit->GetHeroStats() && m_bAlive && !WasVisibleInAnyLastFrame() &&
@@ -481,6 +483,22 @@ void SoldierEntity::ReduceHitPoints(int damage, SoldierEntity* attacker) {
   }
   KillSoldier();
 }
+
+void SoldierEntity::AnswerAttacker(SoldierEntity* attacker) {
+  if (!attacker || attacker == this || !attacker->IsAlive() || !m_pStats || !m_pStateMachine) return;
+  UnitEntity* enemy = attacker->GetParentUnit();
+  if (!enemy || !IsEnemyOf(attacker) || !GetAttackComponent()) return;
+  if (m_pStateMachine->GetCurrentState() != IdleState::GetInstance()) return;
+  const float sight = m_pStats->m_CombatSkills.m_fViewRange;
+  if (!(GetPosition().GetDistance2D(attacker->GetPosition()) <= sight)) return;
+  Navigation* paths = GameManager::HasInstance() ? GameManager::GetInstance()->GetNavigation() : nullptr;
+  std::vector<VisVector_cl> route;
+  if (paths && paths->HasMap() && !paths->GetPath(&route, false, GetPosition(), attacker->GetPosition())) return;
+  VisVector_cl at = attacker->GetPosition();
+  SendMsg(VIS_MSG_USER_UNIT_ATTACK_ORDER, (INT_PTR)&at, (INT_PTR)(VisBaseEntity_cl*)enemy);
+}
+
+bool SoldierEntity::IsHiddenByPotion() const { return m_bPlayerHero && IsArtifactActive(kInvisibilityPotion); }
 
 void SoldierEntity::KillSoldier() {
   if (!m_bAlive || !m_pStats) return;

@@ -103,6 +103,10 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
 
   // Combat.
   void ReduceHitPoints(int damage, SoldierEntity* attacker);
+  // An enemy struck him while he stood idle without orders (a shot, a shell): he goes
+  // for the attacker's unit, as an order would send him, when the attacker is within
+  // his view range and the land's paths lead there. A blow in melee already turns him.
+  void AnswerAttacker(SoldierEntity* attacker);
   void KillSoldier();
   void ResetHitpoints();
   // Damage of one melee strike against the target, at least 1.
@@ -120,6 +124,8 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   bool GetGodMode() const { return m_bGodMode; }
   void MarkAsPlayerHero(bool on) { m_bPlayerHero = on; }
   bool IsPlayerHero() const { return m_bPlayerHero; }
+  // The player's hero while the invisibility potion runs: no enemy sees or seeks him.
+  bool IsHiddenByPotion() const;
   void SetUnKillable(bool on) { m_bUnkillable = on; }
   bool IsUnKillable() const { return m_bUnkillable; }
   bool IsAlive() const { return m_bAlive; }

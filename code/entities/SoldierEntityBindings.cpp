@@ -17,7 +17,6 @@
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntity.h"
 
-#include "Managers/ArtifactManager.h"
 #include "util/ComponentSetup.h"
 #include "util/MathTools.h"
 
@@ -31,8 +30,6 @@ const char* const kExpectSoldier = "Expected native object of type SoldierEntity
 const char* const kExpectEntity = "Expected native object of type BaseEntity*";
 const char* const kExpectString = "Expected const char*";
 const char* const kExpectPath = "Expected native object of type VisPath_cl*";
-// A player hero under this artifact is not seen by enemy searches.
-const int kArtifactInvisibility = 33;
 
 SoldierEntity* CheckSoldier(lua_State* L, int idx = 1) {
   return CheckNativeObject<SoldierEntity>(L, idx, &SoldierEntity_info, kExpectSoldier);
@@ -76,10 +73,6 @@ int PushWeakest(lua_State* L, SoldierEntity* self, float range, Filter filter) {
   return PushObject(L, found);
 }
 
-bool HiddenByInvisibility(const SoldierEntity* other) {
-  return other->IsPlayerHero() && ArtifactManager::GetInstance()->IsActive(kArtifactInvisibility);
-}
-
 int GetClosestSoldier(lua_State* L) {
   SoldierEntity* s = CheckSoldier(L);
   return PushClosest(L, s, OptFloat(L, 2, -1.0f), [](SoldierEntity*) { return true; });
@@ -94,7 +87,7 @@ int GetClosestSoldierFromNation(lua_State* L) {
 int GetClosestEnemySoldier(lua_State* L) {
   SoldierEntity* s = CheckSoldier(L);
   return PushClosest(L, s, OptFloat(L, 2, -1.0f),
-                     [&](SoldierEntity* o) { return s->IsEnemyOf(o) && !HiddenByInvisibility(o); });
+                     [&](SoldierEntity* o) { return s->IsEnemyOf(o) && !o->IsHiddenByPotion(); });
 }
 
 int GetWeakestEnemySoldier(lua_State* L) {

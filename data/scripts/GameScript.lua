@@ -237,6 +237,21 @@ local function UpdateWreckTalk(ship)
   SpeechManager.Say(ship, "str_WRECK_BUBBLE", 3.0)
 end
 
+-- A new captain's first voyage: as his ship first comes near a town, the bosun tells
+-- him to save before going ashore. A captain who falls on land goes on from his newest
+-- save, and a new game has none: without one, the tale ends at the title.
+SAVE_ADVICE_RANGE = 200.0
+local saveAdviceDue = false
+
+local function AdviseSavingBeforeLanding(ship)
+  if not saveAdviceDue or GameManager.GetNearestTown(ship:GetPosition(), SAVE_ADVICE_RANGE) == nil then
+    return
+  end
+  saveAdviceDue = false
+  print("Bosun: save before going ashore")
+  GameManager.ShowAdditionalMessage("str_BOSUN_SAVE_BEFORE_LANDING", 8.0, 2.0)
+end
+
 -- Resets what the script tick remembers of the battle; the sea-battle scene
 -- script puts its enemy into the shared global SeaBattleEnemy.
 local function ForgetSeaBattle()
@@ -281,6 +296,7 @@ function StartGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = OPENING_CONVERSATION_TICKS
+  saveAdviceDue = true
   FillMusicPlaylist()
   local ship = GameManager.CreateShip("PlayerShip", PLAYER_SHIP_SCRIPT, PLAYER_SHIP_START, 0, NATION_PLAYER, true)
   if ship ~= nil then
@@ -295,6 +311,7 @@ function EndGame()
   ForgetSeaBattle()
   ForgetWreckTalk()
   openingConversationTicks = 0
+  saveAdviceDue = false
   FindsForget()
 end
 
@@ -305,6 +322,7 @@ function SetPlayerAfterLoadGame()
   spotAfterLoad = true
   ForgetWreckTalk()
   openingConversationTicks = 0
+  saveAdviceDue = false
   FindsForget()
   print("Game loaded: money " .. GameManager.GetMoney())
 end
@@ -461,6 +479,7 @@ function OnThink()
       return
     end
     UpdateWreckTalk(ship)
+    AdviseSavingBeforeLanding(ship)
     KeepAGullOverTheShip(ship)
     UpdateMarkedSpots(ship)
   elseif location == 2 then

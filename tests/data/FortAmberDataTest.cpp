@@ -8,7 +8,8 @@
 // sight and which the mouse picks through its ruin; the hero, sent at one, carries it
 // to the landing at his carrying speed, where its worth is paid.
 // The marksmen inside the gate fire their rifles at the player's men who come to
-// the gate, within their reach and sight.
+// the gate, within their reach and sight, but not at the hero while his invisibility
+// potion runs; the hero they shoot goes in at them.
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
@@ -22,6 +23,7 @@
 #include "core/Player.h"
 #include "entities/BuildingBaseEntity.h"
 #include "entities/CollectableEntity.h"
+#include "entities/CollectableId.h"
 #include "entities/PlayerStats.h"
 #include "entities/FSM/AttackState.h"
 #include "entities/FSM/State_Attack.h"
@@ -78,12 +80,13 @@ class FortAmberDataTest : public ::testing::Test {
     return soldier;
   }
 
-  // The hero landed inside the gate and the land battle running, with its landing
-  // where loot carried in is delivered: the player's orders (null when any is missing).
-  Player* LandTheHero() {
+  // The hero landed (inside the gate unless told where) and the land battle running,
+  // with its landing where loot carried in is delivered: the player's orders (null
+  // when any is missing).
+  Player* LandTheHero(const VisVector_cl& at = VisVector_cl(4, 10, 0)) {
     GameSessionManager* session = GameSessionManager::GetInstance();
     if (!session->GetPlayer()) return nullptr;
-    session->SpawnHero(session->GetPlayer(), VisVector_cl(4, 10, 0));
+    session->SpawnHero(session->GetPlayer(), at);
     RtsManager& rts = RtsManager::GlobalManager();
     rts.Initialize();
     rts.SetLandBattle(true);
@@ -260,7 +263,7 @@ TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight)
   EXPECT_LT(marksman->GetPosition().GetDistance2D(post), 0.5f);
 
   // Sent before the gate, in their sight: they come into rifle range and fire; the
-  // shots that hit wound him from afar.
+  // first shot that hits wounds him from afar (struck, he goes at them).
   VisVector_cl gate = post;
   gate.x -= 10.0f;
   gate.y += 2.0f;
@@ -272,12 +275,87 @@ TEST_F(FortAmberDataTest, TheMarksmenAtTheGateFireAtThePlayersMenWhoComeInSight)
     for (SoldierEntity* s : marksmen->GetSoldiers()) {
       fired = fired || (s->GetStateMachine()->GetCurrentState() == AttackState::GetInstance() &&
                         s->GetAttackComponent()->GetAttackTarget() == raider);
-      nearest = std::min(nearest, s->GetPosition().GetDistance2D(raider->GetPosition()));
+      if (raider->GetStats()->m_Hitpoints.GetCurrent() == full)
+        nearest = std::min(nearest, s->GetPosition().GetDistance2D(raider->GetPosition()));
     }
   }
   EXPECT_TRUE(fired) << "a marksman took aim at him";
   EXPECT_LE(raider->GetStats()->m_Hitpoints.GetCurrent(), full - 20) << "the shots hit";
   EXPECT_GT(nearest, 3.0f) << "fired from afar, not with the blade";
+}
+
+// The hero who drank the invisibility potion stands before the gate, where the
+// marksmen would go for anyone of his: while it runs they neither seek nor shoot him;
+// once it has run out they fire at him.
+TEST_F(FortAmberDataTest, TheMarksmenLeaveTheHeroUnderTheInvisibilityPotionAloneAndFireOnceItEnds) {
+  UnitEntity* marksmen = LandBattleWorld::FindUnit("Marksmen");
+  ASSERT_NE(marksmen, nullptr);
+  const VisVector_cl post = marksmen->GetSoldierAtIndex(0)->GetPosition();
+  VisVector_cl gate = post;
+  gate.x -= 10.0f;
+  gate.y += 2.0f;
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  artifacts->ActivatePotion(INVISIBILITY_POTION, 15.0f, 1.0f);
+  Player* orders = LandTheHero(gate);
+  ASSERT_NE(orders, nullptr);
+  SoldierEntity* hero = orders->GetPlayerCharacter()->GetSoldierAtIndex(0);
+  ASSERT_TRUE(hero->IsPlayerHero());
+  const int full = hero->GetStats()->m_Hitpoints.GetCurrent();
+  auto goingForHim = [&] {
+    for (SoldierEntity* s : marksmen->GetSoldiers()) {
+      const AttackComponent* attack = s->GetAttackComponent();
+      if (attack && (attack->GetAttackTarget() == hero || attack->GetAttackTargetUnit() == hero->GetParentUnit()))
+        return true;
+    }
+    return false;
+  };
+
+  bool sought = false;
+  for (int frame = 0; frame < 30 * 20 && artifacts->IsActive(INVISIBILITY_POTION); ++frame) {
+    Frame();
+    sought = sought || goingForHim();
+  }
+  ASSERT_FALSE(artifacts->IsActive(INVISIBILITY_POTION)) << "it runs out";
+  EXPECT_FALSE(sought) << "unseen while it ran";
+  EXPECT_EQ(hero->GetStats()->m_Hitpoints.GetCurrent(), full);
+  EXPECT_LT(marksmen->GetSoldierAtIndex(0)->GetPosition().GetDistance2D(post), 0.5f) << "they kept their post";
+
+  for (int frame = 0; frame < 30 * 15 && hero->GetStats()->m_Hitpoints.GetCurrent() == full; ++frame) {
+    Frame();
+    sought = sought || goingForHim();
+  }
+  EXPECT_TRUE(sought) << "seen once it ran out";
+  EXPECT_LT(hero->GetStats()->m_Hitpoints.GetCurrent(), full) << "and shot";
+  RtsManager::GlobalManager().SetLandBattle(false);
+  Vision::Camera.Detach();
+}
+
+// The hero stands idle before the gate, where the marksmen see him: shot, he does
+// not stand there under their fire but goes in through the gate at them and strikes.
+TEST_F(FortAmberDataTest, TheHeroShotByTheMarksmenGoesInAtThemAndStrikes) {
+  UnitEntity* marksmen = LandBattleWorld::FindUnit("Marksmen");
+  ASSERT_NE(marksmen, nullptr);
+  VisVector_cl gate = marksmen->GetSoldierAtIndex(0)->GetPosition();
+  gate.x -= 10.0f;
+  gate.y += 2.0f;
+  Player* orders = LandTheHero(gate);
+  ASSERT_NE(orders, nullptr);
+  SoldierEntity* hero = orders->GetPlayerCharacter()->GetSoldierAtIndex(0);
+  const int full = hero->GetStats()->m_Hitpoints.GetCurrent();
+  std::vector<int> theirs;
+  for (SoldierEntity* s : marksmen->GetSoldiers()) theirs.push_back(s->GetStats()->m_Hitpoints.GetCurrent());
+  auto struck = [&] {
+    for (size_t i = 0; i < theirs.size(); ++i)
+      if (marksmen->GetSoldierAtIndex((int)i)->GetStats()->m_Hitpoints.GetCurrent() < theirs[i]) return true;
+    return false;
+  };
+
+  for (int frame = 0; frame < 30 * 20 && hero->GetStats()->m_Hitpoints.GetCurrent() == full; ++frame) Frame();
+  ASSERT_LT(hero->GetStats()->m_Hitpoints.GetCurrent(), full) << "shot";
+  for (int frame = 0; frame < 30 * 20 && !struck(); ++frame) Frame();
+  EXPECT_TRUE(struck()) << "he came up to them and struck";
+  RtsManager::GlobalManager().SetLandBattle(false);
+  Vision::Camera.Detach();
 }
 
 // A walk ends within its reach of its goal, the spot before a wall, and a blow reaches

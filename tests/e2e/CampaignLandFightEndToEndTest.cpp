@@ -6,7 +6,9 @@
 // on the lock-up sends him to break it, and the player's men held there run out and
 // join the crew that rowed ashore with him. The crew that rowed him ashore, chosen
 // alone by its button on the land HUD, fights too: sent at a sentry, it cuts the
-// sentries down while the hero stands at the landing.
+// sentries down while the hero stands at the landing. The garrison's fall is told in
+// one line. On the way there the bosun tells the new captain to save before going
+// ashore.
 // In a window, with the crew sent at the marksmen by the gate, the hero, chosen with
 // a click and walked into the fort, burns the northern storehouse on one right click;
 // its barrels lie in sight, a right click on one sends the crew for them, and carried
@@ -54,9 +56,16 @@ constexpr int kCrewAttackFrame = 1820;
 // Both sentries fall to the crew by frame 3300.
 constexpr int kCrewLastFrame = 3400;
 
+// The bosun's word on the first voyage.
+const char kSaveAdvice[] =
+    "InGameMessages: \"Bosun: Save the game before we go ashore, Cap'n. Fall on land, and the tale goes on only from "
+    "your last save.\" shows";
+
 // Sails from a new game to Fort Amber, closes the colony's tutorial, gives the
-// orders and plays on to that frame: the log, checked for a clean run, and the line
-// at which the fort's scene has loaded (-1 when it has not).
+// orders and plays on to that frame: the log, checked for a clean run and for the
+// bosun's word on this first voyage, once as the fort comes near, to save before
+// going ashore (a new game has no save to go on from), and the line at which the
+// fort's scene has loaded (-1 when it has not).
 struct FortAmberRun {
   std::vector<std::string> log;
   int landed = -1;
@@ -77,6 +86,10 @@ FortAmberRun PlayAtFortAmber(const std::string& orders, int frames) {
       Find(run.log, "GameManager: to town colony_fort_amber, scene scenes\\fort_amber\\fort_amber.vscene (type 5)");
   EXPECT_GE(ashore, 0);
   if (ashore >= 0) run.landed = Find(run.log, "GameSessionManager::LoadScene() Done.", ashore);
+  const int advised = Find(run.log, kSaveAdvice);
+  EXPECT_GE(advised, 0);
+  EXPECT_LT(advised, ashore) << "before going ashore";
+  EXPECT_EQ(Count(run.log, kSaveAdvice), 1);
   return run;
 }
 
@@ -111,6 +124,25 @@ TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheCrewAloneSentAtASentryCuts
   ExpectInOrder(log, chosen,
                 {"PlayerStats: 100 experience gained, 100 in all", "SoldierEntity::KillSoldier() Dying.",
                  "PlayerStats: 100 experience gained, 200 in all", "SoldierEntity::KillSoldier() Dying."});
+}
+
+// Ashore, once the console's "Kill all" has felled the garrison, one line tells the
+// fight won, once (after the town's name, which holds the upper line some 5 s).
+constexpr int kKillAllFrame = 1790;
+const char kFortWon[] =
+    "InGameMessages: \"Fort Amber's garrison is beaten! Its storehouses are ours to plunder.\" shows";
+
+TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheGarrisonsFallIsToldInOneLine) {
+  std::string orders;
+  const int typed = Console(orders, kKillAllFrame, {"Kill all"});
+  const FortAmberRun run = PlayAtFortAmber(orders, typed + 400);
+  const std::vector<std::string>& log = run.log;
+  ASSERT_GT(run.landed, 0);
+  const int killed = Find(log, "> Kill all", run.landed);
+  ASSERT_GT(killed, run.landed);
+  EXPECT_EQ(Count(log, kFortWon, 0, killed), 0) << "not while the garrison stands";
+  EXPECT_GT(Find(log, kFortWon, killed), killed);
+  EXPECT_EQ(Count(log, kFortWon), 1);
 }
 
 // In the window: the crew's button and the gate's marksmen, then the hero on the

@@ -49,10 +49,37 @@ local CREW_SOLDIERS = 3
 local CREW_MOST_SOLDIERS = 6
 local PLAYER_NATION = 1
 
+-- The land fight is won once no soldier of the colonials stands in the fort any more:
+-- one line says so, once a visit. The game script's tick runs this through the
+-- shared global SceneThink while the player is ashore here.
+local TOWN_KEY = "colony_fort_amber"
+local GARRISON_NATION = 5
+local garrisonSeen = false
+local fightTold = false
+
+local function WatchTheFight()
+  if GameManager.GetTownName() ~= TOWN_KEY or fightTold then
+    _G.SceneThink = nil
+    return
+  end
+  local hero = GameManager.GetPlayerSoldierEntity()
+  if hero == nil then return end
+  if hero:GetClosestSoldierFromNation(GARRISON_NATION) ~= nil then
+    garrisonSeen = true
+    return
+  end
+  if not garrisonSeen then return end
+  fightTold = true
+  print("Fort Amber: the garrison is beaten")
+  GameManager.ShowMessage("str_FORT_AMBER_WON", 5.0, 2.0)
+end
+
 -- Each time the town's scene is entered.
 function InitTown(self)
   iVisits = iVisits + 1
   iCurrentSoldiers = 0
+  garrisonSeen, fightTold = false, false
+  _G.SceneThink = WatchTheFight
   -- Storehouses burnt on an earlier visit stand again, restocked as Saltmarsh's are
   -- (one barrel at least, also when both burnt).
   iCurrentItemsInBuilding = math.max(iCurrentItemsInBuilding, LEAST_RESTOCK)

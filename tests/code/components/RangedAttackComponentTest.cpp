@@ -1,6 +1,7 @@
 // Ranged and rifle attacks: the projectile type property, range bonuses that never
-// grow the stored range, shot timers, damage bounds, the rifle's hit roll, targets
-// reported lost after the shot, and the ground attack outliving StopAttacking.
+// grow the stored range, shot timers, damage bounds, the rifle's hit roll and muzzle
+// flash, targets reported lost after the shot, and the ground attack outliving
+// StopAttacking.
 #include "code/entities/SoldierFixture.h"
 
 #include "components/RangedAttackComponent.h"
@@ -13,9 +14,13 @@
 #include "util/ComponentSetup.h"
 
 #include "engine/base/VarTable.h"
+#include "engine/core/VisParticleEffect.h"
+#include "engine/core/VisParticleGroupManager.h"
 #include "engine/sound/VSoundManager.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -68,6 +73,44 @@ TEST_F(RangedAttackComponentTest, TheLaunchEffectAndShotSoundComeFromTheGamesDat
     EXPECT_NE(attack.GetShotSound(), nullptr);
   }
   VSoundManager::GlobalManager().SetInitialized(false);
+}
+
+// A rifle's shot is seen: a small flash and puff leave the barrel with every shot, hit
+// or miss.
+TEST_F(RangedAttackComponentTest, ARifleShotFlashesAtTheMuzzle) {
+  Vision::File.AddDataDirectory(BRINEMARK_SOURCE_DIR "/data");
+  MathTools::SetUseFixedRandom(true);
+  MathTools::SetTestRandReturnMax(true);  // a roll of 99: the shot misses
+  UnitEntity* enemies = MakeUnit(3);
+  SoldierEntity* enemy = MakeSoldier(VisVector_cl(8, 0, 0));
+  enemies->AddSoldier(enemy);
+  SoldierEntity* rifleman = MakeSoldier(VisVector_cl(0, 0, 0));
+  rifleman->GetStats()->m_CombatSkills.m_iRangedHitChance = 50;
+  auto* shot = Armed<RifleAttackComponent>(rifleman);
+  ASSERT_NE(shot->GetMuzzleEffectFile(), nullptr);
+  shot->SetAttackTargetUnit(enemies);
+  shot->SetAttackTarget(enemy);
+  rifleman->SetStateType(STATE_ATTACK);
+  const int full = enemy->GetStats()->m_Hitpoints.GetCurrent();
+  shot->Update();
+  ASSERT_EQ(enemy->GetStats()->m_Hitpoints.GetCurrent(), full) << "missed";
+
+  VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+  std::vector<VisParticleEffect_cl*> flashes;
+  for (int i = 0; i < particles.GetEffectCount(); ++i) {
+    VisParticleEffect_cl* effect = particles.GetEffect(i);
+    if (effect->GetSourceEffect() == shot->GetMuzzleEffectFile()) flashes.push_back(effect);
+  }
+  ASSERT_EQ(flashes.size(), 1u);
+  VisParticleEffect_cl* flash = flashes[0];
+  // Where the barrel is as he faces his target: left of him, at shoulder height.
+  const VisVector_cl barrel =
+      rifleman->GetPosition() + rifleman->GetRotationMatrix() * VisVector_cl(-0.37f, -0.95f, 1.22f);
+  EXPECT_TRUE(flash->GetPosition().IsEqual(barrel, 1e-4f));
+  EXPECT_FLOAT_EQ(flash->GetScaling(), 0.2f);
+  particles.Tick(0.05f);
+  EXPECT_GT(flash->GetNumOfParticles(), 0) << "seen from the next frame";
+  particles.RemoveAllEffects();
 }
 
 // The effective range (range x (1 + bonuses)) is used but never stored.
@@ -158,7 +201,6 @@ TEST_F(RangedAttackComponentTest, RifleNeverDealsItsMaximumWhileTheShellCan) {
   rifle.m_iRangedMaxDamage = 3;
   rifle.m_iRangedHitChance = 100;
   auto* shot = Armed<RifleAttackComponent>(rifleman);
-  EXPECT_EQ(shot->GetMuzzleEffectFile(), nullptr);
   shot->SetAttackTargetUnit(enemies);
   shot->SetAttackTarget(enemy);
   rifleman->SetStateType(STATE_ATTACK);

@@ -1,10 +1,12 @@
 // A small land battle to the end: two armies of swordsmen, grenadiers and riflemen on
 // the built-in soldier states close in on the units they are sent at and fight until
 // one side has nobody left. The dead fall as ragdolls, emptied units leave, and the
-// same seed fights the same battle.
+// same seed fights the same battle. A soldier idle without orders goes for whoever
+// strikes him from within his sight.
 #include "components/AttackComponent.h"
 #include "components/RagdollComponent.h"
 #include "core/CallbackManager.h"
+#include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "core/RtsManager.h"
 #include "core/ScriptBindings.h"
@@ -330,6 +332,48 @@ TEST_F(LandBattleTest, TheInvisibleHeroIsSeenAgainOnceHeStrikes) {
   ASSERT_EQ(hits, 1);
   EXPECT_FALSE(artifacts->IsActive(kInvisibility));
   EXPECT_EQ(artifacts->GetActivePotionId(), 0);
+}
+
+// A soldier standing idle without orders whom an enemy strikes from afar (a shot, a
+// shell) goes for the attacker's unit when he sees that far; one under orders, one
+// struck by a friend and one whose sight falls short stay as they were.
+TEST_F(LandBattleTest, AnIdleSoldierStruckFromAfarGoesForHisAttackerWithinHisSight) {
+  struct Case {
+    const char* name;
+    int attackerNation;
+    float sight;
+    bool ordered;
+    bool answers;
+  };
+  const Case cases[] = {
+      {"IdleWithinSight", 5, 12.0f, false, true},
+      {"BeyondHisSight", 5, 6.0f, false, false},
+      {"UnderOrders", 5, 12.0f, true, false},
+      {"StruckByAFriend", 1, 12.0f, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UnitEntity* own = MakeUnit({"Own", 1, "scripts\\LandUnits\\BattleMeleeSoldier.lua", 0, 0}, 1);
+    UnitEntity* other = MakeUnit({"Other", c.attackerNation, "scripts\\LandUnits\\BattleRifleSoldier.lua", 9, 0}, 1);
+    Frame();
+    SoldierEntity* struck = own->GetSoldiers()[0];
+    SoldierEntity* attacker = other->GetSoldiers()[0];
+    struck->GetStats()->m_CombatSkills.m_fViewRange = c.sight;
+    ASSERT_EQ(struck->GetStateType(), STATE_IDLE);
+    if (c.ordered) own->SetTarget(VisVector_cl(0, -20, 0), VIS_MSG_USER_UNIT_MOVE, 0, false);
+    const int stateBefore = struck->GetStateType();
+
+    struck->ReduceHitPoints(5, attacker);
+    AttackComponent* attack = struck->GetAttackComponent();
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->GetAttackTargetUnit() == other, c.answers);
+    if (c.answers)
+      EXPECT_EQ(struck->GetStateType(), STATE_WALK) << "on his way to him";
+    else
+      EXPECT_EQ(struck->GetStateType(), stateBefore);
+    Stop();
+    Start(4711u);
+  }
 }
 
 }  // namespace
