@@ -270,6 +270,7 @@ void ShipFactory::SaveShipComponents(ShipEntity* ship) {
     for (unsigned i = 0; i < count; ++i)
       WriteComponent(ar, sails[i] ? sails[i]->Components<DamageTextureComponent>() : nullptr);
     ar << "EOA";
+    if (!ar.IsOK()) stats->GetComponentStream()->MarkIncomplete();
     ar.Close();
   }
   out->Close();

@@ -8,6 +8,7 @@
 #include "entities/CameraEntity.h"
 #include "components/CarryComponent.h"
 #include "components/RocketComponent.h"
+#include "components/ShipMovementComponent.h"
 #include "components/SirenComponent.h"
 #include "entities/ProjectileEntity.h"
 #include "engine/core/IVisPhysicsObject.h"
@@ -991,6 +992,70 @@ TEST_F(BadSaveTest, ASaveThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_EQ(saves->SaveGame(0), 0);
   EXPECT_EQ(saves->SaveGame(21), 0);
   EXPECT_FALSE(std::filesystem::exists(SlotFile(21)));
+}
+
+// A value the reader would refuse fails the save as an unwritable file does: the
+// slot keeps its old file, the automatic save tells the player, and nothing reports
+// bytes written. Once the value is gone the game saves again.
+TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileStays) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN();
+  auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+  ASSERT_NE(ship, nullptr);
+  auto* movement = ship->Components<ShipMovementComponent>();
+  ASSERT_NE(movement, nullptr);
+  const VisVector_cl shipAt = ship->GetPosition();
+  // The save takes the ship's place from its body once the physics step is done.
+  auto place = [&](const VisVector_cl& at) {
+    ship->SetPosition(at);
+    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
+  };
+  VisBaseEntity_cl* far = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> spoil, mend;
+    const char* logged;
+  } cases[] = {
+      {"potion's effect no number", [&] { ArtifactManager::GetInstance()->ActivatePotion(7, 10.0f, kNan); },
+       [] { ArtifactManager::GetInstance()->ActivatePotion(7, 10.0f, 0.5f); }, "a number written is not finite"},
+      {"record beyond the world",
+       [&] {
+         far = Vision::Game.CreateEntity("StaticEntity", VisVector_cl(2.0e6f, 0.0f, 0.0f));
+         static_cast<BaseEntity*>(far)->SetSave(1);
+       },
+       [&] {
+         far->Remove();
+         Vision::Game.FreeRemovedEntities();
+       },
+       "a vector written lies outside the world"},
+      {"ship beyond the world", [&] { place(VisVector_cl(0.0f, -3.0e6f, 0.0f)); }, [&] { place(shipAt); },
+       "a vector written lies outside the world"},
+      // Written first into the ship's own component archive, which the save carries.
+      {"ship's turn factor no number", [&] { movement->SetTurnFactor(kNan); }, [&] { movement->SetTurnFactor(1.0f); },
+       "its file was not written whole"},
+  };
+  saves->AutoSave();
+  const Bytes auto20 = ReadFile(SlotFile(20));
+  ASSERT_FALSE(auto20.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    log.Clear();
+    if (auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES))) notices->ClearMessageData();
+    EXPECT_EQ(saves->SaveGame(3), 0);
+    saves->AutoSave();
+    EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    EXPECT_FALSE(log.Contains("bytes written"));
+    EXPECT_TRUE(NoticeShown("str_SAVE_GAME_FAILED"));
+    EXPECT_EQ(ReadFile(SlotFile(3)), good);
+    EXPECT_EQ(ReadFile(SlotFile(20)), auto20);
+    c.mend();
+    EXPECT_EQ(saves->SaveGame(4), 1);
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+    ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+    ASSERT_NE(ship, nullptr);
+    movement = ship->Components<ShipMovementComponent>();
+    ASSERT_NE(movement, nullptr);
+  }
 }
 
 }  // namespace
