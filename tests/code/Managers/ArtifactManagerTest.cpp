@@ -195,7 +195,7 @@ TEST_F(ArtifactScriptTest, TheBlockReadsBackWholeAndADamagedOneKeepsTheRunningEf
   ArtifactManager* artifacts = ArtifactManager::GetInstance();
   artifacts->ActivateArtifact(kFigurehead, 0.0f, 0.25f, "", 0.0f);
   artifacts->ActivateArtifact(kPowder, 10.0f, 0.5f, "set:Buttons_01 image:Skill3Normal", 30.0f);
-  artifacts->ActivatePotion(kPotion, 20.0f, 3.0f);
+  artifacts->ActivatePotion(kPotion, 20.0f, 0.75f);
   artifacts->ResetToolCooldown(7.0f);
   artifacts->Update(1.5f);
   const Bytes written = SaveBytes([&](VArchive& ar) { artifacts->SerializeX(ar); });

@@ -4,6 +4,7 @@
 #include "SaveGameCampaignFixture.h"
 
 #include "core/BaseEntity.h"
+#include "core/ComponentMessages.h"
 #include "Managers/FogOfWarManager.h"
 #include "entities/CameraEntity.h"
 #include "components/CarryComponent.h"
@@ -15,6 +16,7 @@
 #include "engine/physics/vPhysXRigidBody.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
+#include "entities/CollectableId.h"
 #include "entities/HeroStats.h"
 #include "entities/HeroUnitRecord.h"
 #include "entities/ShipEntity.h"
@@ -293,7 +295,7 @@ std::vector<BlockRow> Rows() {
          ArtifactManager* artifacts = ArtifactManager::GetInstance();
          artifacts->ActivateArtifact(kFigurehead, 0.0f, 0.25f, "", 0.0f);
          artifacts->ActivateArtifact(kPowder, 40.0f, 0.5f, "Powder", 60.0f);
-         artifacts->ActivatePotion(kPotion, 20.0f, 1.5f);
+         artifacts->ActivatePotion(kPotion, 20.0f, 0.75f);
        },
        ManagerBlock(&ArtifactManager::GetInstance),
        [] {
@@ -1056,6 +1058,67 @@ TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileS
     movement = ship->Components<ShipMovementComponent>();
     ASSERT_NE(movement, nullptr);
   }
+}
+
+// What a save holds within the archive's limits but beyond the game's own ranges is
+// taken within them as it is read, and the game saves and loads on from there.
+class SaveValueRangeTest : public BadSaveTest {
+ protected:
+  ShipEntity* PlayerShip() const {
+    auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+    EXPECT_NE(ship, nullptr);
+    EXPECT_TRUE(ship && ship->GetStats() && ship->Components<ShipMovementComponent>());
+    return ship;
+  }
+};
+
+TEST_F(SaveValueRangeTest, FactorsAndEffectsBeyondTheGamesRangesAreReadWithinThem) {
+  ShipEntity* ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  ShipStats* stats = ship->GetStats();
+  stats->SetSpeedMultiplier(5.0e5f);
+  stats->SetDamageFactor(5.0e5f);
+  stats->SetTurnMultiplier(-3.0f);
+  stats->SetReloadFactor(0.0f);
+  ship->Components<ShipMovementComponent>()->SetSpeedFactor(5.0e5f);
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  artifacts->ActivateArtifact(BANANA, 60.0f, 5.0e5f, "", 0.0f);
+  artifacts->ActivateArtifact(COMPASS, 0.0f, 5.0e5f, "", 0.0f);
+  artifacts->ActivateArtifact(FIGUREHEAD, 0.0f, 1.0f, "", 0.0f);
+  artifacts->ActivatePotion(WIND_IN_A_BOTTLE, 60.0f, -2.0f);
+  ASSERT_EQ(saves->SaveGame(4), 1);
+  log.Clear();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+  EXPECT_TRUE(log.Contains("ShipStats: the saved speed factor 500000 is taken as 4"));
+
+  ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  stats = ship->GetStats();
+  auto* movement = ship->Components<ShipMovementComponent>();
+  const struct {
+    const char* what;
+    float value, expected;
+  } read[] = {
+      {"speed factor", stats->GetSpeedMultiplier(), ShipStats::MaxFactor},
+      {"damage factor", stats->GetDamageFactor(), ShipStats::MaxFactor},
+      {"turn factor", stats->GetTurnMultiplier(), 0.0f},
+      {"reload factor", stats->GetReloadFactor(), ShipStats::MinReloadFactor},
+      {"movement's speed factor", movement->GetSpeedFactor(), ShipStats::MaxFactor},
+      {"banana", artifacts->GetEffect(BANANA), 1.0f},
+      {"compass", artifacts->GetEffect(COMPASS), 1000.0f},
+      {"figurehead", artifacts->GetEffect(FIGUREHEAD), 0.9f},
+      {"wind in a bottle", artifacts->GetEffect(WIND_IN_A_BOTTLE), 0.0f},
+  };
+  for (const auto& r : read) EXPECT_FLOAT_EQ(r.value, r.expected) << r.what;
+
+  // A second at full sails: the speed stays a ship's (it was 1e12 units a second
+  // from these factors), and the game saves on.
+  movement->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
+  SettleFrames(50);
+  EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f);
+  EXPECT_LT(movement->GetLastForwardSpeed(), 1000.0f);
+  EXPECT_EQ(saves->SaveGame(5), 1);
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
 }
 
 }  // namespace
