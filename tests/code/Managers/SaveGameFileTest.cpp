@@ -1070,7 +1070,31 @@ class SaveValueRangeTest : public BadSaveTest {
     EXPECT_TRUE(ship && ship->GetStats() && ship->Components<ShipMovementComponent>());
     return ship;
   }
+  void Place(ShipEntity* ship, const VisVector_cl& at) {
+    ship->SetPosition(at);
+    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
+  }
 };
+
+TEST_F(SaveValueRangeTest, AShipSavedFarOutsideTheWorldComesBackOntoItsEdge) {
+  ShipEntity* ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  Place(ship, VisVector_cl(5.0e5f, -5.0e5f, 0.0f));
+  ASSERT_EQ(saves->SaveGame(4), 1);
+  log.Clear();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+  EXPECT_TRUE(log.Contains("lay outside the world at (500000, -500000); it is set back onto its edge at (3000, -3000)"));
+  ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  EXPECT_FLOAT_EQ(ship->GetPosition().x, 3000.0f);
+  EXPECT_FLOAT_EQ(ship->GetPosition().y, -3000.0f);
+  // Saved from there, the ship stays on the world.
+  SettleFrames(3);
+  ASSERT_EQ(saves->SaveGame(5), 1);
+  log.Clear();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
+  EXPECT_FALSE(log.Contains("lay outside the world"));
+}
 
 TEST_F(SaveValueRangeTest, FactorsAndEffectsBeyondTheGamesRangesAreReadWithinThem) {
   ShipEntity* ship = PlayerShip();
