@@ -537,6 +537,12 @@ class BadSaveTest : public SaveGameCampaignTest {
     ASSERT_EQ(saves->SaveGame(3), 1);
     good = ReadFile(SlotFile(3));
   }
+  // The ship and its body at the place: a save takes the body's once the physics
+  // step is done.
+  static void Place(ShipEntity* ship, const VisVector_cl& at) {
+    ship->SetPosition(at);
+    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
+  }
   // The running game moves on from the save: a slot read only in part shows.
   void MoveOn() {
     GameSessionManager::GetInstance()->GetPlayer()->AddMoney(100);
@@ -886,8 +892,7 @@ class DamagedNumberTest : public BadSaveTest {
     auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
     ASSERT_NE(ship, nullptr);
     ASSERT_NE(ship->GetStats(), nullptr);
-    ship->SetPosition(VisVector_cl(kShipX, kShipY, 0));
-    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(VisVector_cl(kShipX, kShipY, 0));
+    Place(ship, VisVector_cl(kShipX, kShipY, 0));
     ship->GetStats()->SetSpeedMultiplier(kSpeed);
     ArtifactManager::GetInstance()->ActivatePotion(7, kPotionTime, kPotionEffect);
     ASSERT_EQ(saves->SaveGame(3), 1);
@@ -1006,11 +1011,6 @@ TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileS
   auto* movement = ship->Components<ShipMovementComponent>();
   ASSERT_NE(movement, nullptr);
   const VisVector_cl shipAt = ship->GetPosition();
-  // The save takes the ship's place from its body once the physics step is done.
-  auto place = [&](const VisVector_cl& at) {
-    ship->SetPosition(at);
-    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
-  };
   VisBaseEntity_cl* far = nullptr;
   const struct {
     const char* what;
@@ -1029,7 +1029,7 @@ TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileS
          Vision::Game.FreeRemovedEntities();
        },
        "a vector written lies outside the world"},
-      {"ship beyond the world", [&] { place(VisVector_cl(0.0f, -3.0e6f, 0.0f)); }, [&] { place(shipAt); },
+      {"ship beyond the world", [&] { Place(ship, VisVector_cl(0.0f, -3.0e6f, 0.0f)); }, [&] { Place(ship, shipAt); },
        "a vector written lies outside the world"},
       // Written first into the ship's own component archive, which the save carries.
       {"ship's turn factor no number", [&] { movement->SetTurnFactor(kNan); }, [&] { movement->SetTurnFactor(1.0f); },
@@ -1069,10 +1069,6 @@ class SaveValueRangeTest : public BadSaveTest {
     EXPECT_NE(ship, nullptr);
     EXPECT_TRUE(ship && ship->GetStats() && ship->Components<ShipMovementComponent>());
     return ship;
-  }
-  void Place(ShipEntity* ship, const VisVector_cl& at) {
-    ship->SetPosition(at);
-    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
   }
 };
 
