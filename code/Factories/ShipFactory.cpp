@@ -31,8 +31,10 @@
 #include "engine/core/VisGame.h"
 #include "engine/core/VisParticleGroupManager.h"
 #include "engine/core/VisPath.h"
+#include "engine/core/VisWorld.h"
 #include "engine/sound/VSoundManager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -223,9 +225,25 @@ ShipEntity* ShipFactory::CreateShip(const char* name, const char* script, const 
   return ship;
 }
 
+// A record's place is a save's: one beyond the world's height field (the world map is
+// 6000 units across, while a save may hold any place within the archive's limit)
+// is set back onto the field's edge, where the ship can sail home again. A world
+// without a height field has no edge to keep to.
+VisVector_cl ShipFactory::PlaceInsideWorld(const ShipStats& stats) {
+  VisVector_cl at = stats.GetSavedPosition();
+  if (!Vision::World.IsHeightFieldTerrain()) return at;
+  const VisVector_cl& origin = Vision::World.GetTerrainOrigin();
+  const VisVector_cl inside(std::clamp(at.x, origin.x, origin.x + Vision::World.GetTerrainSizeX()),
+                            std::clamp(at.y, origin.y, origin.y + Vision::World.GetTerrainSizeY()), at.z, at.w);
+  if (inside.x != at.x || inside.y != at.y)
+    Vision::Error.Warning("ShipFactory: %s lay outside the world at (%g, %g); it is set back onto its edge at (%g, %g)",
+                          stats.GetShipName().AsChar(), at.x, at.y, inside.x, inside.y);
+  return inside;
+}
+
 ShipEntity* ShipFactory::CreateShip(ShipStats* stats) {
   if (!stats) return nullptr;
-  ShipEntity* ship = CreateShip(stats->GetShipName().AsChar(), stats->GetScript().AsChar(), stats->GetSavedPosition(),
+  ShipEntity* ship = CreateShip(stats->GetShipName().AsChar(), stats->GetScript().AsChar(), PlaceInsideWorld(*stats),
                                 stats->GetSavedOrientation(), stats->GetNation(), stats->GetUniqueID(),
                                 stats->IsPlayerShip());
   if (!ship) return nullptr;
@@ -270,6 +288,7 @@ void ShipFactory::SaveShipComponents(ShipEntity* ship) {
     for (unsigned i = 0; i < count; ++i)
       WriteComponent(ar, sails[i] ? sails[i]->Components<DamageTextureComponent>() : nullptr);
     ar << "EOA";
+    if (!ar.IsOK()) stats->GetComponentStream()->MarkIncomplete();
     ar.Close();
   }
   out->Close();

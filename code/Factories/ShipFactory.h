@@ -63,6 +63,8 @@ class ShipFactory : public Singleton<ShipFactory> {
  private:
   friend class Singleton<ShipFactory>;
   ShipFactory();
+  // Where a ship made from the record is placed: its saved place, within the world.
+  static VisVector_cl PlaceInsideWorld(const ShipStats& stats);
 
   VSmartPtr<VRefCounter> m_preload[PRELOAD_COUNT];
   bool m_bLoaded = false;

@@ -230,6 +230,22 @@ void WriteEffects(VArchive& ar, const std::map<int, ArtifactManager::Effect>& ef
   for (const auto& entry : effects) ar << entry.first << entry.second.time << entry.second.effect;
 }
 
+// The strongest effect a saved item keeps, as the game and its scripts use them:
+// the compass's and the seashell's are distances; every other is a share added to or
+// taken off a speed, a damage or a time (the figurehead's below the whole reload, or
+// the cannons would never report ready again).
+float MaxEffect(int id) {
+  switch (id) {
+    case COMPASS:
+    case SEASHELL:
+      return 1000.0f;
+    case FIGUREHEAD:
+      return 0.9f;
+    default:
+      return 1.0f;
+  }
+}
+
 bool ReadEffects(VArchive& ar, std::map<int, ArtifactManager::Effect>& effects) {
   int count = 0;
   if (!ArchiveLimits::ReadCount(ar, count, kSavedEntryBytes)) return false;
@@ -237,6 +253,8 @@ bool ReadEffects(VArchive& ar, std::map<int, ArtifactManager::Effect>& effects) 
     int id = 0;
     ArtifactManager::Effect effect;
     ar >> id >> effect.time >> effect.effect;
+    if (!ar.IsOK()) return false;
+    effect.effect = ArchiveLimits::WithinRange(effect.effect, 0.0f, MaxEffect(id), "ArtifactManager", "effect");
     effects[id] = effect;
   }
   return ar.IsOK();

@@ -420,7 +420,8 @@ int GameSessionManager::GetUnitDamage(UnitEntityTemplate* t) const {
   int damage = BaseDamage(*this, t);
   if (HeroStats* hero = GetHeroByTemplateId(t->m_iUniqueID))
     for (const Skill& skill : hero->GetSkills())
-      damage += (int)std::lround(skill.GetValue(1)) + (int)std::lround(skill.GetValue(2));
+      damage = Amounts::Add(damage, (int64_t)MathTools::SaturatedInt(std::round(skill.GetValue(1))) +
+                                        MathTools::SaturatedInt(std::round(skill.GetValue(2))));
   return std::min(damage / 5, 15);
 }
 
@@ -437,7 +438,7 @@ float GameSessionManager::GetPlayerCharacterDamage(UnitEntityTemplate* t) const 
 int GameSessionManager::GetUnitSpeed(UnitEntityTemplate* t) const {
   if (!t) return 0;
   const float speed = SoldierSpeed(*this, t);
-  return speed > 3.0f ? 1 + (int)std::floor((speed - 3.0f) * 4.0f) : 1;
+  return speed > 3.0f ? Amounts::Add(1, MathTools::SaturatedInt(std::floor((speed - 3.0f) * 4.0f))) : 1;
 }
 
 float GameSessionManager::GetPlayerCharacterSpeed(UnitEntityTemplate* t) const {

@@ -4,6 +4,7 @@
 #include "Managers/SaveGameManager.h"
 
 #include "engine/base/VArchive.h"
+#include "engine/base/VisError.h"
 
 #include <vector>
 
@@ -21,11 +22,16 @@ IVFileInStream* SerializableStream::Open(const char*, int) {
 
 IVFileOutStream* SerializableStream::Create(const char* file, int) {
   m_stream = new VMemoryStream(file ? file : "");
+  m_bIncomplete = false;
   return new VMemoryOutStream(m_stream);
 }
 
 bool SerializableStream::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
+    if (m_bIncomplete && ar.IsOK()) {
+      Vision::Error.Warning("SerializableStream '%s': its file was not written whole", m_name.AsChar());
+      ar.MarkFailed();
+    }
     const int size = m_stream ? m_stream->GetSize() : 0;
     SaveGameManagerProto::BeginBlock(ar, kBlockVersion);
     ar << m_name << size;

@@ -20,6 +20,11 @@ class SerializableStream : public IVFileStreamManager {
   IVFileInStream* Open(const char* file, int flags = 0) override;
   // A new file named 'file' replaces the held one; returns its writer.
   IVFileOutStream* Create(const char* file, int flags = 0) override;
+  // The archive written into the file last created failed (it refused a value): a
+  // block of this stream then fails the archive it is written into, so that a save
+  // never carries a file its reader would refuse. The next Create clears it.
+  void MarkIncomplete() { m_bIncomplete = true; }
+  bool IsIncomplete() const { return m_bIncomplete; }
   bool Exists(const char* file, int flags = 0) override { return false; }
   bool GetTimeStamp(const char* file, VFileTime& out) override { return false; }
   int GetNumDataDirectories() override { return 0; }
@@ -39,6 +44,7 @@ class SerializableStream : public IVFileStreamManager {
  private:
   VString m_name;
   VSmartPtr<VMemoryStream> m_stream;
+  bool m_bIncomplete = false;
 };
 
 // Both directions go through SerializeX; the archive's mode decides.

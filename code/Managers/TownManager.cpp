@@ -364,6 +364,7 @@ void TownManager::SaveWorldState() {
   {
     VArchive ar(kTownArchive, out);
     WriteWorld(ar);
+    if (!ar.IsOK()) m_spWorldStream->MarkIncomplete();
     ar.Close();
   }
   out->Close();
@@ -490,6 +491,7 @@ void TownManager::SaveState(const VString& sceneName) {
       ar.WriteObject(building);
     }
     ar << "EOA";
+    if (!ar.IsOK()) GetOrCreateTownStream(sceneName)->MarkIncomplete();
     ar.Close();
   }
   out->Close();

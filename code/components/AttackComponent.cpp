@@ -10,6 +10,7 @@
 #include "entities/Skill.h"
 #include "entities/SoldierEntity.h"
 #include "entities/UnitEntity.h"
+#include "util/Amounts.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -156,7 +157,7 @@ int AttackComponent::SkillSumTruncated(const SoldierEntity* soldier, int value) 
   int sum = 0;
   if (!hero) return sum;
   for (const Skill& skill : hero->GetSkills())
-    if (skill.AppliesToUnit(unit)) sum += (int)skill.GetValue(value);
+    if (skill.AppliesToUnit(unit)) sum = Amounts::Add(sum, MathTools::SaturatedInt(skill.GetValue(value)));
   return sum;
 }
 

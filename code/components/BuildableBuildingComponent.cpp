@@ -227,7 +227,7 @@ void BuildableBuildingComponent::UpdateConstructionMeshes() {
     Complete(true);
     return;
   }
-  const int stage = (int)((float)m_iStageCount * progress + 0.5f);
+  const int stage = MathTools::SaturatedInt((float)m_iStageCount * progress + 0.5f);
   if (stage == m_iCurrentStage) return;
   m_iCurrentStage = stage;
   VDynamicMesh* parts[kMaxMeshes] = {};

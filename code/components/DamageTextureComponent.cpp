@@ -1,6 +1,7 @@
 // Damage maps per surface texture: stamping hits, the surfaces' damage techniques,
 // and the saved marks.
 #include "components/DamageTextureComponent.h"
+#include "util/MathTools.h"
 
 #include "components/DestructableBuildingComponent.h"
 #include "core/BaseEntity.h"
@@ -224,8 +225,11 @@ const char* DamageTextureComponent::GetTechniqueName(const char* texture) const 
 
 bool DamageTextureComponent::Stamp(DamageData& data, float u, float v, int* left, int* top) const {
   if (!m_spStamp || !data.bitmap) return false;
-  const int x = (int)std::lround(u * m_iWidth) - m_spStamp->GetWidth() / 2;
-  const int y = (int)std::lround(v * m_iHeight) - m_spStamp->GetHeight() / 2;
+  // A saved mark may lie anywhere: off the picture it stays off it, where the
+  // blit's sums still fit an int.
+  const int w = m_spStamp->GetWidth(), h = m_spStamp->GetHeight();
+  const int x = (int)std::clamp<int64_t>((int64_t)MathTools::SaturatedInt(std::round(u * m_iWidth)) - w / 2, -w, m_iWidth);
+  const int y = (int)std::clamp<int64_t>((int64_t)MathTools::SaturatedInt(std::round(v * m_iHeight)) - h / 2, -h, m_iHeight);
   data.bitmap->Blit(*m_spStamp, x, y, VisBitmap_cl::BLEND_ALPHA, kWhite);
   data.bitmap->Blit(*m_spStamp, x, y, VisBitmap_cl::BLEND_MODULATE, kWhite);
   if (left) *left = x;

@@ -1,5 +1,6 @@
 // Building damage and destruction.
 #include "components/DestructableBuildingComponent.h"
+#include "util/MathTools.h"
 
 #include "components/HealthBarComponent.h"
 #include "components/StorageComponentProto.h"
@@ -145,7 +146,7 @@ void DestructableBuildingComponent::IncCurrentHitPoints(int delta) {
 int DestructableBuildingComponent::GetCurrentDamageLevel() const {
   if (m_iMaxHitPoints <= 0) return m_iDamageLevelCount;
   const float share = (float)m_iCurrentHitPoints / (float)m_iMaxHitPoints;
-  return m_iDamageLevelCount - (int)(share * (float)m_iDamageLevelCount);
+  return Amounts::Add(m_iDamageLevelCount, -(int64_t)MathTools::SaturatedInt(share * (float)m_iDamageLevelCount));
 }
 
 void DestructableBuildingComponent::AddDropItem() {

@@ -11,6 +11,7 @@
 #include "entities/SoldierEntity.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntity.h"
+#include "util/Amounts.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -127,20 +128,20 @@ void InfantryAttackComponent::CalculateAttackResult(SoldierEntity* attacker, Sol
   const int roll = MathTools::RandomInt(100);
   // A soldier without statistics has no hit chance of his own.
   const int hitChance = attacker->GetStats() ? attacker->GetStats()->m_CombatSkills.m_iMeleeHitChance : 0;
-  if (roll >= (int)(hitChance * hitFactor + 0.5f)) return;
+  if (roll >= MathTools::SaturatedInt(hitChance * hitFactor + 0.5f)) return;
 
   int lo = attacker->GetMinAttackDamage(true), hi = attacker->GetMaxAttackDamage(true);
   const int bonus = SkillSumTruncated(attacker, Skill::MELEE_DAMAGE_BONUS);
-  lo += bonus;
-  hi += bonus;
+  lo = Amounts::Add(lo, bonus);
+  hi = Amounts::Add(hi, bonus);
   // The summed damage factor scales both bounds once; none, or 0 or less, leaves them.
   float factor = SkillSum(attacker, Skill::DAMAGE_FACTOR);
   if (factor <= 0.0f) factor = 1.0f;
-  lo = (int)std::lround(lo * factor);
-  hi = (int)std::lround(hi * factor);
-  int damage = MathTools::RandomInt(lo, hi + 1);
+  lo = MathTools::SaturatedInt(std::round(lo * factor));
+  hi = MathTools::SaturatedInt(std::round(hi * factor));
+  int damage = MathTools::RandomInt(lo, Amounts::Add(hi, 1));
   if (const CarryComponent* carry = attacker->Components<CarryComponent>(); carry && carry->IsCarrying()) damage /= 2;
   const int armour = defender->GetStats() ? defender->GetStats()->m_Hitpoints.GetArmor() : 0;
-  damage -= armour + (int)SkillSum(attacker, Skill::DEFENCE_VALUE);
+  damage = MathTools::SaturatedInt((double)damage - armour - std::trunc(SkillSum(attacker, Skill::DEFENCE_VALUE)));
   defender->ReduceHitPoints(damage < 1 ? 1 : damage, attacker);
 }

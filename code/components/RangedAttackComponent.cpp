@@ -153,7 +153,7 @@ void RifleAttackComponent::Shoot(SoldierEntity* owner) {
   const int damage = MathTools::RandomInt(owner->GetMinAttackDamage(false), owner->GetMaxAttackDamage(false)) +
                      SkillSumTruncated(owner, Skill::RANGED_DAMAGE_BONUS);
   const int rangedHitChance = owner->GetStats() ? owner->GetStats()->m_CombatSkills.m_iRangedHitChance : 50;
-  const int hitChance = (int)(rangedHitChance * (1.0f + SkillSum(owner, Skill::HIT_CHANCE_BONUS)) + 0.5f);
+  const int hitChance = MathTools::SaturatedInt(rangedHitChance * (1.0f + SkillSum(owner, Skill::HIT_CHANCE_BONUS)) + 0.5f);
   if (MathTools::RandomInt(100) >= hitChance) return;
   if (m_pTarget->IsOfType(SoldierEntity::GetClassTypeId()))
     static_cast<SoldierEntity*>(m_pTarget)->ReduceHitPoints(damage, owner);

@@ -39,6 +39,7 @@
 #include "engine/physics/vPhysXRigidBody.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -268,15 +269,17 @@ void ShipBattleComponent::TakeHit(float hullDamage, int /*kind*/, float sailDama
 
   Hitpoints& hull = stats->GetHull();
   const bool critical = MathTools::RandomFloat() < criticalChance;
-  int loss = (int)(critical ? hullDamage * kCriticalFactor : hullDamage) - m_iArmor;
-  if (loss < 1) loss = 1;
+  // Damage and armour come from saves and scripts: whole numbers that saturate.
+  const int64_t raw = (int64_t)MathTools::SaturatedInt(critical ? hullDamage * kCriticalFactor : hullDamage) - m_iArmor;
+  int loss = (int)std::clamp<int64_t>(raw, 1, INT_MAX);
   if (m_bGodMode) loss = 0;
 
   if (!critical && attacker && ship == player && loss >= hull.GetCurrent() && hull.GetCurrent() == hull.GetMaximum() &&
       NationOf(attacker) == kNationOfAchievements)
     AchievementManager::GetInstance()->SetAchievement(kAchievementOneShot);
 
-  if (hull.GetMaximum() >= 0) hull.SetCurrent(std::clamp(hull.GetCurrent() - loss, 0, hull.GetMaximum()));
+  if (hull.GetMaximum() >= 0)
+    hull.SetCurrent((int)std::clamp<int64_t>((int64_t)hull.GetCurrent() - loss, 0, hull.GetMaximum()));
   if (critical) ship->MessageFunction(VIS_MSG_USER_SHIP_HIT_HULL_CRITICAL, hitRecord, extra);
   if (!m_bSinking) ship->MessageFunction(VIS_MSG_USER_SHIP_UNDER_50_HULL, 0, 0);
 
@@ -293,12 +296,13 @@ void ShipBattleComponent::TakeHit(float hullDamage, int /*kind*/, float sailDama
     ShipEntity* playerShip = AsShip(player);
     if (artifacts->IsActive(kArtifactDjBox) && ship != player && playerShip && playerShip->GetStats())
       playerShip->AddHitpoints(
-          (int)(artifacts->GetEffect(kArtifactDjBox) * (float)playerShip->GetStats()->GetHull().GetMaximum()));
+          MathTools::SaturatedInt(artifacts->GetEffect(kArtifactDjBox) * (float)playerShip->GetStats()->GetHull().GetMaximum()));
   }
 
   Hitpoints& sails = stats->GetSails();
-  const int sailLoss = m_bGodMode ? 0 : (int)sailDamage;
-  if (sails.GetMaximum() >= 0) sails.SetCurrent(std::clamp(sails.GetCurrent() - sailLoss, 0, sails.GetMaximum()));
+  const int sailLoss = m_bGodMode ? 0 : MathTools::SaturatedInt(sailDamage);
+  if (sails.GetMaximum() >= 0)
+    sails.SetCurrent((int)std::clamp<int64_t>((int64_t)sails.GetCurrent() - sailLoss, 0, sails.GetMaximum()));
 
   if (m_bSkipEngage)
     m_bSkipEngage = false;

@@ -252,7 +252,7 @@ void ShipFXComponent::UpdateDamage() {
   ShipStats* stats = ship ? ship->GetStats() : nullptr;
   if (!stats || stats->GetHull().GetMaximum() <= 0) return;
   const int percent =
-      (int)((float)stats->GetHull().GetCurrent() / (float)stats->GetHull().GetMaximum() * 100.0f);
+      MathTools::SaturatedInt((float)stats->GetHull().GetCurrent() / (float)stats->GetHull().GetMaximum() * 100.0f);
   if (!m_spDamageSmoke) {
     m_spDamageSmoke = CreateEffect(ShipFactory::PRELOAD_DAMAGE_SMOKE, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0));
     if (!m_spDamageSmoke) return;

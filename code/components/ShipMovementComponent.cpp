@@ -13,6 +13,7 @@
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
 #include "Managers/SpeechManager.h"
+#include "util/ArchiveLimits.h"
 #include "util/MathTools.h"
 
 #include "engine/base/VArchive.h"
@@ -28,6 +29,11 @@
 namespace {
 
 const char kBlockVersion = 3;
+const char kBlockName[] = "ShipMovementComponent";
+// The fastest sail speed and turn rate a saved ship keeps (ships sail at 5 to 20
+// units and turn at 5 to 50 degrees a second).
+const float kMaxSailSpeed = 100.0f;
+const float kMaxTurnRate = 360.0f;
 const float kTwoPi = 6.2831853f;
 // How fast the current speed may approach the sail speed, per second.
 const float kAcceleration = 5.0f;
@@ -396,7 +402,7 @@ bool ShipMovementComponent::SerializeX(VArchive& ar) {
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
-  SavedBlockReader block(ar, "ShipMovementComponent", kBlockVersion);
+  SavedBlockReader block(ar, kBlockName, kBlockVersion);
   if (!block.IsOpen()) return false;
   // The floats of version 2, in the order written.
   float* const speeds[] = {&m_fLastForwardSpeed,      &m_fTurnSpeed,               &m_fCurrentSpeed,
@@ -418,8 +424,28 @@ bool ShipMovementComponent::SerializeX(VArchive& ar) {
   if (block.Has(2)) {
     for (int i = 0; i < kSpeeds; ++i) *speeds[i] = read[i];
     m_bSinking = sinking;
+    TakeSavedValuesWithinRange();
   }
-  m_fSpeedFactor = speedFactor;
-  m_fTurnFactor = turnFactor;
+  m_fSpeedFactor = ArchiveLimits::WithinRange(speedFactor, 0.0f, ShipStats::MaxFactor, kBlockName, "speed factor");
+  m_fTurnFactor = ArchiveLimits::WithinRange(turnFactor, 0.0f, ShipStats::MaxFactor, kBlockName, "turn factor");
   return true;
+}
+
+// The ranges of the game and its scripts: a speed or turn rate beyond them moves the
+// ship across the world in a frame, and a wave phase no subtraction of 2 pi lowers
+// would keep the rocking in its loop for ever.
+void ShipMovementComponent::TakeSavedValuesWithinRange() {
+  using ArchiveLimits::WithinRange;
+  const float maxMultiplier = ShipStats::MaxFactor * ShipStats::MaxFactor;
+  m_fSpeedMultiplier = WithinRange(m_fSpeedMultiplier, 0.0f, maxMultiplier, kBlockName, "speed multiplier");
+  m_fTurnMultiplier = WithinRange(m_fTurnMultiplier, 0.0f, maxMultiplier, kBlockName, "turn multiplier");
+  for (float* speed : {&m_fSpeedFullSails, &m_fSpeedBattleSails, &m_fSpeedNoSails, &m_fSpeedWithCurrentSails,
+                       &m_fCurrentSpeed})
+    *speed = WithinRange(*speed, 0.0f, kMaxSailSpeed, kBlockName, "speed");
+  for (float* rate : {&m_fSpeedFullSailsTurning, &m_fSpeedBattleSailsTurning, &m_fSpeedNoSailsTurning,
+                      &m_fTurnSpeedWithCurrentSails})
+    *rate = WithinRange(*rate, 0.0f, kMaxTurnRate, kBlockName, "turn rate");
+  m_fTurnSpeed = WithinRange(m_fTurnSpeed, -kMaxTurnRate, kMaxTurnRate, kBlockName, "turn speed");
+  for (float* phase : {&m_fRollPhase, &m_fPitchPhase})
+    if (!(*phase >= 0.0f && *phase <= kTwoPi)) MathTools::Wrap(*phase, 0.0f, kTwoPi);
 }

@@ -101,6 +101,8 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   void UpdateSailingSound(ShipEntity* ship, float speed);
   void KeepInsideGameArea(ShipEntity* ship);
   static float WrapHeading(float angle);
+  // What a save restored, taken within the ranges the game and its scripts use.
+  void TakeSavedValuesWithinRange();
 
   VSmartPtr<VSoundObject> m_spSailingSound;
   float m_fLastForwardSpeed = 0.0f;

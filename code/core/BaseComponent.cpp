@@ -1,6 +1,8 @@
 // The shared component type and typed access to component variables by name.
 #include "core/BaseComponent.h"
 
+#include "util/MathTools.h"
+
 #include "engine/base/VarTable.h"
 
 #include <climits>
@@ -11,13 +13,6 @@
 V_IMPLEMENT_DYNCREATE(BaseComponent, IVObjectComponent)
 
 namespace {
-
-int TruncateToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= (double)INT_MAX) return INT_MAX;
-  if (v <= (double)INT_MIN) return INT_MIN;
-  return (int)v;
-}
 
 bool WriteInteger(void* p, int size, int64_t v) {
   switch (size) {
@@ -92,7 +87,7 @@ bool BaseComponent::SetPropertyNumber(const char* name, double value) {
       *static_cast<double*>(p) = value;
       return true;
     default:
-      return WriteInteger(p, var->storageSize, TruncateToInt(value));
+      return WriteInteger(p, var->storageSize, MathTools::SaturatedInt(value));
   }
 }
 
@@ -116,7 +111,7 @@ bool BaseComponent::SetPropertyVector(const char* name, double x, double y, doub
     case VULPTYPE_VECTOR_INT: {
       if (var->storageSize < (int)(3 * sizeof(int))) return false;
       int* v = static_cast<int*>(p);
-      v[0] = TruncateToInt(x), v[1] = TruncateToInt(y), v[2] = TruncateToInt(z);
+      v[0] = MathTools::SaturatedInt(x), v[1] = MathTools::SaturatedInt(y), v[2] = MathTools::SaturatedInt(z);
       return true;
     }
     case VULPTYPE_VECTOR_FLOAT: {

@@ -28,7 +28,7 @@ int SetProperty(lua_State* L) {
   switch (comp->GetPropertyKind(name)) {
     case BaseComponent::PROPERTY_NUMBER: {
       double n = 0.0;
-      if (!LUA_GetValue(L, 3, n)) return luaL_argerror(L, 4, "Expected lua_Number");
+      if (!LUA_GetValue(L, 3, n) || !std::isfinite(n)) return luaL_argerror(L, 4, "Expected lua_Number");
       comp->SetPropertyNumber(name, n);
       break;
     }

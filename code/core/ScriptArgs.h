@@ -9,8 +9,11 @@
 // destructor or changes any state.
 //
 // Script numbers are doubles here; a binding converts each number to the C++
-// type it names (int truncates, float rounds), and pushes float results as
-// floats, so results round as they would in a float build of Lua.
+// type it names (int truncates, saturating at the ends of its range; float
+// rounds), and pushes float results as floats, so results round as they would in
+// a float build of Lua. A number that is not finite (NaN, an infinity, or for a
+// float a double beyond its range) is no number a binding can use: it raises the
+// argument error, required or optional, as a vector of such numbers does.
 #pragma once
 
 #include "engine/base/VType.h"
@@ -32,13 +35,13 @@ inline const char* const kExpectEngineObject = "Expected VisTypedEngineObject_cl
 
 inline int CheckInt(lua_State* L, int idx, const char* message = kExpectInt) {
   int v = 0;
-  if (!LUA_GetValue(L, idx, v)) luaL_argerror(L, idx + 1, message);
+  if (!LUA_GetValue(L, idx, v) || !std::isfinite(lua_tonumber(L, idx))) luaL_argerror(L, idx + 1, message);
   return v;
 }
 
 inline float CheckFloat(lua_State* L, int idx, const char* message = kExpectFloat) {
   float v = 0.0f;
-  if (!LUA_GetValue(L, idx, v)) luaL_argerror(L, idx + 1, message);
+  if (!LUA_GetValue(L, idx, v) || !std::isfinite(v)) luaL_argerror(L, idx + 1, message);
   return v;
 }
 
@@ -97,13 +100,11 @@ inline bool IsWorldPosition(const VisVector_cl& v) { return VisIsWorldPosition(v
 // Optional arguments --------------------------------------------------------------
 
 inline int OptInt(lua_State* L, int idx, int def) {
-  LUA_GetValue(L, idx, def);
-  return def;
+  return lua_type(L, idx) == LUA_TNUMBER ? CheckInt(L, idx) : def;
 }
 
 inline float OptFloat(lua_State* L, int idx, float def) {
-  LUA_GetValue(L, idx, def);
-  return def;
+  return lua_type(L, idx) == LUA_TNUMBER ? CheckFloat(L, idx) : def;
 }
 
 inline bool OptBool(lua_State* L, int idx, bool def) {

@@ -190,6 +190,12 @@ bool ShipStats::SerializeX(VArchive& ar) {
   }
   if (block.Has(12)) ar >> r.m_bCanCapture;
   if (!block.End()) return false;
+  using ArchiveLimits::WithinRange;
+  r.m_fSpeedMultiplier = WithinRange(r.m_fSpeedMultiplier, 0.0f, MaxFactor, "ShipStats", "speed factor");
+  r.m_fDamageFactor = WithinRange(r.m_fDamageFactor, 0.0f, MaxFactor, "ShipStats", "damage factor");
+  r.m_fTurnMultiplier = WithinRange(r.m_fTurnMultiplier, 0.0f, MaxFactor, "ShipStats", "turn factor");
+  r.m_fBallFlightFactor = WithinRange(r.m_fBallFlightFactor, 0.0f, MaxFactor, "ShipStats", "ball flight factor");
+  r.m_fReloadFactor = WithinRange(r.m_fReloadFactor, MinReloadFactor, MaxFactor, "ShipStats", "reload factor");
   static_cast<ShipStatsValues&>(*this) = r;
   for (auto& upgrade : upgrades) m_upgrades.push_back(upgrade.release());
   return true;

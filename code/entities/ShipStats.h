@@ -193,6 +193,11 @@ class ShipStats : private ShipStatsValues {
   void SetComponentStream(SerializableStream* stream) { m_spComponentStream = stream; }
 
   static constexpr char CurrentVersion = 12;
+  // The range a saved factor is read within: what the game and its scripts give a
+  // ship (1.0, changed by tenths through upgrades), with room to spare. A reload
+  // factor stays above 0: a reload of no time never reports the cannons ready.
+  static constexpr float MaxFactor = 4.0f;
+  static constexpr float MinReloadFactor = 0.1f;
 
  private:
   std::vector<UpgradeEntityTemplate*> m_upgrades;

@@ -430,13 +430,13 @@ void SoldierEntity::ReduceHitPoints(int damage, SoldierEntity* attacker) {
   const int playerNation = PlayerNationId();
   if (RecordNation(m_pStats) == playerNation) {
     if (IsArtifactActive(kArtifactDolly)) return;
-    if (IsArtifactActive(kArtifactStrawhat)) damage = (int)std::floor((1.0f - ArtifactEffect(kArtifactStrawhat)) * damage);
-    if (IsArtifactActive(kArtifactGetAFix)) damage = (int)std::floor((1.0f - ArtifactEffect(kArtifactGetAFix)) * damage);
+    if (IsArtifactActive(kArtifactStrawhat)) damage = MathTools::SaturatedInt(std::floor((1.0f - ArtifactEffect(kArtifactStrawhat)) * damage));
+    if (IsArtifactActive(kArtifactGetAFix)) damage = MathTools::SaturatedInt(std::floor((1.0f - ArtifactEffect(kArtifactGetAFix)) * damage));
   }
   const bool playerAttacker = attacker && attacker->m_pStats && RecordNation(attacker->m_pStats) == playerNation;
   if (playerAttacker) {
-    if (IsArtifactActive(kArtifactScimitar)) damage = (int)((ArtifactEffect(kArtifactScimitar) + 1.0f) * damage);
-    if (IsArtifactActive(kArtifactGetAFix)) damage = (int)((ArtifactEffect(kArtifactGetAFix) + 1.0f) * damage);
+    if (IsArtifactActive(kArtifactScimitar)) damage = MathTools::SaturatedInt((ArtifactEffect(kArtifactScimitar) + 1.0f) * damage);
+    if (IsArtifactActive(kArtifactGetAFix)) damage = MathTools::SaturatedInt((ArtifactEffect(kArtifactGetAFix) + 1.0f) * damage);
   }
 
   if (IVScriptInstance* script = ScriptOf(this)) {
@@ -548,10 +548,11 @@ int SoldierEntity::CalculateAttackStrength(BaseEntity* target) {
     const auto* walls = static_cast<const DestructableBuildingComponent*>(
         target->GetComponentOfType(DestructableBuildingComponent::GetClassTypeId()));
     if (!walls) return 1;
-    int damage = MathTools::RandomInt(GetMinAttackDamage(true), GetMaxAttackDamage(true) + 1);
+    int damage = MathTools::RandomInt(GetMinAttackDamage(true), Amounts::Add(GetMaxAttackDamage(true), 1));
     for (const Skill& skill : skills)
-      if (skill.AppliesToUnit(m_pParentUnit)) damage += (int)skill.GetValue(Skill::MELEE_DAMAGE_BONUS);
-    damage -= walls->GetArmorValue();
+      if (skill.AppliesToUnit(m_pParentUnit))
+        damage = Amounts::Add(damage, MathTools::SaturatedInt(skill.GetValue(Skill::MELEE_DAMAGE_BONUS)));
+    damage = Amounts::Add(damage, -(int64_t)walls->GetArmorValue());
     return damage < 1 ? 1 : damage;
   }
   if (!target->IsOfType(SoldierEntity::GetClassTypeId())) return 1;
@@ -562,26 +563,26 @@ int SoldierEntity::CalculateAttackStrength(BaseEntity* target) {
     if (skill.AppliesToUnit(m_pParentUnit)) hitChance += skill.GetValue(Skill::HIT_CHANCE_BONUS);
   const int meleeSkill = m_pStats ? m_pStats->m_CombatSkills.m_iMeleeHitChance : 0;
   const int roll = MathTools::RandomInt(100);
-  if ((int)(hitChance * 0.01f * meleeSkill + 0.5f) <= roll) return 1;
+  if (MathTools::SaturatedInt(hitChance * 0.01f * meleeSkill + 0.5f) <= roll) return 1;
 
   int lo = GetMinAttackDamage(true), hi = GetMaxAttackDamage(true);
   float factor = 0.0f, armourSum = 0.0f;
   for (const Skill& skill : skills) {
     if (!skill.AppliesToUnit(m_pParentUnit)) continue;
-    lo += (int)skill.GetValue(Skill::MELEE_DAMAGE_BONUS);
-    hi += (int)skill.GetValue(Skill::MELEE_DAMAGE_BONUS);
+    lo = Amounts::Add(lo, MathTools::SaturatedInt(skill.GetValue(Skill::MELEE_DAMAGE_BONUS)));
+    hi = Amounts::Add(hi, MathTools::SaturatedInt(skill.GetValue(Skill::MELEE_DAMAGE_BONUS)));
     factor += skill.GetValue(Skill::DAMAGE_FACTOR);
     armourSum += skill.GetValue(Skill::DEFENCE_VALUE);
   }
   // The summed damage factor scales both bounds once (none, or a factor of 0 or less, is 1).
   if (factor <= 0.0f) factor = 1.0f;
-  lo = (int)std::lround(lo * factor);
-  hi = (int)std::lround(hi * factor);
-  int damage = lo + MathTools::RandomInt(hi + 1 - lo);
+  lo = MathTools::SaturatedInt(std::round(lo * factor));
+  hi = MathTools::SaturatedInt(std::round(hi * factor));
+  int damage = MathTools::RandomInt(lo, Amounts::Add(hi, 1));
   // A soldier carrying loot strikes with one hand.
   if (const CarryComponent* carry = Components<CarryComponent>(); carry && carry->IsCarrying()) damage /= 2;
   const int armour = victim->m_pStats ? victim->m_pStats->m_Hitpoints.GetArmor() : 0;
-  damage -= armour + (int)armourSum;
+  damage = MathTools::SaturatedInt((double)damage - armour - std::trunc(armourSum));
   return damage < 1 ? 1 : damage;
 }
 
@@ -641,18 +642,18 @@ void SoldierEntity::FireProjectile(const VisVector_cl& from, BaseEntity* target)
   if (!target) return;
   Weapon* weapon = GetWeapon(m_iSelectedWeapon);
   int lo = GetMinAttackDamage(false), hi = GetMaxAttackDamage(false);
-  int damage = lo + MathTools::RandomInt(hi + 1 - lo);
+  int damage = MathTools::RandomInt(lo, Amounts::Add(hi, 1));
   HeroStats* hero = m_pParentUnit ? m_pParentUnit->GetHeroStats() : nullptr;
   float hitSum = 0.0f;
   if (hero) {
     for (const Skill& skill : hero->GetSkills()) {
       if (!skill.AppliesToUnit(m_pParentUnit)) continue;
-      damage += (int)skill.GetValue(Skill::RANGED_DAMAGE_BONUS);
+      damage = Amounts::Add(damage, MathTools::SaturatedInt(skill.GetValue(Skill::RANGED_DAMAGE_BONUS)));
       hitSum += skill.GetValue(Skill::HIT_CHANCE_BONUS);
     }
   }
   const int rangedSkill = m_pStats ? m_pStats->m_CombatSkills.m_iRangedHitChance : 0;
-  const bool hit = rangedSkill + (int)(hitSum * 100.0f) > MathTools::RandomInt(100);
+  const bool hit = (int64_t)rangedSkill + MathTools::SaturatedInt(hitSum * 100.0f) > MathTools::RandomInt(100);
   if (!hit) damage = 0;
   if (weapon && weapon->m_bAreaEffect) {
     // Hit or miss, the shell flies and does its damage where it lands.

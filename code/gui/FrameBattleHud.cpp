@@ -1,5 +1,6 @@
 // The sea head-up frame.
 #include "gui/FrameBattleHud.h"
+#include "util/MathTools.h"
 
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
@@ -234,7 +235,7 @@ void FrameBattleHud::UpdateCannonCounts() {
       continue;
     }
     const float state = observer->GetCannonGroupState(side.group);
-    SetNumber(side.count, (int)((float)(observer->GetCannonCount(side.group) * perCannon) * state));
+    SetNumber(side.count, MathTools::SaturatedInt((float)(observer->GetCannonCount(side.group) * perCannon) * state));
     SetHeight(side.bar, CEGUI::UDim(state, 0.0f));
   }
 }

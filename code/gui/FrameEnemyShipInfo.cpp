@@ -1,5 +1,6 @@
 // The panel of a ship that is not the player's own.
 #include "gui/FrameEnemyShipInfo.h"
+#include "util/MathTools.h"
 
 #include "core/GameManager.h"
 #include "entities/ShipEntity.h"
@@ -61,7 +62,7 @@ bool FrameEnemyShipInfo::HookComponents() {
 }
 
 std::string FrameEnemyShipInfo::PowerBallText(float rating) {
-  const int whole = (int)std::floor(rating);
+  const int whole = MathTools::SaturatedInt(std::floor(rating));
   std::string row;
   int balls = 0;
   for (; balls < whole && balls < kBallsPerRow; ++balls) row += kBlueBall;

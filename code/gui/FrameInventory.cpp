@@ -1,5 +1,6 @@
 // The inventory frame and the shared close handler.
 #include "gui/FrameInventory.h"
+#include "util/MathTools.h"
 
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
@@ -326,8 +327,8 @@ void FrameInventory::UpdateSelectedItem(const CEGUI::String& type) {
     ArtifactManager* artifacts = ArtifactManager::GetInstance();
     if (id > 0 && artifacts->IsArtifactInCooldown(id)) {
       const float t = artifacts->GetArtifactCooldownTime(id);
-      const int minutes = (int)std::floor(t * 0.016666668f);
-      const int seconds = (int)std::floor(t - (float)minutes * 60.0f);
+      const int minutes = MathTools::SaturatedInt(std::floor(t * 0.016666668f));
+      const int seconds = MathTools::SaturatedInt(std::floor(t - (float)minutes * 60.0f));
       SetEnabled(m_pUseButton, false);
       SetUseTexts(Format("str_INVENTORY_COOLDOWN", minutes, seconds));
       CeguiCompat::SetProperty(m_pUseText, "TextColours", "tl:FF000000 tr:FF000000 bl:FF000000 br:FF000000");

@@ -1,5 +1,6 @@
 // The ship yard: the frame, the ship list, the information tab and the ship trade.
 #include "gui/FrameShipYard.h"
+#include "util/MathTools.h"
 
 #include "Managers/GameSessionManager.h"
 #include "Managers/LocalizationTable.h"
@@ -503,7 +504,7 @@ void FrameShipYard::UpdateRepairButton() {
   // compared with the purse: a price left from another ship would lock or open
   // the button wrongly.
   if (max > 0 && current < max && !m_upgrades.empty())
-    m_iRepairPrice = (int)((float)m_upgrades.front().price * (1.0f - (float)current / (float)max));
+    m_iRepairPrice = MathTools::SaturatedInt((float)m_upgrades.front().price * (1.0f - (float)current / (float)max));
   if (player->GetMoney() < m_iRepairPrice || current >= max) {
     SetEnabled(m_pRepairButton, false);
     SetTooltip(m_pRepairButton, Text("str_TOOLTIP_SHIPYARD_SHIP_REPAIRED"));

@@ -5,6 +5,7 @@
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VString.h"
+#include "engine/base/VisError.h"
 
 #include <climits>
 #include <cstdint>
@@ -46,6 +47,16 @@ inline bool ReadString(VArchive& ar, VString& out, int maxLength) {
   }
   out.Str() = std::move(text);
   return true;
+}
+
+// A number read from a save taken within the range the game and its scripts use for
+// it (a finite value far beyond it would send a ship across the world in a frame).
+// Names the block and the field in one warning when it had to be moved.
+inline float WithinRange(float value, float lo, float hi, const char* block, const char* field) {
+  if (value >= lo && value <= hi) return value;
+  const float taken = value < lo ? lo : hi;
+  Vision::Error.Warning("%s: the saved %s %g is taken as %g", block, field, value, taken);
+  return taken;
 }
 
 }  // namespace ArchiveLimits

@@ -4,6 +4,8 @@
 #include "engine/core/VisBaseEntity.h"
 #include "engine/os/VOs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -56,10 +58,13 @@ float Distance2DSquared(const VisVector_cl& local, const VisBoundingBox_cl& box)
 
 // ---- random numbers -----------------------------------------------------------
 
+// The span is taken in 64 bits: bounds made from saturated values may lie at the
+// ends of the int range.
 int MathTools::RandomInt(int lo, int hi) {
-  if (s_bFixedRandom) return s_bTestReturnMax ? hi - 1 : lo;
-  if (hi - lo < 2) return lo;
-  return lo + VRandomInt() % (hi - lo);
+  if (s_bFixedRandom) return s_bTestReturnMax ? (int)std::max<int64_t>((int64_t)hi - 1, INT_MIN) : lo;
+  const int64_t span = (int64_t)hi - lo;
+  if (span < 2) return lo;
+  return (int)(lo + VRandomInt() % span);
 }
 
 int MathTools::RandomInt(int n) {
@@ -101,6 +106,13 @@ float MathTools::GaussianRandom() {
   const float b = (float)(int32_t)(s1 + s2) * scale;
   const float c = (float)(int32_t)(s2 + s3) * scale;
   return (a + b + c) * 0.33333334f;
+}
+
+int MathTools::SaturatedInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= (double)INT_MAX) return INT_MAX;
+  if (value <= (double)INT_MIN) return INT_MIN;
+  return (int)value;
 }
 
 VisVector_cl MathTools::RandomDirection(float a, float b) {

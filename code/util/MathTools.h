@@ -52,6 +52,12 @@ class MathTools {
   // Into [lo, hi) by whole steps of hi - lo; an empty range leaves the value alone.
   static void Wrap(float& value, float lo, float hi);
 
+  // A number as an int, truncated toward zero as a cast is, but saturating at the
+  // ends of the int range, and 0 for NaN: every conversion of a value that a save or
+  // a script can set goes through it (a cast of one beyond the range is undefined).
+  // Round or floor first where that is wanted.
+  static int SaturatedInt(double value);
+
   static float LinearInterpolate(float a, float b, float t);
   static float CosineInterpolate(float a, float b, float t);
   // Whether c lies strictly on the counter-clockwise side of the line from b towards

@@ -69,6 +69,11 @@ void VArchive::Write(const void* buffer, size_t size, const char*) {
   if (!buffer || !m_out || m_out->Write(buffer, size) != size) m_failed = true;
 }
 
+void VArchive::RefuseWrite(const char* what) {
+  if (!m_failed) Vision::Error.Warning("Archive '%s': %s", m_name.AsChar(), what);
+  m_failed = true;
+}
+
 int64_t VArchive::GetRemaining() {
   if (!m_in) return 0;
   int64_t left = m_in->GetSize() - m_in->GetPos();
@@ -106,7 +111,13 @@ VArchive& VArchive::operator<<(uint64_t v) {
   return *this;
 }
 
-VArchive& VArchive::operator<<(float v) { return *this << std::bit_cast<uint32_t>(v); }
+// What the reader refuses is not written either: a file the archive reports whole
+// reads back.
+VArchive& VArchive::operator<<(float v) {
+  if (!std::isfinite(v)) RefuseWrite("a number written is not finite");
+  return *this << std::bit_cast<uint32_t>(v);
+}
+
 VArchive& VArchive::operator<<(double v) { return *this << std::bit_cast<uint64_t>(v); }
 
 VArchive& VArchive::operator>>(char& v) {
@@ -230,7 +241,15 @@ int VArchive::ReadStringBinary(char* buffer, int bufferSize) {
 
 // Vectors and dictionaries ----------------------------------------------------
 
-VArchive& VArchive::operator<<(const VisVector_cl& v) { return *this << v.x << v.y << v.z << v.w; }
+VArchive& VArchive::operator<<(const VisVector_cl& v) {
+  if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && !VisIsWorldPosition(v)) {
+    if (!m_failed)
+      Vision::Error.Warning("Archive '%s': a vector written lies outside the world (%g, %g, %g)", m_name.AsChar(), v.x,
+                            v.y, v.z);
+    m_failed = true;
+  }
+  return *this << v.x << v.y << v.z << v.w;
+}
 VArchive& VArchive::operator>>(VisVector_cl& v) {
   *this >> v.x >> v.y >> v.z >> v.w;
   if (!m_failed && !VisIsWorldPosition(v)) {

@@ -8,8 +8,10 @@
 //
 // Read values are checked where every reader gets them: a float that is not
 // finite, or a vector beyond the world's limit (VisIsWorldPosition) on x, y or z,
-// fails the archive with one warning and reads as 0. Doubles carry scripts'
-// numbers, whose range is the script's own business, and are read as they stand.
+// fails the archive with one warning and reads as 0. Writing follows the same rule:
+// such a value fails a storing archive with one warning, so that what an archive
+// reports written whole always reads back. Doubles carry scripts' numbers, whose
+// range is the script's own business, and are read and written as they stand.
 #pragma once
 
 #include "engine/base/VStreams.h"
@@ -41,7 +43,8 @@ class VBASE_IMPEXP VArchive {
   // Raw bytes; returns the count actually transferred. The format text ("i") is informative.
   size_t Read(void* buffer, size_t size, const char* format = nullptr);
   void Write(const void* buffer, size_t size, const char* format = nullptr);
-  // False after a read ran past the end of the stream or a write failed.
+  // False after a read ran past the end of the stream, a write failed, or a value
+  // read or written was refused (see the header comment).
   bool IsOK() const { return !m_failed; }
   // For readers that find their data inconsistent (a hostile count, say).
   void MarkFailed() { m_failed = true; }
@@ -106,6 +109,9 @@ class VBASE_IMPEXP VArchive {
   const std::vector<VTypedObject*>& GetLoadedObjects() const { return m_readTable; }
 
  private:
+  // Fails the archive, with one warning for its first failure.
+  void RefuseWrite(const char* what);
+
   Mode m_mode;
   VString m_name;
   VSmartPtr<IVFileInStream> m_in;

@@ -160,11 +160,42 @@ TEST_F(ArtifactScriptTest, TheScriptTableTakesItsDefaultsAndHandsOutGhosts) {
   EXPECT_EQ(Number("ArtifactManager.GetCurrentGhost()"), 0);
 }
 
+// A number that is no number, or none a float holds, is refused as a wrong kind is,
+// required or optional: a banana of 0/0 would put the ship and the camera at NaN.
+TEST_F(ArtifactScriptTest, ANumberThatIsNotFiniteIsAnArgumentErrorAndChangesNothing) {
+  const struct {
+    const char* call;
+    int argument;
+    const char* function;
+    const char* expected;
+  } cases[] = {
+      {"ArtifactManager.ActivateArtifact(8, 60, 0/0)", 4, "ActivateArtifact", "Expected float"},
+      {"ArtifactManager.ActivateArtifact(8, 1/0, 0.2)", 3, "ActivateArtifact", "Expected float"},
+      {"ArtifactManager.ActivateArtifact(8, 60, 0.2, -1/0)", 5, "ActivateArtifact", "Expected float"},
+      {"ArtifactManager.ActivateArtifact(0/0, 60, 0.2)", 2, "ActivateArtifact", "Expected int"},
+      {"ArtifactManager.ActivatePotion(34, 60, 1e300)", 4, "ActivatePotion", "Expected float"},
+      {"ArtifactManager.ResetGrogCooldown(0/0)", 2, "ResetGrogCooldown", "Expected float"},
+      {"ArtifactManager.GiveArtifact(5, 1/0)", 3, "GiveArtifact", "Expected int"},
+  };
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    EXPECT_NE(Run(c.call).find(ArgError(c.argument, c.function, c.expected)), std::string::npos);
+  }
+  EXPECT_FALSE(artifacts->IsActive(8));
+  EXPECT_FALSE(artifacts->IsArtifactInCooldown(8));
+  EXPECT_EQ(artifacts->GetActivePotionId(), ID_NONE);
+  EXPECT_FLOAT_EQ(artifacts->GetGrogCooldown(), 0.0f);
+  // Large finite numbers still pass.
+  ASSERT_EQ(Run("ArtifactManager.ActivateArtifact(8, 60, 0.2, 3e38)"), "");
+  EXPECT_TRUE(artifacts->IsActive(8));
+}
+
 TEST_F(ArtifactScriptTest, TheBlockReadsBackWholeAndADamagedOneKeepsTheRunningEffects) {
   ArtifactManager* artifacts = ArtifactManager::GetInstance();
   artifacts->ActivateArtifact(kFigurehead, 0.0f, 0.25f, "", 0.0f);
   artifacts->ActivateArtifact(kPowder, 10.0f, 0.5f, "set:Buttons_01 image:Skill3Normal", 30.0f);
-  artifacts->ActivatePotion(kPotion, 20.0f, 3.0f);
+  artifacts->ActivatePotion(kPotion, 20.0f, 0.75f);
   artifacts->ResetToolCooldown(7.0f);
   artifacts->Update(1.5f);
   const Bytes written = SaveBytes([&](VArchive& ar) { artifacts->SerializeX(ar); });

@@ -4,16 +4,19 @@
 #include "SaveGameCampaignFixture.h"
 
 #include "core/BaseEntity.h"
+#include "core/ComponentMessages.h"
 #include "Managers/FogOfWarManager.h"
 #include "entities/CameraEntity.h"
 #include "components/CarryComponent.h"
 #include "components/RocketComponent.h"
+#include "components/ShipMovementComponent.h"
 #include "components/SirenComponent.h"
 #include "entities/ProjectileEntity.h"
 #include "engine/core/IVisPhysicsObject.h"
 #include "engine/physics/vPhysXRigidBody.h"
 #include "entities/CollectableEntity.h"
 #include "entities/CollectableEntityTemplate.h"
+#include "entities/CollectableId.h"
 #include "entities/HeroStats.h"
 #include "entities/HeroUnitRecord.h"
 #include "entities/ShipEntity.h"
@@ -292,7 +295,7 @@ std::vector<BlockRow> Rows() {
          ArtifactManager* artifacts = ArtifactManager::GetInstance();
          artifacts->ActivateArtifact(kFigurehead, 0.0f, 0.25f, "", 0.0f);
          artifacts->ActivateArtifact(kPowder, 40.0f, 0.5f, "Powder", 60.0f);
-         artifacts->ActivatePotion(kPotion, 20.0f, 1.5f);
+         artifacts->ActivatePotion(kPotion, 20.0f, 0.75f);
        },
        ManagerBlock(&ArtifactManager::GetInstance),
        [] {
@@ -533,6 +536,12 @@ class BadSaveTest : public SaveGameCampaignTest {
     GameSessionManager::GetInstance()->GetPlayer()->AddMoney(777);
     ASSERT_EQ(saves->SaveGame(3), 1);
     good = ReadFile(SlotFile(3));
+  }
+  // The ship and its body at the place: a save takes the body's once the physics
+  // step is done.
+  static void Place(ShipEntity* ship, const VisVector_cl& at) {
+    ship->SetPosition(at);
+    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
   }
   // The running game moves on from the save: a slot read only in part shows.
   void MoveOn() {
@@ -883,8 +892,7 @@ class DamagedNumberTest : public BadSaveTest {
     auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
     ASSERT_NE(ship, nullptr);
     ASSERT_NE(ship->GetStats(), nullptr);
-    ship->SetPosition(VisVector_cl(kShipX, kShipY, 0));
-    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(VisVector_cl(kShipX, kShipY, 0));
+    Place(ship, VisVector_cl(kShipX, kShipY, 0));
     ship->GetStats()->SetSpeedMultiplier(kSpeed);
     ArtifactManager::GetInstance()->ActivatePotion(7, kPotionTime, kPotionEffect);
     ASSERT_EQ(saves->SaveGame(3), 1);
@@ -991,6 +999,146 @@ TEST_F(BadSaveTest, ASaveThatCannotBeWrittenKeepsTheOldFile) {
   EXPECT_EQ(saves->SaveGame(0), 0);
   EXPECT_EQ(saves->SaveGame(21), 0);
   EXPECT_FALSE(std::filesystem::exists(SlotFile(21)));
+}
+
+// A value the reader would refuse fails the save as an unwritable file does: the
+// slot keeps its old file, the automatic save tells the player, and nothing reports
+// bytes written. Once the value is gone the game saves again.
+TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileStays) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN();
+  auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+  ASSERT_NE(ship, nullptr);
+  auto* movement = ship->Components<ShipMovementComponent>();
+  ASSERT_NE(movement, nullptr);
+  const VisVector_cl shipAt = ship->GetPosition();
+  VisBaseEntity_cl* far = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> spoil, mend;
+    const char* logged;
+  } cases[] = {
+      {"potion's effect no number", [&] { ArtifactManager::GetInstance()->ActivatePotion(7, 10.0f, kNan); },
+       [] { ArtifactManager::GetInstance()->ActivatePotion(7, 10.0f, 0.5f); }, "a number written is not finite"},
+      {"record beyond the world",
+       [&] {
+         far = Vision::Game.CreateEntity("StaticEntity", VisVector_cl(2.0e6f, 0.0f, 0.0f));
+         static_cast<BaseEntity*>(far)->SetSave(1);
+       },
+       [&] {
+         far->Remove();
+         Vision::Game.FreeRemovedEntities();
+       },
+       "a vector written lies outside the world"},
+      {"ship beyond the world", [&] { Place(ship, VisVector_cl(0.0f, -3.0e6f, 0.0f)); }, [&] { Place(ship, shipAt); },
+       "a vector written lies outside the world"},
+      // Written first into the ship's own component archive, which the save carries.
+      {"ship's turn factor no number", [&] { movement->SetTurnFactor(kNan); }, [&] { movement->SetTurnFactor(1.0f); },
+       "its file was not written whole"},
+  };
+  saves->AutoSave();
+  const Bytes auto20 = ReadFile(SlotFile(20));
+  ASSERT_FALSE(auto20.empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    log.Clear();
+    if (auto* notices = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES))) notices->ClearMessageData();
+    EXPECT_EQ(saves->SaveGame(3), 0);
+    saves->AutoSave();
+    EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    EXPECT_FALSE(log.Contains("bytes written"));
+    EXPECT_TRUE(NoticeShown("str_SAVE_GAME_FAILED"));
+    EXPECT_EQ(ReadFile(SlotFile(3)), good);
+    EXPECT_EQ(ReadFile(SlotFile(20)), auto20);
+    c.mend();
+    EXPECT_EQ(saves->SaveGame(4), 1);
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+    ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+    ASSERT_NE(ship, nullptr);
+    movement = ship->Components<ShipMovementComponent>();
+    ASSERT_NE(movement, nullptr);
+  }
+}
+
+// What a save holds within the archive's limits but beyond the game's own ranges is
+// taken within them as it is read, and the game saves and loads on from there.
+class SaveValueRangeTest : public BadSaveTest {
+ protected:
+  ShipEntity* PlayerShip() const {
+    auto* ship = static_cast<ShipEntity*>(GameManager::GetInstance()->GetPlayerEntity());
+    EXPECT_NE(ship, nullptr);
+    EXPECT_TRUE(ship && ship->GetStats() && ship->Components<ShipMovementComponent>());
+    return ship;
+  }
+};
+
+TEST_F(SaveValueRangeTest, AShipSavedFarOutsideTheWorldComesBackOntoItsEdge) {
+  ShipEntity* ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  Place(ship, VisVector_cl(5.0e5f, -5.0e5f, 0.0f));
+  ASSERT_EQ(saves->SaveGame(4), 1);
+  log.Clear();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+  EXPECT_TRUE(log.Contains("lay outside the world at (500000, -500000); it is set back onto its edge at (3000, -3000)"));
+  ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  EXPECT_FLOAT_EQ(ship->GetPosition().x, 3000.0f);
+  EXPECT_FLOAT_EQ(ship->GetPosition().y, -3000.0f);
+  // Saved from there, the ship stays on the world.
+  SettleFrames(3);
+  ASSERT_EQ(saves->SaveGame(5), 1);
+  log.Clear();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
+  EXPECT_FALSE(log.Contains("lay outside the world"));
+}
+
+TEST_F(SaveValueRangeTest, FactorsAndEffectsBeyondTheGamesRangesAreReadWithinThem) {
+  ShipEntity* ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  ShipStats* stats = ship->GetStats();
+  stats->SetSpeedMultiplier(5.0e5f);
+  stats->SetDamageFactor(5.0e5f);
+  stats->SetTurnMultiplier(-3.0f);
+  stats->SetReloadFactor(0.0f);
+  ship->Components<ShipMovementComponent>()->SetSpeedFactor(5.0e5f);
+  ArtifactManager* artifacts = ArtifactManager::GetInstance();
+  artifacts->ActivateArtifact(BANANA, 60.0f, 5.0e5f, "", 0.0f);
+  artifacts->ActivateArtifact(COMPASS, 0.0f, 5.0e5f, "", 0.0f);
+  artifacts->ActivateArtifact(FIGUREHEAD, 0.0f, 1.0f, "", 0.0f);
+  artifacts->ActivatePotion(WIND_IN_A_BOTTLE, 60.0f, -2.0f);
+  ASSERT_EQ(saves->SaveGame(4), 1);
+  log.Clear();
+  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+  EXPECT_TRUE(log.Contains("ShipStats: the saved speed factor 500000 is taken as 4"));
+
+  ship = PlayerShip();
+  ASSERT_NE(ship, nullptr);
+  stats = ship->GetStats();
+  auto* movement = ship->Components<ShipMovementComponent>();
+  const struct {
+    const char* what;
+    float value, expected;
+  } read[] = {
+      {"speed factor", stats->GetSpeedMultiplier(), ShipStats::MaxFactor},
+      {"damage factor", stats->GetDamageFactor(), ShipStats::MaxFactor},
+      {"turn factor", stats->GetTurnMultiplier(), 0.0f},
+      {"reload factor", stats->GetReloadFactor(), ShipStats::MinReloadFactor},
+      {"movement's speed factor", movement->GetSpeedFactor(), ShipStats::MaxFactor},
+      {"banana", artifacts->GetEffect(BANANA), 1.0f},
+      {"compass", artifacts->GetEffect(COMPASS), 1000.0f},
+      {"figurehead", artifacts->GetEffect(FIGUREHEAD), 0.9f},
+      {"wind in a bottle", artifacts->GetEffect(WIND_IN_A_BOTTLE), 0.0f},
+  };
+  for (const auto& r : read) EXPECT_FLOAT_EQ(r.value, r.expected) << r.what;
+
+  // A second at full sails: the speed stays a ship's (it was 1e12 units a second
+  // from these factors), and the game saves on.
+  movement->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
+  SettleFrames(50);
+  EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f);
+  EXPECT_LT(movement->GetLastForwardSpeed(), 1000.0f);
+  EXPECT_EQ(saves->SaveGame(5), 1);
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
 }
 
 }  // namespace

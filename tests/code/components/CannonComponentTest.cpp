@@ -251,6 +251,24 @@ TEST_F(CannonComponentTest, ARocketVolleyFiresFourTimesAndReloadsOnceAtDoubleLen
   EXPECT_FLOAT_EQ(broadside->GetReloadFactor(), 2.0f);
 }
 
+// A reload of no time never ends: a record saved with a reload factor of 0 comes back
+// with the smallest factor kept, and the broadside reports ready again.
+TEST_F(CannonComponentTest, AReloadFactorOfZeroFromASaveStillLetsTheBroadsideReportReady) {
+  ShipEntity* ship = MakeShip("Enemy", 2, VisVector_cl(0, 0, 0));
+  CannonComponent* left = AddCannon(ship, VisVector_cl(0, 3, 2), 90.0f, CANNON_GROUP_LEFT);
+  ShipStats* stats = ship->GetStats();
+  stats->SetReloadFactor(0.0f);
+  const archive_test::Bytes saved = archive_test::SaveBytes([&](VArchive& ar) { stats->SerializeX(ar); });
+  ASSERT_TRUE(archive_test::LoadBytes(saved, [&](VArchive& ar) { EXPECT_TRUE(stats->SerializeX(ar)); }));
+  EXPECT_FLOAT_EQ(stats->GetReloadFactor(), ShipStats::MinReloadFactor);
+  MessageLog* log = Listen(ship);
+  ship->SendMsg(VIS_MSG_USER_CANNON_IGNITE_LEFT, PROJECTILE_BALL, 0);
+  Frames(31 + 60);
+  EXPECT_EQ(StateReports(log, left),
+            (std::vector<int>{VIS_MSG_USER_CANNON_STATE_FIRING, VIS_MSG_USER_CANNON_FIRED,
+                              VIS_MSG_USER_CANNON_STATE_LOADING, VIS_MSG_USER_CANNON_STATE_READY}));
+}
+
 TEST_F(CannonComponentTest, TheSpecialCannonChargesOnlyWhenIdleAndUpToSixty) {
   ShipEntity* ship = MakeShip("Player", 1, VisVector_cl(0, 0, 0), 0.0f, 100, true);
   CannonComponent* special = AddCannon(ship, VisVector_cl(8, 0, 2), 0.0f, CANNON_GROUP_SPECIAL, true);

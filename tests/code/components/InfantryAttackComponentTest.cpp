@@ -115,6 +115,10 @@ TEST_F(InfantryAttackComponentTest, SkillFactorsScaleOnceAndDefenceAddsToArmour)
       {"a negative sum counts as 1", {{factor, -2.0f}}, 10},
       {"defence sums, then truncates", {{defence, 1.5f}, {defence, 1.5f}}, 7},
       {"each melee bonus truncated", {{melee, 1.9f}, {melee, 1.9f}}, 12},
+      // Values a save may hold: the sums stop at the ends of the int range.
+      {"melee bonuses beyond the int range", {{melee, 1e30f}, {melee, 1e30f}, {factor, 1e30f}}, 100},
+      {"a defence beyond the int range", {{defence, 1e30f}}, 1},
+      {"a melee bonus far below it", {{melee, -1e30f}}, 1},
   };
   for (const Case& c : cases) {
     UnitEntity* unit = MakeUnit();

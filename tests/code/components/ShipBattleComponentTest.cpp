@@ -4,6 +4,7 @@
 // the script class.
 #include "SeaBattleFixture.h"
 
+#include "Managers/ArtifactManager.h"
 #include "components/AIShipComponent.h"
 #include "components/CannonComponent.h"
 #include "components/HealthBarComponent.h"
@@ -18,6 +19,8 @@
 #include "support/ScriptBindingFixture.h"
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 namespace {
 
@@ -72,6 +75,46 @@ TEST_F(ShipBattleComponentTest, ArmourCriticalHitsAndGodModeDecideTheHullLoss) {
     ship->Remove();
     Vision::Game.FreeRemovedEntities();
   }
+}
+
+// Damage, armour and hit points a save or a script sets may lie far beyond the int
+// range: the losses saturate instead of wrapping round.
+TEST_F(ShipBattleComponentTest, DamageBeyondTheIntRangeSaturates) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN(), kMax = std::numeric_limits<float>::max();
+  const struct {
+    const char* what;
+    float damage, sailDamage;
+    int armour, hull;
+    bool critical;
+    int hullAfter, sailsAfter;
+  } cases[] = {
+      {"damage 1e30", 1e30f, 1e30f, 5, 100, false, 0, 0},
+      {"critical of the largest float", kMax, 0.0f, 0, 100, true, 0, 100},
+      {"negative damage", -1e30f, -1e30f, 0, 100, false, 99, 100},
+      {"no number", kNan, kNan, 0, 100, false, 99, 100},
+      {"armour at the int's end", 10.0f, 0.0f, INT_MIN, 100, false, 0, 100},
+      {"hull at the int's end", 10.0f, 0.0f, 0, INT_MIN, false, 0, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShipEntity* ship = MakeShip("Target", 2, VisVector_cl(0, 0, 0), 0.0f, 100);
+    ship->GetStats()->GetHull().SetCurrent(c.hull);
+    ShipBattleComponent* battle = BattleOf(ship);
+    battle->SetArmor(c.armour);
+    battle->TakeHit(c.damage, 2, c.sailDamage, c.critical ? 1.0f : 0.0f, 1.0f, true, 0, 0);
+    EXPECT_EQ(ship->GetStats()->GetHull().GetCurrent(), c.hullAfter);
+    EXPECT_EQ(ship->GetStats()->GetSails().GetCurrent(), c.sailsAfter);
+    EXPECT_EQ(battle->IsSinking(), c.hullAfter == 0);
+    ship->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+  // A sunk enemy gives the player's ship the share of its hull the music box's
+  // effect names, at most the whole hull.
+  ShipEntity* player = MakeShip("Player", 1, VisVector_cl(0, 0, 0), 0.0f, 100, true);
+  player->GetStats()->GetHull().SetCurrent(10);
+  ArtifactManager::GetInstance()->ActivateArtifact(13, 0.0f, 1e30f, "", 0.0f);
+  BattleOf(MakeShip("Enemy", 2, VisVector_cl(0, 60, 0)))->TakeHit(500.0f, 2, 0.0f, 0.0f, 1.0f, true, 0, 0);
+  EXPECT_EQ(player->GetStats()->GetHull().GetCurrent(), 100);
 }
 
 TEST_F(ShipBattleComponentTest, HitsReportCriticalsAndHalfHullUntilTheShipSinksOnce) {

@@ -10,6 +10,7 @@
 #include "Managers/SpeechManager.h"
 #include "Managers/TutorialManager.h"
 #include "support/ArchiveRoundTrip.h"
+#include "support/LogCapture.h"
 #include "support/ShipTestWorld.h"
 #include "util/MathTools.h"
 
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <bit>
 #include <memory>
 
 namespace {
@@ -343,6 +345,35 @@ TEST_F(ShipMovementTest, SaveBlockRoundTrips) {
   ASSERT_TRUE(archive_test::LoadBytes(v2, [&](VArchive& ar) { old.SerializeX(ar); }));
   EXPECT_FLOAT_EQ(old.GetCurrentHeading(), 33.0f);
   EXPECT_FLOAT_EQ(old.GetSpeedFactor(), 1.0f);
+}
+
+// Finite values far beyond what ships do, as a save may hold them: taken within the
+// game's ranges, and the wave phase no longer keeps the rocking in its loop.
+TEST_F(ShipMovementTest, SavedValuesBeyondTheGamesRangesAreReadWithinThem) {
+  ShipEntity* ship = MakeShip();
+  archive_test::Bytes block = archive_test::SaveBytes([&](VArchive& ar) { movement->SerializeX(ar); });
+  // Past the start tag and the version: the 18 floats in the order written, the
+  // sinking flag, then the speed and turn factors.
+  auto setFloat = [&](size_t at, float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    for (size_t i = 0; i < 4; ++i) block.at(at + i) = (uint8_t)(bits >> (8 * i));
+  };
+  auto field = [](int index) { return (size_t)(9 + 4 * index); };
+  setFloat(field(2), 5.0e5f);           // current speed
+  setFloat(field(6), -1.0e30f);         // turn multiplier
+  setFloat(field(8), 5.0e5f);           // full-sail speed
+  setFloat(field(11), 1.0e9f);          // full-sail turn rate
+  setFloat(field(16), 1.0e30f);         // roll phase
+  setFloat(field(18) + 1, 5.0e5f);      // speed factor
+  LogCapture log;
+  ASSERT_TRUE(archive_test::LoadBytes(block, [&](VArchive& ar) { EXPECT_TRUE(movement->SerializeX(ar)); }));
+  EXPECT_FLOAT_EQ(movement->GetCurrentSpeed(), 100.0f);
+  EXPECT_FLOAT_EQ(movement->GetSpeedFullSails(), 100.0f);
+  EXPECT_FLOAT_EQ(movement->GetSpeedFullSailsTurning(), 360.0f);
+  EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), ShipStats::MaxFactor);
+  EXPECT_TRUE(log.Contains("ShipMovementComponent: the saved speed 500000 is taken as 100"));
+  movement->Update();
+  EXPECT_TRUE(std::isfinite(ship->GetOrientation().z));
 }
 
 }  // namespace

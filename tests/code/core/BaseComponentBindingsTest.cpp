@@ -118,6 +118,9 @@ TEST_F(BaseComponentBindingsTest, AWrongValueRaisesTheArgumentErrorAndLeavesTheP
       {"c.SetProperty(c, 'm_eMode')", ArgError(4, "SetProperty", "Expected lua_Number")},
       {"c.SetProperty(c, 'm_fSpeed', true)", ArgError(4, "SetProperty", "Expected lua_Number")},
       {"c.SetProperty(c, 'm_dRange', Vector(1, 2, 3))", ArgError(4, "SetProperty", "Expected lua_Number")},
+      // A number that is not finite is no number either.
+      {"c.SetProperty(c, 'm_fSpeed', 0/0)", ArgError(4, "SetProperty", "Expected lua_Number")},
+      {"c.SetProperty(c, 'm_iCount', -1/0)", ArgError(4, "SetProperty", "Expected lua_Number")},
       {"c.SetProperty(c, 'm_bFlag', 0)", ArgError(4, "SetProperty", "Expected bool")},
       {"c.SetProperty(c, 'm_bIntFlag', nil)", ArgError(4, "SetProperty", "Expected bool")},
       {"c.SetProperty(c, 'm_vPos', 1)", ArgError(4, "SetProperty", "Expected lua_Number*")},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -47,6 +48,33 @@ TEST_F(MathToolsTest, RandomIntRangesAndTestSwitches) {
   MathTools::SetTestRandReturnMax(true);
   EXPECT_EQ(MathTools::RandomInt(3, 10), 9);
   EXPECT_EQ(MathTools::RandomInt(10), 9);
+}
+
+// Bounds at the ends of the int range: the span is no int.
+TEST_F(MathToolsTest, RandomIntBetweenTheEndsOfTheIntRange) {
+  VSeedRandom(7);
+  for (int i = 0; i < 50; ++i) {
+    const int r = MathTools::RandomInt(INT_MIN, INT_MAX);
+    EXPECT_GE(r, INT_MIN);
+    EXPECT_LT(r, INT_MAX);
+  }
+  EXPECT_EQ(MathTools::RandomInt(INT_MAX, INT_MIN), INT_MAX);
+  MathTools::SetUseFixedRandom(true);
+  MathTools::SetTestRandReturnMax(true);
+  EXPECT_EQ(MathTools::RandomInt(INT_MIN, INT_MIN), INT_MIN);
+}
+
+TEST_F(MathToolsTest, SaturatedIntTruncatesAndStopsAtTheEndsOfTheRange) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {
+      {2.9, 2},           {-2.9, -2},          {1e30, INT_MAX},       {-1e30, INT_MIN},
+      {kInf, INT_MAX},    {-kInf, INT_MIN},    {std::nan(""), 0},     {2147483647.9, INT_MAX},
+      {-2147483648.9, INT_MIN}, {2147483646.5, 2147483646}, {-0.5, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MathTools::SaturatedInt(c.value), c.expected) << c.value;
 }
 
 TEST_F(MathToolsTest, SeededDrawsRepeat) {

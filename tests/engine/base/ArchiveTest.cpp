@@ -196,6 +196,58 @@ TEST(VArchive, NonFiniteFloatsAndVectorsOutsideTheWorldFailTheArchive) {
   EXPECT_EQ(inf, -std::numeric_limits<double>::infinity());
 }
 
+// The writer keeps the reader's rule: what would fail the read fails the write, with
+// one warning, and what passes reads back.
+TEST(VArchive, WritingWhatTheReaderRefusesFailsTheArchive) {
+  const float kNan = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(VArchive&)> write;
+    bool ok;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"NaN float", [=](VArchive& ar) { ar << kNan; }, false, "a number written is not finite"},
+      {"minus infinite float", [=](VArchive& ar) { ar << -kInf; }, false, "a number written is not finite"},
+      {"largest float", [](VArchive& ar) { ar << std::numeric_limits<float>::max(); }, true, nullptr},
+      {"NaN in x", [=](VArchive& ar) { ar << VisVector_cl(kNan, 2, 3); }, false, "a number written is not finite"},
+      {"infinite w", [=](VArchive& ar) { ar << VisVector_cl(1, 2, 3, kInf); }, false, "a number written is not finite"},
+      {"y past the world", [](VArchive& ar) { ar << VisVector_cl(1, 1.0e6f * 1.001f, 3); }, false,
+       "a vector written lies outside the world (1, 1.001e+06, 3)"},
+      {"at the world's edge", [](VArchive& ar) { ar << VisVector_cl(-1.0e6f, 1.0e6f, 1.0e6f, 1.0e30f); }, true, nullptr},
+      {"double NaN", [](VArchive& ar) { ar << std::numeric_limits<double>::quiet_NaN(); }, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture log;
+    bool ok = false, okAfterMore = true;
+    const Bytes b = archive_test::SaveBytes([&](VArchive& ar) {
+      c.write(ar);
+      ok = ar.IsOK();
+      // Further refused values add no warning.
+      ar << kNan << VisVector_cl(2.0e6f, 0, 0);
+      okAfterMore = ar.IsOK();
+    });
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_FALSE(okAfterMore);
+    EXPECT_EQ(log.Matching("Archive '").size(), 1u);
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << c.logged;
+    } else {
+      // What passed reads back whole: a float, a double or a vector by its size.
+      const Bytes passed = archive_test::SaveBytes([&](VArchive& ar) { c.write(ar); });
+      EXPECT_TRUE(archive_test::LoadBytes(passed, [&](VArchive& ar) {
+        float f = 0;
+        double d = 0;
+        VisVector_cl v;
+        if (passed.size() == 4) ar >> f;
+        if (passed.size() == 8) ar >> d;
+        if (passed.size() == 16) ar >> v;
+      }));
+    }
+  }
+}
+
 TEST(VArchive, RawReadReturnsTheBytesReadAndZeroFillsTheRest) {
   Bytes b = {9, 8, 7};
   archive_test::ReadArchive ar(b);
