@@ -348,5 +348,16 @@ bool ShipFactory::LoadShipComponents(ShipEntity* ship) {
     ar.Close();
   }
   in->Close();
+  // The sail setting is no part of the archive, but the speed of the current sails
+  // is: the setting that gives that speed comes back with it, so that raising or
+  // lowering the sails goes on from the setting the ship sails by.
+  ShipSailComponent* sails = ship->Components<ShipSailComponent>();
+  ShipMovementComponent* movement = ship->Components<ShipMovementComponent>();
+  if (sails && movement) {
+    const float speed = movement->GetSpeedWithCurrentSails();
+    sails->RestoreSailMode(speed == movement->GetSpeedFullSails()     ? SAILMODE_FULL
+                           : speed == movement->GetSpeedBattleSails() ? SAILMODE_BATTLE
+                                                                      : SAILMODE_NONE);
+  }
   return whole;
 }

@@ -22,6 +22,9 @@ const int kBlockVersion = 1;
 const float kNear = -13.0f, kTop = -18.0f, kFar = 51.0f;
 // Masks of textures loaded by name only (no size known) are drawn this big.
 const float kDefaultMaskSize = 64.0f;
+// A bar across the screen is at most this share of its height; a taller one is no
+// bar the border steps inside.
+const float kMostOfABar = 0.25f;
 // Off screen until the first update places it.
 const float kParked = -64.0f;
 // What stands at a point this close to the screen's edge is partly off it (a
@@ -93,9 +96,19 @@ void LandRadarManager::Update() {
   if (!game->GetPlayerEntity()) return;
   const float screenW = (float)std::max(0, VVideo::GetCurrentWidth());
   const float screenH = (float)std::max(0, VVideo::GetCurrentHeight());
-  m_border.Set(screenW, screenH, kNear, kTop, kFar, kFar);
   std::vector<ScreenRect> panels;
   if (GUIManager::HasInstance()) GUIManager::GetInstance()->CollectHudPanels(panels);
+  // A bar across the whole screen at its top or bottom (a conversation's banner)
+  // brings that edge of the border inside it: the signs stand just clear of the bar,
+  // where they point, rather than slide round to the sides.
+  const float maskSize = m_fMarkerWidth > 0.0f ? m_fMarkerWidth : kDefaultMaskSize;
+  float top = kTop, bottom = kFar;
+  for (const ScreenRect& bar : panels) {
+    if (bar.left > 0.0f || bar.right < screenW || bar.bottom - bar.top > screenH * kMostOfABar) continue;
+    if (bar.top <= 0.0f) top = std::max(top, bar.bottom);
+    if (bar.bottom >= screenH) bottom = std::max(bottom, screenH - bar.top + maskSize);
+  }
+  m_border.Set(screenW, screenH, kNear, top, kFar, bottom);
   // Clear of the HUD's panels, the sea radar's indicators and each other.
   std::vector<ScreenRect> taken = RadarManager::HasInstance() ? RadarManager::GetInstance()->GetTakenRects() : panels;
   // What the camera draws: a point on the screen past its far plane is not drawn.

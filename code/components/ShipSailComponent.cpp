@@ -28,6 +28,10 @@ void ShipSailComponent::SetSailMode(SailMode mode) {
   Announce();
 }
 
+void ShipSailComponent::RestoreSailMode(SailMode mode) {
+  if (mode >= SAILMODE_NONE && mode <= SAILMODE_FULL) m_eSailMode = mode;
+}
+
 void ShipSailComponent::IncSailMode() {
   if (m_eSailMode != SAILMODE_FULL) m_eSailMode = (SailMode)(m_eSailMode + 1);
   Announce();

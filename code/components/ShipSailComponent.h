@@ -26,6 +26,9 @@ class ShipSailComponent : public IVObjectComponent, public IVisCallbackHandler_c
   void IncSailMode();
   void DecSailMode();
   SailMode GetSailMode() const { return m_eSailMode; }
+  // A ship made again from its record (a loaded game) takes back the mode its
+  // movement sails by, unannounced: the movement has its speeds already.
+  void RestoreSailMode(SailMode mode);
 
  private:
   // Message 4, 5 or 6 for the current mode to the owner, when there is one.

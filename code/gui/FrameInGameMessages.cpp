@@ -5,20 +5,36 @@
 #include "engine/base/VisError.h"
 #include "engine/base/VisTimer.h"
 #include "gui/CeguiCompat.h"
+#include "gui/FrameSpeechBubble.h"
+#include "gui/GUIManager.h"
 
+#include <CEGUI/Font.h>
+#include <CEGUI/FontManager.h>
 #include <CEGUI/Window.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 using CeguiCompat::Try;
 
 const char* const FrameInGameMessages::kPrefix = "[colour='FFfac311'][font='SketchHeavyRegular-19']";
+
+namespace {
+// The font the prefix sets, by which a line's text is measured.
+const char* const kFont = "SketchHeavyRegular-19";
+// Pixels between a speech bubble and a line's text kept clear of it.
+const float kBubbleGap = 8.0f;
+}  // namespace
 
 FrameInGameMessages::FrameInGameMessages() : BaseWindow(WT_INGAME_MESSAGES, "InGameMessages.layout") {}
 
 bool FrameInGameMessages::HookComponents() {
   m_pUpperLine = GetComponent("InGameMessages/Window/Message1");
   m_pCenterLine = GetComponent("InGameMessages/Window/Message2");
+  if (m_pUpperLine) m_upperHome = m_pUpperLine->getArea();
+  if (m_pCenterLine) m_centerHome = m_pCenterLine->getArea();
   Try("messages pass-through", [&] {
     if (m_pUpperLine) m_pUpperLine->setMousePassThroughEnabled(true);
     if (m_pCenterLine) m_pCenterLine->setMousePassThroughEnabled(true);
@@ -122,9 +138,68 @@ void FrameInGameMessages::Advance(CEGUI::Window* line, std::deque<InGameMessage>
   });
 }
 
+// The text of a line is centred in its window, wrapped to its width: its block is
+// estimated from the message font's extent and line spacing. A bubble over it moves
+// the line down just below the bubbles (up above them when there is no room below).
+void FrameInGameMessages::KeepClearOfBubbles(CEGUI::Window* line, const CEGUI::URect& home,
+                                             const std::deque<InGameMessage>& queue) {
+  if (!line) return;
+  Try("message line place", [&] {
+    if (line->getArea() != home) line->setArea(home);
+    if (queue.empty() || !queue.front().shown || !GUIManager::HasInstance()) return;
+    std::vector<CEGUI::Rectf> bubbles;
+    for (const FrameSpeechBubble* bubble : GUIManager::GetInstance()->GetSpeechBubbles()) {
+      const CEGUI::Window* root = bubble->GetRootWindow();
+      if (root && root->getParent() && root->isEffectiveVisible()) bubbles.push_back(root->getUnclippedOuterRect().get());
+    }
+    if (bubbles.empty()) return;
+
+    std::string text = CeguiCompat::ToUtf8(queue.front().text);
+    const std::string prefix = kPrefix;
+    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+    if (text.empty()) return;
+    CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
+    const CEGUI::Font* font = fonts.isDefined(kFont) ? &fonts.get(kFont) : line->getFont();
+    if (!font) return;
+    const CEGUI::Rectf area = line->getUnclippedOuterRect().get();
+    const float width = std::min(font->getTextExtent(CeguiCompat::ToGui(text.c_str())), area.getWidth());
+    const float lines = std::ceil(font->getTextExtent(CeguiCompat::ToGui(text.c_str())) / std::max(area.getWidth(), 1.0f));
+    const float height = std::max(lines, 1.0f) * font->getLineSpacing();
+    const float centreX = 0.5f * (area.left() + area.right()), centreY = 0.5f * (area.top() + area.bottom());
+    const CEGUI::Rectf block(centreX - 0.5f * width, centreY - 0.5f * height, centreX + 0.5f * width,
+                             centreY + 0.5f * height);
+    auto overlapping = [&](float dy) -> const CEGUI::Rectf* {
+      for (const CEGUI::Rectf& b : bubbles)
+        if (b.left() < block.right() && block.left() < b.right() && b.top() < block.bottom() + dy &&
+            block.top() + dy < b.bottom())
+          return &b;
+      return nullptr;
+    };
+    const float screen = line->getParentPixelSize().d_height;
+    auto clear = [&](bool down) {
+      float dy = 0.0f;
+      for (size_t i = 0; i <= bubbles.size(); ++i) {
+        const CEGUI::Rectf* b = overlapping(dy);
+        if (!b) return block.top() + dy >= 0.0f && block.bottom() + dy <= screen ? dy : NAN;
+        dy = down ? b->bottom() + kBubbleGap - block.top() : b->top() - kBubbleGap - block.bottom();
+      }
+      return NAN;
+    };
+    float dy = clear(true);
+    if (std::isnan(dy)) dy = clear(false);
+    if (std::isnan(dy) || dy == 0.0f) return;
+    CEGUI::URect moved = home;
+    moved.d_min.d_y.d_offset += dy;
+    moved.d_max.d_y.d_offset += dy;
+    line->setArea(moved);
+  });
+}
+
 void FrameInGameMessages::OnBeforeGUIUpdate() {
   if (!m_pRootWindow || !m_pRootWindow->isVisible()) return;
   const float dt = Vision::Timer.GetTimeDifference();
   Advance(m_pUpperLine, m_upperQueue, m_iUpperState, dt);
   Advance(m_pCenterLine, m_centerQueue, m_iCenterState, dt);
+  KeepClearOfBubbles(m_pUpperLine, m_upperHome, m_upperQueue);
+  KeepClearOfBubbles(m_pCenterLine, m_centerHome, m_centerQueue);
 }

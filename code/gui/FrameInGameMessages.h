@@ -5,6 +5,9 @@
 #include "engine/base/VString.h"
 #include "gui/BaseWindow.h"
 
+#include <CEGUI/Rect.h>
+#include <CEGUI/UDim.h>
+
 #include <deque>
 
 // One queued message of a line.
@@ -26,7 +29,8 @@ class FrameInGameMessages : public BaseWindow {
 
   // Finds both lines and lets every click through to the game.
   bool HookComponents() override;
-  // Advances both lines by at most one state each.
+  // Advances both lines by at most one state each; a line whose text an open speech
+  // bubble would cover moves just clear of it, and back once it has gone.
   void OnBeforeGUIUpdate() override;
 
   // A repeat of the message on display (or of the last queued one) only renews
@@ -50,6 +54,7 @@ class FrameInGameMessages : public BaseWindow {
   static void Queue(std::deque<InGameMessage>& queue, int& state, const CEGUI::String& text, float displayTime,
                     float fadeSpeed);
   static void Advance(CEGUI::Window* line, std::deque<InGameMessage>& queue, int& state, float dt);
+  static void KeepClearOfBubbles(CEGUI::Window* line, const CEGUI::URect& home, const std::deque<InGameMessage>& queue);
 
   CEGUI::Window* m_pUpperLine = nullptr;
   CEGUI::Window* m_pCenterLine = nullptr;
@@ -57,4 +62,6 @@ class FrameInGameMessages : public BaseWindow {
   std::deque<InGameMessage> m_centerQueue;
   int m_iUpperState = LINE_IDLE;
   int m_iCenterState = LINE_IDLE;
+  // Where the layout puts each line.
+  CEGUI::URect m_upperHome, m_centerHome;
 };

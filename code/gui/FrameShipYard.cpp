@@ -171,6 +171,7 @@ bool FrameShipYard::HookComponents() {
   m_pYourShips = GetComponent("ShipYard/Window/BtnYourShips");
   m_pShipsForSale = GetComponent("ShipYard/Window/BtnShipsForSale");
   m_pBlueprintCount = GetComponent("ShipYard/Window/BlueprintCount");
+  m_pMoney = GetComponent("ShipYard/Window/Money");
   m_pSchemeBackground = GetComponent("ShipYard/Window/PimpTheShipContent/DottedBackground");
   if (!bindIfPresent(m_pShipIcon, CEGUI::PushButton::EventClicked,
                      Event::Subscriber(&FrameShipYard::OnShipIconClicked, this)) ||
@@ -236,6 +237,9 @@ void FrameShipYard::OnBeforeGUIUpdate() {
   }
   if (m_pBlueprintCount && m_pBlueprintCount->isVisible())
     SetText(m_pBlueprintCount, Text("str_BLUEPRINTS_TOTAL", BlueprintCount()));
+  // The yard covers the HUD and its money: it shows the money itself.
+  if (m_pMoney && m_pMoney->isVisible())
+    if (PlayerStats* player = PlayerRecord()) SetText(m_pMoney, Text("str_GOLD_TOTAL", player->GetMoney()));
   BaseWindow::OnBeforeGUIUpdate();
 }
 

@@ -136,6 +136,7 @@ class FrameShipYard : public BaseWindow {
   CEGUI::Window* m_pYourShips = nullptr;
   CEGUI::Window* m_pShipsForSale = nullptr;
   CEGUI::Window* m_pBlueprintCount = nullptr;
+  CEGUI::Window* m_pMoney = nullptr;
   CEGUI::Window* m_pSchemeBackground = nullptr;
 
   ShipStats* m_pActiveShip = nullptr;

@@ -1250,6 +1250,9 @@ void GUIManager::CollectHudPanels(std::vector<ScreenRect>& out) {
   for (WINDOW_TYPES type : kHeadUp) frames.push_back(FindWindowA(type));
   // The tool bar is kept aside from the frame table.
   frames.push_back(m_pToolbar);
+  // A conversation's banners and its lines cover the screen's edges as the panels do.
+  frames.push_back(FindWindowA(WT_SPEECH_FRAME));
+  for (const FrameSpeechWindow* line : m_speechWindows) frames.push_back(line);
   for (const BaseWindow* frame : frames) {
     const CEGUI::Window* root = frame ? frame->GetRootWindow() : nullptr;
     // Only a frame on the screen: shown, and in the GUI's tree.

@@ -131,7 +131,8 @@ class GUIManager : public Singleton<GUIManager>, public IVisCallbackHandler_cl {
   FrameRadar* ShowRadarIndicator(int kind);
   const std::list<FrameRadar*>& GetRadarIndicators() const { return m_radarIndicators; }
   // The screen rectangles of what the shown head-up frames draw (panels, buttons,
-  // bars, texts), which markers on the screen border keep clear of.
+  // bars, texts) and of a conversation's banners and lines, which markers on the
+  // screen border keep clear of.
   void CollectHudPanels(std::vector<ScreenRect>& out);
 
   // The mission load bar: with show, opened on top (over a current frame) and given

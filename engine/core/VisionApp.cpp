@@ -262,6 +262,7 @@ void VisionApp_cl::RenderScene() {
   Vision::Callbacks.OnRenderHook.TriggerCallbacks(&scene);
   // Post-processing over the scene: the main node's contexts, by priority.
   if (IVRendererNode* node = Vision::Renderer.GetRendererNode(0)) node->RenderContexts();
+  world.AddShaderDrawnVolumes();
   world.DrawWithDevice(VisRenderContext_cl::GetMainRenderContext());
   VisScreenMask_cl::RenderAll();
   VisRenderHookDataObject_cl gui(&Vision::Callbacks.OnRenderHook, VRH_GUI);

@@ -22,6 +22,8 @@ enum VisDrawKind_e {
   VIS_DRAW_SCREENMASK = 9,  // a screen mask (a = x, y; b = width, height in pixels)
   VIS_DRAW_MESH = 10,       // an entity whose model has triangles, drawn as them where its
                             // vertex deformers put them (a, b as for the box)
+  VIS_DRAW_FOG = 11,        // a volume a post-process drew with its surface shaders (fog):
+                            // a, b as for the box; colour the fog's, alpha its density
 };
 
 struct VisDrawItem_t {
@@ -43,6 +45,8 @@ class VBASE_IMPEXP VisDrawList_cl {
   int Count(int kind) const;
   // The first item of that kind for the object; null when none.
   const VisDrawItem_t* Find(const void* object, int kind) const;
+  // Takes every item of that kind for the object out of the list.
+  void Remove(const void* object, int kind);
 
  private:
   std::vector<VisDrawItem_t> m_items;

@@ -352,6 +352,25 @@ void VisWorldRenderer_cl::BuildFrame(VisRenderContext_cl* context) {
   }
 }
 
+void VisWorldRenderer_cl::AddShaderDrawnVolumes() {
+  VisDrawList_cl& list = Vision::Renderer.GetDrawList();
+  for (const VisShaderDraw_t& d : Vision::Renderer.GetShaderDraws().GetDraws()) {
+    VisDrawItem_t item;
+    if (d.kind != VIS_SHADER_ENTITY || !d.entity || list.Find(d.entity, VIS_DRAW_FOG) ||
+        !MakeEntityBoxItem(d.entity, VIS_DRAW_FOG, item))
+      continue;
+    for (int kind : {VIS_DRAW_ENTITY_BOX, VIS_DRAW_MESH, VIS_DRAW_BONE}) list.Remove(d.entity, kind);
+    // The "FogColor" of the first technique that has one: red, green, blue, density.
+    SetColour(item.colour, 0.7f, 0.7f, 0.7f, 0.5f);
+    const VisShaderSet_cl* set = d.entity->GetActiveShaderSet();
+    for (const std::pair<int, std::string>& s : d.surfaceShaders) {
+      const VCompiledTechnique* t = set ? set->GetTechnique(s.first) : nullptr;
+      if (t && t->GetShader(0) && t->GetShader(0)->GetConstant("FogColor", item.colour)) break;
+    }
+    list.Add(item);
+  }
+}
+
 // ---- OpenGL -----------------------------------------------------------------------
 
 namespace {
@@ -577,26 +596,53 @@ void DrawParticles(const VisDrawItem_t& item) {
   glEnd();
 }
 
-// Entities drawn with surface-shader lists this frame (fog volumes) show as
-// translucent boxes in the "FogColor" of their first technique that has one (red,
-// green, blue, density; a light grey half density without), behind what is nearer.
-void DrawFogVolumes() {
+// A fog volume as soft stacked layers, each an ellipse across the volume's box
+// whose middle holds the layer's share of the density and whose rim fades to
+// nothing, thinner towards the top: seen through, the ground shows and the bank
+// has no edge. Looking straight down through the middle the layers add up to the
+// fog's density.
+void DrawFog(const VisDrawItem_t& item) {
+  constexpr int kLayers = 6, kRim = 24;
+  constexpr float kInner = 0.45f;  // of the half extents: the full-density middle
+  const float density = std::clamp(item.colour[3], 0.0f, 1.0f);
+  if (density <= 0.0f) return;
+  float weights[kLayers], total = 0.0f;
+  for (int i = 0; i < kLayers; ++i) total += weights[i] = 1.0f - 0.6f * ((float)i + 0.5f) / (float)kLayers;
+  const float cx = 0.5f * (item.a.x + item.b.x), cy = 0.5f * (item.a.y + item.b.y);
+  const float rx = 0.5f * (item.b.x - item.a.x), ry = 0.5f * (item.b.y - item.a.y);
+  auto at = [&](float x, float y, float z) { return item.position + item.rotation * VisVector_cl(x, y, z); };
+  for (int i = 0; i < kLayers; ++i) {
+    const float z = item.a.z + (item.b.z - item.a.z) * ((float)i + 0.5f) / (float)kLayers;
+    const float alpha = density >= 1.0f ? 1.0f : 1.0f - std::pow(1.0f - density, weights[i] / total);
+    glBegin(GL_TRIANGLE_FAN);
+    glColor4f(item.colour[0], item.colour[1], item.colour[2], alpha);
+    Vertex(at(cx, cy, z));
+    for (int k = 0; k <= kRim; ++k) {
+      const float t = 6.2831853f * (float)k / (float)kRim;
+      Vertex(at(cx + kInner * rx * std::cos(t), cy + kInner * ry * std::sin(t), z));
+    }
+    glEnd();
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int k = 0; k <= kRim; ++k) {
+      const float t = 6.2831853f * (float)k / (float)kRim, c = std::cos(t), sn = std::sin(t);
+      glColor4f(item.colour[0], item.colour[1], item.colour[2], alpha);
+      Vertex(at(cx + kInner * rx * c, cy + kInner * ry * sn, z));
+      glColor4f(item.colour[0], item.colour[1], item.colour[2], 0.0f);
+      Vertex(at(cx + rx * c, cy + ry * sn, z));
+    }
+    glEnd();
+  }
+}
+
+// Fog volumes over the solid world, behind what stands nearer.
+void DrawFogVolumes(const VisDrawList_cl& list) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const VisShaderDraw_t& d : Vision::Renderer.GetShaderDraws().GetDraws()) {
-    VisDrawItem_t item;
-    if (d.kind != VIS_SHADER_ENTITY || !d.entity ||
-        !VisWorldRenderer_cl::MakeEntityBoxItem(d.entity, VIS_DRAW_ENTITY_BOX, item))
-      continue;
-    SetColour(item.colour, 0.7f, 0.7f, 0.7f, 0.5f);
-    const VisShaderSet_cl* set = d.entity->GetActiveShaderSet();
-    for (const std::pair<int, std::string>& s : d.surfaceShaders) {
-      const VCompiledTechnique* t = set ? set->GetTechnique(s.first) : nullptr;
-      if (t && t->GetShader(0) && t->GetShader(0)->GetConstant("FogColor", item.colour)) break;
-    }
-    DrawSolidBox(item);
-  }
+  glShadeModel(GL_SMOOTH);
+  for (const VisDrawItem_t& item : list.GetItems())
+    if (item.kind == VIS_DRAW_FOG) DrawFog(item);
+  glShadeModel(GL_FLAT);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
 }
@@ -715,7 +761,7 @@ void VisWorldRenderer_cl::DrawWithDevice(const VisRenderContext_cl* context) {
     }
   }
 
-  DrawFogVolumes();
+  DrawFogVolumes(list);
 
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();

@@ -5,7 +5,8 @@
 // view volume and not hidden behind a static box (the sight line from the camera
 // to its box's centre meets none). Headless the list is all there is; with a window DrawWithDevice draws it
 // with OpenGL (flat shading, depth test) under the GUI: skeletons as solid limbs, a
-// nation's boxes and hulls with a pale rim, a terrain's shores as sand.
+// nation's boxes and hulls with a pale rim, a terrain's shores as sand, fog volumes
+// as soft translucent layers.
 #pragma once
 
 #include "engine/base/VBase.h"
@@ -50,6 +51,10 @@ class VBASE_IMPEXP VisWorldRenderer_cl {
 
   // The world pass for the context (the main one when null).
   void BuildFrame(VisRenderContext_cl* context = nullptr);
+  // After the post-processes ran: an entity one of them drew with its surface
+  // shaders (a fog volume) is drawn as those, not as a solid: its box, mesh and
+  // bones leave the list and a VIS_DRAW_FOG item in its fog colour takes their place.
+  void AddShaderDrawnVolumes();
   // Draws the list into the window's framebuffer; nothing without a window.
   void DrawWithDevice(const VisRenderContext_cl* context = nullptr);
 

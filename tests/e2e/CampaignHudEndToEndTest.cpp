@@ -1,9 +1,9 @@
 // The head-up displays of a campaign played through the real program. On the
 // world map: the sea HUD with the new game's money and tools, the M key's map with
 // the player's dot, and the talk at the old wreck (-300, -300), drawn beside the
-// ship, with its banners, speech windows and the bubble over the ship, during
-// which the steering and camera keys are refused (the camera's also for a second
-// after it). In Saltmarsh: the land HUD's hero panel, whose button selects the hero,
+// ship, with its banners, speech windows and the bubble over the ship, the signs
+// of the marked places still in view, during which the steering and camera keys
+// are refused (the camera's also for a second after it). In Saltmarsh: the land HUD's hero panel, whose button selects the hero,
 // whose radar indicator goes to the screen border once the camera has left him.
 // Headless, the log holds the values and steps; in a window on a private Xvfb
 // display, the screenshots show them.
@@ -185,6 +185,11 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
   EXPECT_GT(FindColour(shots[2], kHudPanel, Region{10, 165, 565, 355}, 0.03f).count, 40000) << names[2];
   EXPECT_GT(FindColour(shots[2], kBosun, Region{20, 175, 135, 345}, 0.05f).count, 1500) << names[2];
   EXPECT_EQ(FindColour(shots[2], kHullBar, hudBars, 0.05f).count, 0) << names[2];
+  // The marked places' four signs stay in view, on the border between the banners
+  // and clear of the bosun's line: some 370 gold pixels a sign, more than three
+  // signs' worth.
+  constexpr float kSignGold[3] = {240 / 255.0f, 200 / 255.0f, 60 / 255.0f};
+  EXPECT_GT(FindColour(shots[2], kSignGold, Region{0, 90, 1280, 630}, 0.04f).count, 1100) << names[2] << ": the signs";
   // The wreck they talk about lies grey on the water off the ship's bow, to the right.
   const float kWreckGrey[3] = {0.55f, 0.55f, 0.55f};
   EXPECT_GT(FindColour(shots[2], kWreckGrey, Region{700, 270, 900, 420}, 0.03f, 60).count, 1500) << names[2];

@@ -15,7 +15,7 @@
 // its question whatever the hero did before, and asks again when clicked again.
 // Headless, the log holds each screen's opening and closing, the pause it holds
 // meanwhile and what was paid; in a window on a private Xvfb display, screenshots
-// show the ship yard's tabs and buttons and the notices of what was bought.
+// show the ship yard's tabs, buttons and gold and the notices of what was bought.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -240,6 +240,11 @@ TEST(CampaignScreensEndToEnd, InAWindowTheShipYardShowsItsTabsAndTheBuyButton) {
     const int area = (around.x1 - around.x0) * (around.y1 - around.y0);
     EXPECT_GT(FindColour(shots[0], kBackdrop, around, 0.03f, 20).count, area * 95 / 100) << names[0];
   }
+  // The backdrop hides the HUD's money as well: the yard shows the gold in white on
+  // its own panel, above the blueprint count.
+  constexpr float kWhite[3] = {1.0f, 1.0f, 1.0f};
+  const Region gold{1030, 608, 1170, 640};
+  EXPECT_GT(FindColour(shots[0], kWhite, gold, 0.05f, 200).count, 40) << names[0] << ": the gold";
   // For sale: the other tab, and a Buy button the purse allows.
   EXPECT_GT(FindColour(shots[1], kSelectedTab, forSale, 0.05f).count, 2000) << names[1];
   EXPECT_GT(FindColour(shots[1], kTab, yourShips, 0.05f).count, 2000) << names[1];

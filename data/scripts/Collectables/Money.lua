@@ -15,7 +15,9 @@ function OnCreate(self)
   self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
+-- It pays and says so, as a treasure fished out of the sea does.
 function UseCollectable(self)
   GameManager.AddMoney(PURSE_MONEY)
+  GameManager.ShowMessageArg("str_PURSE_PAID", tostring(PURSE_MONEY))
   return 1
 end

@@ -15,7 +15,9 @@ function OnCreate(self)
   self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end
 
+-- The swig is told in a line, as the purse's pay is.
 function UseCollectable(self)
   ArtifactManager.ResetGrogCooldown()
+  GameManager.ShowMessage("str_RUM_DRUNK", 5.0, 2.0)
   return 1
 end

@@ -14,6 +14,7 @@
 #include "components/ShipSailComponent.h"
 #include "components/ShipSpeechComponent.h"
 #include "components/StorageComponentProto.h"
+#include "core/ComponentMessages.h"
 #include "entities/ClothEntity.h"
 #include "entities/CollectableEntityTemplate.h"
 #include "entities/PlayerStats.h"
@@ -275,6 +276,38 @@ TEST_F(ShipFactoryTest, AShipMadeFromItsRecordGetsItsComponentsBack) {
   EXPECT_EQ(again->GetStats()->GetComponentStream()->GetMemoryStream()->GetRefCount(), 1);
   ShipFactory::GetInstance()->SaveShipComponents(again);
   EXPECT_EQ(again->GetStats()->GetComponentStream()->GetMemoryStream()->GetBuffer(), saved);
+}
+
+// The sail setting is no part of the component archive, the speed of the current
+// sails is: the player's ship made again from its record (a loaded game) sails by
+// the setting it was saved with, and W and S go on from there; full sails stay full.
+TEST_F(ShipFactoryTest, APlayersShipMadeFromItsRecordKeepsItsSailSetting) {
+  for (SailMode saved : {SAILMODE_NONE, SAILMODE_BATTLE, SAILMODE_FULL}) {
+    SCOPED_TRACE(saved);
+    ShipEntity* ship = MakeSloop("Gull", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+    ASSERT_NE(ship->Components<PlayerInputComponent>(), nullptr);
+    ship->Components<ShipSailComponent>()->SetSailMode(saved);
+    ShipStats* record = ship->GetStats();
+    SaveGameManagerProto::OnBeforeSave.TriggerCallbacks();
+    ship->SetStats(nullptr);
+    ship->Remove();
+    Frame();
+
+    ShipEntity* again = ShipFactory::GetInstance()->CreateShip(record);
+    ASSERT_NE(again, nullptr);
+    auto* sails = again->Components<ShipSailComponent>();
+    auto* movement = again->Components<ShipMovementComponent>();
+    EXPECT_EQ(sails->GetSailMode(), saved);
+    const float speeds[] = {movement->GetSpeedNoSails(), movement->GetSpeedBattleSails(), movement->GetSpeedFullSails()};
+    Vision::Game.SendMsg(again, VIS_MSG_USER_SHIP_INCSAILMODE);
+    EXPECT_FLOAT_EQ(movement->GetSpeedWithCurrentSails(), speeds[std::min(saved + 1, 2)]) << "W";
+    Vision::Game.SendMsg(again, VIS_MSG_USER_SHIP_DECSAILMODE);
+    Vision::Game.SendMsg(again, VIS_MSG_USER_SHIP_DECSAILMODE);
+    EXPECT_FLOAT_EQ(movement->GetSpeedWithCurrentSails(), speeds[std::max(std::min(saved + 1, 2) - 2, 0)]) << "S twice";
+    again->SetStats(nullptr);
+    again->Remove();
+    Frame();
+  }
 }
 
 // A component archive by hand: "ARCH", version, the six component kinds absent,

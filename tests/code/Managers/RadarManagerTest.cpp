@@ -19,6 +19,7 @@
 #include "entities/TownEntity.h"
 #include "entities/UnitEntity.h"
 #include "gui/FrameRadar.h"
+#include "gui/FrameSpeechWindow.h"
 #include "gui/FrameToolBar.h"
 
 #include "engine/Vision.h"
@@ -109,6 +110,25 @@ class RadarManagerTest : public ::testing::Test {
   static ScreenRect Drawn(const CEGUI::Window* widget) {
     const CEGUI::Rectf r = widget->getUnclippedOuterRect().get();
     return ScreenRect{r.left(), r.top(), r.right(), r.bottom()};
+  }
+  // Land radar signs for the places, placed by an update of both radars; each shown,
+  // as drawn.
+  std::vector<ScreenRect> PlaceLandSigns(const std::vector<UnitEntity*>& places) {
+    LandRadarManager* land = LandRadarManager::GetInstance();
+    for (UnitEntity* place : places) land->Add(place, "gui\\textures\\radar\\LandRadarMarker.png");
+    radar->Update();
+    land->Update();
+    env.Frame();
+    std::vector<ScreenRect> drawn;
+    for (UnitEntity* place : places) {
+      const LandRadarMarker* marker = land->FindMarker(place);
+      if (!marker || !marker->mask->IsVisible()) {
+        ADD_FAILURE() << "a sign not shown";
+        continue;
+      }
+      drawn.push_back(Drawn(marker->mask.GetPtr()));
+    }
+    return drawn;
   }
   // At sea the player's entity is his ship: nation 1's ship whose record says so.
   void SailPlayerShip() {
@@ -295,22 +315,14 @@ TEST_F(RadarManagerTest, BorderMarkersKeepClearOfTheHudsPanelsAndOfEachOther) {
   std::vector<UnitEntity*> targets = {MakeUnit(lowerLeft), MakeUnit(lowerRight)};
   for (int i = 0; i < 3; ++i) targets.push_back(MakeUnit(kBelow));
   for (UnitEntity* target : targets) radar->Add(target, TRACK_TARGET);
-  LandRadarManager* land = LandRadarManager::GetInstance();
-  std::vector<UnitEntity*> places = {MakeUnit(lowerLeft), MakeUnit(kBelow), MakeUnit(kBelow)};
-  for (UnitEntity* place : places) land->Add(place, "gui\\textures\\radar\\LandRadarMarker.png");
-  radar->Update();
-  land->Update();
-  env.Frame();
+  const std::vector<ScreenRect> signs = PlaceLandSigns({MakeUnit(lowerLeft), MakeUnit(kBelow), MakeUnit(kBelow)});
 
   std::vector<ScreenRect> drawn;
   for (UnitEntity* target : targets) {
     ASSERT_TRUE(radar->FindMarker(target)->onBorder);
     drawn.push_back(Drawn(radar->FindMarker(target)->indicator));
   }
-  for (UnitEntity* place : places) {
-    ASSERT_TRUE(land->FindMarker(place)->mask->IsVisible());
-    drawn.push_back(Drawn(land->FindMarker(place)->mask.GetPtr()));
-  }
+  drawn.insert(drawn.end(), signs.begin(), signs.end());
   for (size_t i = 0; i < drawn.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_FALSE(drawn[i].Overlaps(Drawn(seaPanel)));
@@ -324,6 +336,45 @@ TEST_F(RadarManagerTest, BorderMarkersKeepClearOfTheHudsPanelsAndOfEachOther) {
   EXPECT_LT(drawn[0].left, 40.0f);
   EXPECT_LE(drawn[0].bottom, Drawn(seaPanel).top);
   EXPECT_GT(drawn[0].bottom, Drawn(seaPanel).top - 8.0f);
+}
+
+// A conversation's banners cover the top and the bottom of the screen and its line
+// a stretch of the left edge: the signs of the places beyond them stand just clear
+// of the banners, where they point, and off the line.
+TEST_F(RadarManagerTest, BorderMarkersStandClearOfAConversationsBannersAndLine) {
+  SailPlayerShip();
+  GameManager::GetInstance()->SetLocation(0);
+  gui->ShowFrame(WT_SPEECH_FRAME);
+  FrameSpeechWindow* line = gui->ShowSpeechWindow(5.0f);
+  ASSERT_NE(line, nullptr);
+  // The banners slide in over a fifth of a second; the line fades in.
+  for (int i = 0; i < 4; ++i) env.Frame();
+  const CEGUI::Window* banners = gui->FindWindowA(WT_SPEECH_FRAME)->GetRootWindow();
+  const ScreenRect up = Drawn(banners->getChild("BG/BannerUp"));
+  const ScreenRect down = Drawn(banners->getChild("BG/BannerDown"));
+  const ScreenRect box = Drawn(line->GetRootWindow());
+  ASSERT_TRUE(line->GetRootWindow()->isVisible());
+  ASSERT_GT(up.bottom, 90.0f) << "the top banner is in";
+  ASSERT_LT(down.top, 630.0f) << "the bottom banner is in";
+
+  const VisVector_cl left(100, 1000, 0);
+  const std::vector<ScreenRect> drawn = PlaceLandSigns({MakeUnit(kAbove), MakeUnit(kBelow), MakeUnit(left)});
+  ASSERT_EQ(drawn.size(), 3u);
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(drawn[i].Overlaps(up));
+    EXPECT_FALSE(drawn[i].Overlaps(down));
+    EXPECT_FALSE(drawn[i].Overlaps(box));
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(drawn[i].Overlaps(drawn[j])) << "with " << j;
+    EXPECT_TRUE(drawn[i].left >= -16.0f && drawn[i].top >= 0.0f && drawn[i].right <= 1296.0f && drawn[i].bottom <= 720.0f);
+  }
+  // Above and below the middle of the screen: just inside the banners, still in the
+  // middle; the one on the left, off the line, still on the left edge.
+  EXPECT_NEAR(drawn[0].top, up.bottom, 1.0f);
+  EXPECT_NEAR(0.5f * (drawn[0].left + drawn[0].right), 640.0f, 40.0f);
+  EXPECT_NEAR(drawn[1].bottom, down.top, 1.0f);
+  EXPECT_NEAR(0.5f * (drawn[1].left + drawn[1].right), 640.0f, 40.0f);
+  EXPECT_LT(drawn[2].left, 40.0f);
 }
 
 TEST_F(RadarManagerTest, AClickOnAUnitIndicatorMakesTheCameraFollowIt) {

@@ -10,6 +10,7 @@
 #include "engine/Vision.h"
 #include "engine/render/IVRendererNode.h"
 #include "engine/render/VisRenderer.h"
+#include "engine/render/VisWorldRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,55 @@ TEST_F(VolumetricFogTest, EveryListedVolumeIsDrawnOnceAFrameWithItsShaderList) {
   EXPECT_EQ(drawn[0]->entity, hollow);
   effect->SetActive(false);
   EXPECT_TRUE(Frame().empty());
+}
+
+// What the world pass draws of the scene's banks: translucent fog in the colour and
+// density the model gives them, not the solid boxes of their models.
+TEST_F(VolumetricFogTest, TheBanksAreDrawnAsTranslucentFogNotAsSolidBoxes) {
+  ASSERT_TRUE(VSceneLoader().LoadScene("scenes\\fogtest\\FogTest.vscene"));
+  // The main camera above and behind both banks, looking down on them.
+  struct Camera {
+    VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+    VisVector_cl position = context->GetCameraPosition();
+    VisMatrix3x3_cl rotation = context->GetCameraRotation();
+    float fov[2] = {0, 0}, clip[2] = {0, 0};
+    Camera() {
+      context->GetFOV(fov[0], fov[1]);
+      context->GetClipPlanes(clip[0], clip[1]);
+    }
+    ~Camera() {
+      context->SetCameraPosition(position);
+      context->SetCameraRotation(rotation);
+      context->SetFOV(fov[0], fov[1]);
+      context->SetClipPlanes(clip[0], clip[1]);
+      Vision::Renderer.GetDrawList().Clear();
+    }
+  } camera;
+  VisMatrix3x3_cl down;
+  down.SetEulerAngles(0.0f, 30.0f, 0.0f);
+  camera.context->SetCameraPosition(VisVector_cl(-80, 5, 40));
+  camera.context->SetCameraRotation(down);
+  camera.context->SetFOV(90.0f, 0.0f);
+  camera.context->SetClipPlanes(1.0f, 1000.0f);
+
+  VisWorldRenderer_cl& world = VisWorldRenderer_cl::GetInstance();
+  world.BuildFrame(camera.context);
+  node->RenderContexts();
+  world.AddShaderDrawnVolumes();
+  const VisDrawList_cl& list = Vision::Renderer.GetDrawList();
+  for (const char* key : {"FogMarsh", "FogHollow"}) {
+    FogEntity* fog = Fog(key);
+    ASSERT_NE(fog, nullptr) << key;
+    EXPECT_TRUE(fog->WasVisibleInAnyLastFrame()) << key;
+    EXPECT_EQ(list.Find(fog, VIS_DRAW_ENTITY_BOX), nullptr) << key;
+    EXPECT_EQ(list.Find(fog, VIS_DRAW_MESH), nullptr) << key;
+    const VisDrawItem_t* bank = list.Find(fog, VIS_DRAW_FOG);
+    ASSERT_NE(bank, nullptr) << key;
+    const float expected[4] = {0.65f, 0.7f, 0.75f, 0.5f};
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(bank->colour[c], expected[c], 1e-4f) << key << " channel " << c;
+    EXPECT_NEAR(bank->b.x - bank->a.x, 20.0f, 1e-4f) << key;
+  }
+  EXPECT_EQ(list.Count(VIS_DRAW_FOG), 2);
 }
 
 TEST_F(VolumetricFogTest, TheListGrowsByTheLargerOfAQuarterAndThirtyTwo) {

@@ -591,6 +591,42 @@ TEST_F(LandBattleHudTest, RumIsNotDrunkWhileNobodyMissesHitPoints) {
   VSoundManager::GlobalManager().SetInitialized(false);
 }
 
+// A purse carried to the landing pays and says so in a line, as a sea treasure
+// does; a swig of rum, from the HUD's button or the key, is told in a line too.
+TEST_F(LandBattleHudTest, ThePurseAndTheRumEachSayWhatTheyDidInALine) {
+  RegisterLuaBindings();
+  AchievementManager::GetInstance();
+  auto item = [](const char* key, const char* script) {
+    auto* entry = new CollectableEntityTemplate();
+    entry->m_sKey = key;
+    entry->m_sCollectableScriptFile = script;
+    return entry;
+  };
+  auto upperLine = [&] {
+    auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+    std::vector<std::string> texts;
+    if (messages)
+      for (const InGameMessage& m : messages->GetUpperQueue())
+        texts.push_back(CeguiCompat::ToUtf8(m.text).substr(std::string(FrameInGameMessages::kPrefix).size()));
+    if (messages) messages->ClearMessageData();
+    return texts;
+  };
+  Wound(PlayerCharacter("Walker", 100));
+  const int money = Session()->GetPlayer()->GetMoney();
+  Session()->AddCollectable(item("Money", "scripts\\Collectables\\Money.lua"));
+  ASSERT_TRUE(Session()->UseCollectableByName("Money"));
+  EXPECT_EQ(Session()->GetPlayer()->GetMoney(), money + 25);
+  EXPECT_EQ(upperLine(), std::vector<std::string>{"A purse of coins: 25 gold!"});
+
+  for (int i = 0; i < 2; ++i) Session()->AddCollectable(item("RumPotion", "scripts\\Collectables\\RumPotion.lua"));
+  Refresh();
+  EXPECT_TRUE(hud->OnRumClicked(CEGUI::WindowEventArgs(hud->GetRumButton())));
+  EXPECT_EQ(upperLine(), std::vector<std::string>{"A swig of rum for the crew!"});
+  ASSERT_TRUE(Session()->UseCollectableByName("RumPotion")) << "as the key G uses it";
+  EXPECT_EQ(Session()->GetPlayerCollectableCountByName("RumPotion"), 0);
+  EXPECT_EQ(upperLine(), std::vector<std::string>{"A swig of rum for the crew!"});
+}
+
 TEST_F(LandBattleHudTest, TheToolboxOnlySaysItIsOfNoUseAshore) {
   Fire(hud->GetToolboxButton(), CEGUI::PushButton::EventClicked);
   auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));

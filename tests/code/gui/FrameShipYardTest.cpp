@@ -47,7 +47,7 @@ std::vector<std::string> NamedWidgets() {
       "ShipYard/Window/Close", "ShipYard/Window/Banner/BtnShipInfo", "ShipYard/Window/Banner/BtnShipUpgrades",
       "ShipYard/Window/Banner/BtnShipWeapons", "ShipYard/Window/Banner/BtnShipPimp", "ShipYard/SubMenu/ButtonUp",
       "ShipYard/SubMenu/ButtonDown", "ShipYard/Window/MrQ", "ShipYard/Window/MrQ/Text", "ShipYard/Window/BtnYourShips",
-      "ShipYard/Window/BtnShipsForSale", "ShipYard/Window/BlueprintCount",
+      "ShipYard/Window/BtnShipsForSale", "ShipYard/Window/BlueprintCount", "ShipYard/Window/Money",
       "ShipYard/Window/PimpTheShipContent/DottedBackground"};
   for (int i = 0; i < 6; ++i)
     for (const char* part : {"", "/Icon", "/Select"}) names.push_back("ShipYard/SubMenu/Ship" + std::to_string(i) + part);
@@ -400,6 +400,20 @@ TEST_F(ShipYardTest, BuyingAnOfferChargesItsPriceAddsANewShipAndSwitchesToOwnShi
   yard->SelectRow(1);
   EXPECT_EQ(yard->GetSelectedShip(), bought);
   ExpectNoCeguiFailure();
+}
+
+// The yard's backdrop hides the HUD and its money: the yard shows the gold itself,
+// as it is spent.
+TEST_F(ShipYardTest, TheYardShowsThePlayersGoldAsItIsSpent) {
+  FrameShipYard* yard = Open();
+  ASSERT_NE(yard, nullptr);
+  EXPECT_TRUE(Visible(yard, "ShipYard/Window/Money"));
+  EXPECT_EQ(Text(yard, "ShipYard/Window/Money"), Localized("str_GOLD_TOTAL", 1000));
+  yard->ShowShipsForSale();
+  yard->SelectRow(OfferRow(yard, "Sloop"));
+  ASSERT_TRUE(yard->BuyShip());
+  SceneFrame();
+  EXPECT_EQ(Text(yard, "ShipYard/Window/Money"), Localized("str_GOLD_TOTAL", 700));
 }
 
 TEST_F(ShipYardTest, UnlockingAShipSpendsExactlyItsBlueprintsAndIsRefusedWhenShort) {

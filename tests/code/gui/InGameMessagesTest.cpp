@@ -5,7 +5,9 @@
 #include "Managers/LocalizationTable.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameInGameMessages.h"
+#include "gui/FrameSpeechBubble.h"
 
+#include <CEGUI/FontManager.h>
 #include <CEGUI/falagard/TextComponent.h>
 #include <CEGUI/falagard/WidgetLookManager.h>
 
@@ -154,6 +156,44 @@ TEST_F(InGameMessagesTest, LinesRunIndependentlyAndFreezeWhileHidden) {
   frame->GetRootWindow()->show();
   env.Frame();
   EXPECT_EQ(frame->GetCenterState(), 2);
+}
+
+// A speech bubble over the upper line's text (the hero's word on the queen's fall
+// over "Level up!"): the line stands just below the bubble while it is open over the
+// text, and goes back to its place once the bubble has moved aside or gone.
+TEST_F(InGameMessagesTest, ALineKeepsClearOfAnOpenSpeechBubbleOverItsText) {
+  gui->ShowMessage("str_LEVEL_UP", 5.0f, 2.0f);
+  FrameInGameMessages* frame = Messages();
+  ASSERT_NE(frame, nullptr);
+  CEGUI::Window* line = frame->GetUpperLine();
+  env.Frame();
+  const CEGUI::Rectf home = line->getUnclippedOuterRect().get();
+  const float middle = 0.5f * (home.top() + home.bottom());
+  const float spacing = CEGUI::FontManager::getSingleton().get("SketchHeavyRegular-19").getLineSpacing();
+
+  FrameSpeechBubble* bubble = gui->ShowSpeechBubble(4.0f);
+  ASSERT_NE(bubble, nullptr);
+  CEGUI::Window* over = bubble->GetRootWindow();
+  auto place = [&](float left, float top) {
+    over->setArea(CEGUI::URect(CEGUI::UDim(0, left), CEGUI::UDim(0, top), CEGUI::UDim(0, left + 200.0f),
+                               CEGUI::UDim(0, top + 102.0f)));
+    over->show();
+    env.Frame();
+    return line->getUnclippedOuterRect().get();
+  };
+  // Three lines of a bubble over the middle of the text.
+  const CEGUI::Rectf below = place(540.0f, middle - 70.0f);
+  const CEGUI::Rectf bubbleArea = over->getUnclippedOuterRect().get();
+  EXPECT_GE(0.5f * (below.top() + below.bottom()) - 0.5f * spacing, bubbleArea.bottom()) << "the text below it";
+  EXPECT_LT(0.5f * (below.top() + below.bottom()) - 0.5f * spacing, bubbleArea.bottom() + 20.0f) << "just below";
+  EXPECT_LE(below.bottom(), 720.0f);
+  EXPECT_EQ(LineText(line), Marked(CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText("str_LEVEL_UP"))));
+  // Beside the text, at the same height, or gone: the line is back in its place.
+  EXPECT_EQ(place(20.0f, middle - 70.0f), home);
+  place(540.0f, middle - 70.0f);
+  over->hide();
+  env.Frame();
+  EXPECT_EQ(line->getUnclippedOuterRect().get(), home);
 }
 
 // A notice wider than the screen wraps onto lines that all stand on the screen, on

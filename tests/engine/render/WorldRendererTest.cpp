@@ -570,8 +570,10 @@ TEST_F(WindowPassTest, ASkeletonShowsAsSolidLimbs) {
   EXPECT_FALSE(red(160 + 12, 110)) << "no wider than the limb";
 }
 
-TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsATranslucentBoxInItsFogColour) {
-  // A fog volume: its own box hidden, drawn only through its surface shaders.
+// A fog volume, drawn through its surface shaders by a post-process: its own solid
+// box gives way to fog in its colour, through which the sea still shows, thickest
+// in its middle and fading out towards its rim.
+TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsTranslucentFogInItsFogColour) {
   VCompiledTechniquePtr fog = new VCompiledTechnique();
   fog->m_sName = "Fog";
   fog->m_passes.resize(1);
@@ -591,19 +593,34 @@ TEST_F(WindowPassTest, AWindowShowsAnEntityDrawnWithSurfaceShadersAsATranslucent
       VisRenderLoopHelper_cl::EndEntityRendering();
     }
   } hook;
-  hook.volume = Boxed(VisVector_cl(40, 0, -5), R"(<model><bbox min="-5/-5/0" max="5/5/10"/></model>)");
+  hook.volume = Boxed(VisVector_cl(40, 0, 0), R"(<model><bbox min="-10/-10/0" max="10/10/4"/></model>)");
   hook.volume->SetShaderSet(shaders);
-  hook.volume->SetVisibleBitmask(0);
   LookFrom(VisVector_cl(0, 0, 10), 0, 10);
   Vision::Callbacks.OnRenderHook.RegisterCallback(&hook);
   const VImage frame = Render();
   Vision::Callbacks.OnRenderHook.DeregisterCallback(&hook);
   ASSERT_FALSE(frame.rgba.empty());
   EXPECT_EQ(Vision::Renderer.GetShaderDraws().Count(VIS_SHADER_ENTITY), 1);
-  const uint8_t* centre = &frame.rgba[((size_t)120 * frame.width + 160) * 4];
-  EXPECT_GT(centre[0], 60) << "the fog's red";
-  EXPECT_GT(centre[0], 2 * centre[1]);
-  EXPECT_GT(centre[0], 2 * centre[2]);
+  const VisDrawItem_t* item = Vision::Renderer.GetDrawList().Find(hook.volume, VIS_DRAW_FOG);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FLOAT_EQ(item->colour[3], 0.8f);
+  EXPECT_EQ(Vision::Renderer.GetDrawList().Find(hook.volume, VIS_DRAW_ENTITY_BOX), nullptr);
+
+  auto at = [&](int x, int y) { return &frame.rgba[((size_t)y * frame.width + x) * 4]; };
+  // The sea beside the bank, the bank's middle (where the camera looks) and a point
+  // near its rim, on the line across its middle.
+  const uint8_t* sea = at(20, 230);
+  const uint8_t* middle = at(160, 120);
+  EXPECT_GT(middle[0], 60) << "the fog's red";
+  EXPECT_GT(middle[0], 2 * middle[1]);
+  EXPECT_GT(middle[2], 15) << "the sea's blue shows through";
+  EXPECT_LT(middle[0], 245) << "not an opaque slab";
+  int rim = -1;
+  for (int x = 319; x > 160 && rim < 0; --x)
+    if (at(x, 120)[0] > sea[0] + 8) rim = x;
+  ASSERT_GT(rim, 170) << "the bank reaches out to the side";
+  const uint8_t* edge = at(rim - 3, 120);
+  EXPECT_LT(edge[0], middle[0] - 40) << "fainter towards the rim";
 }
 
 class ShaderTest : public WorldPassTest {
