@@ -3,6 +3,7 @@
 
 #include "engine/base/VisError.h"
 #include "engine/core/VisGame.h"
+#include "engine/core/VisRenderContext.h"
 #include "engine/os/VOs.h"
 #include "engine/render/IVRendererNode.h"
 #include "engine/render/VGLDevice.h"
@@ -11,6 +12,7 @@
 #include "engine/render/VTextureManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -41,6 +43,26 @@ int VisRenderer_cl::ResetEffectCaches() {
 
 int VisRenderer_cl::ReloadShaderAssignments() { return Vision::Game.ReloadMeshSurfaceTextures(); }
 
+namespace {
+
+// Where the picture was taken from, so that a reader of the log can tell where on
+// it a point of the world lies.
+std::string DescribeCamera() {
+  const VisRenderContext_cl* context = VisRenderContext_cl::GetMainRenderContext();
+  const VisVector_cl& p = context->GetCameraPosition();
+  const VisVector_cl angles = context->GetCameraRotation().GetEulerAngles();
+  float tanX = 0.0f, tanY = 0.0f;
+  context->GetHalfFovTangents(tanX, tanY);
+  // A half angle's tangent to the whole angle in degrees.
+  const auto whole = [](float tangent) { return std::atan(tangent) * 360.0 / 3.14159265358979; };
+  char text[192];
+  snprintf(text, sizeof(text), "camera at %.3f %.3f %.3f, yaw %.3f pitch %.3f roll %.3f, view %.4f x %.4f degrees",
+           p.x, p.y, p.z, angles.x, angles.y, angles.z, whole(tanX), whole(tanY));
+  return text;
+}
+
+}  // namespace
+
 // Headless there is no picture to save: a blank frame would pass for one.
 bool VisRenderer_cl::SaveScreenShot(std::string* outFile) {
   if (outFile) outFile->clear();
@@ -65,7 +87,7 @@ bool VisRenderer_cl::SaveScreenShot(std::string* outFile) {
     const fs::path path = folder / name;
     if (fs::exists(path, ec)) continue;
     if (!VImageFile::WritePng(path.c_str(), frame)) return false;
-    Vision::Error.SystemMessage("Screenshot saved: %s", path.c_str());
+    Vision::Error.SystemMessage("Screenshot saved: %s (%s)", path.c_str(), DescribeCamera().c_str());
     if (outFile) *outFile = path.string();
     return true;
   }

@@ -269,17 +269,21 @@ TEST(CampaignHudEndToEnd, InAWindowTheScreensOverTheSeaHudHideWhatLiesBeneathThe
 // The town: the right click to the left of the ship sails it east into Saltmarsh,
 // whose land scene takes input by frame 1399 (see CampaignTownEndToEndTest). The
 // hero stands in the middle; his portrait on the land HUD's panel is the button of
-// his unit. D held moves the land camera to the right until he is off screen, to
-// the left.
+// his unit. A right click sends him a few steps north (left on the screen, short
+// of the fisherman's reach) and the pointer goes back to rest on his button; D held
+// moves the land camera to the right, to the town's south side, until he is off
+// screen, to the left.
 constexpr Point kEastOfTheShip{100, 360};
 constexpr int kSailEastFrame = 700;
 constexpr int kInTownFrame = 1399;
 constexpr Point kHeroButton{80, 620};
 constexpr int kSelectFrame = 1405;
 constexpr int kSelectedFrame = 1412;
-constexpr int kCameraFrom = 1420, kCameraTo = 1450;
-constexpr int kCameraMovedFrame = 1460;
-constexpr int kTownLastFrame = 1465;
+constexpr Point kNorthOfTheHero{465, 503};
+constexpr int kWalkFrame = 1420;
+constexpr int kCameraFrom = 1520, kCameraTo = 1550;
+constexpr int kCameraMovedFrame = 1560;
+constexpr int kTownLastFrame = 1565;
 
 // The land HUD: the portrait's blue ground, the selection's light frame round it;
 // the radar indicator's small face of the hero.
@@ -290,7 +294,8 @@ constexpr float kFaceSkin[3] = {230 / 255.0f, 190 / 255.0f, 150 / 255.0f};
 std::string TownInput(bool shots) {
   std::string input =
       NewGameClicks() + RightClick(kSailEastFrame, kEastOfTheShip) + Click(kSelectFrame, kHeroButton) +
-      Hold("D", kCameraFrom, kCameraTo);
+      RightClick(kWalkFrame, kNorthOfTheHero) + std::to_string(kWalkFrame + 5) + " move " +
+      std::to_string(kHeroButton.x) + " " + std::to_string(kHeroButton.y) + "\n" + Hold("D", kCameraFrom, kCameraTo);
   if (shots)
     for (int frame : {kInTownFrame, kSelectedFrame, kCameraMovedFrame}) input += Press("F8", frame);
   return input;
@@ -350,7 +355,7 @@ TEST(CampaignHudEndToEnd, InAWindowTheLandHudSelectsTheHeroAndHisIndicatorShowsO
   EXPECT_GT(FindColour(shots[0], kPlayerColour, middle).count, 10) << names[0] << ": the hero";
   EXPECT_GT(FindColour(shots[1], kSelectionFrame, button, 0.02f, 240).count, 300) << names[1];
   // The camera has left him: not in the middle, and his small face on the left border.
-  const Region leftBorder{0, 330, 80, 480};
+  const Region leftBorder{0, 330, 80, 560};
   EXPECT_EQ(FindColour(shots[0], kFaceSkin, leftBorder, 0.03f).count, 0) << names[0];
   EXPECT_EQ(FindColour(shots[2], kPlayerColour, middle).count, 0) << names[2];
   EXPECT_GT(FindColour(shots[2], kFaceSkin, leftBorder, 0.03f).count, 100) << names[2];

@@ -81,16 +81,16 @@ constexpr int kCharacterShotFrame = 2482;
 constexpr int kInventoryFrames[2] = {2495, 2510};
 constexpr int kTownLastFrame = 2520;
 // The shops, headless: the alchemist's house left of the yard; A held pans the
-// camera left over the trading post and the mansion; the trading post's window
-// closes by its close button only.
+// camera left over the trading post and the mansion, to the town's north side; the
+// trading post's window closes by its close button only.
 constexpr Point kAlchemist{670, 330};
 constexpr int kToTheAlchemistFrame = 2530, kCloseAlchemistFrame = 2760;
 constexpr int kPanLeftFrom = 2770, kPanLeftTo = 2800;
-constexpr Point kTradingPost{890, 370};
+constexpr Point kTradingPost{661, 370};
 constexpr int kToTheTradingPostFrame = 2810;
 constexpr Point kTradingPostClose{986, 153};
 constexpr int kCloseTradingPostFrame = 3650;
-constexpr Point kMansion{470, 300};
+constexpr Point kMansion{249, 300};
 constexpr int kToTheMansionFrame = 3660, kCloseMansionFrame = 4000;
 constexpr int kShopsLastFrame = 4010;
 
