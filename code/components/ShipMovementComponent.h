@@ -58,6 +58,7 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   float GetCurrentHeading() const { return m_fHeading; }
   float GetLastForwardSpeed() const { return m_fLastForwardSpeed; }
   float GetCurrentSpeed() const { return m_fCurrentSpeed; }
+  void SetCurrentSpeed(float speed) { m_fCurrentSpeed = speed; }
   float GetTurnSpeed() const { return m_fTurnSpeed; }
   bool IsSinking() const { return m_bSinking; }
   bool IsOverBorder() const { return m_bOverBorder; }
