@@ -30,6 +30,7 @@ namespace {
 
 const char kBlockVersion = 3;
 const float kTwoPi = 6.2831853f;
+const float kDegreesToRadians = kTwoPi / 360.0f;
 // How fast the current speed may approach the sail speed, per second.
 const float kAcceleration = 5.0f;
 // Sound flags of the sailing sound: looped, and kept by the game.
@@ -168,17 +169,30 @@ void ShipMovementComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 // ---- messages ----------------------------------------------------------------------
 
 void ShipMovementComponent::TurnLeft() {
-  if (!m_bOverBorder) m_fTargetHeading = WrapHeading(m_fHeading + 5.0f);
+  if (m_bOverBorder) return;
+  m_bSteerForPoint = false;
+  m_fTargetHeading = WrapHeading(m_fHeading + 5.0f);
 }
 
 void ShipMovementComponent::TurnRight() {
-  if (!m_bOverBorder) m_fTargetHeading = WrapHeading(m_fHeading - 5.0f);
+  if (m_bOverBorder) return;
+  m_bSteerForPoint = false;
+  m_fTargetHeading = WrapHeading(m_fHeading - 5.0f);
 }
 
-void ShipMovementComponent::SetTargetHeading(float heading) { m_fTargetHeading = WrapHeading(heading); }
+void ShipMovementComponent::SetTargetHeading(float heading) {
+  m_bSteerForPoint = false;
+  m_fTargetHeading = WrapHeading(heading);
+}
 
 void ShipMovementComponent::SetTargetHeading(const VisVector_cl& point) {
   SetTargetHeading(CalculateHeadingTo(point));
+}
+
+void ShipMovementComponent::SteerFor(const VisVector_cl& point) {
+  SetTargetHeading(point);
+  m_bSteerForPoint = true;
+  m_vSteerPoint = point;
 }
 
 void ShipMovementComponent::MessageFunction(int id, INT_PTR p1, INT_PTR) {
@@ -241,7 +255,9 @@ float ShipMovementComponent::CalcPitch() {
 void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   const bool paused = IsPaused();
 
-  // Heading.
+  // Heading. A heading taken once would miss a point the ship must first turn round
+  // for; steering for it, the ship aims at it again every frame.
+  if (m_bSteerForPoint && !m_bOverBorder) m_fTargetHeading = WrapHeading(HeadingForPoint(ship));
   const float turn = paused ? 0.0f : CalcTurnSpeed();
   if (std::fabs(turn) > 0.001f) m_fHeading = WrapHeading(m_fHeading + turn);
 
@@ -308,6 +324,23 @@ void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   }
 
   KeepInsideGameArea(ship);
+}
+
+float ShipMovementComponent::HeadingForPoint(const ShipEntity* ship) {
+  const VisVector_cl& at = ship->GetPosition();
+  const VisVector_cl to(m_vSteerPoint.x - at.x, m_vSteerPoint.y - at.y, 0.0f);
+  if (to.GetLength() < 1.0f) return m_fHeading;
+  // A point inside the circle the ship turns on at its speed cannot be reached by
+  // turning: it would only be circled. Straight on until it lies outside.
+  const float rate = std::fabs(m_fTurnSpeedWithCurrentSails * m_fTurnMultiplier) * kDegreesToRadians;
+  if (rate > 0.0f && m_fLastForwardSpeed > 0.0f) {
+    const float radius = m_fLastForwardSpeed / rate;
+    const float yaw = m_fHeading * kDegreesToRadians;
+    const VisVector_cl left(-std::sin(yaw), std::cos(yaw), 0.0f);
+    const VisVector_cl centre = left * (left.Dot(to) >= 0.0f ? radius : -radius);
+    if ((to - centre).GetLength() < radius) return m_fHeading;
+  }
+  return CalculateHeadingTo(m_vSteerPoint);
 }
 
 void ShipMovementComponent::UpdateSailingSound(ShipEntity* ship, float speed) {

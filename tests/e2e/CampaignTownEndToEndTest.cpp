@@ -7,7 +7,9 @@
 // quay and the land HUD's Leave button brings the player back to the world map.
 // Headless, the log shows the steps in order; in a window on a private Xvfb
 // display, screenshots show the map with the discovery banner, the town without it,
-// and the map again. A ship steered at an island stops at its shore.
+// and the map again. Back at sea a right click on the town's houses takes the ship
+// ashore again, at Saltmarsh and at Fort Amber, and a ship steered at an island
+// stops at its shore.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -266,6 +268,84 @@ TEST(CampaignTownEndToEnd, InAWindowTheShipSteeredAtAnIslandStopsAtItsShore) {
     EXPECT_GT(CountLand(shots[i], beforeTheBow), 300) << "the land at the bow";
     EXPECT_EQ(CountLand(shots[i], behindTheStern), 0) << "open water behind the ship";
   }
+}
+
+// ---- going ashore again ------------------------------------------------------------
+
+// The town's first visit, the world map again, and the second visit, each once.
+void ExpectAshoreTwice(const std::vector<std::string>& log, const std::string& town, const std::string& key) {
+  const int first = Find(log, "Lua: " + town + ": ashore, visit 1");
+  ASSERT_GE(first, 0);
+  const int back = Find(log, "GameSessionManager::LoadScene() Location World", first);
+  ASSERT_GT(back, first);
+  EXPECT_GT(Find(log, "Lua: " + town + ": ashore, visit 2", back), back);
+  EXPECT_EQ(Count(log, "GameManager: to town " + key), 2);
+}
+
+// The square of pixels around a point.
+scene_play::Region Around(Point p, int half) { return {p.x - half, p.y - half, p.x + half, p.y + half}; }
+
+// Left at sea by Leave, the ship lies moored 40 west of Saltmarsh, facing away and
+// still; the town's houses show left of it. A right click on them raises the sails,
+// and the ship comes round and goes ashore again (at about frame 2290): Saltmarsh's
+// second visit.
+constexpr Point kSaltmarshsHouses{415, 320};
+constexpr int kMooredShotFrame = 1670;
+constexpr int kBackToTheHousesFrame = 1700;
+constexpr int kSecondVisitFrames = 2400;
+
+TEST(CampaignTownEndToEnd, InAWindowAClickOnSaltmarshsHousesTakesTheShipAshoreAgain) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  ScratchProgram program = MakeScratchProgram();
+  const std::string input = CampaignInput() + Press("F8", kMooredShotFrame) +
+                            RightClick(kBackToTheHousesFrame, kSaltmarshsHouses);
+  ExpectAshoreTwice(PlayInAWindow(program, input, kSecondVisitFrames), "Saltmarsh", "town_saltmarsh");
+
+  // The click fell on the houses as the player saw them.
+  const std::vector<VImage> shots = ReadShots(program, {"moored off the town"});
+  if (HasFailure()) return;
+  EXPECT_GT(scene_play::FindColour(shots[0], kCorsairColour, Around(kSaltmarshsHouses, 15)).count, 100);
+}
+
+// Fort Amber, the second voyage: a right click down and right of the ship heads it
+// for the fort on Amber island's north shore; it runs along the shore to the fort
+// and goes ashore. The colony's tutorial is closed, and Leave, twice (the first walks
+// the men to the landing), takes the ship out again: moored north of the fort,
+// facing away, the fort's houses below and right of it. The map, opened and closed
+// again, shows the island under the fort's icon. A right click on the houses takes
+// the ship ashore again.
+constexpr Point kTowardsFortAmber{1060, 570};
+constexpr int kToFortAmberFrame = 715;
+constexpr Point kTutorialClose{1184, 333};
+constexpr int kTutorialCloseFrame = 1760;
+constexpr int kLeaveFortFrames[2] = {1800, 2300};
+constexpr int kOffTheFortShotFrame = 2420;
+constexpr int kMapOpenFrame = 2425, kMapShotFrame = 2445, kMapCloseFrame = 2450;
+constexpr Point kFortAmbersHouses{860, 440};
+constexpr int kBackToTheFortFrame = 2460;
+constexpr int kFortAgainFrames = 3000;
+// The colonials' colour (nation 5).
+constexpr float kColonialColour[3] = {0.95f, 0.55f, 0.10f};
+// The chart's hills (its green), and where Amber island's middle (-400, 400) lies on
+// the map of a 1280x720 screen.
+constexpr float kChartHill[3] = {130.0f / 255.0f, 165.0f / 255.0f, 95.0f / 255.0f};
+constexpr Point kAmberIslandOnTheMap{797, 405};
+
+TEST(CampaignTownEndToEnd, InAWindowAClickOnFortAmbersHousesTakesTheShipAshoreAgainAndTheMapShowsItsIsland) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  ScratchProgram program = MakeScratchProgram();
+  std::string input = NewGameClicks() + RightClick(kToFortAmberFrame, kTowardsFortAmber) +
+                      Click(kTutorialCloseFrame, kTutorialClose);
+  for (int frame : kLeaveFortFrames) input += Click(frame, kLeave);
+  input += Press("F8", kOffTheFortShotFrame) + Press("M", kMapOpenFrame) + Press("F8", kMapShotFrame) +
+           Press("M", kMapCloseFrame) + RightClick(kBackToTheFortFrame, kFortAmbersHouses);
+  ExpectAshoreTwice(PlayInAWindow(program, input, kFortAgainFrames), "Fort Amber", "colony_fort_amber");
+
+  const std::vector<VImage> shots = ReadShots(program, {"moored off the fort", "the map"});
+  if (HasFailure()) return;
+  EXPECT_GT(scene_play::FindColour(shots[0], kColonialColour, Around(kFortAmbersHouses, 15)).count, 100);
+  EXPECT_GT(scene_play::FindColour(shots[1], kChartHill, Around(kAmberIslandOnTheMap, 16), 0.02f).count, 40)
+      << "Amber island's hills";
 }
 
 }  // namespace

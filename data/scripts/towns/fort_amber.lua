@@ -50,6 +50,7 @@ local PLAYER_NATION = 1
 -- Each time the town's scene is entered.
 function InitTown(self)
   iVisits = iVisits + 1
+  print("Fort Amber: ashore, visit " .. iVisits)
   iCurrentSoldiers = 0
   -- Storehouses burnt on an earlier visit stand again, restocked as Saltmarsh's are.
   self:RespawnBuildings()

@@ -1,6 +1,7 @@
 // Sailing: the speed and turn rate of each sail setting, the speed approaching
 // it and slowed by hull damage, turning toward a target heading with headings
-// kept in [-180, 180), pausing, sinking, the game-area border and the shore.
+// kept in [-180, 180), steering for a point, pausing, sinking, the game-area
+// border and the shore.
 #include "components/ShipMovementComponent.h"
 
 #include "components/ShipSailComponent.h"
@@ -253,6 +254,38 @@ TEST_F(ShipMovementTest, DisabledForOneFrameSkipsExactlyThatFrame) {
 }
 
 // The game area of these tests: the square from -100 to 100, corners clockwise.
+// A ship steering for a point behind it comes there as it turns round under full
+// sails from rest; a heading taken once at the start leaves it far beside the point,
+// for the turn carries it off its first line. Another heading ends the steering.
+TEST_F(ShipMovementTest, SteeringForAPointBehindTheShipBringsItThereWhereOneHeadingMissesIt) {
+  const VisVector_cl point(-40, 0, 0);
+  for (const bool steer : {true, false}) {
+    SCOPED_TRACE(steer ? "steering for the point" : "one heading");
+    ShipEntity* ship = MakeShip(2, VisVector_cl(0, 0, 0));
+    if (steer)
+      movement->SteerFor(point);
+    else
+      movement->SetTargetHeading(point);
+    ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+    float closest = 1e9f;
+    for (int i = 0; i < 900; ++i) {
+      Frame();
+      closest = std::min(closest, ship->GetPosition().GetDistance2D(point));
+    }
+    if (steer) {
+      EXPECT_LT(closest, 5.0f);
+      EXPECT_TRUE(movement->IsSteeringForPoint());
+      movement->TurnLeft();
+      EXPECT_FALSE(movement->IsSteeringForPoint());
+    } else {
+      EXPECT_GT(closest, 15.0f);
+      EXPECT_FALSE(movement->IsSteeringForPoint());
+    }
+    ship->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+}
+
 // A shore along x = 0: the ground rises from the sea floor 10 below the water at
 // x = -200 to 10 above it at x = 200.
 void ShoreAlongY() {
