@@ -698,15 +698,31 @@ def make_sea_chart():
     return draw
 
 
+# A town's icon is a small house with its doorstep on the town's point, which the
+# map puts 38 pixels right of and 30 below the icon's corner; the rest of the icon
+# is clear, so that the island the town stands on shows around it.
+TOWN_ICON_POINT = (38, 30)
+
+
 def town_icon(roof):
+    px, py = TOWN_ICON_POINT
+    wall, outline = (235, 220, 185, 255), (60, 45, 30, 255)
+
+    def inside(x, y):
+        body = px - 4 <= x <= px + 4 and py - 5 <= y <= py
+        gable = py - 10 <= y < py - 5 and abs(x - px) <= (y - (py - 10)) + 1
+        return body, gable
+
     def draw(x, y):
-        if 30 <= x < 66 and 34 <= y < 62:
-            return (215, 195, 160, 255)
-        if 26 <= x < 70 and 18 <= y < 34 and abs(x - 48) <= (y - 18) * 22 // 16:
+        body, gable = inside(x, y)
+        if not (body or gable):
+            return outline if any(any(inside(x + dx, y + dy)) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))) \
+                else (0, 0, 0, 0)
+        if gable:
             return roof
-        if 6 <= y < 74 and ((x - 48) ** 2) / 44 ** 2 + ((y - 40) ** 2) / 34 ** 2 <= 1:
-            return (235, 225, 190, 90)
-        return (0, 0, 0, 0)
+        if px - 1 <= x <= px + 1 and y >= py - 2:
+            return outline
+        return wall
     return draw
 
 

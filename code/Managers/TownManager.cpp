@@ -298,22 +298,31 @@ void TownManager::SetPlayerShip(ShipStats* stats) {
 // ---- the world stream ----------------------------------------------------------------
 
 void TownManager::MoorPlayerShipForTown(ShipEntity* ship) {
-  TownEntity* town = GameManager::GetInstance()->GetNearestTown();
-  if (ship->GetPhysicsObject() && town) {
+  GameManager* game = GameManager::GetInstance();
+  // The town it goes ashore in; a teleport's town need not have been the nearest.
+  TownEntity* town = game->GetTownBeingEntered();
+  if (!town) town = game->GetNearestTown();
+  if (town) {
     VisVector_cl from = town->GetPosition();
     VisVector_cl to = ship->GetPosition();
     from.z = to.z = 0.0f;
     VisMatrix3x3_cl rotation;
     VisMath_cl::MatrixLookAt(rotation, from, to, VisVector_cl(0, 0, 1));
-    VisVector_cl moored = to + rotation.GetColumn(0) * kMooringDistance;
+    // Outside the town's entering distance, so that the world map it comes back to
+    // does not take it in again.
+    const float away = std::max(from.GetDistance2D(to) + kMooringDistance, game->GetTownLeavingDistance(town));
+    VisVector_cl moored = from + rotation.GetColumn(0) * away;
     moored.z = 0.0f;
     moored.w = 1.0f;
     ship->SetRotationMatrix(rotation);
     ship->SetPosition(moored);
-    ship->GetPhysicsObject()->SetRotationMatrix(rotation);
-    ship->GetPhysicsObject()->SetPosition(moored);
+    if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) {
+      body->SetRotationMatrix(rotation);
+      body->SetPosition(moored);
+    }
   }
-  if (ShipMovementComponent* movement = ship->Components<ShipMovementComponent>()) {
+  ShipMovementComponent* movement = ship->Components<ShipMovementComponent>();
+  if (movement) {
     movement->SetTurnSpeed(0.0f);
     movement->SetSpeedWithCurrentSails(0.0f);
     float yaw = ship->GetOrientation().x;
@@ -321,6 +330,12 @@ void TownManager::MoorPlayerShipForTown(ShipEntity* ship) {
     movement->SetTargetHeading(MathTools::WrapAngle(yaw));
   }
   Vision::Game.SendMsg(ship, VIS_MSG_USER_SHIP_NOSAILS);
+  // Moored at a town the ship lies still with its sails furled until it is ordered
+  // off: drifting under bare masts it would turn too slowly to come back.
+  if (movement && town) {
+    movement->SetSpeedWithCurrentSails(0.0f);
+    movement->SetCurrentSpeed(0.0f);
+  }
   ship->GetStats()->SetLocation(m_currentTown.name.AsChar());
 }
 

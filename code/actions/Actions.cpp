@@ -479,6 +479,8 @@ int Teleport::Do(const VArgList& args) {
     Print("Usage : Teleport list towns -- get list of towns");
     Print("Usage : Teleport town #n    -- teleport to town number");
     Print("Usage : Teleport town name  -- teleport to town name");
+    // A word that names no town names a scene: GameManager::Teleport loads it.
+    Print("Usage : Teleport town scene -- load scene by name (world: the world map, name-sea: at sea)");
     return 1;
   }
   std::vector<TownEntity*> towns;

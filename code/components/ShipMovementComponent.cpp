@@ -20,6 +20,7 @@
 #include "engine/base/VarTable.h"
 #include "engine/base/VisTimer.h"
 #include "engine/core/VisCallbacks.h"
+#include "engine/core/VisWorld.h"
 #include "engine/physics/NxActor.h"
 #include "engine/physics/vPhysXRigidBody.h"
 
@@ -35,6 +36,7 @@ const char kBlockName[] = "ShipMovementComponent";
 const float kMaxSailSpeed = 100.0f;
 const float kMaxTurnRate = 360.0f;
 const float kTwoPi = 6.2831853f;
+const float kDegreesToRadians = kTwoPi / 360.0f;
 // How fast the current speed may approach the sail speed, per second.
 const float kAcceleration = 5.0f;
 // Sound flags of the sailing sound: looped, and kept by the game.
@@ -50,6 +52,50 @@ const int kPocketwatch = 19;
 bool IsPaused() { return PauseManager::GetInstance()->IsAnyPaused(); }
 
 float FrameTime() { return Vision::Timer.GetTimeDifference(); }
+
+// How far ahead of its position a ship without a model reaches.
+const float kBowReachWithoutModel = 10.0f;
+
+// How far ahead of its position the ship's bow lies: the front of its model's box.
+float BowReach(const ShipEntity* ship) {
+  VisBoundingBox_cl box;
+  ship->GetBoundingBox(box);
+  return box.IsValid() && box.m_vMax.x > 0.0f ? box.m_vMax.x * ship->GetScaling().x : kBowReachWithoutModel;
+}
+
+// A ship heading this nearly straight at the shore stops rather than slides.
+const float kLeastSlide = 0.2f;
+
+float Ground(const VisVector_cl& p) { return Vision::World.GetHeightAtWorldPos(p.x, p.y); }
+
+// True when moving the bow by the step would carry it up onto land: ground above the
+// water that rises ahead. A ship found aground may still move off, down to the sea.
+bool RunsAground(const VisVector_cl& bow, const VisVector_cl& step) {
+  const float ahead = Ground(bow + step);
+  return ahead > 0.0f && ahead > Ground(bow);
+}
+
+enum class Shore { kFree, kAlong, kAground };
+
+// Whether a move of that length along the ship's heading keeps its bow off the land;
+// where it would not, the way along the shore (the heading less its uphill part),
+// unless that runs aground too.
+Shore KeepOffLand(const ShipEntity* ship, float step, VisVector_cl& along) {
+  if (!Vision::World.HasTerrain() || !(step > 0.0f)) return Shore::kFree;
+  const VisVector_cl dir = ship->GetDirection();
+  VisVector_cl flat(dir.x, dir.y, 0.0f);
+  if (!(flat.Normalize() > 0.0f)) return Shore::kFree;
+  const VisVector_cl bow = ship->GetPosition() + flat * BowReach(ship);
+  if (!RunsAground(bow, flat * step)) return Shore::kFree;
+  const VisVector_cl next = bow + flat * step;
+  const VisVector_cl dx(1, 0, 0), dy(0, 1, 0);
+  VisVector_cl uphill(Ground(next + dx) - Ground(next - dx), Ground(next + dy) - Ground(next - dy), 0.0f);
+  if (!(uphill.Normalize() > 0.0f)) return Shore::kAground;
+  along = flat - uphill * flat.Dot(uphill);
+  along.z = 0.0f;
+  if (along.GetLength() < kLeastSlide || RunsAground(bow, along * step)) return Shore::kAground;
+  return Shore::kAlong;
+}
 
 // The ship's AI, or null.
 AIShipComponent* AIOf(ShipEntity* ship) { return ship ? ship->Components<AIShipComponent>() : nullptr; }
@@ -129,17 +175,30 @@ void ShipMovementComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
 // ---- messages ----------------------------------------------------------------------
 
 void ShipMovementComponent::TurnLeft() {
-  if (!m_bOverBorder) m_fTargetHeading = WrapHeading(m_fHeading + 5.0f);
+  if (m_bOverBorder) return;
+  m_bSteerForPoint = false;
+  m_fTargetHeading = WrapHeading(m_fHeading + 5.0f);
 }
 
 void ShipMovementComponent::TurnRight() {
-  if (!m_bOverBorder) m_fTargetHeading = WrapHeading(m_fHeading - 5.0f);
+  if (m_bOverBorder) return;
+  m_bSteerForPoint = false;
+  m_fTargetHeading = WrapHeading(m_fHeading - 5.0f);
 }
 
-void ShipMovementComponent::SetTargetHeading(float heading) { m_fTargetHeading = WrapHeading(heading); }
+void ShipMovementComponent::SetTargetHeading(float heading) {
+  m_bSteerForPoint = false;
+  m_fTargetHeading = WrapHeading(heading);
+}
 
 void ShipMovementComponent::SetTargetHeading(const VisVector_cl& point) {
   SetTargetHeading(CalculateHeadingTo(point));
+}
+
+void ShipMovementComponent::SteerFor(const VisVector_cl& point) {
+  SetTargetHeading(point);
+  m_bSteerForPoint = true;
+  m_vSteerPoint = point;
 }
 
 void ShipMovementComponent::MessageFunction(int id, INT_PTR p1, INT_PTR) {
@@ -202,7 +261,9 @@ float ShipMovementComponent::CalcPitch() {
 void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   const bool paused = IsPaused();
 
-  // Heading.
+  // Heading. A heading taken once would miss a point the ship must first turn round
+  // for; steering for it, the ship aims at it again every frame.
+  if (m_bSteerForPoint && !m_bOverBorder) m_fTargetHeading = WrapHeading(HeadingForPoint(ship));
   const float turn = paused ? 0.0f : CalcTurnSpeed();
   if (std::fabs(turn) > 0.001f) m_fHeading = WrapHeading(m_fHeading + turn);
 
@@ -228,7 +289,21 @@ void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
     if (!(m_fTurnMultiplier >= -1000000.0f && m_fTurnMultiplier <= 1000000.0f)) m_fTurnMultiplier = 0.0f;
   }
 
-  const float speed = CalcForwardSpeed();
+  float speed = CalcForwardSpeed();
+  // At sea a ship keeps off the land: where its bow meets the shore it slides along
+  // it, or stops when it heads straight in; it still turns, so that it can put about.
+  VisVector_cl dir = ship->GetDirection();
+  if (speed > 0.0f && !paused && GameManager::GetInstance()->GetLocation() != 1) {
+    VisVector_cl along;
+    switch (KeepOffLand(ship, speed * 1.5f * dt, along)) {
+      case Shore::kAlong: dir = along; break;
+      case Shore::kAground:
+        speed = 0.0f;
+        m_fCurrentSpeed = 0.0f;
+        break;
+      case Shore::kFree: break;
+    }
+  }
   UpdateSailingSound(ship, speed);
   const float w = speed * 1.5f;
   m_fLastForwardSpeed = w;
@@ -238,7 +313,6 @@ void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   const bool stunk = ship->GetStinkFlag();
   ship->SetStinkFlag(false);
 
-  const VisVector_cl dir = ship->GetDirection();
   NxActor* actor = body ? body->GetActor() : nullptr;
   if (!actor) {
     // Moved directly (also a body nothing simulates): the speed is per second, as
@@ -256,6 +330,23 @@ void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   }
 
   KeepInsideGameArea(ship);
+}
+
+float ShipMovementComponent::HeadingForPoint(const ShipEntity* ship) {
+  const VisVector_cl& at = ship->GetPosition();
+  const VisVector_cl to(m_vSteerPoint.x - at.x, m_vSteerPoint.y - at.y, 0.0f);
+  if (to.GetLength() < 1.0f) return m_fHeading;
+  // A point inside the circle the ship turns on at its speed cannot be reached by
+  // turning: it would only be circled. Straight on until it lies outside.
+  const float rate = std::fabs(m_fTurnSpeedWithCurrentSails * m_fTurnMultiplier) * kDegreesToRadians;
+  if (rate > 0.0f && m_fLastForwardSpeed > 0.0f) {
+    const float radius = m_fLastForwardSpeed / rate;
+    const float yaw = m_fHeading * kDegreesToRadians;
+    const VisVector_cl left(-std::sin(yaw), std::cos(yaw), 0.0f);
+    const VisVector_cl centre = left * (left.Dot(to) >= 0.0f ? radius : -radius);
+    if ((to - centre).GetLength() < radius) return m_fHeading;
+  }
+  return CalculateHeadingTo(m_vSteerPoint);
 }
 
 void ShipMovementComponent::UpdateSailingSound(ShipEntity* ship, float speed) {

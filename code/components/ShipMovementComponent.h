@@ -52,12 +52,17 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   void SetTargetHeading(float heading);
   // The heading towards a world point, from CalculateHeadingTo, wrapped into [-180, 180).
   void SetTargetHeading(const VisVector_cl& point);
+  // Steers for the point: the heading toward it is taken again every frame, until
+  // another heading is given. Not saved.
+  void SteerFor(const VisVector_cl& point);
+  bool IsSteeringForPoint() const { return m_bSteerForPoint; }
   // The turn speed the next step accelerates from (a new order starts from rest).
   void SetTurnSpeed(float speed) { m_fTurnSpeed = speed; }
   float GetTargetHeading() const { return m_fTargetHeading; }
   float GetCurrentHeading() const { return m_fHeading; }
   float GetLastForwardSpeed() const { return m_fLastForwardSpeed; }
   float GetCurrentSpeed() const { return m_fCurrentSpeed; }
+  void SetCurrentSpeed(float speed) { m_fCurrentSpeed = speed; }
   float GetTurnSpeed() const { return m_fTurnSpeed; }
   bool IsSinking() const { return m_bSinking; }
   bool IsOverBorder() const { return m_bOverBorder; }
@@ -100,6 +105,8 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   void MovementStep(ShipEntity* ship, float dt);
   void UpdateSailingSound(ShipEntity* ship, float speed);
   void KeepInsideGameArea(ShipEntity* ship);
+  // The heading that brings the ship to the point it steers for.
+  float HeadingForPoint(const ShipEntity* ship);
   static float WrapHeading(float angle);
   // What a save restored, taken within the ranges the game and its scripts use.
   void TakeSavedValuesWithinRange();
@@ -131,4 +138,6 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   float m_fBoostTime = 0.0f;
   float m_fPhysicsHoldTime = 0.0f;
   bool m_bOverBorder = false;
+  bool m_bSteerForPoint = false;
+  VisVector_cl m_vSteerPoint;
 };

@@ -80,6 +80,12 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   // a failed load), and the town script's arrival ("InitTown", "OnFound") does not
   // run again.
   bool EnterTown(TownEntity* town, bool arrival = true);
+  // The town whose scene EnterTown is loading, while it leaves the running scene;
+  // null otherwise.
+  TownEntity* GetTownBeingEntered() const { return m_pTownBeingEntered; }
+  // How far from the town's point a ship that comes out of it lies on the world
+  // map: beyond its entering distance there.
+  static float GetTownLeavingDistance(TownEntity* town);
   // Unloads the world, loads the land scene and starts the land battle in it.
   void StartLandBattle(const char* scene);
   // A town within 50 of the player's first ship; asked again at most every 0.5 s.
@@ -197,6 +203,7 @@ class GameManager : public Singleton<GameManager>, public IVisCallbackHandler_cl
   int64_t m_iNextUniqueID = 1;
   std::vector<Weapon> m_weapons;
   TownEntity* m_pNearestTown = nullptr;
+  TownEntity* m_pTownBeingEntered = nullptr;
   // The nearest town's scene was refused: not tried again until another town is nearest.
   bool m_bNearestTownRefused = false;
   GameMode m_eGameMode = GAME_MODE_CAMPAIGN;

@@ -35,7 +35,7 @@ const float kEnteringDistanceElsewhere = 25.0f;
 const float kNearAnyTownRange = 50.0f;
 const float kNearAnyTownInterval = 0.5f;
 const float kTeleportDistanceBehindTown = 25.0f;
-// How far outside a town's entering distance a teleport leaves the ship, as the
+// How far outside a town's entering distance a ship that leaves it lies, as the
 // campaign sets a ship back outside a marked place.
 const float kTeleportSetBack = 5.0f;
 const int kStrongholdNationType = 3;
@@ -90,15 +90,6 @@ float EnteringDistance(TownEntity* town, int location) {
   return entering;
 }
 
-// The ship waits behind the town on the world map while the player is ashore: far
-// enough that the world map it comes back to does not take it into the town again
-// (its autosave would then be written inside it).
-float DistanceBehindTown(TownEntity* town) {
-  const float entering = EnteringDistance(town, 0);
-  const float outside = std::isfinite(entering) && entering > 0.0f ? std::sqrt(entering) + kTeleportSetBack : 0.0f;
-  return std::max(kTeleportDistanceBehindTown, outside);
-}
-
 ShipStats* ShipToUpgrade() {
   GameSessionManager* session = GameSessionManager::GetInstance();
   if (ShipStats* selected = session->GetSelectedShipAtShipYard()) return selected;
@@ -124,7 +115,7 @@ void GameManager::Teleport(const char* name) {
     TownEntity* town = static_cast<TownEntity*>(entity);
     // A town that cannot be entered leaves the ship where it is.
     if (!TownSceneLoads(town)) return;
-    VisVector_cl behind = town->GetPosition() - town->GetRotationMatrix().GetColumn(0) * DistanceBehindTown(town);
+    VisVector_cl behind = town->GetPosition() - town->GetRotationMatrix().GetColumn(0) * GetTownLeavingDistance(town);
     behind.w = 1.0f;
     BattleManager::GetInstance()->TeleportPlayerShip(behind);
     EnterTown(town);
@@ -200,8 +191,19 @@ void GameManager::OnNearestTown(TownEntity* nearest, const VisVector_cl& playerP
 bool GameManager::EnterTown(TownEntity* town, bool arrival) {
   if (!town || !TownSceneLoads(town)) return false;
   SetTownFogOfWar(town);
+  m_pTownBeingEntered = town;
   LoadTownScene(town, arrival);
+  m_pTownBeingEntered = nullptr;
   return true;
+}
+
+// The ship waits there while the player is ashore: far enough that the world map it
+// comes back to does not take it into the town again (its autosave would then be
+// written inside it).
+float GameManager::GetTownLeavingDistance(TownEntity* town) {
+  const float entering = EnteringDistance(town, 0);
+  const float outside = std::isfinite(entering) && entering > 0.0f ? std::sqrt(entering) + kTeleportSetBack : 0.0f;
+  return std::max(kTeleportDistanceBehindTown, outside);
 }
 
 // The countdown runs down in the per-frame update.

@@ -19,6 +19,7 @@
 #include "Managers/RadarManager.h"
 #include "Managers/SoundManager.h"
 #include "Managers/SpeechManager.h"
+#include "Managers/TownManager.h"
 #include "util/MathTools.h"
 #include "util/RaycastTerrain.h"
 
@@ -77,6 +78,53 @@ void CursorPosition(float& x, float& y) {
 VisVector_cl CameraPosition() {
   if (const VisRenderContext_cl* main = VisRenderContext_cl::GetMainRenderContext()) return main->GetCameraPosition();
   return Vision::Camera.GetPosition();
+}
+
+// How far along dir the ray from start enters the entity's model box (turned and
+// scaled with the entity); negative when it misses the box.
+float RayEntersBox(const VisVector_cl& start, const VisVector_cl& dir, const VisBaseEntity_cl& entity) {
+  VisBoundingBox_cl box;
+  entity.GetBoundingBox(box);
+  if (!box.IsValid()) return -1.0f;
+  const VisMatrix3x3_cl axes = entity.GetRotationMatrix();
+  const VisVector_cl scale = entity.GetScaling();
+  const VisVector_cl offset = start - entity.GetPosition();
+  float enter = 0.0f, leave = 3.4e38f;
+  for (int i = 0; i < 3; ++i) {
+    const VisVector_cl axis = axes.GetColumn(i);
+    const float s = scale[i] != 0.0f ? scale[i] : 1.0f;
+    const float from = axis.Dot(offset) / s, along = axis.Dot(dir) / s;
+    if (std::fabs(along) < 1e-12f) {
+      if (from < box.m_vMin[i] || from > box.m_vMax[i]) return -1.0f;
+      continue;
+    }
+    float a = (box.m_vMin[i] - from) / along, b = (box.m_vMax[i] - from) / along;
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+    if (enter > leave) return -1.0f;
+  }
+  return enter;
+}
+
+// The shown town of the world map whose houses the ray meets first, or null (also
+// away from the world map).
+TownEntity* TownOnRay(const VisVector_cl& start, const VisVector_cl& dir) {
+  if (GameManager::GetInstance()->GetLocation() != 0) return nullptr;
+  DynArray_cl<TownEntity*> towns;
+  TownManager::GetInstance()->CollectTowns(&towns, -1);
+  TownEntity* first = nullptr;
+  float nearest = 3.4e38f;
+  for (unsigned i = 0, used = towns.GetValidSize(); i < used; ++i) {
+    TownEntity* town = towns.Get(i);
+    if (!town || town->IsMarkedRemoved() || town->GetVisibleBitmask() == 0) continue;
+    const float at = RayEntersBox(start, dir, *town);
+    if (at >= 0.0f && at < nearest) {
+      nearest = at;
+      first = town;
+    }
+  }
+  return first;
 }
 
 // Even-odd crossing test in the ground plane against the four corners.
@@ -461,7 +509,14 @@ bool Player::SetPlayerShipHeadingToMouse() {
   const VisVector_cl m = GetMousePositionOnZeroLevel();
   if (m.x == 0.0f && m.y == 0.0f && m.z == 0.0f) return false;
 
-  movement->SetTargetHeading(m);
+  // A click on a town's houses sends the ship to the town, wherever it must first
+  // turn round to: it steers for the town's point until it is there.
+  float x = 0.0f, y = 0.0f;
+  CursorPosition(x, y);
+  if (TownEntity* town = TownOnRay(CameraPosition(), Vision::Game.GetTraceDirFromScreenPos(x, y, 1.0f)))
+    movement->SteerFor(town->GetPosition());
+  else
+    movement->SetTargetHeading(m);
   movement->SetTurnSpeed(0.0f);
   // A ship lying still without sails sets them all when ordered to move. The sail
   // component announces the change to the ship (message 6) itself, once.

@@ -218,6 +218,11 @@ TEST_F(CampaignDataTest, TheTownsZoneHoldsTheWorldMapsTownsAtTheirShores) {
   const TownCase towns[] = {{"town_saltmarsh", false, 3},   {"colony_fort_amber", false, 5},
                             {"stronghold_pirate", true, 2}, {"town_blackwater", false, 2},
                             {"town_driftwood", false, 4}};
+  struct Shore {
+    const char* key;
+    VisVector_cl at, forward;
+  };
+  std::vector<Shore> shores;
   for (const TownCase& c : towns) {
     SCOPED_TRACE(c.key);
     VisBaseEntity_cl* entity = Vision::Game.SearchEntity(c.key);
@@ -233,11 +238,23 @@ TEST_F(CampaignDataTest, TheTownsZoneHoldsTheWorldMapsTownsAtTheirShores) {
     EXPECT_TRUE(script->GetGlobal("iSceneType", sceneType));
     EXPECT_EQ(sceneType, c.sceneType);
 
-    // Open water 25 behind the town, where a teleport leaves the ship; land ahead.
+    // Open water 25 behind the town, where a teleport leaves the ship.
     const float yaw = town->GetOrientation().x * 3.14159265f / 180.0f;
     const VisVector_cl forward(std::cos(yaw), std::sin(yaw), 0);
     EXPECT_TRUE(nav->IsWalkableAt(town->GetPosition() - forward * 25.0f));
-    EXPECT_FALSE(nav->IsWalkableAt(town->GetPosition() + forward * 25.0f));
+    shores.push_back({c.key, town->GetPosition(), forward});
+  }
+
+  // Each stands on its beach within 10 of the shore, land ahead and water behind: a
+  // ship the shore stops in front of it lies well within its entering distance.
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  const auto height = [](const VisVector_cl& p) { return Vision::World.GetHeightAtWorldPos(p.x, p.y); };
+  for (const Shore& shore : shores) {
+    SCOPED_TRACE(shore.key);
+    EXPECT_GT(height(shore.at), 0.0f);
+    EXPECT_GT(height(shore.at + shore.forward * 25.0f), 0.0f);
+    EXPECT_LT(height(shore.at - shore.forward * 10.0f), 0.0f);
+    EXPECT_LT(height(shore.at - shore.forward * 25.0f), 0.0f);
   }
 }
 
@@ -276,7 +293,7 @@ TEST_F(CampaignDataTest, TheWorldFillsTheChartWithIslandsAndKeepsTheWaysFromTheS
     EXPECT_TRUE(nav->IsWalkableAt(corner)) << corner.x;
 
   const VisVector_cl ways[] = {{0, 200, 0},  {200, -250, 0},  {250, 300, 0},   {820, 430, 0},  {-300, -300, 0},
-                               {295, 0, 0},  {-400, 295, 0},  {-495, -400, 0}, {-600, -295, 0}};
+                               {260, 0, 0},  {-400, 260, 0},  {-460, -400, 0}, {-600, -260, 0}};
   for (const VisVector_cl& to : ways) {
     float blocked = -1.0f;
     for (float t = 0.0f; t <= 1.0f && blocked < 0.0f; t += 0.005f)
@@ -726,8 +743,8 @@ TEST_F(CampaignDataTest, TheGameScriptAnswersTheCampaignsQuestions) {
     ASSERT_TRUE(game->ExecuteFunctionArg("GetGameAreaPosition", "i>ff", 2 * i + 1, &x, &y));
     corners[i] = VisVector_cl(x, y, 0);
   }
-  for (const VisVector_cl& q : {VisVector_cl(0, 0, 0), VisVector_cl(320, 0, 0), VisVector_cl(-400, 320, 0),
-                                VisVector_cl(-520, -400, 0)}) {
+  for (const VisVector_cl& q : {VisVector_cl(0, 0, 0), VisVector_cl(285, 0, 0), VisVector_cl(-400, 285, 0),
+                                VisVector_cl(-485, -400, 0)}) {
     for (int e = 0; e < 4; ++e) {
       const VisVector_cl& a = corners[e];
       const VisVector_cl& b = corners[(e + 1) % 4];

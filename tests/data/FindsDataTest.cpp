@@ -516,13 +516,13 @@ TEST_F(FindsDataTest, TheHarbourMastersErrandSetsTheCasksAfloatOnceInOpenWaterWi
   ASSERT_EQ(afloat.size(), 2u);
 
   // Where the player's ship comes out of Saltmarsh, and the compass's reach.
-  const VisVector_cl saltmarshExit(295, 0, 0);
+  const VisVector_cl saltmarshExit(245, 0, 0);
   const float compassReach = 400.0f;
   const VisVector_cl start(0, 0, 0);
   // The places the campaign's ships sail to from the start: a cask beside their way
   // would be picked up in passing.
-  const VisVector_cl marked[] = {{320, 0, 0},    {0, 200, 0},    {-300, -300, 0}, {200, -250, 0},
-                                 {250, 300, 0},  {-400, 320, 0}, {-520, -400, 0}};
+  const VisVector_cl marked[] = {{285, 0, 0},    {0, 200, 0},    {-300, -300, 0}, {200, -250, 0},
+                                 {250, 300, 0},  {-400, 285, 0}, {-485, -400, 0}};
   for (CollectableEntity* cask : afloat) {
     const VisVector_cl at = cask->GetPosition();
     SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);

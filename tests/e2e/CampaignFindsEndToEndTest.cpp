@@ -63,12 +63,13 @@ constexpr int kCaptainFrame = 1870;
 // the ship out to the world map.
 constexpr Point kLeave{1200, 35};
 constexpr int kLeaveFrame = 1880, kLeaveAgainFrame = 2340;
-// At sea from about frame 2360, the ship drifting west out of the harbour with its
+// At sea from about frame 2360, the ship lying still west of the harbour with its
 // sails furled. The compass marks the blueprint at (345, -200) on the top border;
-// a right click towards it and W twice for full sails, a right click on its mark
-// once it shows (the first cask is hauled aboard at about frame 3030), a turn west
-// clear of the island, through the second cask (290, -250) and north, away from the
-// kraken's spot, and a last right click towards Saltmarsh, entered at about 3705.
+// a right click towards it sets the sails (W twice finds them full), a right click
+// on its mark once it shows (the first cask is hauled aboard at about frame 3100), a
+// turn west clear of the island, through the second cask (290, -250) and north,
+// away from the kraken's spot, and a last right click down towards Saltmarsh,
+// entered at about 3688.
 constexpr Point kTowardsTheCompassMark{440, 40};
 constexpr int kSetOutFrame = 2520;
 constexpr int kSailsFrames[2] = {2530, 2535};
@@ -78,24 +79,24 @@ constexpr Point kTurnWest{930, 301};
 constexpr int kTurnWestFrame = 3040;
 constexpr Point kNorthThroughTheSecondCask{720, 535};
 constexpr int kNorthFrame = 3170;
-constexpr Point kBackToSaltmarsh{496, 512};
+constexpr Point kBackToSaltmarsh{618, 610};
 constexpr int kBackFrame = 3550;
 // The ship yard as CampaignScreensEndToEndTest goes in, counted from the second
 // arrival: D pans the camera right, the hero walks west of the yard, then to its
-// wall; the yard opens at about frame 4580 (no tutorial: they are switched off).
-constexpr int kPanFrom = 3850, kPanTo = 3865;
+// wall; the yard opens at about frame 4563 (no tutorial: they are switched off).
+constexpr int kPanFrom = 3833, kPanTo = 3848;
 constexpr Point kWestOfTheYard{933, 500};
-constexpr int kWestOfTheYardFrame = 3950;
+constexpr int kWestOfTheYardFrame = 3933;
 constexpr Point kYardWall{909, 290};
-constexpr int kYardWallFrame = 4470;
+constexpr int kYardWallFrame = 4453;
 // "For sale", the frigate's row, Unlock, then Buy (apart from Unlock, so that the
 // two clicks make no double click).
 constexpr Point kForSale{1167, 217};
 constexpr Point kFrigateRow{166, 303};
 constexpr Point kUnlock{754, 623};
 constexpr Point kBuy{794, 623};
-constexpr int kForSaleFrame = 4655, kFrigateFrame = 4670, kUnlockFrame = 4685, kBuyFrame = 4700;
-constexpr int kLastFrame = 4720;
+constexpr int kForSaleFrame = 4638, kFrigateFrame = 4653, kUnlockFrame = 4668, kBuyFrame = 4683;
+constexpr int kLastFrame = 4703;
 
 // The first visit to Saltmarsh, from the title screen.
 std::string FirstVisit() {

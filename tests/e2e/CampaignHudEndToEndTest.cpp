@@ -170,7 +170,7 @@ TEST(CampaignHudEndToEnd, InAWindowTheHudTheMapTheBannersAndTheBubbleShow) {
   const Blob dot = FindColour(shots[1], kWhite, Region{700, 310, 810, 420}, 0.02f, 240);
   EXPECT_GT(dot.count, 40) << names[1];
   EXPECT_LT(dot.count, 400) << names[1];
-  // The first voyage's target, Saltmarsh (320, 0), as the red dot left of the
+  // The first voyage's target, Saltmarsh (285, 0), as the red dot left of the
   // player's; the legend's white and red dots beside its two labels at the bottom left.
   const Blob target = FindColour(shots[1], kTargetDot, Region{690, 330, 750, 400}, 0.03f);
   EXPECT_GT(target.count, 40) << names[1];

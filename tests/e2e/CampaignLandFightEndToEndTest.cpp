@@ -35,7 +35,8 @@ using namespace new_game;
 const char* const kLocalTime = "2026-03-14 09:26:53.589";
 
 // The world camera looks along -y: right of the ship and down the screen is towards
-// Fort Amber at (-400, 320). The ship enters it at about frame 1700.
+// Fort Amber at (-400, 285): the ship runs along Amber island's north shore to it and
+// enters it at about frame 1640.
 constexpr int kSailFrame = kWorldMapFrame + 15;
 constexpr Point kTowardsFortAmber{1060, 570};
 // The fort's camera looks east over the quay: the colony's tutorial stands at the top
@@ -46,9 +47,9 @@ constexpr int kTutorialCloseFrame = 1760;
 constexpr Point kSentry{497, 230};
 constexpr int kAttackFrame = 1805;
 constexpr Point kLockUp{915, 220};
-constexpr int kBreakFrame = 2650;
-// The first sentry falls by frame 2500, the lock-up by 3450.
-constexpr int kLastFrame = 3550;
+constexpr int kBreakFrame = 2850;
+// The first sentry falls by frame 2800, the lock-up by 3850.
+constexpr int kLastFrame = 3900;
 // The crew's button beside the hero's panel, bottom left.
 constexpr Point kCrewButton{177, 600};
 constexpr int kCrewFrame = 1800;

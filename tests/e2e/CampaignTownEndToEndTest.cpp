@@ -1,13 +1,15 @@
 // A campaign played through the real program into a town and out again: the new
 // game's clicks open the world map; a right click to the left of the ship (the
 // world camera looks along -y, so screen left is +x) sets it sailing east along
-// y = 0 to Saltmarsh at (320, 0, 0), away from the marked sea-battle spot north of
+// y = 0 to Saltmarsh at (285, 0, 0), away from the marked sea-battle spot north of
 // the start; within 50 units the town is found and within 30 (its entering
 // distance 900, squared) its land scene loads; a right click walks the hero to the
 // quay and the land HUD's Leave button brings the player back to the world map.
 // Headless, the log shows the steps in order; in a window on a private Xvfb
 // display, screenshots show the map with the discovery banner, the town without it,
-// and the map again.
+// and the map again. Back at sea a right click on the town's houses takes the ship
+// ashore again, at Saltmarsh and at Fort Amber, and a ship steered at an island
+// stops at its shore.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,10 +30,10 @@ using namespace new_game;
 // The right click that sets the ship sailing: on the ship's row, far to its left.
 constexpr Point kEastOfTheShip{100, 360};
 constexpr int kSailFrame = 700;
-// The ship enters the town at about frame 1285; the town's loading screen holds a
-// second and fades, so by frame 1350 the town takes input.
-constexpr int kNearTheTownFrame = 1260;
-constexpr int kLoadingTownFrame = 1300;
+// The ship enters the town at about frame 1228; the town's loading screen holds a
+// second and fades, so by frame 1295 the town takes input.
+constexpr int kNearTheTownFrame = 1210;
+constexpr int kLoadingTownFrame = 1245;
 constexpr int kInTownFrame = 1399;
 // A right click low on the screen sends the hero from the "PlayerCharacter" mark
 // (-36, 0) down to the quay at the west, where the escape area (-50, 0) lies; he
@@ -207,6 +210,142 @@ TEST(CampaignTownEndToEnd, InAWindowTheMapTheTownAndTheMapAgainAreShown) {
   EXPECT_GT(FindColour(shots[5], kCorsairColour, Region{0, 0, 640, 720}).count, 2000) << names[5];
   EXPECT_GT(CountLand(shots[5]), 100000) << names[5] << ": the island";
   EXPECT_EQ(FindColour(shots[5], kLeaveColour, leave, 0.08f).count, 0) << names[5];
+}
+
+// Runs the campaign's input in a window on a private display, with the screenshots
+// the input asks for; the log, checked for a clean run.
+std::vector<std::string> PlayInAWindow(ScratchProgram& program, const std::string& input, int frames) {
+  XvfbDisplay display(1280, 720);
+  EXPECT_TRUE(display.IsRunning()) << display.Error();
+  if (!display.IsRunning()) return {};
+  const ScratchProgram::Result r = Play(program, input, frames, WindowEnv(display.Name()));
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  return log;
+}
+
+// ---- the shore ---------------------------------------------------------------------
+
+// Land pixels (see CountLand) in a region.
+int CountLand(const VImage& image, scene_play::Region r) {
+  int n = 0;
+  for (int y = std::max(r.y0, 0); y < std::min(r.y1, image.height); ++y)
+    for (int x = std::max(r.x0, 0); x < std::min(r.x1, image.width); ++x) {
+      const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
+      n += p[0] > p[2] + 20 && p[1] > p[2] + 20;
+    }
+  return n;
+}
+
+// A right click left of the ship and a little below its row heads it east and a
+// little south, at Saltmarsh island's west shore south of the town: it reaches the
+// shore at about frame 1240 and stays at it, its bow (screen left) at the land, open
+// water behind it, seconds later as well.
+constexpr Point kAtTheIsland{100, 432};
+constexpr int kAtTheShoreShotFrames[2] = {1400, 1500};
+
+TEST(CampaignTownEndToEnd, InAWindowTheShipSteeredAtAnIslandStopsAtItsShore) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  ScratchProgram program = MakeScratchProgram();
+  std::string input = NewGameClicks() + RightClick(kSailFrame, kAtTheIsland);
+  for (int frame : kAtTheShoreShotFrames) input += Press("F8", frame);
+  const std::vector<std::string> log = PlayInAWindow(program, input, kAtTheShoreShotFrames[1] + 5);
+  EXPECT_LT(Find(log, "GameManager: to town"), 0);
+
+  const std::vector<VImage> shots = ReadShots(program, {"at the shore", "still at the shore"});
+  if (HasFailure()) return;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    SCOPED_TRACE(i);
+    const scene_play::Region ship = scene_play::FindBox(shots[i], kPlayerColour, {440, 200, 840, 520});
+    ASSERT_LT(ship.x0, ship.x1) << "the ship in the middle of the screen";
+    const int row = (ship.y0 + ship.y1) / 2;
+    const scene_play::Region beforeTheBow{ship.x0 - 40, row - 5, ship.x0 - 2, row + 5};
+    const scene_play::Region behindTheStern{ship.x1 + 5, row - 5, ship.x1 + 60, row + 5};
+    EXPECT_GT(CountLand(shots[i], beforeTheBow), 300) << "the land at the bow";
+    EXPECT_EQ(CountLand(shots[i], behindTheStern), 0) << "open water behind the ship";
+  }
+}
+
+// ---- going ashore again ------------------------------------------------------------
+
+// The town's first visit, the world map again, and the second visit, each once.
+void ExpectAshoreTwice(const std::vector<std::string>& log, const std::string& town, const std::string& key) {
+  const int first = Find(log, "Lua: " + town + ": ashore, visit 1");
+  ASSERT_GE(first, 0);
+  const int back = Find(log, "GameSessionManager::LoadScene() Location World", first);
+  ASSERT_GT(back, first);
+  EXPECT_GT(Find(log, "Lua: " + town + ": ashore, visit 2", back), back);
+  EXPECT_EQ(Count(log, "GameManager: to town " + key), 2);
+}
+
+// The square of pixels around a point.
+scene_play::Region Around(Point p, int half) { return {p.x - half, p.y - half, p.x + half, p.y + half}; }
+
+// Left at sea by Leave, the ship lies moored 40 west of Saltmarsh, facing away and
+// still; the town's houses show left of it. A right click on them raises the sails,
+// and the ship comes round and goes ashore again (at about frame 2290): Saltmarsh's
+// second visit.
+constexpr Point kSaltmarshsHouses{415, 320};
+constexpr int kMooredShotFrame = 1670;
+constexpr int kBackToTheHousesFrame = 1700;
+constexpr int kSecondVisitFrames = 2400;
+
+TEST(CampaignTownEndToEnd, InAWindowAClickOnSaltmarshsHousesTakesTheShipAshoreAgain) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  ScratchProgram program = MakeScratchProgram();
+  const std::string input = CampaignInput() + Press("F8", kMooredShotFrame) +
+                            RightClick(kBackToTheHousesFrame, kSaltmarshsHouses);
+  ExpectAshoreTwice(PlayInAWindow(program, input, kSecondVisitFrames), "Saltmarsh", "town_saltmarsh");
+
+  // The click fell on the houses as the player saw them.
+  const std::vector<VImage> shots = ReadShots(program, {"moored off the town"});
+  if (HasFailure()) return;
+  EXPECT_GT(scene_play::FindColour(shots[0], kCorsairColour, Around(kSaltmarshsHouses, 15)).count, 100);
+}
+
+// Fort Amber, the second voyage: a right click down and right of the ship heads it
+// for the fort on Amber island's north shore; it runs along the shore to the fort
+// and goes ashore. The colony's tutorial is closed, and Leave, twice (the first walks
+// the men to the landing), takes the ship out again: moored north of the fort,
+// facing away, the fort's houses below and right of it. The map, opened and closed
+// again, shows the island under the fort's icon. A right click on the houses takes
+// the ship ashore again.
+constexpr Point kTowardsFortAmber{1060, 570};
+constexpr int kToFortAmberFrame = 715;
+constexpr Point kTutorialClose{1184, 333};
+constexpr int kTutorialCloseFrame = 1760;
+constexpr int kLeaveFortFrames[2] = {1800, 2300};
+constexpr int kOffTheFortShotFrame = 2420;
+constexpr int kMapOpenFrame = 2425, kMapShotFrame = 2445, kMapCloseFrame = 2450;
+constexpr Point kFortAmbersHouses{860, 440};
+constexpr int kBackToTheFortFrame = 2460;
+constexpr int kFortAgainFrames = 3000;
+// The colonials' colour (nation 5).
+constexpr float kColonialColour[3] = {0.95f, 0.55f, 0.10f};
+// The chart's hills (its green), and where Amber island's middle (-400, 400) lies on
+// the map of a 1280x720 screen.
+constexpr float kChartHill[3] = {130.0f / 255.0f, 165.0f / 255.0f, 95.0f / 255.0f};
+constexpr Point kAmberIslandOnTheMap{797, 405};
+
+TEST(CampaignTownEndToEnd, InAWindowAClickOnFortAmbersHousesTakesTheShipAshoreAgainAndTheMapShowsItsIsland) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  ScratchProgram program = MakeScratchProgram();
+  std::string input = NewGameClicks() + RightClick(kToFortAmberFrame, kTowardsFortAmber) +
+                      Click(kTutorialCloseFrame, kTutorialClose);
+  for (int frame : kLeaveFortFrames) input += Click(frame, kLeave);
+  input += Press("F8", kOffTheFortShotFrame) + Press("M", kMapOpenFrame) + Press("F8", kMapShotFrame) +
+           Press("M", kMapCloseFrame) + RightClick(kBackToTheFortFrame, kFortAmbersHouses);
+  ExpectAshoreTwice(PlayInAWindow(program, input, kFortAgainFrames), "Fort Amber", "colony_fort_amber");
+
+  const std::vector<VImage> shots = ReadShots(program, {"moored off the fort", "the map"});
+  if (HasFailure()) return;
+  EXPECT_GT(scene_play::FindColour(shots[0], kColonialColour, Around(kFortAmbersHouses, 15)).count, 100);
+  EXPECT_GT(scene_play::FindColour(shots[1], kChartHill, Around(kAmberIslandOnTheMap, 16), 0.02f).count, 40)
+      << "Amber island's hills";
 }
 
 }  // namespace

@@ -28,9 +28,9 @@ using namespace new_game;
 // ---- Skull rock's stronghold ---------------------------------------------------
 
 // A right click up and right of the ship heads it for Skull rock (-600, -400), past
-// the old wreck, whose talk runs as it sails on; it runs aground on the rock's
-// shallows some 35 off the stronghold (-520, -400), within its reach, and the
-// stronghold's land scene loads at about frame 1880.
+// the old wreck, whose talk runs as it sails on; it comes within 40 of the stronghold
+// (-485, -400) on the rock's east shore, and the stronghold's land scene loads at
+// about frame 1830, as the talk's last line runs.
 constexpr Point kTowardsSkullRock{1000, 150};
 constexpr int kSailFrame = 700;
 constexpr int kStrongholdFrames = 1960;
@@ -48,7 +48,7 @@ TEST(CampaignWorldEndToEnd, HeadlessTheShipSailsFromTheStartIntoTheStronghold) {
   EXPECT_LT(Find(log, "> Teleport"), 0) << "no console";
   const int ashore = ExpectInOrder(
       log, started,
-      {"Lua: Wreck: the talk begins", "Lua: Wreck: the talk ends",
+      {"Lua: Wreck: the talk begins",
        "GameManager: to town stronghold_pirate, scene scenes\\stronghold_pirate\\stronghold_pirate.vscene (type 2)",
        "GameSessionManager::LoadScene() Location Land",
        "Scene \"scenes\\stronghold_pirate\\stronghold_pirate.vscene\" loaded", "GameSessionManager::LoadScene() Done."});

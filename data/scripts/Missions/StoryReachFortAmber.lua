@@ -1,6 +1,6 @@
 -- Story: the next port of call, the colonial fort on Amber island.
 TARGET_TOWN = "colony_fort_amber"
-TARGET_POSITION = Vector(-400, 320, 0)
+TARGET_POSITION = Vector(-400, 285, 0)
 
 -- The town itself is tracked, so that the map draws the target where the radar
 -- points; a scene without the town (a downloadable level) tracks its place.

@@ -4,7 +4,7 @@
 -- (blueprints within its range show on the radar) and hands him a white flag, which
 -- lands in the inventory; he says so on the screen (Finds.lua).
 TARGET_TOWN = "town_saltmarsh"
-TARGET_POSITION = Vector(320, 0, 0)
+TARGET_POSITION = Vector(285, 0, 0)
 local REWARD_MONEY = 250
 local COMPASS_RANGE = 400.0
 

@@ -77,6 +77,7 @@ end
 -- Each time the town's scene is entered.
 function InitTown(self)
   iVisits = iVisits + 1
+  print("Fort Amber: ashore, visit " .. iVisits)
   iCurrentSoldiers = 0
   garrisonSeen, fightTold = false, false
   _G.SceneThink = WatchTheFight

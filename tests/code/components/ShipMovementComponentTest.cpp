@@ -1,6 +1,7 @@
 // Sailing: the speed and turn rate of each sail setting, the speed approaching
 // it and slowed by hull damage, turning toward a target heading with headings
-// kept in [-180, 180), pausing, sinking and the game-area border.
+// kept in [-180, 180), steering for a point, pausing, sinking, the game-area
+// border and the shore.
 #include "components/ShipMovementComponent.h"
 
 #include "components/ShipSailComponent.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <bit>
@@ -254,6 +256,99 @@ TEST_F(ShipMovementTest, DisabledForOneFrameSkipsExactlyThatFrame) {
 }
 
 // The game area of these tests: the square from -100 to 100, corners clockwise.
+// A ship steering for a point behind it comes there as it turns round under full
+// sails from rest; a heading taken once at the start leaves it far beside the point,
+// for the turn carries it off its first line. Another heading ends the steering.
+TEST_F(ShipMovementTest, SteeringForAPointBehindTheShipBringsItThereWhereOneHeadingMissesIt) {
+  const VisVector_cl point(-40, 0, 0);
+  for (const bool steer : {true, false}) {
+    SCOPED_TRACE(steer ? "steering for the point" : "one heading");
+    ShipEntity* ship = MakeShip(2, VisVector_cl(0, 0, 0));
+    if (steer)
+      movement->SteerFor(point);
+    else
+      movement->SetTargetHeading(point);
+    ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+    float closest = 1e9f;
+    for (int i = 0; i < 900; ++i) {
+      Frame();
+      closest = std::min(closest, ship->GetPosition().GetDistance2D(point));
+    }
+    if (steer) {
+      EXPECT_LT(closest, 5.0f);
+      EXPECT_TRUE(movement->IsSteeringForPoint());
+      movement->TurnLeft();
+      EXPECT_FALSE(movement->IsSteeringForPoint());
+    } else {
+      EXPECT_GT(closest, 15.0f);
+      EXPECT_FALSE(movement->IsSteeringForPoint());
+    }
+    ship->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+}
+
+// A shore along x = 0: the ground rises from the sea floor 10 below the water at
+// x = -200 to 10 above it at x = 200.
+void ShoreAlongY() {
+  ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-200, -200, -10), 400, 400, 2, 2, {0, 20, 0, 20}));
+}
+
+// A ship without a model reaches 10 ahead of its position: it stops with that bow
+// at the shore and still turns, and turned round it sails off again.
+TEST_F(ShipMovementTest, AShipStopsWhereItsBowMeetsTheShoreAndCanPutAbout) {
+  ShoreAlongY();
+  ShipEntity* ship = MakeShip(2, VisVector_cl(-100, 0, 0));
+  ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+  Frames(600);
+  EXPECT_LE(ship->GetPosition().x, -10.0f);
+  EXPECT_GT(ship->GetPosition().x, -11.0f);
+  EXPECT_FLOAT_EQ(movement->GetCurrentSpeed(), 0.0f);
+  EXPECT_FLOAT_EQ(movement->GetLastForwardSpeed(), 0.0f);
+  EXPECT_NEAR(ship->GetPosition().y, 0.0f, 1e-3f);
+
+  Target(ship, 180.0f);
+  Frames(600);
+  EXPECT_LT(ship->GetPosition().x, -100.0f);
+}
+
+// Heading at the shore at a slant the ship slides along it, its bow (10 ahead, at
+// 45 degrees) kept off the land.
+TEST_F(ShipMovementTest, AShipHeadingAtTheShoreAtASlantSlidesAlongIt) {
+  ShoreAlongY();
+  ShipEntity* ship = MakeShip(2, VisVector_cl(-100, 0, 0));
+  Heading(movement, 45.0f);
+  Target(ship, 45.0f);
+  ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+  Frames(600);
+  const float bowAhead = 10.0f * std::sqrt(0.5f);
+  EXPECT_LE(ship->GetPosition().x, -bowAhead + 1e-3f);
+  EXPECT_GT(ship->GetPosition().x, -bowAhead - 1.0f);
+  EXPECT_GT(ship->GetPosition().y, 150.0f);
+  EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f);
+}
+
+// A ship found on the land (placed there) may sail off it down to the sea, not on.
+TEST_F(ShipMovementTest, AShipAgroundMaySailOffTheLandButNotFurtherUp) {
+  ShoreAlongY();
+  const struct {
+    float heading;
+    float least, most;  // where it lies after five seconds
+  } cases[] = {{180.0f, -200.0f, 0.0f}, {0.0f, 50.0f, 50.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    ShipEntity* ship = MakeShip(2, VisVector_cl(50, 0, 0));
+    Heading(movement, c.heading);
+    Target(ship, c.heading);
+    ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+    Frames(300);
+    EXPECT_GE(ship->GetPosition().x, c.least);
+    EXPECT_LE(ship->GetPosition().x, c.most);
+    ship->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+}
+
 const char* const kAreaScript =
     "local corners = { [1] = {-100, -100}, [3] = {-100, 100}, [5] = {100, 100}, [7] = {100, -100} }\n"
     "function GetGameAreaPosition(i) return corners[i][1], corners[i][2] end\n";

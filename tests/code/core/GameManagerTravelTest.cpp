@@ -3,6 +3,7 @@
 // ship upgrades.
 #include "core/GameManager.h"
 
+#include "Factories/ShipFactory.h"
 #include "Managers/AchievementManager.h"
 #include "Managers/BattleManager.h"
 #include "Managers/FogOfWarManager.h"
@@ -14,6 +15,9 @@
 #include "Managers/TownManager.h"
 #include "Managers/TutorialManager.h"
 #include "Managers/WildLifeManager.h"
+#include "components/ShipMovementComponent.h"
+#include "components/ShipSailComponent.h"
+#include "core/ComponentMessages.h"
 #include "core/RtsManager.h"
 #include "core/ScriptBindings.h"
 #include "core/VEntityHighlightManager.h"
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -74,7 +79,7 @@ class GameManagerTravelTest : public ::testing::Test {
                             &TownManager::CleanInstance, &BattleManager::CleanInstance,
                             &SpeechManager::CleanInstance, &FogOfWarManager::CleanInstance,
                             &AchievementManager::CleanInstance, &WildLifeManager::CleanInstance,
-                            &SoundManager::CleanInstance})
+                            &SoundManager::CleanInstance, &ShipFactory::CleanInstance})
       clean();
     Vision::World.UnloadWorld();
     Vision::Timer.SetFixedTimeStep(0.0f);
@@ -175,36 +180,64 @@ TEST_F(GameManagerTravelTest, TeleportToATownPutsTheShip25BehindItAndLoadsItsSce
 
 // The campaign's towns take a ship in within 30 units (the stronghold within 40):
 // 25 behind would be inside, and the world map the player comes back to would take
-// him into the town again. The ship waits 5 beyond the distance, where a world map
-// does not enter the town.
+// him into the town again. The ship is left as one sailed in and left: 5 beyond the
+// distance and 10 more as it is moored, facing away from the town and stopped with
+// its sails furled. A new game's ship heads for the town under full sails: made
+// again as it was left, it lies still through the world map's frames.
 TEST_F(GameManagerTravelTest, TeleportToATownLeavesTheShipBeyondTheTownsEnteringDistance) {
   const struct {
     float entering;
-    float behind;
-  } cases[] = {{900.0f, 35.0f}, {1600.0f, 45.0f}};
+    float away;
+  } cases[] = {{900.0f, 45.0f}, {1600.0f, 55.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entering);
     ShipEntity* ship = MakePlayerShip();
-    LastPosition last(ship);
+    ship->SetNation(1);
+    ship->AddComponent(new ShipSailComponent());
+    auto* movement = new ShipMovementComponent();
+    ship->AddComponent(movement);
+    ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+    movement->SetCurrentSpeed(20.0f);
     TownEntity* town = MakeTown("Cove", VisVector_cl(100, 50, 0));
     ASSERT_TRUE(town->SetScriptValue("fEnteringDistance", c.entering));
     gm->Teleport("Cove");
-    EXPECT_FLOAT_EQ(last.position.x, 100.0f - c.behind);
-    EXPECT_FLOAT_EQ(last.position.y, 50.0f);
+    // The ship's record keeps it as the world map was left.
+    const VisVector_cl left = playerStats.GetSavedPosition();
+    const float yaw = playerStats.GetSavedOrientation().x;
+    EXPECT_FLOAT_EQ(left.x, 100.0f - c.away);
+    EXPECT_FLOAT_EQ(left.y, 50.0f);
+    EXPECT_NEAR(std::cos(yaw * 3.14159265f / 180.0f), -1.0f, 1e-4f) << "facing away from the town";
 
-    // Back on the world map, the town stands where it stood and lets the ship be.
+    // Back on the world map the ship is made again from its record; the town stands
+    // where it stood and lets the ship be.
     Vision::Game.RemoveAllEntities();
     GameSessionManager::CleanInstance();
     TownManager::CleanInstance();
     gm->ResetNations();
-    MakePlayerShip();
+    ShipEntity* back = MakePlayerShip();
+    back->SetNation(1);
+    back->SetPosition(left);
+    back->SetOrientation(yaw, 0.0f, 0.0f);
+    back->AddComponent(new ShipSailComponent());
+    ASSERT_TRUE(ShipFactory::GetInstance()->LoadShipComponents(back));
+    auto* moored = back->Components<ShipMovementComponent>();
+    ASSERT_NE(moored, nullptr);
+    EXPECT_FLOAT_EQ(moored->GetCurrentSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(moored->GetSpeedWithCurrentSails(), 0.0f);
     TownEntity* again = MakeTown("Cove", VisVector_cl(100, 50, 0));
     ASSERT_TRUE(again->SetScriptValue("fEnteringDistance", c.entering));
+    TownManager::GetInstance()->Initialize();
     gm->SetPlayTheGame(true);
     LogCapture log;
-    gm->OnNearestTown(again, last.position);
+    for (int frame = 0; frame < 50; ++frame) {
+      Vision::Timer.Update();
+      Vision::Callbacks.OnUpdateSceneBegin.TriggerCallbacks();
+      gm->Update();
+    }
+    EXPECT_EQ(gm->GetNearestTown(), c.away < 50.0f ? again : nullptr) << "found within 50";
     EXPECT_FALSE(log.Contains("to town"));
     EXPECT_EQ(gm->GetLocation(), 0);
+    EXPECT_NEAR(back->GetPosition().GetDistance2D(again->GetPosition()), c.away, 0.01f);
     gm->OnNearestTown(nullptr, VisVector_cl(0, 0, 0));
     Vision::Game.RemoveAllEntities();
     gm->ResetNations();
