@@ -307,6 +307,35 @@ TEST(CampaignTownEndToEnd, InAWindowAClickOnSaltmarshsHousesTakesTheShipAshoreAg
   EXPECT_GT(scene_play::FindColour(shots[0], kCorsairColour, Around(kSaltmarshsHouses, 15)).count, 100);
 }
 
+// Continue on the save the world map wrote as the ship came back from Saltmarsh:
+// the ship lies where Leave moored it, still and without sails, and a right click
+// on the town's houses sets its sails and takes it ashore again.
+constexpr Point kContinue{230, 244};
+constexpr int kContinueFrame = 150;
+constexpr int kAfterContinueClickFrame = 500;
+constexpr int kAfterContinueFrames = 1300;
+
+TEST(CampaignTownEndToEnd, HeadlessAfterContinueOnTheSaveLeftByLeaveAClickOnTheHousesTakesTheShipAshoreAgain) {
+  ScratchProgram program = MakeScratchProgram();
+  const std::string first = program.Root() + "/first.txt";
+  std::ofstream(first) << CampaignInput();
+  ScratchProgram::Result r = program.Run({}, {{"ENGINE_INPUT", first}, {"ENGINE_FRAMES", std::to_string(kLastFrame)},
+                                              {"ENGINE_TIMESTEP", kTimeStep}, {"ENGINE_AUDIO", "null"}});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  ASSERT_GE(Find(program.ReadLog(), "Lua: Saltmarsh: ashore, visit 1"), 0);
+
+  const std::string second = program.Root() + "/second.txt";
+  std::ofstream(second) << "1 press Escape\n"
+                        << Click(kContinueFrame, kContinue) << RightClick(kAfterContinueClickFrame, kSaltmarshsHouses);
+  r = program.Run({}, {{"ENGINE_INPUT", second}, {"ENGINE_FRAMES", std::to_string(kAfterContinueFrames)},
+                       {"ENGINE_TIMESTEP", kTimeStep}, {"ENGINE_AUDIO", "null"}});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  const int loaded = Find(log, "LoadSlotIntoNewCampaign");
+  ASSERT_GE(loaded, 0);
+  EXPECT_GT(Find(log, "Lua: Saltmarsh: ashore, visit 2", loaded), loaded);
+}
+
 // Fort Amber, the second voyage: a right click down and right of the ship heads it
 // for the fort on Amber island's north shore; it runs along the shore to the fort
 // and goes ashore. The colony's tutorial is closed, and Leave, twice (the first walks
