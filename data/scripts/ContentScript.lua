@@ -45,10 +45,10 @@ local function CrossingPastThePlayer()
   end
   local here = player:GetPosition()
   for _ = 1, CROSSING_TRIES do
-    local angle = -math.pi / 2 + (2 * math.random() - 1) * CROSSING_SPREAD
+    local angle = -math.pi / 2 + (2 * GameManager.Random() - 1) * CROSSING_SPREAD
     local dx, dy = math.cos(angle), math.sin(angle)
     -- The passing point, to one side of the ship or the other.
-    local side = (math.random(2) == 1) and PASSING_DISTANCE or -PASSING_DISTANCE
+    local side = (GameManager.Random(2) == 1) and PASSING_DISTANCE or -PASSING_DISTANCE
     local px, py = here.x - dy * side, here.y + dx * side
     local from = OpenWater(px - dx * CROSSING_HALF_LENGTH, py - dy * CROSSING_HALF_LENGTH)
     local to = OpenWater(px + dx * CROSSING_HALF_LENGTH, py + dy * CROSSING_HALF_LENGTH)
@@ -65,7 +65,7 @@ function SpawnNPCShip()
     from = GameContentManager.GetAccessibleRandomPosition(false)
     to = GameContentManager.GetAccessibleRandomPosition(false)
   end
-  local nation = SPAWN_NATIONS[math.random(#SPAWN_NATIONS)]
+  local nation = SPAWN_NATIONS[GameManager.Random(#SPAWN_NATIONS)]
   spawned = spawned + 1
   local heading = math.deg(math.atan2(to.y - from.y, to.x - from.x)) % 360
   local ship = GameManager.CreateRandomShip("ContentShip" .. spawned, from, heading, nation)

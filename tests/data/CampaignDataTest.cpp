@@ -437,6 +437,22 @@ TEST_F(CampaignDataTest, TheSeaBattlesEnemyIsDroppedFromTheCampaignWithItsScene)
   EXPECT_EQ(enemy->GetStats(), nullptr);
 }
 
+// Lua's own math.random is the C library's stream, which no game seed sets: every
+// bundled script draws from the game's seeded stream (GameManager.Random) instead,
+// so that a replayed game takes the same course.
+TEST(CampaignScriptsData, NoBundledScriptDrawsFromLuasOwnRandomStream) {
+  std::vector<std::string> drawing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(BRINEMARK_SOURCE_DIR "/data")) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".lua") continue;
+    std::ifstream file(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number)
+      if (line.find("math.random") != std::string::npos)
+        drawing.push_back(entry.path().string() + ":" + std::to_string(number));
+  }
+  EXPECT_EQ(drawing, std::vector<std::string>{});
+}
+
 TEST_F(CampaignDataTest, EveryCampaignScriptRunsForItsOwner) {
   // Towns: the values the game reads, the town's entry and its discovery.
   const char* towns[] = {"scripts\\towns\\saltmarsh.lua", "scripts\\towns\\fort_amber.lua",
