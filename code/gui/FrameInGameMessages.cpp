@@ -145,54 +145,62 @@ void FrameInGameMessages::KeepClearOfBubbles(CEGUI::Window* line, const CEGUI::U
                                              const std::deque<InGameMessage>& queue) {
   if (!line) return;
   Try("message line place", [&] {
-    if (line->getArea() != home) line->setArea(home);
-    if (queue.empty() || !queue.front().shown || !GUIManager::HasInstance()) return;
-    std::vector<CEGUI::Rectf> bubbles;
-    for (const FrameSpeechBubble* bubble : GUIManager::GetInstance()->GetSpeechBubbles()) {
-      const CEGUI::Window* root = bubble->GetRootWindow();
-      if (root && root->getParent() && root->isEffectiveVisible()) bubbles.push_back(root->getUnclippedOuterRect().get());
-    }
-    if (bubbles.empty()) return;
-
-    std::string text = CeguiCompat::ToUtf8(queue.front().text);
-    const std::string prefix = kPrefix;
-    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-    if (text.empty()) return;
-    CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
-    const CEGUI::Font* font = fonts.isDefined(kFont) ? &fonts.get(kFont) : line->getFont();
-    if (!font) return;
-    const CEGUI::Rectf area = line->getUnclippedOuterRect().get();
-    const float width = std::min(font->getTextExtent(CeguiCompat::ToGui(text.c_str())), area.getWidth());
-    const float lines = std::ceil(font->getTextExtent(CeguiCompat::ToGui(text.c_str())) / std::max(area.getWidth(), 1.0f));
-    const float height = std::max(lines, 1.0f) * font->getLineSpacing();
-    const float centreX = 0.5f * (area.left() + area.right()), centreY = 0.5f * (area.top() + area.bottom());
-    const CEGUI::Rectf block(centreX - 0.5f * width, centreY - 0.5f * height, centreX + 0.5f * width,
-                             centreY + 0.5f * height);
-    auto overlapping = [&](float dy) -> const CEGUI::Rectf* {
-      for (const CEGUI::Rectf& b : bubbles)
-        if (b.left() < block.right() && block.left() < b.right() && b.top() < block.bottom() + dy &&
-            block.top() + dy < b.bottom())
-          return &b;
-      return nullptr;
-    };
-    const float screen = line->getParentPixelSize().d_height;
-    auto clear = [&](bool down) {
-      float dy = 0.0f;
-      for (size_t i = 0; i <= bubbles.size(); ++i) {
-        const CEGUI::Rectf* b = overlapping(dy);
-        if (!b) return block.top() + dy >= 0.0f && block.bottom() + dy <= screen ? dy : NAN;
-        dy = down ? b->bottom() + kBubbleGap - block.top() : b->top() - kBubbleGap - block.bottom();
-      }
-      return NAN;
-    };
-    float dy = clear(true);
-    if (std::isnan(dy)) dy = clear(false);
-    if (std::isnan(dy) || dy == 0.0f) return;
-    CEGUI::URect moved = home;
-    moved.d_min.d_y.d_offset += dy;
-    moved.d_max.d_y.d_offset += dy;
-    line->setArea(moved);
+    // Set only when it changes, so that an unmoved line is not laid out anew every frame.
+    const CEGUI::URect place = PlaceClearOfBubbles(line, home, queue);
+    if (line->getArea() != place) line->setArea(place);
   });
+}
+
+// Where the line stands: at home, or moved just clear of the open speech bubbles.
+CEGUI::URect FrameInGameMessages::PlaceClearOfBubbles(CEGUI::Window* line, const CEGUI::URect& home,
+                                                       const std::deque<InGameMessage>& queue) {
+  if (queue.empty() || !queue.front().shown || !GUIManager::HasInstance()) return home;
+  std::vector<CEGUI::Rectf> bubbles;
+  for (const FrameSpeechBubble* bubble : GUIManager::GetInstance()->GetSpeechBubbles()) {
+    const CEGUI::Window* root = bubble->GetRootWindow();
+    if (root && root->getParent() && root->isEffectiveVisible()) bubbles.push_back(root->getUnclippedOuterRect().get());
+  }
+  if (bubbles.empty()) return home;
+
+  std::string text = CeguiCompat::ToUtf8(queue.front().text);
+  const std::string prefix = kPrefix;
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  if (text.empty()) return home;
+  CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
+  const CEGUI::Font* font = fonts.isDefined(kFont) ? &fonts.get(kFont) : line->getFont();
+  if (!font) return home;
+  const CEGUI::Rectf area = line->getUnclippedOuterRect().get();
+  const float extent = font->getTextExtent(CeguiCompat::ToGui(text.c_str()));
+  const float width = std::min(extent, area.getWidth());
+  const float lines = std::ceil(extent / std::max(area.getWidth(), 1.0f));
+  const float height = std::max(lines, 1.0f) * font->getLineSpacing();
+  const float centreX = 0.5f * (area.left() + area.right()), centreY = 0.5f * (area.top() + area.bottom());
+  const CEGUI::Rectf block(centreX - 0.5f * width, centreY - 0.5f * height, centreX + 0.5f * width,
+                           centreY + 0.5f * height);
+  auto overlapping = [&](float dy) -> const CEGUI::Rectf* {
+    for (const CEGUI::Rectf& b : bubbles)
+      if (b.left() < block.right() && block.left() < b.right() && b.top() < block.bottom() + dy &&
+          block.top() + dy < b.bottom())
+        return &b;
+    return nullptr;
+  };
+  const float screen = line->getParentPixelSize().d_height;
+  auto clear = [&](bool down) {
+    float dy = 0.0f;
+    for (size_t i = 0; i <= bubbles.size(); ++i) {
+      const CEGUI::Rectf* b = overlapping(dy);
+      if (!b) return block.top() + dy >= 0.0f && block.bottom() + dy <= screen ? dy : NAN;
+      dy = down ? b->bottom() + kBubbleGap - block.top() : b->top() - kBubbleGap - block.bottom();
+    }
+    return NAN;
+  };
+  float dy = clear(true);
+  if (std::isnan(dy)) dy = clear(false);
+  if (std::isnan(dy) || dy == 0.0f) return home;
+  CEGUI::URect place = home;
+  place.d_min.d_y.d_offset += dy;
+  place.d_max.d_y.d_offset += dy;
+  return place;
 }
 
 void FrameInGameMessages::OnBeforeGUIUpdate() {

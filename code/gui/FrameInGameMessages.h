@@ -55,6 +55,8 @@ class FrameInGameMessages : public BaseWindow {
                     float fadeSpeed);
   static void Advance(CEGUI::Window* line, std::deque<InGameMessage>& queue, int& state, float dt);
   static void KeepClearOfBubbles(CEGUI::Window* line, const CEGUI::URect& home, const std::deque<InGameMessage>& queue);
+  static CEGUI::URect PlaceClearOfBubbles(CEGUI::Window* line, const CEGUI::URect& home,
+                                          const std::deque<InGameMessage>& queue);
 
   CEGUI::Window* m_pUpperLine = nullptr;
   CEGUI::Window* m_pCenterLine = nullptr;
