@@ -24,7 +24,6 @@ class SerializableStream : public IVFileStreamManager {
   // block of this stream then fails the archive it is written into, so that a save
   // never carries a file its reader would refuse. The next Create clears it.
   void MarkIncomplete() { m_bIncomplete = true; }
-  bool IsIncomplete() const { return m_bIncomplete; }
   bool Exists(const char* file, int flags = 0) override { return false; }
   bool GetTimeStamp(const char* file, VFileTime& out) override { return false; }
   int GetNumDataDirectories() override { return 0; }

@@ -43,7 +43,6 @@ class CollectableEntity : public BaseEntity {
   // gives (a shown one vanishes, an undiscovered one shows) and stays in the world;
   // toggled again it is drawn as before. A save keeps what the game gives.
   void ToggleDebugVisibility();
-  bool IsDebugVisibilityToggled() const { return m_bDebugToggled; }
   // Claims the item for the entity unless it is claimed already or the player may
   // not take it (the script's "CanPlayerCollect"). Always true.
   virtual bool Collect(VisBaseEntity_cl* collector);
