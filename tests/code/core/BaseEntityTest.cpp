@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,12 @@ using archive_test::Bytes;
 class BeProbeComponent : public IVObjectComponent {
   V_DECLARE_DYNCREATE(BeProbeComponent)
  public:
-  ~BeProbeComponent() override { ++deleted; }
+  ~BeProbeComponent() override {
+    ++deleted;
+    order.push_back(this);
+  }
   static inline int deleted = 0;
+  static inline std::vector<const BeProbeComponent*> order;
 };
 V_IMPLEMENT_DYNCREATE(BeProbeComponent, IVObjectComponent)
 
@@ -281,6 +287,19 @@ TEST_F(BaseEntityTest, DeferredRemovalHappensOnceInTheNextFrame) {
   Frame();
   EXPECT_EQ(BeProbeComponent::deleted, 1);
   delete stays;
+
+  // Removals go in the order asked, not by address: the higher address first here.
+  auto* one = new BeProbeComponent();
+  auto* two = new BeProbeComponent();
+  ASSERT_TRUE(e->AddComponent(one));
+  ASSERT_TRUE(e->AddComponent(two));
+  BeProbeComponent* first = std::max(one, two, std::less<BeProbeComponent*>());
+  BeProbeComponent* second = first == one ? two : one;
+  e->RemoveComponentDeferred(first);
+  e->RemoveComponentDeferred(second);
+  BeProbeComponent::order.clear();
+  Frame();
+  EXPECT_EQ(BeProbeComponent::order, (std::vector<const BeProbeComponent*>{first, second}));
 }
 
 TEST_F(BaseEntityTest, AnEntityThatTakesNoHealthBarShowsNone) {

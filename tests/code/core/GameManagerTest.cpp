@@ -714,11 +714,15 @@ TEST_F(SceneCollectablesTest, CollectedEyepatchesGoAndTheOthersGlow) {
   // Only x and y count: squared distance 85 goes, exactly 100 stays.
   CollectableEntity* taken = Place("Eyepatch", VisVector_cl(106, 107, 30));
   CollectableEntity* waiting = Place("Eyepatch", VisVector_cl(106, 108, 0));
+  // An entity of that name that is no collectable (a save may name any class) is left alone.
+  VisBaseEntity_cl* other = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  other->SetEntityKey("Eyepatch");
   gm->SetLocation(1);
   gm->SetPlayTheGame(true);
   EXPECT_TRUE(taken->IsMarkedRemoved());
   EXPECT_FALSE(waiting->IsMarkedRemoved());
   EXPECT_TRUE(waiting->IsHighlightRunning());
+  EXPECT_FALSE(other->IsMarkedRemoved());
 }
 
 TEST_F(SceneCollectablesTest, NothingHappensAtSea) {

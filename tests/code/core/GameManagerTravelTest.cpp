@@ -154,6 +154,27 @@ TEST_F(GameManagerTravelTest, AnUnknownNameChangesNothingAndTheUpdateDropsIt) {
   EXPECT_FLOAT_EQ(ship->GetPosition().x, 0.0f);
 }
 
+// Only a town is a place to sail to: any other entity of that name leaves the name to
+// be taken as a scene's.
+TEST_F(GameManagerTravelTest, AnEntityOfTheNameThatIsNoTownLeavesItAScenesName) {
+  Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(100, 0, 0))->SetEntityKey("cove");
+  LogCapture log;
+  gm->Teleport("cove");
+  EXPECT_EQ(log.Matching("Teleport(cove): scene scenes\\cove\\cove.vscene at location 1").size(), 1u);
+  EXPECT_FALSE(log.Contains("to town"));
+  EXPECT_EQ(gm->GetLocation(), 1);
+}
+
+// A land battle without a scene leaves the running world as it is.
+TEST_F(GameManagerTravelTest, ALandBattleWithoutASceneChangesNothing) {
+  VisBaseEntity_cl* buoy = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  buoy->SetEntityKey("Buoy");
+  gm->StartLandBattle("");
+  gm->StartLandBattle(nullptr);
+  EXPECT_EQ(Vision::Game.SearchEntity("Buoy"), buoy);
+  EXPECT_FALSE(RtsManager::GlobalManager().IsInLandBattle());
+}
+
 // Where an entity stood as it was destroyed.
 struct LastPosition : IVisCallbackHandler_cl {
   explicit LastPosition(VisBaseEntity_cl* e) : entity(e) { GameManager::Callbacks.OnEntityDestroyed.RegisterCallback(this); }

@@ -120,12 +120,18 @@ TEST_F(VFileSystemProfilerTest, FailedOpenIsListedUnloadedWithDepthZero) {
   a->Close();
   a->Release();
   EXPECT_EQ(VFileSystemProfiler::GetOpenStreamCount(), 0);
+  // A stream let go without Close is open no longer, though its record stays unfinished.
+  IVFileInStream* dropped = Vision::File.Open("b.dat");
+  ASSERT_NE(dropped, nullptr);
+  dropped->Release();
+  EXPECT_EQ(VFileSystemProfiler::GetOpenStreamCount(), 0);
   VFileSystemProfiler::Uninstall();
 
   const std::vector<std::string> records = Records();
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], "0;missing.txt;txt;" + dataDir + ";0;7.000000;0.000000;0.000000;0;0;0");
   EXPECT_EQ(records[1], "1;a.txt;txt;" + dataDir + ";1;7.000000;7.000000;0.000000;0;0;1");
+  EXPECT_EQ(records[2], "1;b.dat;dat;" + dataDir + ";1;7.000000;0.000000;0.000000;0;0;0");
 }
 
 // A record made elsewhere joins the list as a copy of its own, after those made so far.

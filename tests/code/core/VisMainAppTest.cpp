@@ -114,6 +114,10 @@ TEST_F(VisMainAppTest, SetHelpTextGrowsTheListAndNullAddsAnEmptyLine) {
   app->SetHelpText(0, "first");
   EXPECT_EQ(app->GetHelpLineCount(), 4);
   EXPECT_STREQ(app->GetHelpLine(0), "first");
+  // No line comes before the first.
+  app->SetHelpText(-1, "before");
+  EXPECT_EQ(app->GetHelpLineCount(), 4);
+  EXPECT_STREQ(app->GetHelpLine(0), "first");
 }
 
 // Data folders -----------------------------------------------------------------
@@ -298,6 +302,22 @@ TEST_F(VisMainAppTest, F2TogglesTheFPSLine) {
   EXPECT_EQ(entries[0].y, (float)(VVideo::GetCurrentHeight() - 20));
   ASSERT_TRUE(RunWithKey(VGLK_F2, -1));
   EXPECT_FALSE(app->IsShowingFPS());
+}
+
+// F8 also keeps what is shown while only the visuals are drawn (a blocking video):
+// headless there is no picture to save, and the line says so.
+TEST_F(VisMainAppTest, F8TakesAScreenshotAlsoWhileOnlyTheVisualsAreDrawn) {
+  ASSERT_TRUE(Init());
+  Vision::Message.ClearAll();
+  Vision::Key.InjectKey(VGLK_F8, -1, true);
+  app->RenderOnlyVisuals();
+  Vision::Key.InjectKey(VGLK_F8, -1, false);
+  const std::vector<std::string> shown = Vision::Message.GetMessages();
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                          [](const std::string& m) {
+                            return m == "Saved screenshot ..." || m == "Screenshot could not be saved! Write protection?";
+                          }),
+            1);
 }
 
 TEST_F(VisMainAppTest, Flag0x1000DropsDebugKeysAndHelpButKeepsThePauseKey) {
