@@ -57,6 +57,8 @@ class MouseInputHandler : public IVisCallbackHandler_cl {
   bool IsDragging() const { return m_bDragging; }
   const SelectionBox& GetDragBox() const { return m_dragBox; }
   const SelectionBox& GetOrderAnchorBox() const { return m_orderAnchorBox; }
+  // The entity the hover step lit, which it unlights when the cursor leaves it.
+  const VisBaseEntity_cl* GetHoverHighlighted() const { return m_pHoverHighlighted; }
   // The hover tooltip ("Tooltip2"), made on the first land frame.
   CEGUI::Window* GetTooltipWindow() const { return m_pTooltip; }
 

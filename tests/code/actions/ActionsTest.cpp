@@ -148,6 +148,20 @@ TEST_F(ConsoleAtSea, EighteenCommandsAnswerTheirLinesWithTheirTextsAndUsage) {
       {"Skill add first", {"No skill number first: the list has 5 skills (Skill list)"}},
       {"Add 9999", {"Incorrect id"}},
       {"Add 0 1", {"Usage : Add list -- list the collectables", "Usage : Add [id] -- put a collectable into the inventory"}},
+      // Answers of our own where the commands are given words they do not know.
+      {"Reputation Add Pirate",
+       {"Usage : Reputation Add [nation] [amount] -- raise the reputation with a nation",
+        "Usage : Reputation Dec [nation] [amount] -- lower the reputation with a nation"}},
+      {"Upgrade", {"Usage : Upgrade list -- list the upgrades", "Usage : Upgrade [id] -- give the player's ship an upgrade"}},
+      {"Use", {"Usage : Use list -- list the inventory", "Usage : Use [id] -- use an item of the inventory"}},
+      {"Set Adapter", {"Usage : Set -- list the settings", "Usage : Set [key] [value] -- store a setting"}},
+      {"Skill", {"Usage : Skill list -- list the skills the player's hero may learn",
+                 "Usage : Skill add [n] -- give the player's hero skill number n"}},
+      {"Activeskill 9", {"Incorrect id"}},
+      {"Activeskill one", {"Usage: Activeskill heroID", "HeroID list: ", "Player Hero: 0"}},
+      {"Speed Faster", {"Usage : Speed Add -- increase speed", "Usage : Speed Normal -- Return speed to normal",
+                        "Usage : Speed Dec -- decrease speed"}},
+      {"ToggleDebug", {"ToggleDebug List", "================", "Physx", "ViewRange", "Collectables"}},
   };
   for (const auto& c : cases) EXPECT_EQ(console.Run(c.line), c.output) << c.line;
 
@@ -264,6 +278,11 @@ TEST_F(ConsoleAtSea, KillAllSinksTheEnemiesAndHealAllRepairsTheFriends) {
   EXPECT_TRUE(Battle(enemy)->IsSinking());
   EXPECT_FALSE(Battle(own)->IsSinking());
   EXPECT_FALSE(Battle(neutral)->IsSinking());
+  // A ship already going down is not sunk again.
+  enemy->SetUniqueID(GameManager::GetInstance()->GetNextUniqueID());
+  console.Run("Kill all");
+  console.Run("Kill " + std::to_string(enemy->GetUniqueID()));
+  EXPECT_EQ(enemyMessages->Count(VIS_MSG_USER_SHIP_SINK), 1);
 
   console.Run("Heal all");
   EXPECT_EQ(ownMessages->Count(29), 1);
@@ -280,6 +299,10 @@ TEST_F(ConsoleAtSea, UpgradeAddUseSkillAndExperienceChangeThePlayersRecords) {
   EXPECT_FLOAT_EQ(record->GetSpeedMultiplier(), speed + 0.1f);
   console.Run("Upgrade 0");
   EXPECT_EQ(record->GetPlayerUpgradeCount(), 2) << "a second, different upgrade";
+  // The scripts name none: each is held under its script's name, once.
+  console.Run("Upgrade 2");
+  EXPECT_EQ(record->GetPlayerUpgradeCount(), 2);
+  EXPECT_FLOAT_EQ(record->GetSpeedMultiplier(), speed + 0.1f);
 
   GameSessionManager* session = GameSessionManager::GetInstance();
   const Lines list = console.Run("Add list");
@@ -571,6 +594,10 @@ TEST_F(ConsoleOnLand, HealAllBuildingsByIdAndThePlayerHerosActiveSkill) {
   SoldierEntity* own = character->GetSoldierAtIndex(0);
   console.Run("Kill " + std::to_string(own->GetUniqueID()));
   EXPECT_FALSE(own->IsAlive());
+  // The dead stay dead: no healing gives a fallen man his hit points back.
+  console.Run("Heal all");
+  console.Run("Heal " + std::to_string(own->GetUniqueID()));
+  EXPECT_EQ(own->GetStats()->m_Hitpoints.GetCurrent(), 0);
 
   SoldierEntity* hero = character->GetSoldierAtIndex(1);
   PlayerStats* stats = GameSessionManager::GetInstance()->GetPlayer();

@@ -286,6 +286,17 @@ TEST_F(GeometryBindingsTest, MoveObjectToGroundlevelPutsTheModelsBottomOnTheTerr
   crate->SetPosition(VisVector_cl(3, 4, 0));
   ASSERT_EQ(Run("GameManager.MoveObjectToGroundlevel(crate)"), "");
   EXPECT_EQ(crate->GetPosition().z, 28.0f);
+
+  // A model without a box stands on its origin.
+  VSmartPtr<VDynamicMesh> boxless = new VDynamicMesh("boxless.model");
+  ASSERT_TRUE(boxless->LoadFromXml("<model/>"));
+  ASSERT_FALSE(boxless->GetBoundingBox().IsValid());
+  auto* post = new BaseEntity();
+  post->SetMesh(boxless);
+  post->SetPosition(VisVector_cl(3, 4, 0));
+  SetGlobalObject("post", post);
+  ASSERT_EQ(Run("GameManager.MoveObjectToGroundlevel(post)"), "");
+  EXPECT_EQ(post->GetPosition(), VisVector_cl(3, 4, 25));
 }
 
 TEST_F(GeometryBindingsTest, ClampToScreenFindsTheWaterUnderTheScreenBorder) {

@@ -29,6 +29,7 @@
 #include "util/Navigation.h"
 #include "support/DdsFile.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/NavalScenario.h"
 #include "support/ScratchDataFolder.h"
 
@@ -53,13 +54,23 @@ namespace {
 // Records the messages its owner receives.
 class MessageProbe : public IVObjectComponent {
  public:
-  void MessageFunction(int id, INT_PTR p1, INT_PTR) override { messages.push_back({id, p1}); }
+  void MessageFunction(int id, INT_PTR p1, INT_PTR p2) override {
+    messages.push_back({id, p1});
+    seconds.push_back(p2);
+  }
   int Count(int id) const {
     int n = 0;
     for (const auto& m : messages) n += m.first == id;
     return n;
   }
+  // The second parameter of the last message with the id; 0 without one.
+  INT_PTR SecondOf(int id) const {
+    for (size_t i = messages.size(); i > 0; --i)
+      if (messages[i - 1].first == id) return seconds[i - 1];
+    return 0;
+  }
   std::vector<std::pair<int, INT_PTR>> messages;
+  std::vector<INT_PTR> seconds;
 };
 
 // Counts the pick traces and whether an entity had its click accuracy during them.
@@ -269,10 +280,10 @@ class MouseInputHandlerClickTest : public ::testing::Test {
   }
 
   // The navigation grid from text rows: one unit a cell, the grid centred on the origin.
-  void LoadWalkability(const std::vector<std::string>& rows) {
-    dds_test::WriteDds((data.Path() / "MouseWalk.dds").string(), (int)rows[0].size(), (int)rows.size(),
+  void LoadWalkability(const std::vector<std::string>& rows, const char* file = "MouseWalk.dds") {
+    dds_test::WriteDds((data.Path() / file).string(), (int)rows[0].size(), (int)rows.size(),
                        dds_test::PixelsFromRows(rows));
-    game->GetNavigation()->Load("MouseWalk.dds");
+    game->GetNavigation()->Load(file);
     ASSERT_TRUE(game->GetNavigation()->HasMap());
   }
 
@@ -481,6 +492,16 @@ TEST_F(MouseInputHandlerClickTest, ARightPressOnUnwalkableGroundPlaysNegativeAnd
   Step();
   EXPECT_EQ(Played(kSoundFiles.at(SOUND_NEGATIVE)), 1);
   EXPECT_FALSE(probe->messages.empty()) << "the soldier got its move order";
+
+  // With no ground under the cursor at all there is nowhere to walk to either, be
+  // the grid open everywhere.
+  LoadWalkability(std::vector<std::string>(64, std::string(64, '.')), "MouseWalkOpen.dds");
+  Collector()->Clear();
+  PointAt(VisVector_cl(0, 0, 0));
+  Step();
+  EXPECT_FALSE(handler->GetHoverGroundTrace().detected);
+  EXPECT_FALSE(handler->IsOrderAllowed());
+  EXPECT_EQ(CursorImage(), CursorOf(CURSOR_INVALID));
 }
 
 TEST_F(MouseInputHandlerClickTest, TheHoverStepSetsTheCursorByWhatLiesUnderIt) {
@@ -539,6 +560,30 @@ TEST_F(MouseInputHandlerClickTest, TheTooltipIsMadeOnLandAndStaysHiddenWithoutAT
   EXPECT_FLOAT_EQ(tooltip->getSize().d_height.d_offset, 21.0f);
   Step();
   EXPECT_EQ(handler->GetTooltipWindow(), tooltip) << "made once";
+
+  // A window the GUI took away is not the handler's to use: it makes a new one.
+  CEGUI::WindowManager::getSingleton().destroyWindow(tooltip);
+  CEGUI::WindowManager::getSingleton().cleanDeadPool();
+  Step();
+  ASSERT_NE(handler->GetTooltipWindow(), nullptr);
+  EXPECT_TRUE(CEGUI::WindowManager::getSingleton().isAlive(handler->GetTooltipWindow()));
+}
+
+// A GUI without the tooltip's look has no tooltip: a warning, and the frames go on.
+TEST_F(MouseInputHandlerClickTest, WithoutTheTooltipsLookTheLandFramesGoOnWithoutOne) {
+  CEGUI::WindowFactoryManager& factories = CEGUI::WindowFactoryManager::getSingleton();
+  const CEGUI::String type = "CorallineLook/SmallFrame";
+  const CEGUI::WindowFactoryManager::FalagardWindowMapping mapping = factories.getFalagardMappingForType(type);
+  factories.removeFalagardWindowMapping(type);
+  LogCapture log;
+  PointAt(VisVector_cl(20, 10, 0));
+  Step(2);
+  factories.addFalagardWindowMapping(type, mapping.d_baseType, mapping.d_lookName, mapping.d_rendererType,
+                                     mapping.d_effectName);
+  EXPECT_EQ(handler->GetTooltipWindow(), nullptr);
+  EXPECT_TRUE(log.Contains("MouseInputHandler: no tooltip window"));
+  Step();
+  EXPECT_NE(handler->GetTooltipWindow(), nullptr) << "made once the look is there";
 }
 
 TEST_F(MouseInputHandlerClickTest, ALeftClickAtSeaThatFiresNeitherSelectsNorDrags) {
@@ -639,6 +684,12 @@ TEST_F(MouseInputHandlerClickTest, ARightClickOnABuildingOrTheGateCannonSendsThe
     EXPECT_TRUE(UseMessages(party) == c.expected);
     if (c.used) {
       for (MessageProbe* probe : party.probes) EXPECT_EQ(probe->Count(VIS_MSG_USER_UNIT_MOVE), 0) << "no move order";
+      // The thing to walk to goes along, so that the leaders know what to use there.
+      for (size_t i = 0; i < 3; ++i) {
+        if (c.expected[i]) {
+          EXPECT_EQ(party.probes[i]->SecondOf(c.expected[i]), (INT_PTR)target) << i;
+        }
+      }
     }
     EXPECT_EQ(Played(kSoundFiles.at(SOUND_ORDER)) - orders, c.used ? 1 : 0);
 
@@ -759,6 +810,30 @@ TEST_F(MouseInputHandlerClickTest, TheHoverStepPointsAtBuildingsAndTheGateCannon
     Vision::Game.FreeRemovedEntities();
   }
   town.mansionVisited = false;
+}
+
+// An entity that leaves the world leaves the pick traces too: while a button is held
+// the hover trace is not traced again, and its hit is read every frame.
+TEST_F(MouseInputHandlerClickTest, AnEntityFreedUnderTheCursorIsForgottenByTheTraces) {
+  BaseEntity* building = MakeBlock(VisVector_cl(-10, 10, 0));
+  Attach(building, new DestructableBuildingComponent());
+  PointAt(VisVector_cl(-10, 10, 4));
+  Step();
+  ASSERT_EQ(handler->GetHoverEntityTrace().colliderEntity, building);
+  ASSERT_EQ(handler->GetHoverHighlighted(), building);
+  Button(0, true);
+  Step();
+  ASSERT_EQ(handler->GetClickEntityTrace().colliderEntity, building);
+
+  building->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_FALSE(handler->GetHoverEntityTrace().detected);
+  EXPECT_EQ(handler->GetHoverEntityTrace().colliderEntity, nullptr);
+  EXPECT_EQ(handler->GetClickEntityTrace().colliderEntity, nullptr);
+  EXPECT_EQ(handler->GetHoverHighlighted(), nullptr);
+  Step();
+  Button(0, false);
+  Step();
 }
 
 TEST_F(MouseInputHandlerClickTest, TheHoverLeavesAHighlightItDidNotAdd) {

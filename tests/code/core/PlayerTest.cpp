@@ -258,6 +258,7 @@ TEST_F(PlayerTest, DragSelectsTheOwnUnitsInsideTheGroundQuadrilateralOnce) {
   player->CheckLeftDragSelection();
   EXPECT_EQ(Selection(), (std::vector<UnitEntity*>{inside, corner}));
   EXPECT_EQ(Played(kActivate), 0);
+  ExpectNear(player->CalculateSelectedUnitsCenter(), VisVector_cl(5.0f, 4.5f, 0), 1e-4f);
 
   player->ClearSelection();
   player->SetLeftDragSelectionArea(VisVector_cl(0, -10, 0), VisVector_cl(10, 0, 0), VisVector_cl(0, 10, 0),
@@ -269,6 +270,10 @@ TEST_F(PlayerTest, DragSelectsTheOwnUnitsInsideTheGroundQuadrilateralOnce) {
   player->ClearSelection();
   player->CheckLeftDragSelection();
   EXPECT_EQ(player->GetNumSelected(), 0);
+  // The centre of no units is the origin, not a division by nothing.
+  const VisVector_cl none = player->CalculateSelectedUnitsCenter();
+  EXPECT_TRUE(std::isfinite(none.x) && std::isfinite(none.y));
+  ExpectNear(none, VisVector_cl(0, 0, 0), 0.0f);
 }
 
 // ---- orders -----------------------------------------------------------------------------------

@@ -367,6 +367,19 @@ TEST_F(RtsManagerTest, EnemySoldiersInRangeFillTheFreeSlotsWithTheNationsEnemies
   rts.GetEnemySoldiersInRange(kBystander, VisVector_cl(0, 0, 0), 50.0f, none);
   rts.GetEnemySoldiersInRange(9, VisVector_cl(0, 0, 0), 50.0f, none);
   EXPECT_EQ(none.GetValidSize(), 0u) << "a nation at peace, a nation without a record";
+
+  // A fallen enemy is no enemy in range any more, and one leaving the world is no
+  // soldier of the game for either query.
+  GiveViewRange(enemies, 1.0f);
+  SoldierEntity* fallen = enemies->GetSoldiers()[1];
+  SoldierEntity* leaving = enemies->GetSoldiers()[0];
+  fallen->KillSoldier();
+  ASSERT_FALSE(fallen->IsAlive());
+  leaving->Remove();
+  DynArray_cl<SoldierEntity*> left;
+  rts.GetEnemySoldiersInRange(kPlayer, VisVector_cl(0, 0, 0), 5.0f, left);
+  EXPECT_EQ(left.GetValidSize(), 0u);
+  EXPECT_EQ(rts.GetClosestEnemyInRange(VisVector_cl(0, 3, 0), 1.0f, kPlayer), nullptr);
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ TEST_F(ScriptBindingsTest, TablesAreGlobalTablesOfTheirFunctions) {
         << c.table;
   }
   EXPECT_EQ(Number("(function() local n = 0; for _ in pairs(PauseManager) do n = n + 1 end; return n end)()"), 5);
+  // The functions the game adds to the tables for its own scripts.
+  for (const char* added : {"GameManager.Random", "SpeechManager.SkipSpeak", "GameSessionManager.SetPlaceBeaten",
+                            "GameSessionManager.IsPlaceBeaten"})
+    EXPECT_TRUE(Bool(std::string("type(") + added + ") == 'function'")) << added;
 }
 
 TEST_F(ScriptBindingsTest, OtherHostsRegisterSingleTablesOnTheirOwnState) {
