@@ -196,6 +196,18 @@ TEST_F(HttpClientTest, HeaderFieldsAndCookies) {
   EXPECT_NE(std::wstring::npos, client.GetResponseHeader().find(L"\r\nSet-Cookie:   theme=dark\r\n"));
 }
 
+// A length beyond what 32 bits hold (the answer then ends early) is held at the
+// largest value, not wrapped round to a smaller one.
+TEST_F(HttpClientTest, AContentLengthBeyond32BitsIsHeldAtTheLargestValue) {
+  LocalHttpServer::Response r = LocalHttpServer::Text("x");
+  r.headers.emplace_back("Content-Length", "99999999999");
+  r.closeAfter = true;
+  server.SetResponse(r);
+  HttpClient client(Url());
+  EXPECT_FALSE(client.SendRequest());
+  EXPECT_EQ(4294967295u, client.GetResponseContentLength());
+}
+
 TEST_F(HttpClientTest, SecondRequestReusesTheSession) {
   server.SetResponse(LocalHttpServer::Text("ok"));
   HttpClient client(Url());

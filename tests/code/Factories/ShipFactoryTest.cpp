@@ -378,6 +378,7 @@ TEST_F(ShipComponentArchiveTest, AMissingEndIsOnlyAWarning) {
   ShipEntity* other = ShipWithArchive(0, wrongStart);
   ShipFactory::GetInstance()->LoadShipComponents(other);
   EXPECT_EQ(other->Components<ShipMovementComponent>(), nullptr);
+  EXPECT_TRUE(log.Contains("does not start with ARCH"));
   EXPECT_EQ(StreamReferences(), 1);
 }
 

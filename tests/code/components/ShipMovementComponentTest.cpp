@@ -164,6 +164,11 @@ TEST_F(ShipMovementTest, TurningOrdersAreWrappedIntoHalfTurns) {
   EXPECT_FLOAT_EQ(movement->GetTargetHeading(), 177.0f);
   movement->SetTargetHeading(540.0f);
   EXPECT_FLOAT_EQ(movement->GetTargetHeading(), -180.0f);
+  // A heading message without its number changes nothing.
+  movement->MessageFunction(VIS_MSG_USER_SHIP_SETCURRENTHEADING, 0, 0);
+  movement->MessageFunction(VIS_MSG_USER_SHIP_SETTARGETHEADING, 0, 0);
+  EXPECT_FLOAT_EQ(movement->GetCurrentHeading(), -178.0f);
+  EXPECT_FLOAT_EQ(movement->GetTargetHeading(), -180.0f);
 }
 
 TEST_F(ShipMovementTest, TurnsTowardTheTargetWithLimitedTurnAcceleration) {

@@ -46,10 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SailOrder{SAILMODE_FULL, VIS_MSG_USER_SHIP_NOSAILS, SAILMODE_NONE, VIS_MSG_USER_SHIP_NOSAILS},
                       SailOrder{SAILMODE_BATTLE, VIS_MSG_USER_SHIP_TURNLEFT, SAILMODE_BATTLE, 0}));
 
-TEST_F(ShipTestWorld, SailComponentWithoutOwnerChangesSilentlyAndRefusesOtherOwners) {
+TEST_F(ShipTestWorld, SailComponentWithoutOwnerChangesSilentlyAndRefusesOtherOwnersAndModes) {
   ShipSailComponent sails;
   sails.IncSailMode();
   sails.IncSailMode();
+  EXPECT_EQ(sails.GetSailMode(), SAILMODE_FULL);
+  // There is no fourth setting to take or to announce.
+  sails.SetSailMode((SailMode)3);
+  sails.RestoreSailMode((SailMode)-1);
   EXPECT_EQ(sails.GetSailMode(), SAILMODE_FULL);
 
   VisBaseEntity_cl* plain = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));

@@ -236,6 +236,60 @@ TEST_F(ShipConfigFileTest, FortShipsFireByThemselvesAndNoCannonsMeansNoObserver)
   EXPECT_EQ(raft->Components<CannonObserverComponent>(), nullptr);
 }
 
+// A reference that comes back empty (none stored, or a part of another class where a
+// cloth, cannon or collision entity belongs) is passed over: the parts around it are
+// built and counted as usual.
+TEST_F(ShipConfigFileTest, EmptyReferencesArePassedOverAndThePartsAroundThemBuilt) {
+  Bytes bytes = SaveBytes([&](VArchive& ar) {
+    const VisVector_cl at(0, 0, 3), turned(0, 0, 0);
+    ar << Vision::GetArchiveVersion() << 1;
+    ar.WriteObject(nullptr);
+    auto* sail = static_cast<ClothEntity*>(Vision::Game.CreateEntity("ClothEntity", VisVector_cl(0, 0, 0)));
+    sail->SetEntityKey("Sails");
+    ar << 3;
+    ar.WriteObject(nullptr);
+    ar << at << turned;
+    ar.WriteObject(sail);
+    ar << at << turned;
+    ar.WriteObject(nullptr);
+    ar << at << turned;
+    auto* cannon = static_cast<CannonEntity*>(Vision::Game.CreateEntity("CannonEntity", VisVector_cl(0, 0, 0)));
+    ar << 3;
+    ar.WriteObject(sail);  // the sail again, where a cannon belongs
+    ar << at << turned;
+    ar.WriteObject(cannon);
+    ar << VisVector_cl(2, 3, 1) << VisVector_cl(90, 0, 0);
+    ar.WriteObject(nullptr);
+    ar << at << turned;
+    ar << 2;
+    ar.WriteObject(nullptr);
+    ar << at << turned;
+    ar.WriteObject(cannon);  // a cannon where a collision entity belongs
+    ar << at << turned;
+    sail->Remove();
+    cannon->Remove();
+  });
+  Vision::Game.FreeRemovedEntities();
+  std::ofstream(m_dir / "Gaps.bin", std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+  Vision::File.ClearCache();
+
+  ShipEntity* ship = MakeShip();
+  ship->LoadFromConfig(VString("Gaps.bin"));
+  ASSERT_EQ(ship->GetSails().GetValidSize(), 1u);
+  EXPECT_EQ(ship->GetSails()[0]->GetParent(), ship);
+  EXPECT_EQ(ComponentsByGroup(ship), (std::map<int, int>{{CANNON_GROUP_LEFT, 1}}));
+  auto* observer = ship->Components<CannonObserverComponent>();
+  ASSERT_NE(observer, nullptr);
+  EXPECT_EQ(observer->GetCannonCount(CANNON_GROUP_LEFT), 1);
+  EXPECT_EQ(observer->GetCannonCount(CANNON_GROUP_RIGHT), 0);
+  EXPECT_EQ(observer->GetCannonCount(CANNON_GROUP_ALL), 1);
+  EXPECT_EQ(ship->GetSpecialCannon(), nullptr);
+  int children = 0;
+  for (int i = 0; i < ship->GetNumChildren(); ++i) children += ship->GetChild(i) != nullptr;
+  EXPECT_EQ(children, 2) << "the sail and the cannon";
+  EXPECT_EQ(ship->GetCollisionTraceAccuracy(), VIS_TRACEACC_POLYGONS);
+}
+
 TEST_F(ShipConfigFileTest, EmptyNameDoesNothingAndAMissingFileIsFatal) {
   ShipEntity* ship = MakeShip();
   ship->LoadFromConfig(VString(""));

@@ -142,6 +142,37 @@ TEST_F(ShipEntityTest, RecordFieldsAndArgumentErrors) {
               HasSubstr(ArgError(1, "AddHitpoints", "Expected native object of type ShipEntity*")));
 }
 
+// A ship may lack what a method works on: its AI, movement or battle component, its
+// record, or (before the nations are set up) a player nation. The method then leaves
+// the ship as it is, and a question gets a no.
+TEST_F(ShipEntityTest, MethodsOnWhatAShipLacksDoNothing) {
+  ShipEntity* ship = MakeShip();
+  const int components = ship->GetComponentCount();
+  for (const char* call : {"ship:ShipAttack(1)", "ship:ShipIdle()", "ship:StartSailing()", "ship:SetCanRemove(1)",
+                           "ship:SetSpeedFactor(2)", "ship:SetTurnFactor(2)", "ship:SetGodMode(true)",
+                           "ship:SetBoostTime(3)"})
+    EXPECT_EQ(Run(call), "") << call;
+  EXPECT_FALSE(Bool("ship:CanRemove()"));
+  EXPECT_FALSE(Bool("ship:IsSinking()"));
+  EXPECT_EQ(ship->GetComponentCount(), components);
+
+  ship->SetStats(nullptr);
+  for (const char* call : {"ship:SetHullHitpointsMax(50)", "ship:SetSailsHitpoints(5)", "ship:SetArmor(3)",
+                           "ship:AddHitpoints(-5)", "ship:SetPrice(9)", "ship:SetBoardingTime(2)",
+                           "ship:SetShipIcon('Sloop')", "ship:SetShipNation(3)", "ship:SetCanCapture(true)"})
+    EXPECT_EQ(Run(call), "") << call;
+  EXPECT_EQ(Number("ship:GetHullHitpoints()"), 0);
+  EXPECT_EQ(Number("ship:GetHullHitpointsMax()"), 0);
+  EXPECT_EQ(Number("ship:GetMaxLootAmount()"), 0);
+  EXPECT_FLOAT_EQ((float)Number("ship:GetBoardingTime()"), 0.0f);
+  EXPECT_FALSE(Bool("ship:CanCapture()"));
+
+  GameManager::GetInstance()->ResetNations();
+  ship->SetPlayerControllable(true);
+  EXPECT_NE(ship->Components<PlayerInputComponent>(), nullptr);
+  EXPECT_EQ(ship->GetNation(), 2);
+}
+
 TEST_F(ShipEntityTest, MessagesReachTheChildrenButNotTheirSender) {
   ShipEntity* ship = MakeShip();
   VisBaseEntity_cl* cannon = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));

@@ -224,6 +224,23 @@ TEST_F(ShipStatsTest, AnUpgradeIsBoughtOnceByName) {
   EXPECT_EQ(stats.GetPlayerUpgradeCount(), 1);
   EXPECT_EQ(stats.GetUpgradeByName("str_UPGRADE_SAILS"), first);
   EXPECT_EQ(stats.GetUpgrade(1), nullptr);
+
+  // No template buys nothing; one of another class makes an entity that cannot be
+  // bought, which goes again at once.
+  stats.AddUpgrade(nullptr);
+  EXPECT_EQ(stats.GetPlayerUpgradeCount(), 1);
+  UpgradeEntityTemplate* odd = new UpgradeEntityTemplate();
+  odd->m_sClassName = "VisBaseEntity_cl";
+  odd->m_sKey = "Odd";
+  odd->m_sName = "str_UPGRADE_ODD";
+  stats.AddUpgrade(odd);
+  int odds = 0;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+    if (e && e->HasObjectKey("Odd")) {
+      ++odds;
+      EXPECT_TRUE(e->IsMarkedRemoved());
+    }
+  EXPECT_EQ(odds, 1);
 }
 
 TEST_F(ShipStatsTest, AnUpgradeTemplateGivesItsScriptAndTextsToUpgradeEntitiesOnly) {
