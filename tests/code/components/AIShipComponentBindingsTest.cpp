@@ -243,6 +243,9 @@ TEST_F(ShipPathBindingsTest, FollowingAScenePathTakesTwentyStepsUnlessTheStepIsT
   EXPECT_EQ(path->GetAddedPositions().size(), 20u);
   EXPECT_TRUE(Bool("path:ShipFollowPath(loop, 0.25)"));
   EXPECT_EQ(path->GetAddedPositions().size(), 24u);
+  // A step too small for the path is taken, but at most 10000 samples long.
+  EXPECT_TRUE(Bool("path:ShipFollowPath(loop, 0.00001)"));
+  EXPECT_EQ(path->GetAddedPositions().size(), 24u + 10000u);
 
   struct Case {
     const char* code;

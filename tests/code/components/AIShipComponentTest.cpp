@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -182,23 +183,32 @@ TEST_F(AIShipComponentTest, FightEndsInIdleWithoutHostilesWithin150AndThePathSen
   EXPECT_EQ(ai->GetAIMode(), AIShipComponent::AIMODE_IDLE);
 }
 
+// A hull without a maximum has no tenth to flee at, and a fight that is over leaves
+// nothing to flee from: the ship idles.
 TEST_F(AIShipComponentTest, CowardFleesAtATenthOfItsHull) {
   struct Case {
     bool coward;
+    int maximum;
     int hull;
+    float preyAt;
     int mode;
   };
-  const Case cases[] = {{true, 10, AIShipComponent::AIMODE_ATTACK},
-                        {true, 9, AIShipComponent::AIMODE_FLEE},
-                        {false, 9, AIShipComponent::AIMODE_ATTACK}};
+  const Case cases[] = {{true, 95, 10, 100.0f, AIShipComponent::AIMODE_ATTACK},
+                        {true, 95, 9, 100.0f, AIShipComponent::AIMODE_FLEE},
+                        {false, 95, 9, 100.0f, AIShipComponent::AIMODE_ATTACK},
+                        {true, 0, 0, 100.0f, AIShipComponent::AIMODE_ATTACK},
+                        {true, -1, 0, 100.0f, AIShipComponent::AIMODE_ATTACK},
+                        {true, 95, 9, 300.0f, AIShipComponent::AIMODE_IDLE}};
   for (const Case& c : cases) {
     ShipEntity* hunter = MakeShip("Hunter", 2, VisVector_cl(0, 0, 0), 0.0f, 95);
+    hunter->GetStats()->GetHull().SetMaximum(c.maximum);
     hunter->GetStats()->GetHull().SetCurrent(c.hull);
-    MakeShip("Prey", 1, VisVector_cl(100, 0, 0));
+    MakeShip("Prey", 1, VisVector_cl(c.preyAt, 0, 0));
     AIShipComponent* ai = GiveAI(hunter, AIShipComponent::AIMODE_ATTACK, 1);
     ai->SetCoward(c.coward);
     Frame();
-    EXPECT_EQ(ai->GetAIMode(), c.mode) << "coward " << c.coward << " hull " << c.hull;
+    EXPECT_EQ(ai->GetAIMode(), c.mode) << "coward " << c.coward << " hull " << c.hull << " of " << c.maximum
+                                       << " prey at " << c.preyAt;
     Vision::Game.RemoveAllEntities();
     naval_scenario::AddWarringNations("None", "Enemy");
   }
@@ -262,6 +272,25 @@ TEST_F(AIShipComponentTest, FleeTurnsFromTheEnemiesCentre) {
   EXPECT_NEAR(Wrapped(LastHeading(log)), 180.0f, 1e-3f);
   EXPECT_EQ(ai->GetTargetShip(), nullptr);
   EXPECT_EQ(log->Count(VIS_MSG_USER_SHIP_FULLSAILS), 1);
+
+  // On the centre itself there is no way away from it: the course holds.
+  runner->SetPosition(VisVector_cl(40, 0, 0));
+  NextDecision();
+  NextDecision();
+  EXPECT_EQ(log->Count(VIS_MSG_USER_SHIP_SETTARGETHEADING), 1);
+  EXPECT_NEAR(Wrapped(ai->GetHeading()), 180.0f, 1e-3f);
+}
+
+// A point straight above, below or on the ship has no bearing: the last heading stands.
+TEST_F(AIShipComponentTest, APointWithoutABearingKeepsTheLastHeading) {
+  ShipEntity* ship = MakeShip("Ship", 2, VisVector_cl(10, 20, 0));
+  MakeShip("Player", 1, VisVector_cl(10, 60, 0), 0.0f, 100, true);
+  AIShipComponent* ai = GiveAI(ship, AIShipComponent::AIMODE_HOLD_FIRE);
+  Frame();
+  ASSERT_NEAR(Wrapped(ai->GetHeading()), 90.0f, 1e-3f);
+  for (const VisVector_cl& point : {VisVector_cl(10, 20, 0), VisVector_cl(10, 20, 15), VisVector_cl(10, 20, -4)})
+    EXPECT_NEAR(Wrapped(ai->CalculateHeadingTo(point)), 90.0f, 1e-3f) << point.z;
+  EXPECT_NEAR(Wrapped(ai->CalculateHeadingTo(VisVector_cl(10, 10, 0))), 270.0f, 1e-3f);
 }
 
 TEST_F(AIShipComponentTest, SailingFollowsThePathAndIdlesAtItsEnd) {
@@ -424,6 +453,49 @@ TEST_F(AIShipComponentTest, MessagesSetModesAndForgetOnlyTheDeadTarget) {
   EXPECT_EQ(ai->GetTargetShip(), target);
   ai->MessageFunction(VIS_MSG_USER_SHIP_DIES, reinterpret_cast<INT_PTR>(target), 0);
   EXPECT_EQ(ai->GetTargetShip(), nullptr);
+}
+
+// A town that leaves the world is no destination any more.
+TEST_F(AIShipComponentTest, ATownThatLeavesTheWorldIsForgotten) {
+  VisBaseEntity_cl* town = Vision::Game.CreateEntity("TownEntity", VisVector_cl(0, 300, 0));
+  ShipEntity* ship = MakeShip("Trader", 2, VisVector_cl(0, 0, 0));
+  AIShipComponent* ai = GiveAI(ship, AIShipComponent::AIMODE_GOTO_TOWN);
+  ship->AddComponent(new ShipPathComponent());
+  ai->SetTargetTown(static_cast<TownEntity*>(town));
+  ASSERT_EQ(ai->GetTargetTown(), town);
+  town->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(ai->GetTargetTown(), nullptr);
+}
+
+// The target and avoidance timers run down by the time since the last decision, not
+// by one frame's time: with decisions 3 frames apart each takes 0.05 s off them.
+TEST_F(AIShipComponentTest, TheDecisionsTimersCountTheTimeSinceTheLastDecision) {
+  ShipEntity* hunter = MakeShip("Hunter", 2, VisVector_cl(0, 0, 0));
+  MakeShip("Prey", 1, VisVector_cl(50, 0, 0));
+  AIShipComponent* ai = GiveAI(hunter, AIShipComponent::AIMODE_ATTACK, 1, true);
+  // A target re-selection 0.5 s away and an avoidance turn of 0.1 s under way.
+  const archive_test::Bytes block = archive_test::SaveBytes([](VArchive& ar) {
+    ar << "ARCH" << (char)5;
+    ar << 0 << 0.0f << 0.0f << 0.5f << 0.1f;  // sails, heading, timers
+    ar << 0 << (int)AIShipComponent::AIMODE_ATTACK << 1 << true << false;
+    ar << VString("") << false << 10.0f << 0 << 1;
+    ar << "EOA";
+  });
+  ASSERT_TRUE(archive_test::LoadBytes(block, [&](VArchive& ar) { ai->SerializeX(ar); }));
+  // The timers as the saved block holds them: after the tag and version, the sails,
+  // the heading, then the decision, target and avoidance timers.
+  auto timer = [&](int field) {
+    const archive_test::Bytes saved = archive_test::SaveBytes([&](VArchive& ar) { ai->SerializeX(ar); });
+    float value = 0.0f;
+    std::memcpy(&value, saved.data() + 9 + 4 * field, sizeof(value));
+    return value;
+  };
+  Frame();            // a decision 1/60 s after none
+  NextDecision();     // 3/60 s later
+  NextDecision();
+  EXPECT_NEAR(timer(3), 0.5f - 7.0f / 60.0f, 1e-4f);
+  EXPECT_LE(timer(4), 0.0f) << "the turn is over after 0.1 s";
 }
 
 // Collision avoidance over a physics world: ships with rigid bodies and a height field.

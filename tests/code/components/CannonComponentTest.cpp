@@ -373,6 +373,32 @@ TEST_F(CannonComponentTest, AMineDropsBehindTheShipWithItsBodyAndARandomSpin) {
   }
 }
 
+// A cannon on no ship: a mine drops under the cannon itself, and auto-fire looks for
+// the enemies of no nation, of which there are none.
+TEST_F(CannonComponentTest, ACannonOnNoShipDropsUnderItselfAndAutoFiresAtNobody) {
+  auto* mount = static_cast<CannonEntity*>(Vision::Game.CreateEntity("CannonEntity", VisVector_cl(5, 6, 1)));
+  mount->SetSpecialCannon(true);
+  auto* special = new CannonComponent();
+  special->SetCannonGroup(CANNON_GROUP_SPECIAL);
+  ASSERT_TRUE(mount->AddComponent(special));
+  special->Ignite(CANNON_GROUP_ALL, PROJECTILE_MINE);
+  special->Fire(CANNON_GROUP_ALL);
+  VisBaseEntity_cl* mine = Vision::Game.SearchEntity("Mine");
+  ASSERT_NE(mine, nullptr);
+  EXPECT_TRUE(mine->GetPosition().IsEqual(VisVector_cl(5, 6, -2), 1e-4f));
+  EXPECT_EQ(static_cast<ProjectileEntity*>(mine)->GetShooter(), nullptr);
+
+  auto* battery = static_cast<CannonEntity*>(Vision::Game.CreateEntity("CannonEntity", VisVector_cl(0, 0, 2)));
+  auto* broadside = new CannonComponent();
+  broadside->SetCannonGroup(CANNON_GROUP_LEFT);
+  broadside->SetAutoFire(true);
+  ASSERT_TRUE(battery->AddComponent(broadside));
+  MakeShip("Ahead", 2, VisVector_cl(50, 0, 0));
+  const int before = CountProjectiles();
+  Frames(120);
+  EXPECT_EQ(CountProjectiles(), before);
+}
+
 TEST_F(CannonComponentTest, AChainShotIsSilentWhereABallIsHeard) {
   VSoundManager::GlobalManager().SetInitialized(true);
   SoundManager::GetInstance()->AddSFXSound(SOUND_SFX_SHOOT_CANNON, "sounds\\cannon_01.wav", false, false, 0.0f);

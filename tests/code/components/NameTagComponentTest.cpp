@@ -207,6 +207,19 @@ TEST_F(ShipNameTagTest, ThePanelGoesWithItsComponent) {
   EXPECT_FALSE(log.Contains("Failed to REMOVE nametag!"));
 }
 
+// A GUI shut down first, as at the program's end, took the panel's window with it:
+// the tag neither shows it nor takes it out any more, and goes quietly.
+TEST_F(ShipNameTagTest, AGuiShutDownFirstTakesThePanelsWindowAndTheTagGoesQuietly) {
+  NameTagComponent* tag = Tag(MakeShip(2, VisVector_cl(50, 0, 0)));
+  ASSERT_NE(tag->GetPanel(), nullptr);
+  GUIManager::CleanInstance();
+  HoldKey(true);
+  SceneFrame();
+  tag->DisposeObject();
+  EXPECT_FALSE(GUIManager::HasInstance());
+  EXPECT_FALSE(log.Contains("nametag"));
+}
+
 TEST_F(ShipNameTagTest, WithoutARunningGuiThereIsNoPanelAndNoComplaint) {
   GUIManager::CleanInstance();
   NameTagComponent* tag = Tag(MakeShip(2, VisVector_cl(50, 0, 0)));

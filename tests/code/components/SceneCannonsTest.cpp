@@ -216,6 +216,27 @@ TEST_F(SceneCannonsTest, TheDanglingMonkeyFliesToItsMarkAndJoinsTheArmyThere) {
   vPhysXModule::SetInstance(nullptr);
 }
 
+// A ragdoll that ends takes its bodies along: the ball lets go of the bone it held.
+TEST_F(SceneCannonsTest, TheBallLetsGoOfTheMonkeysBoneWhenItsRagdollEnds) {
+  vPhysXModule physics;
+  vPhysXModule::SetInstance(&physics);
+  PlayerCharacter(VisVector_cl(40, 20, 0));
+  Cannon<MonkeyCannonComponent>(VisVector_cl(-20, 0, 0), 0.0f)->Fire(0);
+  ASSERT_EQ(Shells().size(), 1u);
+  AreaEffectProjectileEntity* ball = Shells()[0];
+  auto* hold = ball->Components<MonkeyCannonBallComponent>();
+  auto* ragdoll = ball->Components<RagdollComponent>();
+  ASSERT_NE(hold, nullptr);
+  ASSERT_NE(ragdoll, nullptr);
+  ASSERT_NE(hold->GetHeldActor(), nullptr);
+  ball->RemoveComponent(ragdoll);
+  ragdoll->DisposeObject();
+  Frame();
+  EXPECT_EQ(hold->GetHeldActor(), nullptr);
+  Vision::Game.RemoveAllEntities();
+  vPhysXModule::SetInstance(nullptr);
+}
+
 TEST_F(SceneCannonsTest, TheMonkeyAimsAtThePathNodeAfterTheOneNearestThePlayer) {
   PlayerCharacter(VisVector_cl(21, 1, 0));
   auto* path = new VisPath_cl(3, false);

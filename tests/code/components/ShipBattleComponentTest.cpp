@@ -225,6 +225,14 @@ TEST_F(ShipBattleComponentTest, AHitEngagesTheAIMakesNoiseAndShowsTheHealthBarEv
   EXPECT_FALSE(BattleManager::GetInstance()->IsBattleActive());
   EXPECT_EQ(ai->GetAIMode(), AIShipComponent::AIMODE_IDLE);
 
+  // A MIRV cluster's blow names the attacking ship, not a hit record: the hit knows
+  // no attacker, and the AI fights whatever is hostile.
+  enemy->SendMsg(21, reinterpret_cast<INT_PTR>(player), 0);
+  EXPECT_EQ(ai->GetAIMode(), AIShipComponent::AIMODE_ATTACK);
+  EXPECT_EQ(ai->GetAttackTargetNation(), -1);
+  EXPECT_EQ(BattleOf(enemy)->GetLatestShooter(), player);
+  ai->SetAIMode(AIShipComponent::AIMODE_IDLE);
+
   // A siren's note never engages and needs the siren's own damage.
   enemy->SendMsg(33, HitBy(player), 0);
   EXPECT_EQ(ai->GetAIMode(), AIShipComponent::AIMODE_IDLE);
@@ -273,6 +281,18 @@ TEST_F(ShipBattleComponentTest, ASirenNoteCostsTheSirensDrawWithoutEngagingOrNam
   // The skip covers the note's own hit only.
   enemy->SendMsg(VIS_MSG_USR_SHIP_HIT_HULL, HitBy(player), 0);
   EXPECT_EQ(ai->GetAIMode(), AIShipComponent::AIMODE_ATTACK);
+}
+
+// A kraken's blow names its kraken; a blow that names none (a tentacle without its
+// kraken) costs nothing.
+TEST_F(ShipBattleComponentTest, AKrakenBlowWithoutItsKrakenCostsNothing) {
+  ShipEntity* ship = MakeShip("Target", 1, VisVector_cl(0, 0, 0), 0.0f, 100);
+  ShipEntity* other = MakeShip("Other", 2, VisVector_cl(0, 50, 0));
+  MessageLog* log = Listen(ship);
+  ship->SendMsg(32, 0, 0);
+  ship->SendMsg(32, reinterpret_cast<INT_PTR>(other), 0);
+  EXPECT_EQ(ship->GetStats()->GetHull().GetCurrent(), 100);
+  EXPECT_EQ(log->Count(VIS_MSG_USER_SHIP_UNDER_50_HULL), 0);
 }
 
 TEST_F(ShipBattleComponentTest, TheWreckGoesDownToTheDepthThenDiesAndLeavesTheWorld) {

@@ -349,6 +349,19 @@ TEST_F(SpecialWeaponsTest, AMortarShellLeavesAtTheChargedSpeedIgnoresItsShooterA
   EXPECT_EQ(Effects("big_splash"), 0);
 }
 
+// A second contact before the exploded shell is freed neither explodes it again nor
+// hits the ship twice.
+TEST_F(SpecialWeaponsTest, AMortarShellTouchingTwiceBeforeItIsFreedExplodesOnce) {
+  ShipEntity* target = Sloop("Target", 2, VisVector_cl(-2.5f, 20, 0));
+  Fire(PROJECTILE_MORTAR);
+  ProjectileEntity* shell = Find<ProjectileEntity>("Mortar");
+  ASSERT_NE(shell, nullptr);
+  Touch(shell, target);
+  Touch(shell, target);
+  EXPECT_EQ(Heard(target, kMsgMortarHit), 1);
+  EXPECT_EQ(Effects("nuke.xml"), 1);
+}
+
 TEST_F(SpecialWeaponsTest, AMortarShellThatMeetsNothingSplashesBelowTheWater) {
   Fire(PROJECTILE_MORTAR);
   ProjectileEntity* shell = Find<ProjectileEntity>("Mortar");
