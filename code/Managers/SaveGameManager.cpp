@@ -46,6 +46,11 @@ void StartFreshCampaign() {
   MissionManager::GlobalManager().StartCampaign();
 }
 
+// The campaign's start put up the loading screen, which holds the game pause until
+// it has faded: with the game read, it goes, whoever asked for the load (the title,
+// the in-game menu, the fallen captain's reload), as it goes after a scene's load.
+void PlayOn() { GUIManager::GetInstance()->HideLoadingScreen(5.0f, 1.0f); }
+
 // The key of the town the player stands in, "" elsewhere.
 VString CurrentTownKey() {
   if (!GameManager::HasInstance() || !TownManager::HasInstance()) return VString();
@@ -94,7 +99,10 @@ int SaveGameManagerProto::LoadSlotIntoNewCampaign(int slot, bool keepRunningGame
   if (running) missions.EndCampaign(false, false);
   StartFreshCampaign();
   Vision::Error.SystemMessage("LoadSlotIntoNewCampaign(%d): \"%s\"", slot, path);
-  if (ReadSaveGameBytes(bytes)) return 1;
+  if (ReadSaveGameBytes(bytes)) {
+    PlayOn();
+    return 1;
+  }
 
   Vision::Error.Warning("LoadSlotIntoNewCampaign(%d): the save game failed while being read; %s", slot,
                         keep ? "the running game is restored" : "back to the main menu");

@@ -115,9 +115,10 @@ class SaveGameManagerProto : public Singleton<SaveGameManagerProto> {
   // is checked first; a running campaign is kept in memory, ended, a new one started
   // and the slot read into it. 1 on success; 0 when the slot cannot be loaded: the
   // kept campaign is read back (from the main menu, the main menu shows again), the
-  // player is told (str_LOAD_GAME_FAILED) and the game goes on. A campaign that is
-  // not to go on (the captain has fallen) is not kept: without a load the player is
-  // back at the main menu.
+  // player is told (str_LOAD_GAME_FAILED) and the game goes on. Once a game is read,
+  // the new campaign's loading screen fades and with it the game pause. A campaign
+  // that is not to go on (the captain has fallen) is not kept: without a load the
+  // player is back at the main menu.
   int LoadSlotIntoNewCampaign(int slot, bool keepRunningGame = true);
 
   // The save-game file as bytes: the whole running game as SaveGame writes it (the

@@ -355,10 +355,7 @@ void GameManager::UpdateCountdowns(float dt) {
       GUIManager* gui = GUIManager::GetInstance();
       const int newest = saves->GetNewestSlot();
       if (newest >= 1) {
-        // The campaign started for the load put up the loading screen; the game
-        // read, it goes as it does when the title's Continue loads.
         if (saves->LoadSlotIntoNewCampaign(newest, false)) {
-          gui->HideLoadingScreen(5.0f, 1.0f);
           // The fallen captain's line belongs to the game that was lost: the
           // restored one says where it comes from instead.
           if (auto* messages = static_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES)))

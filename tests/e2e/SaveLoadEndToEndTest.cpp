@@ -574,3 +574,110 @@ TEST_F(SaveLoadEndToEnd, InAWindowTheSaveWritesItsPreviewAndTheLoadListShowsIt) 
 }
 
 }  // namespace
+
+namespace {
+
+// ---- A load from the in-game menu -------------------------------------------------
+
+// A new game saved into slot 1 from the in-game menu; the ship sails east (at sea: a
+// little; ashore: on into Saltmarsh); then Escape, Load, slot 1's row and Load. Once
+// the loading screen has gone, a right click east of the ship sets it sailing again,
+// a save into slot 2 keeps where it got to, and Exit to Windows ends the program.
+struct InGameLoad {
+  bool ashore;
+  int sail, load, sailAgain, saveAgain, exit, frames;
+};
+constexpr InGameLoad kAtSea{false, 900, 1000, 1400, 1600, 1800, 2000};
+// The ship, sailing from frame 860, is ashore in Saltmarsh from about frame 1390 and
+// the town takes input some 70 frames later.
+constexpr InGameLoad kAshore{true, 860, 1520, 1900, 2100, 2300, 2500};
+constexpr int kFirstSaveFrame = 700;
+
+std::string SaveInto(int frame, int slot) {
+  return std::to_string(frame) + " press Escape\n" + Click(frame + 60, kMenuSave) + Click(frame + 100, kRow[slot]) +
+         Click(frame + 140, kSaveOrLoad);
+}
+
+std::string InGameLoadInput(const InGameLoad& run) {
+  return NewGameClicks() + SaveInto(kFirstSaveFrame, 1) + RightClick(run.sail, kEastOfTheShip) +
+         std::to_string(run.load) + " press Escape\n" + Click(run.load + 40, kMenuLoad) +
+         Click(run.load + 80, kRow[1]) + Click(run.load + 120, kSaveOrLoad) + RightClick(run.sailAgain, kEastOfTheShip) +
+         SaveInto(run.saveAgain, 2) + std::to_string(run.exit) + " press Escape\n" +
+         Click(run.exit + 60, kMenuExitToWindows);
+}
+
+// The place (x, y) in the record of the ship the player sails: a ShipStats block
+// (version 12) whose player flag, just after its hull's and sails' blocks, is set;
+// the unique id and special weapon follow, then the position.
+bool PlayerShipPlace(const Bytes& b, const Block& block, float& x, float& y) {
+  if (block.version == 12 && block.children.size() >= 2) {
+    size_t at = block.start + 9;
+    for (int i = 0; i < 4; ++i) Str(b, at);
+    const size_t flag = block.children[1].end;
+    if (at + 8 == block.children[0].start && flag < b.size() && b[flag] == 1) {
+      x = F32(b, flag + 13);
+      y = F32(b, flag + 17);
+      return true;
+    }
+  }
+  for (const Block& child : block.children)
+    if (PlayerShipPlace(b, child, x, y)) return true;
+  return false;
+}
+
+// The run's log in order: the first save, ashore (when the run goes there), the load
+// and its end of the pause, the second save; Exit to Windows ended the program. The
+// ship saved in slot 2 lies well away from where slot 1 put it back.
+void ExpectThePlayGoesOn(const ScratchProgram& program, const ScratchProgram::Result& r, const InGameLoad& run) {
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  EXPECT_LT(Find(log, "ENGINE_FRAMES reached"), 0) << "Exit to Windows ends the program";
+  const int saved = Find(log, "SaveGame(1): ");
+  ASSERT_GE(saved, 0);
+  int from = saved;
+  if (run.ashore) from = ExpectInOrder(log, saved, {"Lua: Saltmarsh: ashore, visit 1"});
+  const int loaded = ExpectInOrder(log, from, {"LoadSlotIntoNewCampaign(1): ", "Lua: Game loaded"});
+  ASSERT_GE(loaded, 0);
+  const int playing = ExpectInOrder(log, loaded, {"PauseManager: game pause off"});
+  ASSERT_GE(playing, 0);
+  EXPECT_GT(Find(log, "SaveGame(2): ", playing), playing);
+
+  const fs::path folder = fs::path(program.DocumentsDir()) / "Fenwold" / "Brinemark" / "SaveGames";
+  const Bytes first = ReadBytes(folder / "save1.gam"), second = ReadBytes(folder / "save2.gam");
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_TRUE(PlayerShipPlace(first, ReadBlocks(first), x1, y1));
+  ASSERT_TRUE(PlayerShipPlace(second, ReadBlocks(second), x2, y2));
+  EXPECT_GT(std::hypot(x2 - x1, y2 - y1), 30.0f) << "from (" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << ")";
+}
+
+TEST(SaveLoadEndToEndInGameLoad, HeadlessAtSeaTheLoadedGamePlaysOnAndTheShipSailsOnARightClick) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, InGameLoadInput(kAtSea), kAtSea.frames);
+  ExpectThePlayGoesOn(program, r, kAtSea);
+}
+
+TEST(SaveLoadEndToEndInGameLoad, HeadlessInATownTheLoadedGamePlaysOnAtSea) {
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, InGameLoadInput(kAshore), kAshore.frames);
+  ExpectThePlayGoesOn(program, r, kAshore);
+}
+
+// In a window: a shot well after the load shows the world (the player's ship in the
+// middle of the sea), not the loading screen's picture.
+TEST(SaveLoadEndToEndInGameLoad, InAWindowTheWorldShowsAfterTheLoadNotTheLoadingScreen) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  const std::string input = InGameLoadInput(kAtSea) + Press("F8", kAtSea.load + 320);
+  ScratchProgram program = MakeScratchProgram();
+  const ScratchProgram::Result r = Play(program, input, kAtSea.frames, WindowEnv(display.Name()));
+  ASSERT_GE(Find(program.ReadLog(), "Window opened: 1280x720"), 0) << r.err;
+  ExpectThePlayGoesOn(program, r, kAtSea);
+  const std::vector<VImage> shots = ReadShots(program, {"after the load"});
+  if (HasFailure()) return;
+  EXPECT_GT(scene_play::FindColour(shots[0], kPlayerColour, scene_play::Region{540, 260, 740, 460}).count, 500)
+      << "the player's ship";
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "SaveGameCampaignFixture.h"
 #include "support/SaveFileBytes.h"
 
+#include "Managers/PauseManager.h"
 #include "entities/PlayerStats.h"
 #include "gui/CeguiCompat.h"
 
@@ -116,6 +117,67 @@ TEST_F(SaveGameCampaignTest, ALostCampaignComesBackFromTheNewestSaveOrEndsAtTheT
     EXPECT_TRUE(gui->IsWindowVisible(WT_MAIN_MENU));
     EXPECT_FALSE(gui->IsWindowVisible(WT_BATTLE_HUD));
     EXPECT_EQ(gui->FindWindowA(WT_FADE_OUT), nullptr);
+  }
+}
+
+// A good slot loaded from the in-game menu by the player's clicks, at sea and ashore:
+// the game read, the loading screen of the campaign started for it fades and both
+// pauses end, as after a load from the title; Escape opens the menu again.
+TEST_F(SaveGameCampaignTest, AGoodSaveLoadedFromTheInGameMenuPlaysOnAtSeaAndAshore) {
+  StartCampaign();
+  PauseManager* pause = PauseManager::GetInstance();
+  auto settle = [&] {
+    for (int i = 0; i < 200 && (gui->IsLoadingScreenVisible() || pause->IsAnyPaused()); ++i) SceneFrame();
+  };
+  gui->HideLoadingScreen(5.0f, 1.0f);
+  settle();
+  PlayerStats* player = GameSessionManager::GetInstance()->GetPlayer();
+  player->AddMoney(100);
+  const int saved = player->GetMoney();
+  ASSERT_EQ(saves->SaveGame(1), 1);
+  auto widget = [&](WINDOW_TYPES type, const char* name) {
+    BaseWindow* frame = gui->FindWindowA(type);
+    return frame ? frame->GetComponent(name) : nullptr;
+  };
+
+  for (const bool ashore : {false, true}) {
+    SCOPED_TRACE(ashore ? "ashore" : "at sea");
+    GameManager* game = GameManager::GetInstance();
+    if (ashore) {
+      game->Teleport("town_saltmarsh");
+      settle();
+      ASSERT_TRUE(game->IsPlayerOnLand());
+    }
+    GameSessionManager::GetInstance()->GetPlayer()->AddMoney(50);
+    ASSERT_FALSE(gui->IsLoadingScreenVisible());
+    ASSERT_FALSE(pause->IsAnyPaused());
+    log.Clear();
+
+    Key(VGLK_ESC, 0x01);
+    ASSERT_TRUE(gui->IsWindowVisible(WT_INGAME_MENU));
+    EXPECT_TRUE(pause->IsFullPaused());
+    Click(widget(WT_INGAME_MENU, "IngameMenu/ButtonLoad"));
+    ASSERT_TRUE(gui->IsWindowVisible(WT_SAVE_LOAD));
+    Click(widget(WT_SAVE_LOAD, "MenuLoad/Window/BtnLoad"));
+    ASSERT_TRUE(log.Contains("LoadSlotIntoNewCampaign(1): "));
+    EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), saved);
+    EXPECT_FALSE(game->IsPlayerOnLand());
+
+    settle();
+    EXPECT_FALSE(gui->IsLoadingScreenVisible());
+    EXPECT_FALSE(pause->IsFullPaused());
+    EXPECT_FALSE(pause->IsGamePaused());
+    EXPECT_TRUE(log.Contains("PauseManager: game pause off"));
+    EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr);
+    EXPECT_EQ(gui->FindWindowA(WT_SAVE_LOAD), nullptr);
+    ASSERT_NE(gui->GetCurrentFrame(), nullptr);
+    EXPECT_EQ(gui->GetCurrentFrame()->GetWindowType(), WT_BATTLE_HUD);
+    // The menu opens and closes again, and its pause ends with it.
+    Key(VGLK_ESC, 0x01);
+    EXPECT_TRUE(gui->IsWindowVisible(WT_INGAME_MENU));
+    Key(VGLK_ESC, 0x01);
+    settle();
+    EXPECT_FALSE(pause->IsAnyPaused());
   }
 }
 

@@ -150,6 +150,27 @@ TEST_F(IngameMenuTest, FullPauseLastsWhileOptionsSaveOrLoadAreOpenAboveIt) {
   ExpectNoCeguiFailure();
 }
 
+// The menu sets the full pause on opening but asks for none: a script's
+// SetFullPause(false) ends it while the menu stays; only a frame's request holds it.
+TEST_F(IngameMenuTest, AScriptEndsTheMenusFullPauseWhichOnlyAFramesRequestHolds) {
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(FullPaused());
+  EXPECT_FALSE(gui->WantsFullPause());
+  PauseManager::GetInstance()->SetFullPause(false);
+  EXPECT_FALSE(FullPaused());
+  EXPECT_TRUE(gui->IsWindowVisible(WT_INGAME_MENU));
+  env.Frame();
+  EXPECT_EQ(gui->FindWindowA(WT_PAUSE), nullptr);
+
+  // With a frame's request the script's call is refused.
+  PauseManager::GetInstance()->SetFullPause(true);
+  gui->FindWindowA(WT_INGAME_MENU)->RequestFullPause(true);
+  PauseManager::GetInstance()->SetFullPause(false);
+  EXPECT_TRUE(FullPaused());
+  // Closed, the menu withdraws the request and ends the pause.
+  EscapeClosesTheMenuAndThePause();
+}
+
 TEST_F(IngameMenuTest, ResumeTutorialsAndBothExitsEndThePause) {
   struct Case {
     const char* button;
