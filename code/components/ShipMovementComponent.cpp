@@ -170,23 +170,27 @@ void ShipMovementComponent::SetOwner(VisTypedEngineObject_cl* owner) {
 
 void ShipMovementComponent::OnHandleCallback(IVisCallbackDataObject_cl* data) {
   if (data && data->m_pSender == &Vision::Callbacks.OnUpdateSceneBegin) Update();
+  if (data && data->m_pSender == &Vision::Callbacks.OnPhysicsSimulationFinished) KeepStillAtTheShore();
 }
 
 // ---- messages ----------------------------------------------------------------------
 
 void ShipMovementComponent::TurnLeft() {
   if (m_bOverBorder) return;
+  Release();
   m_bSteerForPoint = false;
   m_fTargetHeading = WrapHeading(m_fHeading + 5.0f);
 }
 
 void ShipMovementComponent::TurnRight() {
   if (m_bOverBorder) return;
+  Release();
   m_bSteerForPoint = false;
   m_fTargetHeading = WrapHeading(m_fHeading - 5.0f);
 }
 
 void ShipMovementComponent::SetTargetHeading(float heading) {
+  Release();
   m_bSteerForPoint = false;
   m_fTargetHeading = WrapHeading(heading);
 }
@@ -202,6 +206,10 @@ void ShipMovementComponent::SteerFor(const VisVector_cl& point) {
 }
 
 void ShipMovementComponent::MessageFunction(int id, INT_PTR p1, INT_PTR) {
+  // New sails or a new heading are orders too.
+  if (id == VIS_MSG_USER_SHIP_NOSAILS || id == VIS_MSG_USER_SHIP_BATTLESAILS || id == VIS_MSG_USER_SHIP_FULLSAILS ||
+      id == VIS_MSG_USER_SHIP_SETCURRENTHEADING)
+    Release();
   switch (id) {
     case VIS_MSG_USER_SHIP_NOSAILS:
       m_fSpeedWithCurrentSails = m_fSpeedNoSails;
@@ -290,19 +298,11 @@ void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   }
 
   float speed = CalcForwardSpeed();
-  // At sea a ship keeps off the land: where its bow meets the shore it slides along
-  // it, or stops when it heads straight in; it still turns, so that it can put about.
   VisVector_cl dir = ship->GetDirection();
-  if (speed > 0.0f && !paused && GameManager::GetInstance()->GetLocation() != 1) {
-    VisVector_cl along;
-    switch (KeepOffLand(ship, speed * 1.5f * dt, along)) {
-      case Shore::kAlong: dir = along; break;
-      case Shore::kAground:
-        speed = 0.0f;
-        m_fCurrentSpeed = 0.0f;
-        break;
-      case Shore::kFree: break;
-    }
+  if (speed > 0.0f && !paused && GameManager::GetInstance()->GetLocation() != 1 &&
+      !WayOffTheLand(ship, speed * 1.5f * dt, dir)) {
+    speed = 0.0f;
+    m_fCurrentSpeed = 0.0f;
   }
   UpdateSailingSound(ship, speed);
   const float w = speed * 1.5f;
@@ -330,6 +330,65 @@ void ShipMovementComponent::MovementStep(ShipEntity* ship, float dt) {
   }
 
   KeepInsideGameArea(ship);
+}
+
+// At sea a ship keeps off the land: where its bow meets the shore it slides along it,
+// or stops when it heads straight in or cannot slide on. Stopped, it lies still, for
+// the way on from rest would be a fraction of a unit that the shore may let through
+// one frame and stop the next. It still turns, so that it can put about: a turn of its
+// heading, or any order, lets it try again.
+bool ShipMovementComponent::WayOffTheLand(ShipEntity* ship, float step, VisVector_cl& dir) {
+  if (m_bHeldByShore && m_fHeading != m_fHeldHeading) m_bHeldByShore = false;
+  if (m_bHeldByShore) return false;
+  VisVector_cl along;
+  const Shore shore = KeepOffLand(ship, step, along);
+  if (shore == Shore::kAground || !MakesHeadway(ship->GetPosition(), shore == Shore::kAlong)) {
+    m_bHeldByShore = true;
+    m_fHeldHeading = m_fHeading;
+    m_vHeldPosition = ship->GetPosition();
+    m_fHeadwayWanted = 0.0f;
+    return false;
+  }
+  if (shore == Shore::kAlong) dir = along;
+  m_fHeadwayWanted += step * VisVector_cl(dir.x, dir.y, 0.0f).GetLength();
+  return true;
+}
+
+// The land under the hull of a body stopped at the shore pushes it a little every
+// step, toward deeper water; the ship stays where it stopped. A greater move is not
+// the land's: what placed it elsewhere (or an explosion's push) lets it go.
+void ShipMovementComponent::KeepStillAtTheShore() {
+  if (!m_bHeldByShore) return;
+  ShipEntity* ship = GetShip();
+  vPhysXRigidBody* body = GetRigidBody();
+  NxActor* actor = body ? body->GetActor() : nullptr;
+  if (!ship || !actor || m_bSinking) return;
+  const VisVector_cl at = ship->GetPosition();
+  if (at == m_vHeldPosition) return;
+  if (m_fPhysicsHoldTime > 0.0f || at.GetDistance2D(m_vHeldPosition) > kLandsPush) {
+    Release();
+    return;
+  }
+  body->SetPosition(m_vHeldPosition);
+  actor->setLinearVelocity(VisVector_cl(0, 0, 0));
+}
+
+// A body that runs along a shore may be held back by the land under its hull where
+// its bow finds the way free (as at a corner): told to move on frame after frame, it
+// is thrown back each time. Over each stretch of headway wanted, a ship that met the
+// shore on the way and came less than a quarter of it forward cannot slide on.
+bool ShipMovementComponent::MakesHeadway(const VisVector_cl& at, bool shore) {
+  if (m_fHeadwayWanted >= kHeadwayStretch) {
+    const float made = VisVector_cl(at.x - m_vHeadwayFrom.x, at.y - m_vHeadwayFrom.y, 0.0f).GetLength();
+    if (m_bHeadwayShore && made < 0.25f * m_fHeadwayWanted) return false;
+    m_fHeadwayWanted = 0.0f;
+  }
+  if (m_fHeadwayWanted == 0.0f) {
+    m_vHeadwayFrom = at;
+    m_bHeadwayShore = false;
+  }
+  m_bHeadwayShore |= shore;
+  return true;
 }
 
 float ShipMovementComponent::HeadingForPoint(const ShipEntity* ship) {

@@ -65,6 +65,8 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   void SetCurrentSpeed(float speed) { m_fCurrentSpeed = speed; }
   float GetTurnSpeed() const { return m_fTurnSpeed; }
   bool IsSinking() const { return m_bSinking; }
+  // Stopped by the shore: still, until a new order or a turn of its heading.
+  bool IsHeldByShore() const { return m_bHeldByShore; }
   bool IsOverBorder() const { return m_bOverBorder; }
 
   float& GetSpeedFullSails() { return m_fSpeedFullSails; }
@@ -108,6 +110,19 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   // The heading that brings the ship to the point it steers for.
   float HeadingForPoint(const ShipEntity* ship);
   static float WrapHeading(float angle);
+  // At sea, the way the ship may go this frame with the step it would make: its
+  // heading, along the shore, or nowhere (false) when the shore stops it.
+  bool WayOffTheLand(ShipEntity* ship, float step, VisVector_cl& dir);
+  // Any order lets a ship the shore stopped try again.
+  void Release() {
+    m_bHeldByShore = false;
+    m_fHeadwayWanted = 0.0f;
+  }
+  // Puts a body the shore stopped back where it stopped, after the physics step.
+  void KeepStillAtTheShore();
+  // False when the ship, at that place, has made too little of the way it was told
+  // to make along a shore.
+  bool MakesHeadway(const VisVector_cl& at, bool shore);
   // What a save restored, taken within the ranges the game and its scripts use.
   void TakeSavedValuesWithinRange();
 
@@ -140,4 +155,15 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   bool m_bOverBorder = false;
   bool m_bSteerForPoint = false;
   VisVector_cl m_vSteerPoint;
+  // Stopped by the shore at this heading. Not saved: a loaded ship finds the shore again.
+  bool m_bHeldByShore = false;
+  float m_fHeldHeading = 0.0f;
+  VisVector_cl m_vHeldPosition;
+  // The most the land under a stopped hull moves it in a step.
+  static constexpr float kLandsPush = 0.5f;
+  // The headway wanted since the ship was at that place, and whether it met the shore.
+  static constexpr float kHeadwayStretch = 3.0f;
+  float m_fHeadwayWanted = 0.0f;
+  VisVector_cl m_vHeadwayFrom;
+  bool m_bHeadwayShore = false;
 };

@@ -8,6 +8,7 @@
 #include "gui/FrameSpeechBubble.h"
 #include "gui/GUIManager.h"
 
+#include <CEGUI/CoordConverter.h>
 #include <CEGUI/Font.h>
 #include <CEGUI/FontManager.h>
 #include <CEGUI/Window.h>
@@ -169,7 +170,13 @@ CEGUI::URect FrameInGameMessages::PlaceClearOfBubbles(CEGUI::Window* line, const
   CEGUI::FontManager& fonts = CEGUI::FontManager::getSingleton();
   const CEGUI::Font* font = fonts.isDefined(kFont) ? &fonts.get(kFont) : line->getFont();
   if (!font) return home;
-  const CEGUI::Rectf area = line->getUnclippedOuterRect().get();
+  // Measured at the line's home, not where it stands: measured at its moved place it
+  // would overlap nothing and go back under the bubble on the next frame.
+  const CEGUI::Sizef parent = line->getParentPixelSize();
+  const CEGUI::Rectf standing = line->getUnclippedOuterRect().get();
+  const CEGUI::Vector2f offset = CEGUI::CoordConverter::asAbsolute(home, parent).getPosition() -
+                                 CEGUI::CoordConverter::asAbsolute(line->getArea(), parent).getPosition();
+  const CEGUI::Rectf area(standing.getPosition() + offset, standing.getSize());
   const float extent = font->getTextExtent(CeguiCompat::ToGui(text.c_str()));
   const float width = std::min(extent, area.getWidth());
   const float lines = std::ceil(extent / std::max(area.getWidth(), 1.0f));

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -300,6 +302,68 @@ TEST(CampaignCreaturesEndToEnd, InAWindowTheQueensFallTakesHerBuoyFromTheWorldMa
   EXPECT_EQ(scene_play::FindColour(shots[0], kGrey, {320, 80, 620, 260}, 0.04f, 60).count, 0) << "her buoy";
   // The sea battle's buoy still stands at the top right.
   EXPECT_GT(scene_play::FindColour(shots[0], kGrey, {1150, 0, 1280, 80}, 0.04f, 60).count, 50);
+}
+
+// Her fall brings the hero's "Level up!" and his word in a bubble at once, the bubble
+// over the notice's place: the notice stands just below the bubble, in the same
+// place on every frame the two show together (shots three frames apart, on odd and
+// even frames alike), until the world map comes.
+constexpr int kFallShotsFrom = 3650, kFallShotsTo = 3950, kFallShotEvery = 3;
+// The notices' gold.
+constexpr float kNoticeColour[3] = {0.98f, 0.76f, 0.07f};
+
+// The smallest region holding every pixel near the colour; empty when there is none.
+scene_play::Region BoxNear(const VImage& image, const unsigned char colour[3], scene_play::Region r, int tolerance) {
+  scene_play::Region box{r.x1, r.y1, r.x0, r.y0};
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const unsigned char* p = &image.rgba[((size_t)y * image.width + x) * 4];
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near &= std::abs(p[c] - colour[c]) <= tolerance;
+      if (!near) continue;
+      box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1), std::max(box.y1, y + 1)};
+    }
+  return box;
+}
+
+TEST(CampaignCreaturesEndToEnd, InAWindowLevelUpStandsStillBelowTheBubbleOfTheQueensFall) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+  ScratchProgram program = MakeScratchProgram();
+  std::map<std::string, std::string> env = WindowEnv(display.Name());
+  env["ENGINE_LOCAL_TIME"] = kLocalTime;
+  std::string input =
+      NewGameClicks() + RightClick(kSailFrame, kTowardsTheQueen) + RightClick(kAttackTheQueenFrame, kTheQueen);
+  int shotCount = 0;
+  for (int frame = kFallShotsFrom; frame <= kFallShotsTo; frame += kFallShotEvery, ++shotCount)
+    input += Press("F8", frame);
+  const ScratchProgram::Result r = Play(program, input, kFallShotsTo + 5, env);
+  const std::vector<std::string> log = program.ReadLog();
+  ExpectCleanRun(r, log);
+  ASSERT_GE(Find(log, "InGameMessages: \"Level up!\" shows"), 0);
+
+  int together = 0;
+  scene_play::Region first;
+  for (int i = 1; i <= shotCount; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "/Screenshot_%04d.png", i);
+    VImage shot;
+    ASSERT_TRUE(VImageFile::Read((program.ProgramDir() + name).c_str(), shot)) << name;
+    // Over the hero and the queen's place, clear of the HUD.
+    const scene_play::Region around{300, 0, 980, 400};
+    const scene_play::Region bubble = BoxNear(shot, kBubble, around, 6);
+    const scene_play::Region notice = scene_play::FindBox(shot, kNoticeColour, around, 0.04f, 120);
+    if (bubble.x0 >= bubble.x1 || notice.x0 >= notice.x1) continue;
+    SCOPED_TRACE(name);
+    if (together++ == 0) first = notice;
+    EXPECT_GE(notice.y0, bubble.y1) << "below the bubble";
+    EXPECT_LT(notice.y0, bubble.y1 + 30) << "just below";
+    EXPECT_EQ(notice.y0, first.y0);
+    EXPECT_EQ(notice.y1, first.y1);
+    EXPECT_EQ(notice.x0, first.x0);
+  }
+  EXPECT_GE(together, 20) << "shots with the bubble and the notice";
 }
 
 }  // namespace

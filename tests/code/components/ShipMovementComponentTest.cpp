@@ -12,8 +12,11 @@
 #include "Managers/TutorialManager.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
+#include "support/SeaPhysicsTestWorld.h"
 #include "support/ShipTestWorld.h"
 #include "util/MathTools.h"
+
+#include "engine/sound/VSoundManager.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,127 @@ TEST_F(ShipMovementTest, AShipAgroundMaySailOffTheLandButNotFurtherUp) {
     ship->Remove();
     Vision::Game.FreeRemovedEntities();
   }
+}
+
+// The sailing sound, looped, on a sound manager that plays.
+struct SailingSound {
+  SailingSound() {
+    VSoundManager::GlobalManager().SetInitialized(true);
+    SoundManager::GetInstance()->AddSFXSound(SOUND_SFX_MOVE_SHIP, "sounds\\click.wav", false, true, 0.0f);
+  }
+  ~SailingSound() { VSoundManager::GlobalManager().SetInitialized(false); }
+};
+
+bool Sounding(const ShipMovementComponent* movement) {
+  return movement->GetSailingSound() && movement->GetSailingSound()->IsPlaying();
+}
+
+// A bay: land wherever x or y passes 50, its corner cut by a shore at 45 degrees from
+// (50, 0) to (0, 50); the sea floor lies 10 below the water at the bay's far corner.
+void Bay() {
+  std::vector<float> heights;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) heights.push_back(i > 2 || j > 2 ? 20.0f : 0.0f);
+  ASSERT_TRUE(Vision::World.SetHeightFieldTerrain(VisVector_cl(-200, -200, -10), 400, 400, 5, 5, heights));
+}
+
+// Sailed into either bend of the bay at a heading that leads on into the land, the
+// ship runs along one shore into the bend and stops there: still to the last decimal
+// from the frame it stops (where it crept on from rest, a fraction of a unit at a time,
+// its sailing sound coming and going), no speed, no sound, its sails as they were; a
+// new heading takes it off again.
+TEST_F(ShipMovementTest, AShipInABendOfTheShoreLiesStillUntilANewOrder) {
+  Bay();
+  SailingSound sound;
+  const struct {
+    float heading;
+    VisVector_cl start, bend;  // where its bow comes to rest
+  } cases[] = {{30.0f, {-100, -120, 0}, {50, 0, 0}}, {60.0f, {-120, -100, 0}, {0, 50, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    ShipEntity* ship = MakeShip(2, c.start);
+    Heading(movement, c.heading);
+    Target(ship, c.heading);
+    ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+    // It comes there within 10 seconds, and lies still from the frame it stops.
+    bool sounded = false;
+    for (int i = 0; i < 600 && movement->GetLastForwardSpeed() == 0.0f; ++i) Frame();
+    for (int i = 0; i < 600 && movement->GetLastForwardSpeed() > 0.0f; ++i) {
+      Frame();
+      sounded |= Sounding(movement);
+    }
+    ASSERT_EQ(movement->GetLastForwardSpeed(), 0.0f);
+    EXPECT_TRUE(sounded);
+    const VisVector_cl rest = ship->GetPosition();
+    const float yaw = c.heading * 3.14159265f / 180.0f;
+    const VisVector_cl bow = rest + VisVector_cl(std::cos(yaw), std::sin(yaw), 0) * 10.0f;
+    EXPECT_LT(bow.GetDistance2D(c.bend), 2.0f);
+    for (int i = 0; i < 600; ++i) {
+      Frame();
+      ASSERT_EQ(ship->GetPosition(), rest) << "frame " << i;
+      ASSERT_EQ(movement->GetLastForwardSpeed(), 0.0f) << "frame " << i;
+      ASSERT_EQ(movement->GetCurrentSpeed(), 0.0f) << "frame " << i;
+      ASSERT_FALSE(Sounding(movement)) << "frame " << i;
+      ASSERT_TRUE(movement->IsHeldByShore()) << "frame " << i;
+    }
+    EXPECT_FLOAT_EQ(movement->GetSpeedWithCurrentSails(), 20.0f);
+
+    Target(ship, c.heading + 180.0f);
+    EXPECT_FALSE(movement->IsHeldByShore());
+    Frames(600);
+    EXPECT_GT(ship->GetPosition().GetDistance2D(rest), 50.0f);
+    EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f);
+    ship->Remove();
+    Vision::Game.FreeRemovedEntities();
+  }
+}
+
+// The world map: Saltmarsh's island, one hill with its peak at (400, 0) and its
+// shores straight lines from one grid line of the height field to the next, the
+// town at (285, 0) on its west shore.
+class ShipAtSaltmarshTest : public SeaPhysicsTestWorld {
+ protected:
+  void SetUp() override {
+    SeaPhysicsTestWorld::SetUp();
+    ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  }
+};
+
+// Steered from the start at the island north of the town (as a right click there
+// heads it), the sloop runs north along the west shore to the corner where the north
+// shore begins. There its bow finds the way on but the land under its hull throws it
+// back, frame after frame: it stops and lies still, its sails set and silent, until a
+// new heading takes it off north.
+TEST_F(ShipAtSaltmarshTest, ASloopThatTheLandThrowsBackAtTheCornerNorthOfTheTownLiesStillUntilANewOrder) {
+  SailingSound sound;
+  ShipEntity* ship = MakeSloop("Sloop", 1, VisVector_cl(0, 0, 0), 18.4f, true);
+  ASSERT_NE(ship, nullptr);
+  auto* movement = ship->Components<ShipMovementComponent>();
+  ship->SendMsg(VIS_MSG_USER_SHIP_FULLSAILS);
+  // It comes there within 20 seconds.
+  bool sounded = false;
+  for (int i = 0; i < 1200; ++i) {
+    Step();
+    sounded |= Sounding(movement);
+  }
+  EXPECT_TRUE(sounded);
+  EXPECT_TRUE(movement->IsHeldByShore());
+  const VisVector_cl rest = ship->GetPosition();
+  EXPECT_NEAR(rest.x, 268.0f, 3.0f);
+  EXPECT_NEAR(rest.y, 114.0f, 3.0f);
+  for (int i = 0; i < 600; ++i) {
+    Step();
+    ASSERT_EQ(ship->GetPosition(), rest) << "frame " << i;
+    ASSERT_EQ(movement->GetLastForwardSpeed(), 0.0f) << "frame " << i;
+    ASSERT_EQ(movement->GetCurrentSpeed(), 0.0f) << "frame " << i;
+    ASSERT_FALSE(Sounding(movement)) << "frame " << i;
+  }
+  EXPECT_FLOAT_EQ(movement->GetSpeedWithCurrentSails(), movement->GetSpeedFullSails());
+
+  movement->SetTargetHeading(100.0f);
+  StepUntil([&] { return ship->GetPosition().y > rest.y + 30.0f; }, 900);
+  EXPECT_GT(ship->GetPosition().y, rest.y + 30.0f);
+  EXPECT_FALSE(movement->IsHeldByShore());
 }
 
 const char* const kAreaScript =

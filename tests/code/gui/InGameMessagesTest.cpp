@@ -159,10 +159,11 @@ TEST_F(InGameMessagesTest, LinesRunIndependentlyAndFreezeWhileHidden) {
 }
 
 // A speech bubble over the upper line's text (the hero's word on the queen's fall
-// over "Level up!"): the line stands just below the bubble while it is open over the
-// text, and goes back to its place once the bubble has moved aside or gone.
+// over "Level up!"): the line stands just below the bubble, on every frame while the
+// bubble stays open over the text, and goes back to its place once the bubble has
+// moved aside or gone.
 TEST_F(InGameMessagesTest, ALineKeepsClearOfAnOpenSpeechBubbleOverItsText) {
-  gui->ShowMessage("str_LEVEL_UP", 5.0f, 2.0f);
+  gui->ShowMessage("str_LEVEL_UP", 60.0f, 2.0f);
   FrameInGameMessages* frame = Messages();
   ASSERT_NE(frame, nullptr);
   CEGUI::Window* line = frame->GetUpperLine();
@@ -171,15 +172,25 @@ TEST_F(InGameMessagesTest, ALineKeepsClearOfAnOpenSpeechBubbleOverItsText) {
   const float middle = 0.5f * (home.top() + home.bottom());
   const float spacing = CEGUI::FontManager::getSingleton().get("SketchHeavyRegular-19").getLineSpacing();
 
-  FrameSpeechBubble* bubble = gui->ShowSpeechBubble(4.0f);
+  FrameSpeechBubble* bubble = gui->ShowSpeechBubble(60.0f);
   ASSERT_NE(bubble, nullptr);
   CEGUI::Window* over = bubble->GetRootWindow();
+  // Where the line stands over three seconds, the same on every frame.
+  auto held = [&] {
+    const CEGUI::Rectf first = line->getUnclippedOuterRect().get();
+    for (int i = 0; i < 24; ++i) {
+      env.Frame();
+      EXPECT_EQ(line->getUnclippedOuterRect().get(), first) << "frame " << i;
+      if (HasFailure()) break;
+    }
+    return first;
+  };
   auto place = [&](float left, float top) {
     over->setArea(CEGUI::URect(CEGUI::UDim(0, left), CEGUI::UDim(0, top), CEGUI::UDim(0, left + 200.0f),
                                CEGUI::UDim(0, top + 102.0f)));
     over->show();
     env.Frame();
-    return line->getUnclippedOuterRect().get();
+    return held();
   };
   // Three lines of a bubble over the middle of the text.
   const CEGUI::Rectf below = place(540.0f, middle - 70.0f);
@@ -190,10 +201,10 @@ TEST_F(InGameMessagesTest, ALineKeepsClearOfAnOpenSpeechBubbleOverItsText) {
   EXPECT_EQ(LineText(line), Marked(CeguiCompat::ToUtf8(LocalizationTable::GetInstance()->GetText("str_LEVEL_UP"))));
   // Beside the text, at the same height, or gone: the line is back in its place.
   EXPECT_EQ(place(20.0f, middle - 70.0f), home);
-  place(540.0f, middle - 70.0f);
+  EXPECT_EQ(place(540.0f, middle - 70.0f), below);
   over->hide();
   env.Frame();
-  EXPECT_EQ(line->getUnclippedOuterRect().get(), home);
+  EXPECT_EQ(held(), home);
 }
 
 // A notice wider than the screen wraps onto lines that all stand on the screen, on
