@@ -178,6 +178,32 @@ TEST_F(HarpoonComponentTest, AHarpoonIgnoresItsShooterAndSlowsTheShipItSticksInU
   EXPECT_FLOAT_EQ(Movement(target)->GetTurnFactor(), 1.0f);
 }
 
+// The ship it sticks in, its barrel and its rope may leave the world before it does:
+// each is forgotten, and the harpoon, let go where it was, gives nothing back to a
+// freed ship when it goes.
+TEST_F(HarpoonComponentTest, AShipBarrelOrRopeThatLeavesTheWorldIsForgotten) {
+  ShipEntity* target = Sloop("Target", 2, VisVector_cl(0, 30, 0));
+  ProjectileEntity* harpoon = Lay(VisVector_cl(3, 33, 2.5f));
+  HarpoonComponent* component = Of(harpoon);
+  component->HandleShipCollision(target);
+  ASSERT_EQ(component->GetStuckShip(), target);
+  ASSERT_NE(component->GetBarrel(), nullptr);
+  ASSERT_NE(component->GetRope(), nullptr);
+  const VisVector_cl at = harpoon->GetPosition();
+  target->Remove();
+  component->GetBarrel()->Remove();
+  component->GetRope()->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(component->GetStuckShip(), nullptr);
+  EXPECT_EQ(component->GetBarrel(), nullptr);
+  EXPECT_EQ(component->GetRope(), nullptr);
+  EXPECT_EQ(harpoon->GetParent(), nullptr);
+  EXPECT_TRUE(harpoon->GetPosition().IsEqual(at, 1e-4f));
+  harpoon->RemoveAll();
+  Step();
+  EXPECT_FALSE(Alive(harpoon));
+}
+
 // The ship carries the harpoon along while it sails, turns and rolls: its place and
 // its turn on the ship stay as they were when it struck, frame after frame.
 TEST_F(HarpoonComponentTest, AHarpoonStuckInASailingRollingShipStaysAtItsPlaceOnTheShip) {

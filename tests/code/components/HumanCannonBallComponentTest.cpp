@@ -118,16 +118,20 @@ TEST_F(HumanCannonBallTest, TheSeaAndTheWorldEndTheFlight) {
   EXPECT_TRUE(gone->IsMarkedRemoved());
 }
 
-// Neither the shooter nor a ship that cannot be captured is boarded: the pirate flies
-// on, and the first contact that meets the rules starts the fight.
+// Neither the shooter, nor a ship that cannot be captured, nor one without a record
+// is boarded: the pirate flies on, and the first contact that meets the rules starts
+// the fight; later contacts change nothing.
 TEST_F(HumanCannonBallTest, OnlyACapturableShipOtherThanTheShooterIsBoarded) {
   ShipEntity* fort = MakeShip("Fort", 2, VisVector_cl(0, 60, 0));
   fort->GetStats()->SetCanCapture(0);
+  ShipEntity* hulk = MakeShip("Hulk", 2, VisVector_cl(0, -60, 0));
+  hulk->SetStats(nullptr);
   std::vector<MessageLog::Entry> heard;
   Listen(prize, &heard);
   HumanCannonBallComponent* pirate = Pirate(flagship);
   Touch(pirate, flagship);
   Touch(pirate, fort);
+  Touch(pirate, hulk);
   EXPECT_FALSE(pirate->IsFighting());
   EXPECT_FALSE(Of(pirate)->IsMarkedRemoved());
 
@@ -188,6 +192,24 @@ TEST_F(HumanCannonBallTest, ABodilessPirateCirclesAboveTheDeckHimself) {
     ASSERT_NEAR(offset.z, 5.0f, 1e-3f) << frame;
     ASSERT_NEAR(std::hypot(offset.x, offset.y), 3.0f, 1e-3f) << frame;
   }
+}
+
+// A boarded ship that leaves the world mid-fight is forgotten: the fight ends on the
+// next frame, nobody is captured and the pirate is gone.
+TEST_F(HumanCannonBallTest, ABoardedShipThatLeavesTheWorldEndsTheFight) {
+  const size_t playerShips = GameSessionManager::GetInstance()->GetPlayer()->GetPlayerShips().size();
+  prize->GetStats()->SetBoardingTime(-1.0f);
+  HumanCannonBallComponent* pirate = Pirate(flagship);
+  ProjectileEntity* boarder = Of(pirate);
+  Touch(pirate, prize);
+  ASSERT_EQ(pirate->GetBoardedShip(), prize);
+  prize->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(pirate->GetBoardedShip(), nullptr);
+  ASSERT_TRUE(Alive(boarder));
+  Frame();
+  EXPECT_FALSE(Alive(boarder));
+  EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetPlayerShips().size(), playerShips) << "no ship taken";
 }
 
 TEST_F(HumanCannonBallTest, ACapturedShipSailsForTheNearestStrongholdUnderTheNewFlag) {

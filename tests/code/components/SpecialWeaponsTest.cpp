@@ -620,6 +620,15 @@ TEST_F(RocketTest, ContactsStrikeShipsAndExplodeExceptTwoRocketsInTheirFirstSeco
     other->RemoveAll();
     Step(false);
   }
+
+  // A second contact of the same physics step reaches a rocket already exploded (it
+  // is freed at the frame's end): it strikes nothing and explodes no more.
+  VisParticleGroupManager_cl::GlobalManager().RemoveAllEffects();
+  ProjectileEntity* rocket = Rocket(VisVector_cl(0, 0, 20));
+  Contact(rocket, Body(rocket), Body(enemy));
+  Contact(rocket, Body(rocket), Body(enemy));
+  EXPECT_EQ(Heard(enemy, kMsgRocketHit), strikes + 1);
+  EXPECT_EQ(Effects("fireworks_explosion_01"), 1);
 }
 
 // Without a ship to home on, the rocket keeps its last velocity, and its fuel, its
@@ -712,6 +721,18 @@ TEST_F(RocketTest, HomingTurnsFasterEveryFrameUntilItSnapsOntoTheTarget) {
   Step(false);
   EXPECT_NEAR(angleToTarget(fast), 0.0f, 0.05f);
   EXPECT_TRUE(Body(fast)->GetVelocity().IsEqual(Forward(fast) * Flight(fast)->GetSpeed(), 1e-2f));
+
+  // On top of its target a rocket has no direction to turn to: it keeps its heading,
+  // speed and turn rate.
+  ProjectileEntity* onTop = Rocket(target->GetPosition(), 30.0f, 0.0f);
+  Flight(onTop)->SetStraightTime(0.0f);
+  Flight(onTop)->SetTurnRate(0.05f);
+  const VisVector_cl onward = Forward(onTop);
+  Step(false);
+  EXPECT_EQ(Flight(onTop)->GetTarget(), target);
+  EXPECT_FLOAT_EQ(Flight(onTop)->GetTurnRate(), 0.05f);
+  EXPECT_TRUE(Forward(onTop).IsEqual(onward, 1e-5f));
+  onTop->RemoveAll();
 
   // A target that leaves the world is forgotten; with none left the rocket flies on.
   target->Remove();
