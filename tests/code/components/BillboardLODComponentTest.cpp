@@ -60,6 +60,13 @@ TEST_F(BillboardLODComponentTest, FourCornersAroundTheOwnerInTheStatedOrder) {
     EXPECT_FLOAT_EQ(v.u, expected[i].u);
     EXPECT_FLOAT_EQ(v.v, expected[i].v);
   }
+  // There are four: any other index copies nothing.
+  for (int i : {-1, 4}) {
+    VBillboardVertex_t v;
+    v.u = 42.0f;
+    billboard->GetBillboardVertices(v, i);
+    EXPECT_EQ(v.u, 42.0f) << i;
+  }
 }
 
 TEST_F(BillboardLODComponentTest, ScalingSizesTheBillboardAndTheVerticesKeepThePositionOfTheirBuild) {

@@ -150,6 +150,8 @@ TEST_F(CameraInputComponentTest, WithTheConsoleOpenOrWithoutOwnerNothingIsSent) 
   Key(123, true);
   FrameMessages();
   EXPECT_EQ(recorder->Count(113), 1);
+  // Each trigger holds its one binding: the next alternative free is the second.
+  EXPECT_EQ(input->GetInputMap()->MapTrigger(0, V_KEYBOARD, 99), 1);
 }
 
 }  // namespace

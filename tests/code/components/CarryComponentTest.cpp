@@ -126,6 +126,30 @@ TEST_F(CarryComponentTest, WalkingToAnItemEndsInIdleOnceItIsTakenAndDeliveryUses
   EXPECT_EQ(carry->GetGlowEffect(), nullptr);
 }
 
+// An item the world frees, whether still to be taken or on the soldier's back, is
+// forgotten: the soldier neither walks to it nor carries it any longer.
+TEST_F(CarryComponentTest, AnItemThatLeavesTheWorldIsForgotten) {
+  CarryComponent* carry = MakeCarrier(VisVector_cl(0, 0, 0));
+  CollectableEntity* far = MakeItem(VisVector_cl(10, 0, 0));
+  carry->SetCarryTarget(far);
+  carry->Update();
+  ASSERT_EQ(carry->GetCarryTarget(), far) << "out of reach: still the target";
+  far->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(carry->GetCarryTarget(), nullptr);
+
+  CollectableEntity* near = MakeItem(VisVector_cl(1, 0, 0));
+  carry->SetCarryTarget(near);
+  carry->Update();
+  ASSERT_EQ(carry->GetCarryItem(), near);
+  near->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_FALSE(carry->IsCarrying());
+  carry->Update();
+  carry->DropItem();
+  EXPECT_EQ(carry->GetCarryItem(), nullptr);
+}
+
 TEST_F(CarryComponentTest, LootFallsOnTheTerrainWhenItsCarrierDiesAndIsTakenAgain) {
   Vision::World.SetFlatTerrain(2.0f);
   SoldierEntity* soldier = nullptr;

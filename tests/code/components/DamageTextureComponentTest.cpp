@@ -202,6 +202,11 @@ TEST_F(DamageTextureComponentTest, SailHitsReachTheSailThroughItsShip) {
 TEST_F(DamageTextureComponentTest, MessageTwentyNineClearsTheMarksAndTheMaps) {
   ShipEntity* ship = MakeSloop("Target", 2);
   DamageTextureComponent* damage = ship->Components<DamageTextureComponent>();
+  // The first reset, like the first hit or load, makes the damage maps.
+  ASSERT_FALSE(damage->IsInitialised());
+  ship->SendMsg(29, 0, 0);
+  EXPECT_TRUE(damage->IsInitialised());
+  ASSERT_NE(damage->GetDamageBitmap(kHull), nullptr);
   Strike(ship, VIS_MSG_USR_SHIP_HIT_HULL, ship, VisVector_cl(0, 4, 3), -90.0f);
   Strike(ship, VIS_MSG_USR_SHIP_HIT_HULL, ship, VisVector_cl(0, -4, 3), 90.0f);
   ASSERT_EQ(damage->GetRecords().at(kHull).size(), 2u);
@@ -235,6 +240,24 @@ TEST_F(DamageTextureComponentTest, ASavedGameStampsTheMarksAgainByTextureName) {
   EXPECT_TRUE(Uploaded(*loaded, kHull));
   // A texture the model lacks keeps its mark for the next save.
   EXPECT_EQ(loaded->GetRecords().at("textures\\gone.dds").size(), 1u);
+}
+
+// A saved surface without marks is not written back: a game loaded and saved again
+// writes only the surfaces that carry marks.
+TEST_F(DamageTextureComponentTest, ASurfaceWithoutMarksIsNotSavedAgain) {
+  ByteWriter w;
+  w.Str("ARCH").U8(2).I32(2);
+  w.Str("textures\\bare.dds").I32(0);
+  w.Str("textures\\marked.dds").I32(1).F32(0.5f).F32(0.25f).F32(0.0f).F32(0.0f);
+  w.Str("EOA");
+  DamageTextureComponent read;
+  ASSERT_TRUE(LoadBytes(w.Get(), [&](VArchive& ar) { EXPECT_TRUE(read.SerializeX(ar)); }));
+  const Bytes again = SaveBytes([&](VArchive& ar) { read.SerializeX(ar); });
+  ByteWriter expected;
+  expected.Str("ARCH").U8(2).I32(1);
+  expected.Str("textures\\marked.dds").I32(1).F32(0.5f).F32(0.25f).F32(0.0f).F32(0.0f);
+  expected.Str("EOA");
+  EXPECT_EQ(again, expected.Get());
 }
 
 TEST_F(DamageTextureComponentTest, DamageLevelOfEachKindOfOwner) {
@@ -275,6 +298,14 @@ TEST_F(DamageTextureComponentTest, DamageLevelOfEachKindOfOwner) {
       {"none", nullptr, 0.0f},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(DamageTextureComponent::GetDamageLevel(c.entity), c.level) << c.name;
+  // No maximum has no share of it, and more than the maximum is no damage.
+  const int hulls[][2] = {{0, 0}, {30, 0}, {150, 100}};
+  for (const auto& h : hulls) {
+    ship->GetStats()->GetHull().SetMaximum(h[1]);
+    ship->GetStats()->GetHull().SetCurrent(h[0]);
+    EXPECT_EQ(DamageTextureComponent::GetDamageLevel(ship), 0.0f) << h[0] << " of " << h[1];
+  }
+  ship->GetStats()->GetHull().SetHitpoints(30, 120);
 
   // The level (after the battle component took the hit) rides with the mark.
   Strike(ship, VIS_MSG_USR_SHIP_HIT_HULL, ship, VisVector_cl(0, 4, 3), -90.0f);
@@ -418,6 +449,9 @@ TEST_F(DamageTextureComponentTest, OnlyEntitiesTakeTheComponent) {
   VisObject3D_cl notAnEntity;
   EXPECT_FALSE(damage.CanAttachToObject(&notAnEntity, reason));
   EXPECT_EQ(reason, "Component can only be added to instances of VisBaseEntity_cl or derived classes.");
+  // A sail or flag is a plain engine entity: it takes one too.
+  VisBaseEntity_cl plain;
+  EXPECT_TRUE(damage.CanAttachToObject(&plain, reason));
 }
 
 }  // namespace

@@ -110,6 +110,11 @@ TEST_F(HealthBarComponentTest, ABarFadesInHoldsAndFadesOutUnderTheGuiRoot) {
   ASSERT_TRUE(VisRenderContext_cl::GetMainRenderContext()->Project2D(ship->GetPosition(), x, y));
   EXPECT_FLOAT_EQ(at.d_x.d_offset, x - 32.0f);
   EXPECT_LE(at.d_y.d_offset, y - 32.0f);
+
+  // Behind the camera the ship has no place on the screen: the bar stays where it was.
+  ship->SetPosition(VisVector_cl(-50, 10, 0));
+  SceneFrame();
+  EXPECT_EQ(frame->GetRootWindow()->getPosition(), at);
   ExpectNoCeguiFailure();
 }
 

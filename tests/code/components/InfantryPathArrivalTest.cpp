@@ -144,6 +144,28 @@ TEST_F(InfantryPathArrivalTest, OrdersOnABuildingLeadToItsWallsAndOthersToTheirP
   const VisVector_cl point(0, 15, 0);
   soldier->SendMsg(VIS_MSG_USER_UNIT_WALK_TO_USE, (INT_PTR)&point, (INT_PTR)other);
   EXPECT_TRUE(path->GetEndPosition().IsEqual(point, 1e-3f));
+  // A move order's second parameter is the order's number, never a building: the
+  // soldier walks to the point even when that number is a building's address.
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE, (INT_PTR)&at, (INT_PTR)building);
+  EXPECT_TRUE(path->GetEndPosition().IsEqual(at, 1e-3f));
+}
+
+// The thing to use that the world frees before the soldier gets there is forgotten,
+// and his next arrival asks nothing of it.
+TEST_F(InfantryPathArrivalTest, AThingToUseThatLeavesTheWorldIsForgotten) {
+  GameManager::GetInstance()->SetLocation(1);
+  SoldierEntity* soldier = MakeSoldier(VisVector_cl(0, 0, 0));
+  auto* path = ComponentSetup::AddNew<InfantryPathComponent>(soldier);
+  ASSERT_NE(path, nullptr);
+  BuildingBaseEntity* building = MakeBuilding(VisVector_cl(1, 0, 0));
+  const VisVector_cl goal(0.5f, 0, 0);
+  soldier->SendMsg(VIS_MSG_USER_UNIT_WALK_TO_USE, (INT_PTR)&goal, (INT_PTR)building);
+  ASSERT_EQ(path->GetInteractionTarget(), building) << "no hero: the building stays the target";
+  building->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(path->GetInteractionTarget(), nullptr);
+  path->OwnerStops();
+  EXPECT_EQ(path->GetInteractionTarget(), nullptr);
 }
 
 // The navigation grid's straight route stops up to a cell before its end, and a

@@ -290,6 +290,26 @@ TEST_F(LandBattleCameraTest, AMiddleButtonDragMovesTheTargetFromWhereTheButtonWe
   Frame();
   EXPECT_EQ(camera->GetTarget(), before);
   Vision::Mouse.InjectButton(VisMouse_cl::MIDDLE, false);
+  Frame();
+
+  // A camera tuned to hover at or below height 0 has no drag scale: a drag moves nothing.
+  for (float height : {0.0f, -20.0f}) {
+    SCOPED_TRACE(height);
+    camera->SetMinHeight(height);
+    camera->SetMaxHeight(height);
+    camera->SetCurrentHeight(height);
+    Frame();
+    ASSERT_EQ(camera->GetPosition().z, height);
+    Vision::Mouse.InjectButton(VisMouse_cl::MIDDLE, true);
+    Frame();
+    before = camera->GetTarget();
+    CursorAt(600, 200);
+    Frame();
+    EXPECT_EQ(camera->GetTarget(), before);
+    Vision::Mouse.InjectButton(VisMouse_cl::MIDDLE, false);
+    CursorAt(600, 300);
+    Frame();
+  }
 }
 
 TEST_F(LandBattleCameraTest, OneWheelNotchGivesAnImpulseForATenthOfASecond) {
@@ -368,6 +388,12 @@ TEST_F(LandBattleCameraTest, TheCameraStandsBackFurtherAndTiltsMoreTheHigherItHo
     EXPECT_TRUE(entity->GetPosition().IsEqual(expected, 1e-4f)) << entity->GetPosition().x;
     EXPECT_EQ(camera->GetPosition(), VisVector_cl(10, 20, c.height));
   }
+  // Heights tuned so that the span the pull-back is measured over is none: no pull-back.
+  camera->SetMinHeight(20.0f);
+  camera->SetMaxHeight(18.0f);
+  Frame();
+  EXPECT_EQ(camera->GetPullBack(), 0.0f);
+  EXPECT_TRUE(entity->GetPosition().IsEqual(VisVector_cl(10, 20, 18), 1e-4f));
 }
 
 TEST_F(LandBattleCameraTest, TheDebugPrintShowsTheCameraState) {
@@ -567,11 +593,19 @@ TEST_F(LandBattleCameraTest, AConversationShotIsFlownToTheShortWayRoundAndLeftAg
   const VisVector_cl hoverOrientation = camera->GetOrientation();
   VisVector_cl shot(20, -10, 8);
   VisVector_cl facing(-170, 10, 0);
+  // A shot that names no place and facing is none.
+  entity->SendMsg(TALK, 0, 0);
+  EXPECT_FALSE(camera->IsInConversation());
   entity->SendMsg(TALK, (INT_PTR)&shot, (INT_PTR)&facing);
   EXPECT_TRUE(camera->IsInConversation());
   // A second shot while one runs is ignored.
   VisVector_cl other(500, 500, 500);
   entity->SendMsg(TALK, (INT_PTR)&other, (INT_PTR)&facing);
+  // The flight starts where the camera is seen, pulled back from its hover point.
+  const VisVector_cl seen = entity->GetPosition();
+  ASSERT_GT(seen.GetDistance(hover), 15.0f);
+  Frame();
+  EXPECT_LT(entity->GetPosition().GetDistance(seen), 2.0f);
 
   // Keys wait meanwhile... the flight turns through 180 to 190, never back through 0.
   float lowest = 1e9f, highest = -1e9f;
@@ -783,6 +817,7 @@ TEST_F(LandBattleCameraScriptTest, SetMoveSpeedTakesOneValueForAllAxesOrThree) {
       {"60, 70, 8", {60, 70, 8}},
       {"30, -1, 9", {30, 30, 30}},  // a negative second value: the first for all
       {"40, 45", {40, 45, 30}},      // no vertical value: the vertical speed stays
+      {"40, 45, -2", {40, 45, 30}},  // a negative one too: it would turn the keys round
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

@@ -202,6 +202,34 @@ TEST_F(RagdollTest, BuildsElevenBodiesAtTheBones) {
       << "the right upper arm is the thicker one";
 }
 
+// An owner scaled to nothing or mirrored still gets bodies of a finite mass, round
+// ones of a positive one:
+// the size of a negative scaling counts, and one of (nearly) none counts as 1.
+TEST_F(RagdollTest, AnOwnerScaledToNothingOrMirroredGetsBodiesOfFiniteMass) {
+  for (float scale : {0.0f, -2.0f}) {
+    SCOPED_TRACE(scale);
+    RagdollComponent* ragdoll = AddRagdoll(MakeBiped(biped, VisVector_cl(3, 4, 0), 30.0f, scale));
+    ASSERT_TRUE(ragdoll->IsActive());
+    ASSERT_EQ(ragdoll->GetActorCount(), 11);
+    const float s = scale == 0.0f ? 1.0f : 2.0f;
+    EXPECT_NEAR(ragdoll->GetActorAt(0)->getShape(0)->getRadius(), 0.15f * s, 1e-5f);
+    for (int i = 0; i < ragdoll->GetActorCount(); ++i) {
+      const float mass = ragdoll->GetActorAt(i)->getMass();
+      EXPECT_TRUE(std::isfinite(mass)) << i << ": " << mass;
+      // The two boxes are as long as the bones between them, which scaling 0 folds.
+      if (i < 9) {
+        EXPECT_GT(mass, 0.0f) << i;
+      }
+    }
+    // The poses brought into the owner's space are not divided by a scaling of 0.
+    Frame();
+    const VisBoundingBox_cl& bounds = ragdoll->GetBounds();
+    ASSERT_TRUE(bounds.IsValid());
+    for (float v : {bounds.m_vMin.x, bounds.m_vMin.y, bounds.m_vMin.z, bounds.m_vMax.x, bounds.m_vMax.y, bounds.m_vMax.z})
+      EXPECT_TRUE(std::isfinite(v));
+  }
+}
+
 // The ten joints: bodies, limits (and what is locked or free), hard limits, and the
 // pair of each kept from colliding; the neck turns about the world's up.
 TEST_F(RagdollTest, JointsLinkTheBodiesWithTheirLimits) {

@@ -19,6 +19,7 @@
 #include "engine/core/VisRenderContext.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -248,6 +249,32 @@ TEST_F(SeaCamerasTest, ShipCameraFramesTheShipsWithinItsZoomRangeAndJumpsFirst) 
   EXPECT_TRUE(camera->GetPosition().IsEqual(eased, 1e-2f));
 }
 
+// A camera that frames the ships and finds none stays where it is.
+TEST_F(SeaCamerasTest, AShipCameraWithNoShipToFrameStays) {
+  camera->SetPosition(7, 8, 90);
+  ShipCameraComponent* framing = Use(new ShipCameraComponent());
+  CameraFrames(3);
+  EXPECT_TRUE(camera->GetPosition().IsEqual(VisVector_cl(7, 8, 90), 0.0f));
+  EXPECT_TRUE(framing->WillJump());
+}
+
+// A height band of no height (only a save can give one) tilts the battle camera by
+// its default tilt alone.
+TEST_F(SeaCamerasTest, ABattleCameraWithoutAHeightBandTiltsByItsDefault) {
+  BattleCameraComponent saved;
+  saved.Init();
+  saved.SetDebugPrint(false);
+  Bytes bytes = SaveBytes([&](VArchive& ar) { saved.SerializeX(ar); });
+  // "ARCH" (4 + 4 bytes) and the version byte, then the minimum and maximum heights.
+  std::memcpy(&bytes[13], &bytes[9], 4);
+  BattleCameraComponent* battle = Use(new BattleCameraComponent());
+  ASSERT_TRUE(LoadBytes(bytes, [&](VArchive& ar) { EXPECT_TRUE(battle->SerializeX(ar)); }));
+  battle->SetDebugPrint(false);
+  CameraFrame();
+  EXPECT_FLOAT_EQ(camera->GetOrientation().y, 36.0f);
+  EXPECT_TRUE(std::isfinite(camera->GetPosition().z));
+}
+
 TEST_F(SeaCamerasTest, BattleCameraStaysWithinItsHeightsAndTiltsWithHeight) {
   BattleCameraComponent* battle = Use(new BattleCameraComponent());
   CameraFrame();  // from height 0 straight up to the minimum
@@ -263,6 +290,22 @@ TEST_F(SeaCamerasTest, BattleCameraStaysWithinItsHeightsAndTiltsWithHeight) {
   camera->SendMsg(109, 0);
   CameraFrame();
   EXPECT_TRUE(battle->GetPosition().IsEqual(VisVector_cl(0, 0, 50), 1e-5f));
+
+  // With the camera input on the entity, W held moves it forward, the other keys'
+  // messages of the frame taking nothing back.
+  auto* input = new CameraInputComponent();
+  ASSERT_TRUE(camera->AddComponent(input));
+  Vision::Key.InjectKey(-1, 0x11, true);
+  CameraFrame();
+  Vision::Key.InjectKey(-1, 0x11, false);
+  EXPECT_GT(battle->GetPosition().x, 1.0f);
+  CameraFrame();
+  const VisVector_cl stopped = battle->GetPosition();
+  CameraFrame();
+  EXPECT_TRUE(battle->GetPosition().IsEqual(stopped, 1e-5f)) << "released, it stays";
+  camera->RemoveComponent(input);
+  battle->SetPosition(VisVector_cl(0, 0, 50));
+  CameraFrame();
 
   for (int i = 0; i < 400; ++i) {
     camera->SendMsg(105, 1);

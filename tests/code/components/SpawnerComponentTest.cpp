@@ -195,6 +195,7 @@ TEST_F(SpawnerTest, OnlyANoiseOfAnotherNationLouderThanZeroTriggersIt) {
       {"loudness 0", enemy, 0.0f, false},
       {"another nation", enemy, 0.5f, true},
       {"another kind of entity", stranger, 0.5f, true},
+      {"no source", nullptr, 0.5f, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -247,6 +248,33 @@ TEST_F(SpawnerTest, SoldiersFillTheLastUnitWithRoomThenANewOneAndRecordsFollowTh
   Frame();
   ASSERT_EQ(spawner->GetSpawnedUnitCount(), 1);
   EXPECT_EQ(spawner->GetSpawnedUnit(0)->m_iUniqueID, second->GetUniqueID());
+}
+
+// A spawn brings one soldier, whatever count the template names. A template whose
+// class makes no unit spawns nothing and says so.
+TEST_F(SpawnerTest, EachSpawnBringsOneSoldierAndATemplateOfNoUnitNone) {
+  SpawnerBaseComponent* spawner = MakeSpawner(VisVector_cl(0, 0, 0));
+  UnitEntityTemplate* five = Template(2, 8);
+  five->m_iNumSoldiers = 5;
+  spawner->AddUnit(five);
+  spawner->Spawn();
+  ASSERT_EQ(spawner->GetSpawnedUnitCount(), 1);
+  UnitEntity* first = SpawnerBaseComponent::FindUnit(spawner->GetSpawnedUnit(0)->m_iUniqueID);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetNumSoldiers(), 1);
+  spawner->Spawn();
+  EXPECT_EQ(first->GetNumSoldiers(), 2);
+
+  SpawnerBaseComponent* odd = MakeSpawner(VisVector_cl(0, 0, 0));
+  UnitEntityTemplate* notAUnit = Template(2);
+  notAUnit->m_sClassName = "BaseEntity";
+  odd->AddUnit(notAUnit);
+  LogCapture log;
+  odd->Spawn();
+  EXPECT_EQ(odd->GetSpawnedUnitCount(), 0);
+  EXPECT_EQ(odd->GetLastSpawnedSoldier(), nullptr);
+  EXPECT_EQ(log.Matching("could not create a unit"),
+            std::vector<std::string>{"Warning: SpawnerBaseComponent: could not create a unit of class BaseEntity"});
 }
 
 TEST_F(SpawnerTest, AGuardPostLinksItsBoxesAndSendsOutOneOrTwoWhenSomeoneEnters) {
@@ -342,6 +370,18 @@ TEST_F(SpawnerTest, APrisonFreesItsPrisonersRoundItselfAndThePlayersJoinHisUnits
   auto* path = joined->Components<InfantryPathComponent>();
   ASSERT_NE(path, nullptr);
   EXPECT_LT(MathTools::DistanceBetweenVectorsIgnoreZ(path->GetEndPosition(), unit->GetPosition()), 8.0f);
+
+  // Room is judged on the unit in the world: one filled since its record was made
+  // takes no prisoner.
+  auto* filled = OnPlainOwner<PrisonComponent>(VisVector_cl(0, 0, 0));
+  filled->AddUnit(Template(1));
+  filled->TriggerSpawning();
+  for (int i = unit->GetNumSoldiers(); i < 3; ++i) ASSERT_NE(unit->AddSoldier(nullptr), nullptr);
+  const HeroUnitRecord* record = session->GetPlayer()->GetUnitRecord(session->GetPlayer()->GetUnitRecordCount() - 1);
+  ASSERT_LT(record->m_pTemplate->m_iNumSoldiers, 3) << "the record still shows room";
+  filled->Spawn();
+  EXPECT_EQ(filled->GetLastSpawnedSoldier(), nullptr);
+  EXPECT_EQ(unit->GetNumSoldiers(), 3);
 }
 
 TEST_F(SpawnerTest, TheRecruitingBuildingStopsAtAFullHeroAndRewardsAllUnitKinds) {
@@ -467,6 +507,17 @@ TEST_F(SpawnerTest, TheSpawnerBlockRoundTripsAndReadsTheOlderBlockWithoutAName) 
   }
   EXPECT_EQ(damaged.GetSoldierCount(), 9);
   EXPECT_EQ(damaged.GetTemplateCount(), 0);
+
+  // A block holds at most 1000 templates, however many whole ones follow.
+  for (int n : {SpawnerBaseComponent::MAX_SAVED_RECORDS, SpawnerBaseComponent::MAX_SAVED_RECORDS + 1}) {
+    SCOPED_TRACE(n);
+    SpawnerBaseComponent many, read;
+    for (int i = 0; i < n; ++i) many.AddUnit(Template(2));
+    const Bytes saved = SaveBytes([&](VArchive& ar) { many.SerializeX(ar); });
+    const bool fits = n <= SpawnerBaseComponent::MAX_SAVED_RECORDS;
+    EXPECT_EQ((bool)LoadBytes(saved, [&](VArchive& ar) { EXPECT_EQ(read.SerializeX(ar), fits); }), fits);
+    EXPECT_EQ(read.GetTemplateCount(), fits ? n : 0);
+  }
 }
 
 TEST_F(SpawnerTest, TheGuardPostAndPrisonBlocksFollowTheSpawnerBlock) {
@@ -477,6 +528,11 @@ TEST_F(SpawnerTest, TheGuardPostAndPrisonBlocksFollowTheSpawnerBlock) {
   EXPECT_TRUE(RoundTripSerialize(*guard, *guardCopy));
   EXPECT_EQ(guardCopy->GetPositions().size(), 2u);
   EXPECT_EQ(guardCopy->GetSoldierCount(), 2);
+  // At most 10000 stored positions: one more fails the block and keeps the list.
+  guard->GetPositions().assign(10001, VisVector_cl(1, 1, 1));
+  const Bytes tooMany = SaveBytes([&](VArchive& ar) { guard->Serialize(ar); });
+  EXPECT_FALSE(LoadBytes(tooMany, [&](VArchive& ar) { guardCopy->Serialize(ar); }));
+  EXPECT_EQ(guardCopy->GetPositions().size(), 2u);
   delete guard;
   delete guardCopy;
 
@@ -509,6 +565,11 @@ TEST_F(SpawnerTest, SpawnerScriptsFillTemplatesAndStartSpawningWithTheirErrorTex
   EXPECT_EQ(t->m_iNation, 3);
   EXPECT_EQ(t->m_sClassName, "UnitEntity");
   EXPECT_EQ(spawner->GetSpawnerName(), "str_GUARDS");
+  EXPECT_EQ(t->m_iPricePerSoldier, 0);
+  // A recruiting building's script names the price of a soldier last.
+  ASSERT_EQ(Run("spawner:AddUnit(8, 0, 4, 2, 1, 'str_SPECIAL_UNIT_BUILDING', 75)"), "");
+  ASSERT_EQ(spawner->GetTemplateCount(), 2);
+  EXPECT_EQ(spawner->GetTemplate(1)->m_iPricePerSoldier, 75);
 
   ASSERT_EQ(Run("spawner:SetSpawnWaitTime(2.5) spawner:SetSpawnWaitTimeRandom(0.5)"), "");
   EXPECT_FLOAT_EQ(spawner->GetSpawnWaitTime(), 2.5f);
