@@ -1096,20 +1096,32 @@ class SaveValueRangeTest : public BadSaveTest {
   }
 };
 
-TEST_F(SaveValueRangeTest, AShipSavedFarOutsideTheWorldComesBackOntoItsEdge) {
+TEST_F(SaveValueRangeTest, AShipSavedFarOutsideTheWorldComesBackInsideTheGameArea) {
   ShipEntity* ship = PlayerShip();
   ASSERT_NE(ship, nullptr);
   Place(ship, VisVector_cl(5.0e5f, -5.0e5f, 0.0f));
   ASSERT_EQ(saves->SaveGame(4), 1);
   log.Clear();
   ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
-  EXPECT_TRUE(log.Contains("lay outside the world at (500000, -500000); it is set back onto its edge at (3000, -3000)"));
+  // Onto the field's corner, and from there ten units inside the sea's game area
+  // (2950 from the middle), where the border leaves the ship alone.
+  const float inside = 2950.0f - 10.0f / std::sqrt(2.0f);
+  EXPECT_TRUE(log.Contains("lay outside the world at (500000, -500000); it is set back inside it at (2942.93, -2942.93)"));
   ship = PlayerShip();
   ASSERT_NE(ship, nullptr);
-  EXPECT_FLOAT_EQ(ship->GetPosition().x, 3000.0f);
-  EXPECT_FLOAT_EQ(ship->GetPosition().y, -3000.0f);
-  // Saved from there, the ship stays on the world.
-  SettleFrames(3);
+  EXPECT_NEAR(ship->GetPosition().x, inside, 0.01f);
+  EXPECT_NEAR(ship->GetPosition().y, -inside, 0.01f);
+  float side = 0.0f;
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlayerShipInsideGameArea(&side));
+  // It sails on from there towards the middle, and saved there it stays on the world.
+  auto* movement = ship->Components<ShipMovementComponent>();
+  movement->SetTargetHeading(VisVector_cl(0.0f, 0.0f, 0.0f));
+  movement->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
+  SettleFrames(50);
+  EXPECT_FALSE(movement->IsOverBorder());
+  EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f) << "it sails on";
+  EXPECT_NEAR(movement->GetTargetHeading(), movement->CalculateHeadingTo(VisVector_cl(0.0f, 0.0f, 0.0f)), 0.01f)
+      << "its course is its own: the border does not turn it";
   ASSERT_EQ(saves->SaveGame(5), 1);
   log.Clear();
   ASSERT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
