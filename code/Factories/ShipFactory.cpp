@@ -41,6 +41,8 @@ namespace {
 
 const char* const kShipStream = "<ShipStream>";
 const char* const kShipArchive = "<ShipArchive>";
+// How far inside the game area a ship saved beyond the world is set back.
+const float kGameAreaMargin = 10.0f;
 // Message to a ship made from a record: the record (p1) it was made from.
 const int kMsgCreatedFromStats = 34;
 // Sound resources of the preload set.
@@ -227,17 +229,20 @@ ShipEntity* ShipFactory::CreateShip(const char* name, const char* script, const 
 
 // A record's place is a save's: one beyond the world's height field (the world map is
 // 6000 units across, while a save may hold any place within the archive's limit)
-// is set back onto the field's edge, where the ship can sail home again. A world
-// without a height field has no edge to keep to.
+// is set back onto the field's edge, and from there inside the sea's game area when
+// the campaign has one, where the ship can sail on (at the field's corner it would
+// lie outside the area). A world without a height field has no edge to keep to.
 VisVector_cl ShipFactory::PlaceInsideWorld(const ShipStats& stats) {
   VisVector_cl at = stats.GetSavedPosition();
   if (!Vision::World.IsHeightFieldTerrain()) return at;
   const VisVector_cl& origin = Vision::World.GetTerrainOrigin();
-  const VisVector_cl inside(std::clamp(at.x, origin.x, origin.x + Vision::World.GetTerrainSizeX()),
-                            std::clamp(at.y, origin.y, origin.y + Vision::World.GetTerrainSizeY()), at.z, at.w);
-  if (inside.x != at.x || inside.y != at.y)
-    Vision::Error.Warning("ShipFactory: %s lay outside the world at (%g, %g); it is set back onto its edge at (%g, %g)",
-                          stats.GetShipName().AsChar(), at.x, at.y, inside.x, inside.y);
+  VisVector_cl inside(std::clamp(at.x, origin.x, origin.x + Vision::World.GetTerrainSizeX()),
+                      std::clamp(at.y, origin.y, origin.y + Vision::World.GetTerrainSizeY()), at.z, at.w);
+  if (inside.x == at.x && inside.y == at.y) return at;
+  if (GameSessionManager::HasInstance())
+    inside = GameSessionManager::GetInstance()->NearestPointInsideGameArea(inside, kGameAreaMargin);
+  Vision::Error.Warning("ShipFactory: %s lay outside the world at (%g, %g); it is set back inside it at (%g, %g)",
+                        stats.GetShipName().AsChar(), at.x, at.y, inside.x, inside.y);
   return inside;
 }
 

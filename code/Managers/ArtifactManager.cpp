@@ -19,6 +19,7 @@
 #include "gui/GUIManager.h"
 #include "util/ArchiveLimits.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
@@ -27,6 +28,8 @@
 #include "engine/core/VisCallbacks.h"
 
 #include <CEGUI/Window.h>
+
+#include <cstring>
 
 namespace {
 
@@ -42,16 +45,40 @@ ArtifactManager::ArtifactManager() { Vision::Callbacks.OnUpdateSceneBegin.Regist
 
 ArtifactManager::~ArtifactManager() { Vision::Callbacks.OnUpdateSceneBegin.DeregisterCallback(this); }
 
+namespace {
+
+const char kOwner[] = "ArtifactManager";
+
+float GivenEffect(int id, float effect) {
+  return ValueRanges::Given(effect, ValueRanges::ItemEffect(id), kOwner, "effect");
+}
+
+float GivenSeconds(float seconds, const char* field) {
+  return ValueRanges::Given(seconds, ValueRanges::kSeconds, kOwner, field);
+}
+
+}  // namespace
+
 void ArtifactManager::ActivateArtifact(int id, float duration, float effect, const char* buttonImage, float cooldown) {
+  // No time (or less) makes a permanent artifact; a time runs for at most an hour.
+  if (!(duration <= 0.0f)) duration = GivenSeconds(duration, "duration");
   if (duration <= 0.0f) {
-    if (!m_permanent.count(id)) m_permanent[id] = Effect{0.0f, effect};
+    if (!m_permanent.count(id)) m_permanent[id] = Effect{0.0f, GivenEffect(id, effect)};
     return;
   }
   if (m_cooldowns.count(id)) return;
+  effect = GivenEffect(id, effect);
+  cooldown = GivenSeconds(cooldown, "cool-down");
   m_timed.clear();
   m_fArtifactFullDuration = duration;
   m_timed[id] = Effect{duration, effect};
   m_cooldowns[id] = Effect{cooldown, effect};
+  // A name longer than a save keeps would keep every save from being written.
+  if (buttonImage && std::strlen(buttonImage) > (size_t)kMaxButtonImage) {
+    Vision::Error.Warning("%s: a button image name of %u bytes is longer than the %d a save keeps; none is shown",
+                          kOwner, (unsigned)std::strlen(buttonImage), kMaxButtonImage);
+    buttonImage = nullptr;
+  }
   m_sButtonImage = buttonImage ? buttonImage : "";
 
   if (id == FLAG) BattleManager::GetInstance()->StopAttackingPlayer();
@@ -59,6 +86,8 @@ void ArtifactManager::ActivateArtifact(int id, float duration, float effect, con
 }
 
 void ArtifactManager::ActivatePotion(int id, float duration, float effect) {
+  effect = GivenEffect(id, effect);
+  duration = GivenSeconds(duration, "duration");
   m_potions.clear();
   m_potions[id] = Effect{duration, effect};
   m_fPotionFullDuration = duration;
@@ -212,6 +241,10 @@ void ArtifactManager::Update(float dt) {
   m_fToolCooldown -= dt;
 }
 
+void ArtifactManager::ResetGrogCooldown(float seconds) { m_fGrogCooldown = GivenSeconds(seconds, "grog cool-down"); }
+
+void ArtifactManager::ResetToolCooldown(float seconds) { m_fToolCooldown = GivenSeconds(seconds, "tool cool-down"); }
+
 void ArtifactManager::ResetForNewGame() {
   m_timed.clear();
   m_permanent.clear();
@@ -230,22 +263,8 @@ void WriteEffects(VArchive& ar, const std::map<int, ArtifactManager::Effect>& ef
   for (const auto& entry : effects) ar << entry.first << entry.second.time << entry.second.effect;
 }
 
-// The strongest effect a saved item keeps, as the game and its scripts use them:
-// the compass's and the seashell's are distances; every other is a share added to or
-// taken off a speed, a damage or a time (the figurehead's below the whole reload, or
-// the cannons would never report ready again).
-float MaxEffect(int id) {
-  switch (id) {
-    case COMPASS:
-    case SEASHELL:
-      return 1000.0f;
-    case FIGUREHEAD:
-      return 0.9f;
-    default:
-      return 1.0f;
-  }
-}
-
+// Each entry's effect within its item's range and its time within an hour: a time far
+// beyond it would never run out (a rag doll's would keep the men unhurtable for good).
 bool ReadEffects(VArchive& ar, std::map<int, ArtifactManager::Effect>& effects) {
   int count = 0;
   if (!ArchiveLimits::ReadCount(ar, count, kSavedEntryBytes)) return false;
@@ -254,7 +273,8 @@ bool ReadEffects(VArchive& ar, std::map<int, ArtifactManager::Effect>& effects) 
     ArtifactManager::Effect effect;
     ar >> id >> effect.time >> effect.effect;
     if (!ar.IsOK()) return false;
-    effect.effect = ArchiveLimits::WithinRange(effect.effect, 0.0f, MaxEffect(id), "ArtifactManager", "effect");
+    effect.time = ValueRanges::Saved(effect.time, ValueRanges::kSecondsLeft, kOwner, "time");
+    effect.effect = ValueRanges::Saved(effect.effect, ValueRanges::ItemEffect(id), kOwner, "effect");
     effects[id] = effect;
   }
   return ar.IsOK();
@@ -269,7 +289,9 @@ bool ArtifactManager::SerializeX(VArchive& ar) {
     WriteEffects(ar, m_timed);
     WriteEffects(ar, m_potions);
     WriteEffects(ar, m_permanent);
-    ar << m_fGrogCooldown << m_fToolCooldown << m_sButtonImage << m_fPotionFullDuration << m_fArtifactFullDuration;
+    ar << m_fGrogCooldown << m_fToolCooldown;
+    ArchiveLimits::WriteString(ar, m_sButtonImage, kMaxButtonImage, kOwner, "button image");
+    ar << m_fPotionFullDuration << m_fArtifactFullDuration;
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
@@ -285,6 +307,11 @@ bool ArtifactManager::SerializeX(VArchive& ar) {
   if (!ArchiveLimits::ReadString(ar, image, kMaxButtonImage)) return block.Fail();
   ar >> potionDuration >> artifactDuration;
   if (!block.End()) return false;
+  using ValueRanges::Saved;
+  grog = Saved(grog, ValueRanges::kSecondsLeft, kOwner, "grog cool-down");
+  tool = Saved(tool, ValueRanges::kSecondsLeft, kOwner, "tool cool-down");
+  potionDuration = Saved(potionDuration, ValueRanges::kSeconds, kOwner, "potion duration");
+  artifactDuration = Saved(artifactDuration, ValueRanges::kSeconds, kOwner, "artifact duration");
   ResetForNewGame();
   m_cooldowns.swap(cooldowns);
   m_timed.swap(timed);

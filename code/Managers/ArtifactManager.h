@@ -24,6 +24,9 @@ class ArtifactManager : public Singleton<ArtifactManager>, public IVisCallbackHa
     float effect = 0.0f;
   };
 
+  // Effects, durations and cool-downs are taken within their ranges (ValueRanges: an
+  // effect 0 to 1, the compass's and the seashell's up to 1000, the figurehead's up
+  // to 0.9; times up to an hour), with a warning when a value had to be moved.
   // A duration of 0 or less makes a permanent artifact. A timed one replaces the
   // running one, starts its cool-down and shows its button image; while cooling
   // down it is refused. The flag stops the sea battle's attack on the player, the
@@ -61,8 +64,8 @@ class ArtifactManager : public Singleton<ArtifactManager>, public IVisCallbackHa
   // 0 when not above 0.
   float GetGrogCooldown() const { return m_fGrogCooldown > 0.0f ? m_fGrogCooldown : 0.0f; }
   float GetToolCooldown() const { return m_fToolCooldown > 0.0f ? m_fToolCooldown : 0.0f; }
-  void ResetGrogCooldown(float seconds) { m_fGrogCooldown = seconds; }
-  void ResetToolCooldown(float seconds) { m_fToolCooldown = seconds; }
+  void ResetGrogCooldown(float seconds);
+  void ResetToolCooldown(float seconds);
   const VString& GetActiveArtifactButtonImage() const { return m_sButtonImage; }
 
   // The running timed artifacts and potions (at most one each), ascending id.

@@ -16,6 +16,7 @@
 #include "entities/ShipEntity.h"
 #include "entities/TownEntity.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 #include "util/MathTools.h"
 #include "util/Navigation.h"
 
@@ -276,8 +277,8 @@ bool GameContentManager::SerializeX(VArchive& ar) {
   }
   if (!block.Has(2)) return true;
   m_iShipUpdateEnabled = enabled;
-  m_fShipUpdateInterval = interval;
-  m_fShipUpdateTimer = timer;
+  m_fShipUpdateInterval = ValueRanges::Saved(interval, ValueRanges::kSeconds, "GameContentManager", "ship interval");
+  m_fShipUpdateTimer = ValueRanges::Saved(timer, ValueRanges::kSecondsRun, "GameContentManager", "ship timer");
   m_iMaxShipCount = maxShips;
   m_iShipSpawnCount = spawnCount;
   ResetRandomCollectables();

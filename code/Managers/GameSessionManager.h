@@ -173,6 +173,9 @@ class GameSessionManager : public Singleton<GameSessionManager> {
   // True without a player entity or while it is inside every edge; otherwise false,
   // with the side value of the last edge it is outside of in *outSide.
   bool IsPlayerShipInsideGameArea(float* outSide) const;
+  // The point itself when it lies inside the game area (or there is none); else the
+  // nearest point of the area's edges moved the margin towards its middle.
+  VisVector_cl NearestPointInsideGameArea(const VisVector_cl& point, float margin) const;
 
   // Positions of the eyepatches collected in a town, kept under the town's name key.
   void AddEyepatchTown(TownEntity* town, const VisVector_cl& position);

@@ -52,6 +52,9 @@ const char kBlockVersion = 6;
 // The won places a save may name (each a marked place), and the length of a name.
 const int kMaxBeatenPlaces = 64;
 const int kMaxPlaceName = 256;
+// The longest scene name and eyepatch town key a save keeps.
+const int kMaxSceneName = 4096;
+const int kMaxTownNameKey = 4096;
 // Heroes besides the player.
 const int kMaxHeroes = 3;
 // The character the downloadable levels play with, and the one of their second level.
@@ -694,11 +697,15 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
     for (ShipStats* ship : m_npcShips) ship->SerializeX(ar);
     ar << (int)m_npcCharacters.size();
     for (SoldierStats* stats : m_npcCharacters) stats->SerializeX(ar);
-    ar << m_sLastLoadedScene;
+    ArchiveLimits::WriteString(ar, m_sLastLoadedScene, kMaxSceneName, "GameSessionManager", "last scene's name");
     ar << (int)m_eyepatches.size();
-    for (const Eyepatch& patch : m_eyepatches) ar << patch.townNameKey << patch.position;
+    for (const Eyepatch& patch : m_eyepatches) {
+      ArchiveLimits::WriteString(ar, patch.townNameKey, kMaxTownNameKey, "GameSessionManager", "eyepatch's town");
+      ar << patch.position;
+    }
     ar << (int)m_beatenPlaces.size();
-    for (const VString& place : m_beatenPlaces) ar << place;
+    for (const VString& place : m_beatenPlaces)
+      ArchiveLimits::WriteString(ar, place, kMaxPlaceName, "GameSessionManager", "won place");
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
@@ -739,7 +746,7 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
       if (!characters.emplace_back(new SoldierStats())->SerializeX(ar)) return block.Fail();
   }
   // The name of the last scene loaded, which scripts may ask for: a file name like the rest.
-  if (block.Has(3) && (!ArchiveLimits::ReadString(ar, scene, 4096) ||
+  if (block.Has(3) && (!ArchiveLimits::ReadString(ar, scene, kMaxSceneName) ||
                        !VFileHelper::IsDataFileName(scene.AsChar(), "GameSessionManager")))
     return block.Fail();
   if (block.GetVersion() == 4) {
@@ -747,13 +754,13 @@ bool GameSessionManager::SerializeX(VArchive& ar) {
     if (!ArchiveLimits::ReadCount(ar, count, 4)) return block.Fail();
     VString dropped;
     for (int i = 0; i < count; ++i)
-      if (!ArchiveLimits::ReadString(ar, dropped, 4096)) return block.Fail();
+      if (!ArchiveLimits::ReadString(ar, dropped, kMaxSceneName)) return block.Fail();
   }
   if (block.Has(5)) {
     if (!ArchiveLimits::ReadCount(ar, count, 8)) return block.Fail();
     for (int i = 0; i < count; ++i) {
       Eyepatch patch;
-      if (!ArchiveLimits::ReadString(ar, patch.townNameKey, 4096)) return block.Fail();
+      if (!ArchiveLimits::ReadString(ar, patch.townNameKey, kMaxTownNameKey)) return block.Fail();
       ar >> patch.position;
       eyepatches.push_back(patch);
     }

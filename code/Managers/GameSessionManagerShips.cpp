@@ -12,6 +12,7 @@
 #include "engine/core/VScriptManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -125,14 +126,15 @@ void GameSessionManager::InitGameArea() {
   }
 }
 
-bool GameSessionManager::IsPlayerShipInsideGameArea(float* outSide) const {
-  VisBaseEntity_cl* player = GameManager::GetInstance()->GetPlayerEntity();
-  if (!player || m_gameArea.size() < 4) return true;
-  const VisVector_cl& q = player->GetPosition();
+namespace {
+
+// Inside every edge of the four corners (clockwise), with the side value of the last
+// edge the point is outside of.
+bool InsideArea(const std::vector<VisVector_cl>& area, const VisVector_cl& q, float* outSide) {
   bool inside = true;
   for (size_t i = 0; i < 4; ++i) {
-    const VisVector_cl& a = m_gameArea[i];
-    const VisVector_cl& b = m_gameArea[(i + 1) % 4];
+    const VisVector_cl& a = area[i];
+    const VisVector_cl& b = area[(i + 1) % 4];
     const float c = (q.y - b.y) * (a.x - b.x) - (q.x - b.x) * (a.y - b.y);
     if (c <= 0.0f) {
       inside = false;
@@ -140,4 +142,38 @@ bool GameSessionManager::IsPlayerShipInsideGameArea(float* outSide) const {
     }
   }
   return inside;
+}
+
+}  // namespace
+
+bool GameSessionManager::IsPlayerShipInsideGameArea(float* outSide) const {
+  VisBaseEntity_cl* player = GameManager::GetInstance()->GetPlayerEntity();
+  if (!player || m_gameArea.size() < 4) return true;
+  return InsideArea(m_gameArea, player->GetPosition(), outSide);
+}
+
+VisVector_cl GameSessionManager::NearestPointInsideGameArea(const VisVector_cl& point, float margin) const {
+  if (m_gameArea.size() < 4 || InsideArea(m_gameArea, point, nullptr)) return point;
+  float bestX = point.x, bestY = point.y, bestDistance = -1.0f;
+  float middleX = 0.0f, middleY = 0.0f;
+  for (size_t i = 0; i < 4; ++i) {
+    const VisVector_cl& a = m_gameArea[i];
+    const VisVector_cl& b = m_gameArea[(i + 1) % 4];
+    middleX += a.x * 0.25f;
+    middleY += a.y * 0.25f;
+    const float ex = b.x - a.x, ey = b.y - a.y;
+    const float length = ex * ex + ey * ey;
+    const float t = length > 0.0f ? std::clamp(((point.x - a.x) * ex + (point.y - a.y) * ey) / length, 0.0f, 1.0f) : 0.0f;
+    const float x = a.x + t * ex, y = a.y + t * ey;
+    const float distance = (point.x - x) * (point.x - x) + (point.y - y) * (point.y - y);
+    if (bestDistance < 0.0f || distance < bestDistance) {
+      bestDistance = distance;
+      bestX = x;
+      bestY = y;
+    }
+  }
+  const float toX = middleX - bestX, toY = middleY - bestY;
+  const float toMiddle = std::sqrt(toX * toX + toY * toY);
+  const float step = toMiddle > margin ? margin / toMiddle : 1.0f;
+  return VisVector_cl(bestX + toX * step, bestY + toY * step, point.z, point.w);
 }

@@ -18,6 +18,13 @@ namespace save_file {
 constexpr int kTagEntity = 2;
 constexpr int kTagCamera = 3;
 
+// The longest texts the readers take: the header's, a record's class name, and a
+// record's other texts in the file and in a town's world state.
+constexpr int kMaxHeaderText = 4096;
+constexpr int kMaxClassName = 255;
+constexpr int kMaxRecordText = 1 << 20;
+constexpr int kMaxWorldRecordText = 1 << 16;
+
 // A record's model path has one leading separator dropped, except: in the file, one
 // that a backslash follows; in the world state, the first of two backslashes.
 enum class ModelPathRule { kSaveGame, kWorldState };

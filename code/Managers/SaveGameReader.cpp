@@ -23,6 +23,7 @@
 #include "entities/TownEntity.h"
 #include "gui/GUIManager.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
@@ -37,11 +38,10 @@
 
 namespace {
 
-// Bounds of what a file may hold: texts of the header and records, and the least
-// bytes a nation block (tags and version), a record and an object record take.
-const int kMaxHeaderText = 4096;
-const int kMaxClassName = 255;
-const int kMaxRecordText = 1 << 20;
+using save_file::kMaxClassName;
+using save_file::kMaxHeaderText;
+using save_file::kMaxRecordText;
+// The least bytes a nation block (tags and version), a record and an object record take.
 const int kMinNationBytes = 16;
 const int kMinRecordBytes = 52;
 const int kMinObjectBytes = 8;
@@ -371,8 +371,9 @@ int SaveGameManagerProto::ReadSaveGameBytes(const std::vector<uint8_t>& bytes) {
     return 0;
   ClearWorld();
   UnownedComponents unowned(ar);
-  Vision::Timer.SetTime(header.timerTime);
-  game->SetWorldTime(header.worldTime);
+  // A clock far beyond a game's would stand still: a frame no longer moves it on.
+  Vision::Timer.SetTime(ValueRanges::Saved(header.timerTime, ValueRanges::kClock, "Save game", "engine time"));
+  game->SetWorldTime(ValueRanges::Saved(header.worldTime, ValueRanges::kClock, "Save game", "world time"));
 
   for (int i = 0; i < records; ++i) {
     EntityRecord r;

@@ -19,6 +19,7 @@
 #include "entities/Nation.h"
 #include "entities/ShipEntity.h"
 #include "gui/GUIManager.h"
+#include "util/ArchiveLimits.h"
 
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
@@ -53,10 +54,17 @@ const char* RecordModelPath(const char* file, ModelPathRule rule) {
 void WriteEntityRecords(VArchive& ar, const std::vector<BaseEntity*>& records,
                         const std::vector<VisBaseEntity_cl*>& objects, ModelPathRule rule) {
   SaveGameManagerProto* saves = SaveGameManagerProto::GetInstance();
+  const bool world = rule == ModelPathRule::kWorldState;
+  const int maxClass = world ? kMaxWorldRecordText : kMaxClassName;
+  const int maxText = world ? kMaxWorldRecordText : kMaxRecordText;
+  const char* const block = world ? "Town world state" : "Save game";
   ar << (int)records.size() << (int)objects.size();
   for (BaseEntity* e : records) {
-    ar << e->GetClassTypeName() << VString(e->GetEntityKey()) << e->GetPosition() << e->GetOrientation();
-    ar << (int)e->GetTraceAccuracy() << RecordModelPath(e->GetMeshFileName(), rule) << saves->GetEntityParameters(e);
+    ArchiveLimits::WriteString(ar, e->GetClassTypeName(), maxClass, block, "record's class name");
+    ArchiveLimits::WriteString(ar, VString(e->GetEntityKey()), maxText, block, "record's key");
+    ar << e->GetPosition() << e->GetOrientation() << (int)e->GetTraceAccuracy();
+    ArchiveLimits::WriteString(ar, RecordModelPath(e->GetMeshFileName(), rule), maxText, block, "record's model");
+    ArchiveLimits::WriteString(ar, saves->GetEntityParameters(e), maxText, block, "record's variables");
   }
   for (VisBaseEntity_cl* e : objects) {
     ar << (e->IsOfType(CameraEntity_cl::GetClassTypeId()) ? kTagCamera : kTagEntity);
@@ -72,7 +80,9 @@ void WriteGame(VArchive& ar) {
   const int hero = GUIManager::HasInstance() ? GUIManager::GetInstance()->GetSelectedPlayerCharacter() : 0;
 
   ar << "ARCH" << Vision::GetArchiveVersion() << (char)SaveGameManagerProto::kSaveVersion;
-  ar << saves->GetDateString() << (tracked ? tracked->name : VString()) << saves->GetSaveInfoString() << hero;
+  for (const VString& text : {saves->GetDateString(), tracked ? tracked->name : VString(), saves->GetSaveInfoString()})
+    ArchiveLimits::WriteString(ar, text, kMaxHeaderText, "Save game", "header text");
+  ar << hero;
   ar << kProgramVersion << kBuildDate;
   ar << Vision::Timer.GetTime() << game->GetWorldTime();
 

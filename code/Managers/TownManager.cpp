@@ -25,6 +25,7 @@
 #include "Managers/SerializableStream.h"
 #include "Managers/TutorialManager.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 #include "util/MathTools.h"
 #include "util/Navigation.h"
 
@@ -61,7 +62,7 @@ const float kMooringDistance = 10.0f;
 const float kBannerTime = 5.0f;
 const float kBannerFade = 2.0f;
 // Record strings are class names, keys, file names and parameter strings.
-const int kMaxRecordText = 1 << 16;
+const int kMaxRecordText = save_file::kMaxWorldRecordText;
 // A record holds at least three empty strings, two vectors, an int and two more strings.
 const int kMinRecordBytes = 4 * 5 + 16 * 2 + 4;
 // A stream block holds at least its tags, version, name and size.
@@ -398,7 +399,7 @@ bool TownManager::ReadWorld(VArchive& ar, bool apply) {
 
   if (apply) {
     SaveGameManagerProto::GetInstance()->ClearWorld();
-    Vision::Timer.SetTime(time);
+    Vision::Timer.SetTime(ValueRanges::Saved(time, ValueRanges::kClock, "Town world state", "engine time"));
   }
   for (int i = 0; i < recordCount && ar.IsOK(); ++i) {
     VString className, key, model, params;

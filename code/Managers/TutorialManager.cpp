@@ -174,7 +174,10 @@ bool TutorialManager::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kBlockVersion);
     ar << (int)m_tutorials.size();
-    for (const auto& [id, page] : m_tutorials) ar << id << page.enabled;
+    for (const auto& [id, page] : m_tutorials) {
+      ArchiveLimits::WriteString(ar, id, kMaxIdLength, "TutorialManager", "page's id");
+      ar << page.enabled;
+    }
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }

@@ -271,16 +271,16 @@ int Speed::Do(const VArgList& args) {
         if (auto* m = s ? s->Components<InfantryMovementComponent>() : nullptr) movements.push_back(m);
     if (movements.empty()) return 0;
     for (size_t i = 0; i < movements.size(); ++i) {
-      const float f = normal ? 1.0f : movements[i]->GetSpeedFactor() + (add ? 0.1f : -0.5f);
-      movements[i]->SetSpeedFactor(f);
-      if (i == 0) factor = f;
+      movements[i]->SetSpeedFactor(normal ? 1.0f : movements[i]->GetSpeedFactor() + (add ? 0.1f : -0.5f));
+      if (i == 0) factor = movements[i]->GetSpeedFactor();
     }
   } else {
     ShipMovementComponent* movement = player->Components<ShipMovementComponent>();
     if (!movement) return 0;
-    factor = normal ? 1.0f : movement->GetSpeedFactor() + (add ? 0.5f : -0.5f);
-    movement->SetSpeedFactor(factor);
+    movement->SetSpeedFactor(normal ? 1.0f : movement->GetSpeedFactor() + (add ? 0.5f : -0.5f));
     movement->SetTurnFactor(normal ? 1.0f : movement->GetTurnFactor() + (add ? 0.5f : -0.5f));
+    // As the factors' range took them.
+    factor = movement->GetSpeedFactor();
   }
   if (normal)
     Print("Speed normalized, factor 1.0");

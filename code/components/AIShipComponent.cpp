@@ -15,6 +15,7 @@
 #include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 #include "util/MathTools.h"
 #include "util/RaycastCanSee.h"
 #include "util/RaycastClosest.h"
@@ -31,6 +32,7 @@
 
 namespace {
 const char kBlockVersion = 5;
+const char kBlockName[] = "AIShipComponent";
 // Mode orders without a stored name.
 const int kMsgModeIdle = 26;
 const int kMsgModeSailing = 27;
@@ -161,6 +163,10 @@ ShipEntity* AIShipComponent::GetShip() const { return AsShip(m_pOwner); }
 
 ShipPathComponent* AIShipComponent::GetPath() const {
   return m_pOwner ? m_pOwner->Components<ShipPathComponent>() : nullptr;
+}
+
+void AIShipComponent::SetLifeTime(float seconds) {
+  m_fLifeTime = ValueRanges::Given(seconds, ValueRanges::kSecondsLeft, kBlockName, "life time");
 }
 
 void AIShipComponent::SetAIMode(int mode) {
@@ -656,11 +662,12 @@ bool AIShipComponent::SerializeX(VArchive& ar) {
     SaveGameManagerProto::BeginBlock(ar, kBlockVersion);
     ar << m_iSailMode << m_fHeading << m_fDecisionTimer << m_fTargetTimer << m_fAvoidanceTimer;
     ar << m_iApproachState << m_iMode << m_iAvoidanceState << m_bActive << m_bOnManualPath;
-    ar << m_sScriptFile << m_bCoward << m_fLifeTime << m_iCanRemove << m_iAttackTargetNation;
+    ArchiveLimits::WriteString(ar, m_sScriptFile, kMaxScriptName, kBlockName, "script");
+    ar << m_bCoward << m_fLifeTime << m_iCanRemove << m_iAttackTargetNation;
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
-  SavedBlockReader block(ar, "AIShipComponent", kBlockVersion);
+  SavedBlockReader block(ar, kBlockName, kBlockVersion);
   if (!block.IsOpen()) return false;
   decltype(m_iSailMode) sailMode = m_iSailMode;
   decltype(m_fHeading) heading = m_fHeading;
@@ -689,15 +696,16 @@ bool AIShipComponent::SerializeX(VArchive& ar) {
   if (block.Has(5)) ar >> attackNation;
   if (!block.End()) return false;
   m_bCoward = coward;
-  m_fLifeTime = lifeTime;
+  m_fLifeTime = ValueRanges::Saved(lifeTime, ValueRanges::kSecondsLeft, kBlockName, "life time");
   m_iCanRemove = canRemove;
   m_iAttackTargetNation = attackNation;
   if (block.Has(2)) {
     m_iSailMode = sailMode;
     m_fHeading = heading;
-    m_fDecisionTimer = decisionTimer;
-    m_fTargetTimer = targetTimer;
-    m_fAvoidanceTimer = avoidanceTimer;
+    using ValueRanges::Saved;
+    m_fDecisionTimer = Saved(decisionTimer, ValueRanges::kSecondsLeft, kBlockName, "decision timer");
+    m_fTargetTimer = Saved(targetTimer, ValueRanges::kSecondsLeft, kBlockName, "target timer");
+    m_fAvoidanceTimer = Saved(avoidanceTimer, ValueRanges::kSecondsLeft, kBlockName, "avoidance timer");
     m_iApproachState = approach;
     m_iMode = mode;
     m_iAvoidanceState = avoidance;

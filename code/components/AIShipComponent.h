@@ -86,7 +86,8 @@ class AIShipComponent : public BaseComponent, public IVisCallbackHandler_cl {
   bool IsOnManualPath() const { return m_bOnManualPath; }
   void SetCanRemove(int can) { m_iCanRemove = can; }
   int CanRemove() const { return m_iCanRemove; }
-  void SetLifeTime(float seconds) { m_fLifeTime = seconds; }
+  // Seconds left before an unseen ship may go; at most an hour.
+  void SetLifeTime(float seconds);
   float GetLifeTime() const { return m_fLifeTime; }
   bool IsActive() const { return m_bActive; }
   // The heading and sails last sent, and the attack run's state (0 far, 1 run, 2 too close).

@@ -12,6 +12,7 @@
 #include "entities/UnitEntity.h"
 #include "util/Amounts.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
@@ -132,8 +133,8 @@ void AttackComponent::Serialize(VArchive& ar) {
   m_pTargetUnit = unit;
   m_fRange = range;
   m_bReadyForTarget = ready;
-  m_fNewTargetTimer = newTargetTimer;
-  m_fAttackTimer = attackTimer;
+  m_fNewTargetTimer = ValueRanges::Saved(newTargetTimer, ValueRanges::kSecondsLeft, "AttackComponent", "target timer");
+  m_fAttackTimer = ValueRanges::Saved(attackTimer, ValueRanges::kSecondsLeft, "AttackComponent", "attack timer");
 }
 
 SoldierEntity* AttackComponent::OwnerSoldier() const {

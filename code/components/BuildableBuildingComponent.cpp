@@ -18,6 +18,7 @@
 #include "Managers/SaveGameManager.h"
 #include "Managers/TutorialManager.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 #include "util/MathTools.h"
 
 #include "engine/base/VArchive.h"
@@ -46,6 +47,7 @@
 namespace {
 
 const char kBlockVersion = 2;
+const char kBlockName[] = "BuildableBuildingComponent";
 const int kMessageBeginConstruction = 203;
 const int kMaxPathLength = 1024;
 const unsigned kAllBits = 0xffffffffu;
@@ -354,12 +356,13 @@ bool BuildableBuildingComponent::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kBlockVersion);
     ar << m_fUpdateInterval << m_fStartTime << m_fBuildTime << m_fConstructionDistance;
-    ar << m_sConstructionMeshFile << m_sFinalModelFile;
+    ArchiveLimits::WriteString(ar, m_sConstructionMeshFile, kMaxPathLength, kBlockName, "construction model");
+    ArchiveLimits::WriteString(ar, m_sFinalModelFile, kMaxPathLength, kBlockName, "final model");
     ar << m_bUseWorldTime;
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
-  SavedBlockReader block(ar, "BuildableBuildingComponent", kBlockVersion);
+  SavedBlockReader block(ar, kBlockName, kBlockVersion);
   if (!block.IsOpen()) return false;
   float interval = m_fUpdateInterval, start = m_fStartTime, buildTime = m_fBuildTime,
         distance = m_fConstructionDistance;
@@ -374,9 +377,9 @@ bool BuildableBuildingComponent::SerializeX(VArchive& ar) {
     ar >> worldTime;
   }
   if (!block.End()) return false;
-  m_fUpdateInterval = interval;
-  m_fStartTime = start;
-  m_fBuildTime = buildTime;
+  m_fUpdateInterval = ValueRanges::Saved(interval, ValueRanges::kSeconds, kBlockName, "update interval");
+  m_fStartTime = ValueRanges::Saved(start, ValueRanges::kClock, kBlockName, "start time");
+  m_fBuildTime = ValueRanges::Saved(buildTime, ValueRanges::kSeconds, kBlockName, "build time");
   m_fConstructionDistance = distance;
   m_sConstructionMeshFile = mesh;
   m_sFinalModelFile = finalModel;

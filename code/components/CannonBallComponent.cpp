@@ -18,6 +18,7 @@
 #include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
+#include "util/Amounts.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -174,7 +175,8 @@ bool CannonBallComponent::HandleHit(ProjectileEntity* projectile, const VisTrace
       shooter && shooter->IsOfType(SoldierEntity::GetClassTypeId()) ? static_cast<SoldierEntity*>(shooter) : nullptr;
   int damage = kDefaultDamage;
   if (shootingSoldier)
-    damage = MathTools::RandomInt(shootingSoldier->GetMinAttackDamage(false), shootingSoldier->GetMaxAttackDamage(false) + 1);
+    damage = MathTools::RandomInt(shootingSoldier->GetMinAttackDamage(false),
+                                  Amounts::Add(shootingSoldier->GetMaxAttackDamage(false), 1));
   const bool land = InLandBattle();
   SoundManager::GetInstance()->PlaySFXSound(SOUND_SFX_HIT_CANNON_GROUND, MathTools::RandomFloat(0.6f, 1.0f),
                                             hit.touchPoint, land ? 20.0f : 100.0f, land ? 150.0f : 400.0f, false);

@@ -336,7 +336,8 @@ bool DamageTextureComponent::SerializeX(VArchive& ar) {
     ar << used;
     for (const auto& [texture, marks] : m_records) {
       if (marks.empty()) continue;
-      ar << texture.c_str() << (int)marks.size();
+      ArchiveLimits::WriteString(ar, VString(texture.c_str()), MaxTextureName - 1, "DamageTextureComponent", "texture");
+      ar << (int)marks.size();
       for (const VisVector_cl& mark : marks) ar << mark;
     }
     SaveGameManagerProto::EndBlock(ar);

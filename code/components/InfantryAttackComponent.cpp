@@ -115,8 +115,10 @@ void InfantryAttackComponent::Fight() {
       m_pTarget->GetComponentOfType(DestructableBuildingComponent::GetClassTypeId()));
   if (!hits) return;
   // The building's own handling of 201 takes its armour off once more.
-  int damage = MathTools::RandomInt(owner->GetMinAttackDamage(true), owner->GetMaxAttackDamage(true) + 1) +
-               SkillSumTruncated(owner, Skill::MELEE_DAMAGE_BONUS) - hits->GetArmorValue();
+  const int64_t blow = (int64_t)MathTools::RandomInt(owner->GetMinAttackDamage(true),
+                                                     Amounts::Add(owner->GetMaxAttackDamage(true), 1)) +
+                       SkillSumTruncated(owner, Skill::MELEE_DAMAGE_BONUS) - hits->GetArmorValue();
+  int damage = Amounts::Add(0, blow);
   if (damage < 1) damage = 1;
   m_pTarget->SendMsg(201, damage);
   if (hits->GetHitPoints() < 1) owner->SendMsg(VIS_MSG_USER_UNIT_STOP);

@@ -21,6 +21,7 @@
 #include "util/ComponentSetup.h"
 #include "util/MathTools.h"
 #include "util/RaycastClosest.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VarTable.h"
@@ -37,6 +38,7 @@
 namespace {
 
 const char kMovementVersion = 3;
+const char kBlockName[] = "InfantryMovementComponent";
 // Potion that speeds up the player's heroes.
 const int kCollectableGetAFix = 35;
 // Turn impulse lost per second.
@@ -330,6 +332,16 @@ bool InfantryMovementComponent::DidHitOwnUnit(const VisTraceLineInfo_t& trace, S
   return static_cast<SoldierEntity*>(trace.colliderEntity)->GetParentUnit() == soldier->GetParentUnit();
 }
 
+// ---- setters -----------------------------------------------------------------------------------
+
+void InfantryMovementComponent::SetBaseSpeed(float speed) {
+  m_fSpeed = ValueRanges::Given(speed, ValueRanges::kSpeed, kBlockName, "speed");
+}
+
+void InfantryMovementComponent::SetSpeedFactor(float factor) {
+  m_fSpeedMultiplier = ValueRanges::Given(factor, ValueRanges::kFactor, kBlockName, "speed factor");
+}
+
 // ---- saved block ------------------------------------------------------------------------------
 
 void InfantryMovementComponent::Serialize(VArchive& ar) {
@@ -341,7 +353,7 @@ void InfantryMovementComponent::Serialize(VArchive& ar) {
     SaveGameManagerProto::EndBlock(ar);
     return;
   }
-  SavedBlockReader block(ar, "InfantryMovementComponent", kMovementVersion);
+  SavedBlockReader block(ar, kBlockName, kMovementVersion);
   if (!block.IsOpen()) return;
   float speed = 0.0f, multiplier = 1.0f, impulse = 0.0f;
   VisVector_cl target;
@@ -351,8 +363,8 @@ void InfantryMovementComponent::Serialize(VArchive& ar) {
   if (block.Has(3)) ar >> front >> sideReduction >> frontTurn >> sideTurn;
   if (!block.End()) return;
   if (block.Has(2)) {
-    m_fSpeed = speed;
-    m_fSpeedMultiplier = multiplier;
+    m_fSpeed = ValueRanges::Saved(speed, ValueRanges::kSpeed, kBlockName, "speed");
+    m_fSpeedMultiplier = ValueRanges::Saved(multiplier, ValueRanges::kFactor, kBlockName, "speed factor");
     m_vTarget = target;
     m_fTurnImpulse = impulse;
     m_bMoving = moving;

@@ -53,9 +53,11 @@ class InfantryMovementComponent : public BaseComponent {
   // m_fSpeed x the speed multiplier.
   float GetSpeed() const { return m_fSpeed * m_fSpeedMultiplier; }
   float GetBaseSpeed() const { return m_fSpeed; }
-  void SetBaseSpeed(float speed) { m_fSpeed = speed; }
+  // Taken within their ranges (ValueRanges: speeds 0 to 100, factors 0 to 4), with a
+  // warning when a value had to be moved.
+  void SetBaseSpeed(float speed);
   float GetSpeedFactor() const { return m_fSpeedMultiplier; }
-  void SetSpeedFactor(float factor) { m_fSpeedMultiplier = factor; }
+  void SetSpeedFactor(float factor);
   float GetTurnImpulse() const { return m_fTurnImpulse; }
   void SetTurnImpulse(float impulse) { m_fTurnImpulse = impulse; }
 

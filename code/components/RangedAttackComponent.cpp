@@ -8,6 +8,7 @@
 #include "entities/SoldierEntity.h"
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntity.h"
+#include "util/Amounts.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -96,8 +97,10 @@ void RangedAttackComponent::UpdateGroundAttack() {
 
 void RangedAttackComponent::Launch(SoldierEntity* owner, const VisVector_cl& target) {
   if (m_spLaunchEffect) m_spLaunchEffect->CreateParticleEffectInstance(MuzzlePoint(owner), owner->GetOrientation());
+  // The damages and the bonus come from saves and scripts: the sums stop at the int ends.
   const int lo = owner->GetMinAttackDamage(false), hi = owner->GetMaxAttackDamage(false);
-  m_iLastShotDamage = MathTools::RandomInt(lo, hi + 1) + SkillSumTruncated(owner, Skill::RANGED_DAMAGE_BONUS);
+  m_iLastShotDamage = Amounts::Add(MathTools::RandomInt(lo, Amounts::Add(hi, 1)),
+                                   SkillSumTruncated(owner, Skill::RANGED_DAMAGE_BONUS));
   VisVector_cl from = owner->GetPosition();
   from.z += 1.0f;
   VisBaseEntity_cl* made =
@@ -150,8 +153,8 @@ void RifleAttackComponent::Update() {
 void RifleAttackComponent::Shoot(SoldierEntity* owner) {
   if (m_spMuzzleEffect)
     m_spMuzzleEffect->CreateParticleEffectInstance(MuzzlePoint(owner), owner->GetOrientation(), 0.2f);
-  const int damage = MathTools::RandomInt(owner->GetMinAttackDamage(false), owner->GetMaxAttackDamage(false)) +
-                     SkillSumTruncated(owner, Skill::RANGED_DAMAGE_BONUS);
+  const int damage = Amounts::Add(MathTools::RandomInt(owner->GetMinAttackDamage(false), owner->GetMaxAttackDamage(false)),
+                                 SkillSumTruncated(owner, Skill::RANGED_DAMAGE_BONUS));
   const int rangedHitChance = owner->GetStats() ? owner->GetStats()->m_CombatSkills.m_iRangedHitChance : 50;
   const int hitChance = MathTools::SaturatedInt(rangedHitChance * (1.0f + SkillSum(owner, Skill::HIT_CHANCE_BONUS)) + 0.5f);
   if (MathTools::RandomInt(100) >= hitChance) return;

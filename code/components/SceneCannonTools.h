@@ -6,6 +6,7 @@
 #include "entities/AreaEffectProjectileEntity.h"
 #include "entities/CannonEntity.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/core/VisGame.h"
@@ -52,7 +53,12 @@ struct SavedSettings {
   float min = 0, max = 0, range = 0, power = 0;
   int damage = 0;
 
-  void Read(VArchive& ar) { ar >> min >> max >> range >> power >> damage; }
+  // The loading times within an hour: a longer one would keep the cannon from firing.
+  void Read(VArchive& ar) {
+    ar >> min >> max >> range >> power >> damage;
+    min = ValueRanges::Saved(min, ValueRanges::kSeconds, "Cannon", "loading time");
+    max = ValueRanges::Saved(max, ValueRanges::kSeconds, "Cannon", "loading time");
+  }
   template <class Cannon>
   void ApplyTo(Cannon& cannon) const {
     cannon.m_iLoadingTime_Min = min;

@@ -13,8 +13,8 @@
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
 #include "Managers/SpeechManager.h"
-#include "util/ArchiveLimits.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VarTable.h"
@@ -31,10 +31,6 @@ namespace {
 
 const char kBlockVersion = 3;
 const char kBlockName[] = "ShipMovementComponent";
-// The fastest sail speed and turn rate a saved ship keeps (ships sail at 5 to 20
-// units and turn at 5 to 50 degrees a second).
-const float kMaxSailSpeed = 100.0f;
-const float kMaxTurnRate = 360.0f;
 const float kTwoPi = 6.2831853f;
 const float kDegreesToRadians = kTwoPi / 360.0f;
 // How fast the current speed may approach the sail speed, per second.
@@ -576,26 +572,64 @@ bool ShipMovementComponent::SerializeX(VArchive& ar) {
     m_bSinking = sinking;
     TakeSavedValuesWithinRange();
   }
-  m_fSpeedFactor = ArchiveLimits::WithinRange(speedFactor, 0.0f, ShipStats::MaxFactor, kBlockName, "speed factor");
-  m_fTurnFactor = ArchiveLimits::WithinRange(turnFactor, 0.0f, ShipStats::MaxFactor, kBlockName, "turn factor");
+  m_fSpeedFactor = ValueRanges::Saved(speedFactor, ValueRanges::kFactor, kBlockName, "speed factor");
+  m_fTurnFactor = ValueRanges::Saved(turnFactor, ValueRanges::kFactor, kBlockName, "turn factor");
   return true;
 }
 
 // The ranges of the game and its scripts: a speed or turn rate beyond them moves the
-// ship across the world in a frame, and a wave phase no subtraction of 2 pi lowers
-// would keep the rocking in its loop for ever.
+// ship across the world in a frame, a boost time beyond them freezes the multipliers
+// for good, and a wave phase no subtraction of 2 pi lowers would keep the rocking in
+// its loop for ever.
 void ShipMovementComponent::TakeSavedValuesWithinRange() {
-  using ArchiveLimits::WithinRange;
-  const float maxMultiplier = ShipStats::MaxFactor * ShipStats::MaxFactor;
-  m_fSpeedMultiplier = WithinRange(m_fSpeedMultiplier, 0.0f, maxMultiplier, kBlockName, "speed multiplier");
-  m_fTurnMultiplier = WithinRange(m_fTurnMultiplier, 0.0f, maxMultiplier, kBlockName, "turn multiplier");
+  using ValueRanges::Saved;
+  m_fSpeedMultiplier = Saved(m_fSpeedMultiplier, ValueRanges::kMultiplier, kBlockName, "speed multiplier");
+  m_fTurnMultiplier = Saved(m_fTurnMultiplier, ValueRanges::kMultiplier, kBlockName, "turn multiplier");
   for (float* speed : {&m_fSpeedFullSails, &m_fSpeedBattleSails, &m_fSpeedNoSails, &m_fSpeedWithCurrentSails,
                        &m_fCurrentSpeed})
-    *speed = WithinRange(*speed, 0.0f, kMaxSailSpeed, kBlockName, "speed");
+    *speed = Saved(*speed, ValueRanges::kSpeed, kBlockName, "speed");
   for (float* rate : {&m_fSpeedFullSailsTurning, &m_fSpeedBattleSailsTurning, &m_fSpeedNoSailsTurning,
                       &m_fTurnSpeedWithCurrentSails})
-    *rate = WithinRange(*rate, 0.0f, kMaxTurnRate, kBlockName, "turn rate");
-  m_fTurnSpeed = WithinRange(m_fTurnSpeed, -kMaxTurnRate, kMaxTurnRate, kBlockName, "turn speed");
+    *rate = Saved(*rate, ValueRanges::kTurnRate, kBlockName, "turn rate");
+  m_fTurnSpeed = Saved(m_fTurnSpeed, ValueRanges::kTurnSpeed, kBlockName, "turn speed");
+  m_fBoostTime = Saved(m_fBoostTime, ValueRanges::kSecondsLeft, kBlockName, "boost time");
   for (float* phase : {&m_fRollPhase, &m_fPitchPhase})
     if (!(*phase >= 0.0f && *phase <= kTwoPi)) MathTools::Wrap(*phase, 0.0f, kTwoPi);
+}
+
+// ---- setters ---------------------------------------------------------------------------
+
+namespace {
+float Given(float value, const ValueRanges::Range& range, const char* field) {
+  return ValueRanges::Given(value, range, kBlockName, field);
+}
+}  // namespace
+
+void ShipMovementComponent::SetTurnSpeed(float speed) { m_fTurnSpeed = Given(speed, ValueRanges::kTurnSpeed, "turn speed"); }
+void ShipMovementComponent::SetCurrentSpeed(float speed) {
+  m_fCurrentSpeed = Given(speed, ValueRanges::kSpeed, "speed");
+}
+void ShipMovementComponent::SetSpeedFullSails(float v) { m_fSpeedFullSails = Given(v, ValueRanges::kSpeed, "speed"); }
+void ShipMovementComponent::SetSpeedBattleSails(float v) {
+  m_fSpeedBattleSails = Given(v, ValueRanges::kSpeed, "speed");
+}
+void ShipMovementComponent::SetSpeedBattleSailsTurning(float v) {
+  m_fSpeedBattleSailsTurning = Given(v, ValueRanges::kTurnRate, "turn rate");
+}
+void ShipMovementComponent::SetSpeedNoSailsTurning(float v) {
+  m_fSpeedNoSailsTurning = Given(v, ValueRanges::kTurnRate, "turn rate");
+}
+void ShipMovementComponent::SetSpeedWithCurrentSails(float v) {
+  m_fSpeedWithCurrentSails = Given(v, ValueRanges::kSpeed, "speed");
+}
+void ShipMovementComponent::SetTurnSpeedWithCurrentSails(float v) {
+  m_fTurnSpeedWithCurrentSails = Given(v, ValueRanges::kTurnRate, "turn rate");
+}
+void ShipMovementComponent::SetSpeedFactor(float f) { m_fSpeedFactor = Given(f, ValueRanges::kFactor, "speed factor"); }
+void ShipMovementComponent::SetTurnFactor(float f) { m_fTurnFactor = Given(f, ValueRanges::kFactor, "turn factor"); }
+void ShipMovementComponent::SetBoostTime(float seconds) {
+  m_fBoostTime = Given(seconds, ValueRanges::kSecondsLeft, "boost time");
+}
+void ShipMovementComponent::SetPhysicsHoldTime(float seconds) {
+  m_fPhysicsHoldTime = Given(seconds, ValueRanges::kSecondsLeft, "physics hold time");
 }

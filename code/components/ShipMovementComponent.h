@@ -57,12 +57,12 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   void SteerFor(const VisVector_cl& point);
   bool IsSteeringForPoint() const { return m_bSteerForPoint; }
   // The turn speed the next step accelerates from (a new order starts from rest).
-  void SetTurnSpeed(float speed) { m_fTurnSpeed = speed; }
+  void SetTurnSpeed(float speed);
   float GetTargetHeading() const { return m_fTargetHeading; }
   float GetCurrentHeading() const { return m_fHeading; }
   float GetLastForwardSpeed() const { return m_fLastForwardSpeed; }
   float GetCurrentSpeed() const { return m_fCurrentSpeed; }
-  void SetCurrentSpeed(float speed) { m_fCurrentSpeed = speed; }
+  void SetCurrentSpeed(float speed);
   float GetTurnSpeed() const { return m_fTurnSpeed; }
   bool IsSinking() const { return m_bSinking; }
   // Stopped by the shore: still, until a new order or a turn of its heading.
@@ -77,25 +77,28 @@ class ShipMovementComponent : public BaseComponent, public IVisCallbackHandler_c
   float& GetSpeedNoSailsTurning() { return m_fSpeedNoSailsTurning; }
   float GetSpeedWithCurrentSails() const { return m_fSpeedWithCurrentSails; }
   float GetTurnSpeedWithCurrentSails() const { return m_fTurnSpeedWithCurrentSails; }
-  void SetSpeedFullSails(float v) { m_fSpeedFullSails = v; }
-  void SetSpeedBattleSails(float v) { m_fSpeedBattleSails = v; }
-  void SetSpeedBattleSailsTurning(float v) { m_fSpeedBattleSailsTurning = v; }
-  void SetSpeedNoSailsTurning(float v) { m_fSpeedNoSailsTurning = v; }
+  // The setters take speeds, turn rates, factors and times within their ranges
+  // (ValueRanges: speeds 0 to 100, turn rates 0 to 360, factors 0 to 4, times up to
+  // an hour), with a warning when a value had to be moved.
+  void SetSpeedFullSails(float v);
+  void SetSpeedBattleSails(float v);
+  void SetSpeedBattleSailsTurning(float v);
+  void SetSpeedNoSailsTurning(float v);
   // The speed of the current sails; teleporting and sinking stop a ship with 0.
-  void SetSpeedWithCurrentSails(float v) { m_fSpeedWithCurrentSails = v; }
-  void SetTurnSpeedWithCurrentSails(float v) { m_fTurnSpeedWithCurrentSails = v; }
+  void SetSpeedWithCurrentSails(float v);
+  void SetTurnSpeedWithCurrentSails(float v);
 
   float GetSpeedFactor() const { return m_fSpeedFactor; }
-  void SetSpeedFactor(float f) { m_fSpeedFactor = f; }
+  void SetSpeedFactor(float f);
   float GetTurnFactor() const { return m_fTurnFactor; }
-  void SetTurnFactor(float f) { m_fTurnFactor = f; }
+  void SetTurnFactor(float f);
   float GetSpeedMultiplier() const { return m_fSpeedMultiplier; }
   float GetTurnMultiplier() const { return m_fTurnMultiplier; }
   // While the boost time runs the multipliers keep their values.
-  void SetBoostTime(float seconds) { m_fBoostTime = seconds; }
+  void SetBoostTime(float seconds);
   float GetBoostTime() const { return m_fBoostTime; }
   // Seconds during which velocity and height are left to the physics.
-  void SetPhysicsHoldTime(float seconds) { m_fPhysicsHoldTime = seconds; }
+  void SetPhysicsHoldTime(float seconds);
   float GetPhysicsHoldTime() const { return m_fPhysicsHoldTime; }
   // The sailing sound while one plays.
   VSoundObject* GetSailingSound() const { return m_spSailingSound.GetPtr(); }

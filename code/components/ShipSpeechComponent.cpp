@@ -12,6 +12,7 @@
 #include "Managers/SaveGameManager.h"
 #include "Managers/SpeechManager.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VarTable.h"
@@ -158,7 +159,7 @@ bool ShipSpeechComponent::SerializeX(VArchive& ar) {
   if (block.Has(2)) ar >> range >> delay;
   if (!block.End()) return false;
   m_fNPCReactRange = range;
-  m_fSpeechDelay = delay;
+  m_fSpeechDelay = ValueRanges::Saved(delay, ValueRanges::kSeconds, "ShipSpeechComponent", "speech delay");
   if (block.Has(2)) m_fDelayTimer = m_fSpeechDelay;
   return true;
 }

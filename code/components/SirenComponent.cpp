@@ -6,6 +6,7 @@
 #include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VisTimer.h"
@@ -115,7 +116,7 @@ void SirenComponent::Serialize(VArchive& ar) {
     for (float& v : values) ar >> v;
   // Read apart first: a block that does not end well leaves the siren as it was.
   if (!block.End() || !block.Has(2)) return;
-  m_fReloadDelay = values[0];
+  m_fReloadDelay = ValueRanges::Saved(values[0], ValueRanges::kSeconds, "SirenComponent", "reload delay");
   m_fShootingRangeMin = values[1];
   m_fShootingRangeMax = values[2];
   m_fShootingpowerMin = values[3];

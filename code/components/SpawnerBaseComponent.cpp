@@ -15,6 +15,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -28,6 +29,7 @@
 namespace {
 
 const char kSpawnerVersion = 3;
+const char kBlockName[] = "SpawnerBaseComponent";
 // The key that shows the debug text.
 const int kDebugKey = 78;
 // A saved template holds at least its tags, its version and a few fields.
@@ -308,6 +310,14 @@ void SpawnerBaseComponent::Spawn() {
 
 // Saved block ---------------------------------------------------------------------------------
 
+void SpawnerBaseComponent::SetSpawnWaitTime(float seconds) {
+  m_fSpawnWaitTime = ValueRanges::Given(seconds, ValueRanges::kSeconds, kBlockName, "spawn wait time");
+}
+
+void SpawnerBaseComponent::SetSpawnWaitTimeRandom(float seconds) {
+  m_fSpawnWaitTimeRandom = ValueRanges::Given(seconds, ValueRanges::kSeconds, kBlockName, "spawn wait spread");
+}
+
 void SpawnerBaseComponent::Serialize(VArchive& ar) {
   if (!SerializeX(ar) && ar.IsLoading()) return;
   BaseComponent::Serialize(ar);
@@ -316,18 +326,21 @@ void SpawnerBaseComponent::Serialize(VArchive& ar) {
 bool SpawnerBaseComponent::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kSpawnerVersion);
-    ar << m_vSpawnOffset << m_vWalkTargetOffset << m_sScriptFile << m_iSoldierCount;
+    ar << m_vSpawnOffset << m_vWalkTargetOffset;
+    ArchiveLimits::WriteString(ar, m_sScriptFile, MAX_NAME_LENGTH, kBlockName, "script");
+    ar << m_iSoldierCount;
     ar << m_fSpawnTimer << m_fSpawnWaitTime << m_fSpawnWaitTimeRandom << m_bEnabled << m_bSpawnRequested;
     ar << (int)m_templates.size();
     for (UnitEntityTemplate* t : m_templates) t->SerializeX(ar);
     ar << (int)m_spawned.size();
     for (UnitEntityTemplate* t : m_spawned) t->SerializeX(ar);
-    ar << m_vTriggerPosition << m_sSpawnerName;
+    ar << m_vTriggerPosition;
+    ArchiveLimits::WriteString(ar, m_sSpawnerName, MAX_NAME_LENGTH, kBlockName, "name");
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
 
-  SavedBlockReader block(ar, "SpawnerBaseComponent", kSpawnerVersion);
+  SavedBlockReader block(ar, kBlockName, kSpawnerVersion);
   if (!block.IsOpen()) return false;
   VisVector_cl spawnOffset = m_vSpawnOffset, walkOffset = m_vWalkTargetOffset, trigger = m_vTriggerPosition;
   VString script = m_sScriptFile, name = m_sSpawnerName;
@@ -356,9 +369,9 @@ bool SpawnerBaseComponent::SerializeX(VArchive& ar) {
   m_vWalkTargetOffset = walkOffset;
   m_sScriptFile = script;
   m_iSoldierCount = count;
-  m_fSpawnTimer = timer;
-  m_fSpawnWaitTime = wait;
-  m_fSpawnWaitTimeRandom = waitRandom;
+  m_fSpawnTimer = ValueRanges::Saved(timer, ValueRanges::kSecondsLeft, kBlockName, "spawn timer");
+  m_fSpawnWaitTime = ValueRanges::Saved(wait, ValueRanges::kSeconds, kBlockName, "spawn wait time");
+  m_fSpawnWaitTimeRandom = ValueRanges::Saved(waitRandom, ValueRanges::kSeconds, kBlockName, "spawn wait spread");
   m_bEnabled = enabled;
   m_bSpawnRequested = requested;
   m_vTriggerPosition = trigger;

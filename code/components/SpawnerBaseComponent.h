@@ -55,9 +55,10 @@ class SpawnerBaseComponent : public BaseComponent, public IVisCallbackHandler_cl
   virtual void TriggerSpawning(const VisVector_cl& p);
   virtual void TriggerSpawning();
   virtual float GetSpawnWaitTime() const { return m_fSpawnWaitTime; }
-  virtual void SetSpawnWaitTime(float seconds) { m_fSpawnWaitTime = seconds; }
+  // Both waits are taken within 0 to an hour.
+  virtual void SetSpawnWaitTime(float seconds);
   virtual float GetSpawnWaitTimeRandom() const { return m_fSpawnWaitTimeRandom; }
-  virtual void SetSpawnWaitTimeRandom(float seconds) { m_fSpawnWaitTimeRandom = seconds; }
+  virtual void SetSpawnWaitTimeRandom(float seconds);
   virtual int GetSoldierCount() const { return m_iSoldierCount; }
   virtual void SetSoldierCount(int count) { m_iSoldierCount = count; }
   // Takes ownership.

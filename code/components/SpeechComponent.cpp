@@ -7,6 +7,7 @@
 
 #include "core/GameManager.h"
 #include "Managers/SaveGameManager.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VarTable.h"
@@ -129,7 +130,7 @@ bool SpeechComponent::SerializeX(VArchive& ar) {
   if (ar.IsOK() && !VFileHelper::IsDataFileName(file.AsChar(), "SpeechComponent")) return block.Fail();
   if (!block.End()) return false;
   m_fNPCReactRange = range;
-  m_fSpeechDelay = delay;
+  m_fSpeechDelay = ValueRanges::Saved(delay, ValueRanges::kSeconds, "SpeechComponent", "speech delay");
   m_bActivationOnly = activationOnly;
   m_bLooped = looped;
   m_szScriptFile = file;

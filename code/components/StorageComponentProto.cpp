@@ -129,7 +129,7 @@ bool StorageComponentProto::SerializeX(VArchive& ar) {
     ar << count;
     for (CollectableEntityTemplate* templ : m_collectables)
       if (templ) templ->SerializeX(ar);
-    ar << m_CollectableSource;
+    ArchiveLimits::WriteString(ar, m_CollectableSource, kMaxSource, "StorageComponentProto", "collectable source");
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }

@@ -16,6 +16,7 @@
 #include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
+#include "util/Amounts.h"
 #include "util/ComponentSetup.h"
 #include "util/MathTools.h"
 
@@ -322,7 +323,7 @@ void AreaEffectProjectileEntity::ApplyAreaDamage() {
 
   const int buildingDamage =
       shooterSoldier ? MathTools::RandomInt(shooterSoldier->GetMinAttackDamage(false),
-                                            shooterSoldier->GetMaxAttackDamage(false) + 1)
+                                            Amounts::Add(shooterSoldier->GetMaxAttackDamage(false), 1))
                      : kDefaultBuildingDamage;
   std::vector<VisBaseEntity_cl*> buildings;
   for (int i = 0, n = Vision::Game.GetEntityCount(); i < n; ++i) {

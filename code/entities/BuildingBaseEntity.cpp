@@ -108,7 +108,7 @@ void BuildingBaseEntity::Serialize(VArchive& ar) {
   if (site) m_sMeshFile = shown;
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kBuildingVersion);
-    ar << m_sBuildingScript;
+    ArchiveLimits::WriteString(ar, m_sBuildingScript, kMaxPathLength, GetClassTypeName(), "script");
     SaveGameManagerProto::EndBlock(ar);
     return;
   }

@@ -21,6 +21,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 #include "util/MathTools.h"
 
 #include "engine/Vision.h"
@@ -46,6 +47,9 @@ const float kShipPullFactor = 4.0f;
 const char* const kBlueprintType = "Blueprint";
 
 bool ReadText(VArchive& ar, VString& out) { return ArchiveLimits::ReadString(ar, out, kMaxText); }
+void WriteText(VArchive& ar, const VString& text) {
+  ArchiveLimits::WriteString(ar, text, kMaxText, "CollectableEntity", "text");
+}
 
 bool InConversation() { return SpeechManager::HasInstance() && SpeechManager::GetInstance()->IsInConversation(); }
 
@@ -427,10 +431,16 @@ void CollectableEntity::Serialize(VArchive& ar) {
   }
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kCollectableVersion);
-    ar << m_bHidden << m_bCarriable << m_sCollectableScriptFile << m_sType << m_sScreenName << GetNation();
-    ar << m_fPickDistance << m_bUseWhenCollected << m_sDescription << m_sImage << m_iItemType << m_iPrice;
-    ar << m_fCooldownTimer << m_iMinValue << m_iMaxValue << m_fPickDistanceLand << m_sHighlightEffect
-       << m_sLargeImage;
+    ar << m_bHidden << m_bCarriable;
+    WriteText(ar, m_sCollectableScriptFile);
+    WriteText(ar, m_sType);
+    WriteText(ar, m_sScreenName);
+    ar << GetNation() << m_fPickDistance << m_bUseWhenCollected;
+    WriteText(ar, m_sDescription);
+    WriteText(ar, m_sImage);
+    ar << m_iItemType << m_iPrice << m_fCooldownTimer << m_iMinValue << m_iMaxValue << m_fPickDistanceLand;
+    WriteText(ar, m_sHighlightEffect);
+    WriteText(ar, m_sLargeImage);
     SaveGameManagerProto::EndBlock(ar);
     return;
   }
@@ -478,7 +488,7 @@ void CollectableEntity::Serialize(VArchive& ar) {
   m_sImage = image;
   m_iItemType = itemType;
   m_iPrice = price;
-  m_fCooldownTimer = cooldown;
+  m_fCooldownTimer = ValueRanges::Saved(cooldown, ValueRanges::kSeconds, "CollectableEntity", "cool-down");
   m_iMinValue = minValue;
   m_iMaxValue = maxValue;
   m_fPickDistanceLand = pickLand;

@@ -5,6 +5,7 @@
 
 #include "Managers/SaveGameManager.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 
@@ -65,18 +66,29 @@ void CopyStoredValues(CollectableEntityTemplate& to, const CollectableEntityTemp
 }
 
 bool ReadText(VArchive& ar, VString& out) { return ArchiveLimits::ReadString(ar, out, kMaxText); }
+void WriteText(VArchive& ar, const VString& text) {
+  ArchiveLimits::WriteString(ar, text, kMaxText, "CollectableEntityTemplate", "text");
+}
 
 }  // namespace
 
 bool CollectableEntityTemplate::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, 10);
-    ar << m_bFlag << m_vPosition << m_sClassName << m_sModelFile << m_sKey << m_sEntityParams << m_vOrientation
-       << m_vScaling;
-    ar << m_bHidden << m_bCarriable << m_bRemoveWhenUsed << m_bUseWhenCollected << m_sCollectableScriptFile
-       << m_iNation << m_sScreenName << m_sType;
-    ar << m_fPickDistance << m_iCount << m_sDescription << m_sImage << m_iItemType << m_iPrice << m_fCooldownTimer
-       << m_iMinValue << m_iMaxValue << m_fPickDistanceLand << m_sHighlightEffect << m_sLargeImage;
+    ar << m_bFlag << m_vPosition;
+    for (const VString* text : {&m_sClassName, &m_sModelFile, &m_sKey, &m_sEntityParams}) WriteText(ar, *text);
+    ar << m_vOrientation << m_vScaling;
+    ar << m_bHidden << m_bCarriable << m_bRemoveWhenUsed << m_bUseWhenCollected;
+    WriteText(ar, m_sCollectableScriptFile);
+    ar << m_iNation;
+    WriteText(ar, m_sScreenName);
+    WriteText(ar, m_sType);
+    ar << m_fPickDistance << m_iCount;
+    WriteText(ar, m_sDescription);
+    WriteText(ar, m_sImage);
+    ar << m_iItemType << m_iPrice << m_fCooldownTimer << m_iMinValue << m_iMaxValue << m_fPickDistanceLand;
+    WriteText(ar, m_sHighlightEffect);
+    WriteText(ar, m_sLargeImage);
     SaveGameManagerProto::EndBlock(ar);
     return true;
   }
@@ -115,6 +127,8 @@ bool CollectableEntityTemplate::SerializeX(VArchive& ar) {
     return block.Fail();
   if (block.Has(10) && !ReadText(ar, read.m_sLargeImage)) return block.Fail();
   if (!block.End()) return false;
+  read.m_fCooldownTimer =
+      ValueRanges::Saved(read.m_fCooldownTimer, ValueRanges::kSeconds, "CollectableEntityTemplate", "cool-down");
   CopyStoredValues(*this, read);
   return true;
 }

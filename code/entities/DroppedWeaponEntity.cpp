@@ -5,6 +5,7 @@
 #include "entities/ShipEntity.h"
 #include "Managers/BattleManager.h"
 #include "Managers/SaveGameManager.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/core/VisParticleGroupManager.h"
@@ -96,6 +97,6 @@ void DroppedWeaponEntity::Serialize(VArchive& ar) {
   if (block.Has(2)) ar >> exploded >> timer >> range;
   if (!block.End() || !block.Has(2)) return;
   m_bExploded = exploded;
-  m_fExplosionTimer = timer;
+  m_fExplosionTimer = ValueRanges::Saved(timer, ValueRanges::kTimer, GetClassTypeName(), "fuse timer");
   m_fRange = range;
 }

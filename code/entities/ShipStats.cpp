@@ -6,6 +6,7 @@
 #include "entities/UpgradeEntityTemplate.h"
 #include "Managers/SaveGameManager.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
@@ -40,6 +41,32 @@ void ShipStats::AddUpgrade(UpgradeEntityTemplate* upgrade) {
   VisBaseEntity_cl* entity = Vision::Game.CreateEntity(*upgrade);
   if (entity && entity->IsOfType(UpgradeEntity::GetClassTypeId())) static_cast<UpgradeEntity*>(entity)->Buy();
   else if (entity) entity->Remove();
+}
+
+// ---- factors -------------------------------------------------------------------------
+
+void ShipStats::SetSpeedMultiplier(float f) {
+  m_fSpeedMultiplier = ValueRanges::Given(f, ValueRanges::kFactor, "ShipStats", "speed factor");
+}
+
+void ShipStats::SetDamageFactor(float f) {
+  m_fDamageFactor = ValueRanges::Given(f, ValueRanges::kFactor, "ShipStats", "damage factor");
+}
+
+void ShipStats::SetTurnMultiplier(float f) {
+  m_fTurnMultiplier = ValueRanges::Given(f, ValueRanges::kFactor, "ShipStats", "turn factor");
+}
+
+void ShipStats::SetBallFlightFactor(float f) {
+  m_fBallFlightFactor = ValueRanges::Given(f, ValueRanges::kFactor, "ShipStats", "ball flight factor");
+}
+
+void ShipStats::SetReloadFactor(float f) {
+  m_fReloadFactor = ValueRanges::Given(f, ValueRanges::kReloadFactor, "ShipStats", "reload factor");
+}
+
+void ShipStats::SetBoardingTime(float t) {
+  m_fBoardingTime = ValueRanges::Given(t, ValueRanges::kSecondsLeft, "ShipStats", "boarding time");
 }
 
 // ---- special weapons ----------------------------------------------------------------
@@ -190,12 +217,13 @@ bool ShipStats::SerializeX(VArchive& ar) {
   }
   if (block.Has(12)) ar >> r.m_bCanCapture;
   if (!block.End()) return false;
-  using ArchiveLimits::WithinRange;
-  r.m_fSpeedMultiplier = WithinRange(r.m_fSpeedMultiplier, 0.0f, MaxFactor, "ShipStats", "speed factor");
-  r.m_fDamageFactor = WithinRange(r.m_fDamageFactor, 0.0f, MaxFactor, "ShipStats", "damage factor");
-  r.m_fTurnMultiplier = WithinRange(r.m_fTurnMultiplier, 0.0f, MaxFactor, "ShipStats", "turn factor");
-  r.m_fBallFlightFactor = WithinRange(r.m_fBallFlightFactor, 0.0f, MaxFactor, "ShipStats", "ball flight factor");
-  r.m_fReloadFactor = WithinRange(r.m_fReloadFactor, MinReloadFactor, MaxFactor, "ShipStats", "reload factor");
+  using ValueRanges::Saved;
+  r.m_fSpeedMultiplier = Saved(r.m_fSpeedMultiplier, ValueRanges::kFactor, "ShipStats", "speed factor");
+  r.m_fDamageFactor = Saved(r.m_fDamageFactor, ValueRanges::kFactor, "ShipStats", "damage factor");
+  r.m_fTurnMultiplier = Saved(r.m_fTurnMultiplier, ValueRanges::kFactor, "ShipStats", "turn factor");
+  r.m_fBallFlightFactor = Saved(r.m_fBallFlightFactor, ValueRanges::kFactor, "ShipStats", "ball flight factor");
+  r.m_fReloadFactor = Saved(r.m_fReloadFactor, ValueRanges::kReloadFactor, "ShipStats", "reload factor");
+  r.m_fBoardingTime = Saved(r.m_fBoardingTime, ValueRanges::kSecondsLeft, "ShipStats", "boarding time");
   static_cast<ShipStatsValues&>(*this) = r;
   for (auto& upgrade : upgrades) m_upgrades.push_back(upgrade.release());
   return true;

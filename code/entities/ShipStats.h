@@ -121,19 +121,21 @@ class ShipStats : private ShipStatsValues {
   const std::vector<int>& GetNumberList() const { return m_numbers; }
 
   // Multipliers: movement speed and turn rate, the damage, flight and reload of the
-  // ship's cannon balls.
+  // ship's cannon balls. Each is taken within its range (ValueRanges: factors 0 to 4,
+  // the reload factor from 0.1), with a warning when it had to be moved.
   float GetSpeedMultiplier() const { return m_fSpeedMultiplier; }
-  void SetSpeedMultiplier(float f) { m_fSpeedMultiplier = f; }
+  void SetSpeedMultiplier(float f);
   float GetDamageFactor() const { return m_fDamageFactor; }
-  void SetDamageFactor(float f) { m_fDamageFactor = f; }
+  void SetDamageFactor(float f);
   float GetTurnMultiplier() const { return m_fTurnMultiplier; }
-  void SetTurnMultiplier(float f) { m_fTurnMultiplier = f; }
+  void SetTurnMultiplier(float f);
   float GetBallFlightFactor() const { return m_fBallFlightFactor; }
-  void SetBallFlightFactor(float f) { m_fBallFlightFactor = f; }
+  void SetBallFlightFactor(float f);
   float GetReloadFactor() const { return m_fReloadFactor; }
-  void SetReloadFactor(float f) { m_fReloadFactor = f; }
+  void SetReloadFactor(float f);
+  // Seconds the boarding fight lasts; below 0 none runs. At most an hour.
   float GetBoardingTime() const { return m_fBoardingTime; }
-  void SetBoardingTime(float t) { m_fBoardingTime = t; }
+  void SetBoardingTime(float t);
 
   Hitpoints& GetHull() { return m_hull; }
   const Hitpoints& GetHull() const { return m_hull; }
@@ -193,11 +195,6 @@ class ShipStats : private ShipStatsValues {
   void SetComponentStream(SerializableStream* stream) { m_spComponentStream = stream; }
 
   static constexpr char CurrentVersion = 12;
-  // The range a saved factor is read within: what the game and its scripts give a
-  // ship (1.0, changed by tenths through upgrades), with room to spare. A reload
-  // factor stays above 0: a reload of no time never reports the cannons ready.
-  static constexpr float MaxFactor = 4.0f;
-  static constexpr float MinReloadFactor = 0.1f;
 
  private:
   std::vector<UpgradeEntityTemplate*> m_upgrades;

@@ -4,6 +4,7 @@
 #include "entities/UnitEntity.h"
 
 #include "Managers/SaveGameManager.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 
@@ -29,6 +30,8 @@ bool Skill::SerializeX(VArchive& ar) {
     ar >> r.m_bExcludedFromLearning >> r.m_sImage;
   }
   if (!block.End()) return false;
+  for (int n : {ACTIVE_SKILL_DURATION, ACTIVE_SKILL_COOLDOWN})
+    r.SetValue(n, ValueRanges::Saved(r.GetValue(n), ValueRanges::kSeconds, "Skill", "active skill time"));
   *this = r;
   return true;
 }

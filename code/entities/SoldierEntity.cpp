@@ -54,6 +54,7 @@
 
 #include "engine/core/TriggerBoxEntity.h"
 #include "util/NavigationMap.h"
+#include "util/ValueRanges.h"
 
 #include "engine/base/VArchive.h"
 #include "engine/base/VType.h"
@@ -365,6 +366,7 @@ void SoldierEntity::StopOwner() {
 }
 
 void SoldierEntity::SetSpeed(float speed) {
+  speed = ValueRanges::Given(speed, ValueRanges::kSpeed, "SoldierEntity", "speed");
   if (m_pStats) m_pStats->m_fSpeed = speed;
   if (InfantryMovementComponent* movement = ComponentSetup::TakeOrAdd<InfantryMovementComponent>(this))
     movement->SetBaseSpeed(speed);

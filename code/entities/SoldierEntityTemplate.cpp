@@ -21,8 +21,11 @@ SoldierEntityTemplate::SoldierEntityTemplate() {
 bool SoldierEntityTemplate::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, 3);
-    ar << m_bFlag << m_vPosition << m_sModelFile << m_sKey << m_sEntityParams << m_vOrientation << m_vScaling
-       << m_iNation << m_iUniqueID << (int)m_weaponIds.size();
+    ar << m_bFlag << m_vPosition;
+    ArchiveLimits::WriteString(ar, m_sModelFile, MAX_NAME_LENGTH, "SoldierEntityTemplate", "model file");
+    ArchiveLimits::WriteString(ar, m_sKey, MAX_NAME_LENGTH, "SoldierEntityTemplate", "key");
+    ArchiveLimits::WriteString(ar, m_sEntityParams, MAX_PARAMETER_LENGTH, "SoldierEntityTemplate", "variables");
+    ar << m_vOrientation << m_vScaling << m_iNation << m_iUniqueID << (int)m_weaponIds.size();
     for (int id : m_weaponIds) ar << id;
     SaveGameManagerProto::EndBlock(ar);
     return true;

@@ -2,6 +2,7 @@
 #include "entities/StatsIncrease.h"
 
 #include "Managers/SaveGameManager.h"
+#include "util/Amounts.h"
 
 #include "engine/base/VArchive.h"
 
@@ -26,34 +27,35 @@ bool StatsIncrease::SerializeX(VArchive& ar) {
   return true;
 }
 
+// The sums and differences of saved values stop at the ends of the int range.
 void StatsIncrease::Add(const StatsIncrease& o) {
-  m_iMeleeMinDamage += o.m_iMeleeMinDamage;
-  m_iMeleeMaxDamage += o.m_iMeleeMaxDamage;
-  m_iSecondMeleeMinDamage += o.m_iSecondMeleeMinDamage;
-  m_iSecondMeleeMaxDamage += o.m_iSecondMeleeMaxDamage;
-  m_iRangedMinDamage += o.m_iRangedMinDamage;
-  m_iRangedMaxDamage += o.m_iRangedMaxDamage;
-  m_iSecondRangedMinDamage += o.m_iSecondRangedMinDamage;
-  m_iSecondRangedMaxDamage += o.m_iSecondRangedMaxDamage;
-  m_iMeleeHitChance += o.m_iMeleeHitChance;
-  m_iRangedHitChance += o.m_iRangedHitChance;
-  m_iHitPoints += o.m_iHitPoints;
+  m_iMeleeMinDamage = Amounts::Add(m_iMeleeMinDamage, o.m_iMeleeMinDamage);
+  m_iMeleeMaxDamage = Amounts::Add(m_iMeleeMaxDamage, o.m_iMeleeMaxDamage);
+  m_iSecondMeleeMinDamage = Amounts::Add(m_iSecondMeleeMinDamage, o.m_iSecondMeleeMinDamage);
+  m_iSecondMeleeMaxDamage = Amounts::Add(m_iSecondMeleeMaxDamage, o.m_iSecondMeleeMaxDamage);
+  m_iRangedMinDamage = Amounts::Add(m_iRangedMinDamage, o.m_iRangedMinDamage);
+  m_iRangedMaxDamage = Amounts::Add(m_iRangedMaxDamage, o.m_iRangedMaxDamage);
+  m_iSecondRangedMinDamage = Amounts::Add(m_iSecondRangedMinDamage, o.m_iSecondRangedMinDamage);
+  m_iSecondRangedMaxDamage = Amounts::Add(m_iSecondRangedMaxDamage, o.m_iSecondRangedMaxDamage);
+  m_iMeleeHitChance = Amounts::Add(m_iMeleeHitChance, o.m_iMeleeHitChance);
+  m_iRangedHitChance = Amounts::Add(m_iRangedHitChance, o.m_iRangedHitChance);
+  m_iHitPoints = Amounts::Add(m_iHitPoints, o.m_iHitPoints);
   m_fSpeed += o.m_fSpeed;
 }
 
 StatsIncrease StatsIncrease::Minus(const StatsIncrease& o) const {
   StatsIncrease d;
-  d.m_iMeleeMinDamage = m_iMeleeMinDamage - o.m_iMeleeMinDamage;
-  d.m_iMeleeMaxDamage = m_iMeleeMaxDamage - o.m_iMeleeMaxDamage;
-  d.m_iSecondMeleeMinDamage = m_iSecondMeleeMinDamage - o.m_iSecondMeleeMinDamage;
-  d.m_iSecondMeleeMaxDamage = m_iSecondMeleeMaxDamage - o.m_iSecondMeleeMaxDamage;
-  d.m_iRangedMinDamage = m_iRangedMinDamage - o.m_iRangedMinDamage;
-  d.m_iRangedMaxDamage = m_iRangedMaxDamage - o.m_iRangedMaxDamage;
-  d.m_iSecondRangedMinDamage = m_iSecondRangedMinDamage - o.m_iSecondRangedMinDamage;
-  d.m_iSecondRangedMaxDamage = m_iSecondRangedMaxDamage - o.m_iSecondRangedMaxDamage;
-  d.m_iMeleeHitChance = m_iMeleeHitChance - o.m_iMeleeHitChance;
-  d.m_iRangedHitChance = m_iRangedHitChance - o.m_iRangedHitChance;
-  d.m_iHitPoints = m_iHitPoints - o.m_iHitPoints;
+  d.m_iMeleeMinDamage = Amounts::Add(m_iMeleeMinDamage, -(int64_t)o.m_iMeleeMinDamage);
+  d.m_iMeleeMaxDamage = Amounts::Add(m_iMeleeMaxDamage, -(int64_t)o.m_iMeleeMaxDamage);
+  d.m_iSecondMeleeMinDamage = Amounts::Add(m_iSecondMeleeMinDamage, -(int64_t)o.m_iSecondMeleeMinDamage);
+  d.m_iSecondMeleeMaxDamage = Amounts::Add(m_iSecondMeleeMaxDamage, -(int64_t)o.m_iSecondMeleeMaxDamage);
+  d.m_iRangedMinDamage = Amounts::Add(m_iRangedMinDamage, -(int64_t)o.m_iRangedMinDamage);
+  d.m_iRangedMaxDamage = Amounts::Add(m_iRangedMaxDamage, -(int64_t)o.m_iRangedMaxDamage);
+  d.m_iSecondRangedMinDamage = Amounts::Add(m_iSecondRangedMinDamage, -(int64_t)o.m_iSecondRangedMinDamage);
+  d.m_iSecondRangedMaxDamage = Amounts::Add(m_iSecondRangedMaxDamage, -(int64_t)o.m_iSecondRangedMaxDamage);
+  d.m_iMeleeHitChance = Amounts::Add(m_iMeleeHitChance, -(int64_t)o.m_iMeleeHitChance);
+  d.m_iRangedHitChance = Amounts::Add(m_iRangedHitChance, -(int64_t)o.m_iRangedHitChance);
+  d.m_iHitPoints = Amounts::Add(m_iHitPoints, -(int64_t)o.m_iHitPoints);
   d.m_fSpeed = m_fSpeed - o.m_fSpeed;
   return d;
 }

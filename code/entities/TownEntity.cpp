@@ -124,8 +124,10 @@ void TownEntity::Serialize(VArchive& ar) {
   BaseEntity::Serialize(ar);
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kTownVersion);
-    ar << m_sTownScript << (int)m_shipScripts.size();
-    for (const VString& script : m_shipScripts) ar << script;
+    ArchiveLimits::WriteString(ar, m_sTownScript, kMaxPathLength, GetClassTypeName(), "town script");
+    ar << (int)m_shipScripts.size();
+    for (const VString& script : m_shipScripts)
+      ArchiveLimits::WriteString(ar, script, kMaxPathLength, GetClassTypeName(), "ship script");
     ar << m_bWorldLevel;
     SaveGameManagerProto::EndBlock(ar);
     return;

@@ -900,7 +900,8 @@ void UnitEntity::Serialize(VArchive& ar) {
   SaveGameManagerProto::BeginBlock(ar, kUnitVersion);
   ar << m_fBillboardDistance << m_iNumSoldiers << m_iMaxNumSoldiers << m_iUnitWidth;
   ar << m_iFormationRows << m_iFormationColumns << m_iFormationDistance;
-  ar << m_sSoldierScriptFile << m_sPathName;
+  ArchiveLimits::WriteString(ar, m_sSoldierScriptFile, MAX_SCRIPT_NAME_LENGTH, "UnitEntity", "soldier script");
+  ArchiveLimits::WriteString(ar, m_sPathName, MAX_NAME_LENGTH, "UnitEntity", "path name");
   m_targetBox.SerializeX(ar);
   ar << (editor ? 0 : (int)m_soldiers.size());
   if (!editor) {
@@ -915,7 +916,8 @@ void UnitEntity::Serialize(VArchive& ar) {
   ar << (editor ? 0 : (int)m_slotAssignment.size());
   if (!editor)
     for (SoldierEntity* soldier : m_slotAssignment) ar.WriteObject(soldier);
-  ar << m_sUnitScript << m_iUnitType;
+  ArchiveLimits::WriteString(ar, m_sUnitScript, MAX_NAME_LENGTH, "UnitEntity", "unit script");
+  ar << m_iUnitType;
   SaveGameManagerProto::EndBlock(ar);
 }
 

@@ -95,7 +95,10 @@ bool UnitEntityTemplate::SerializeX(VArchive& ar) {
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kTemplateVersion);
     ar << (m_iTemplateFlag != 0) << m_vPosition;
-    ar << m_sClassName << m_sModelFile << m_sKey << m_sEntityParams;
+    ArchiveLimits::WriteString(ar, m_sClassName, kMaxCStringLength, "UnitEntityTemplate", "class name");
+    ArchiveLimits::WriteString(ar, m_sModelFile, kMaxCStringLength, "UnitEntityTemplate", "model file");
+    ArchiveLimits::WriteString(ar, m_sKey, kMaxCStringLength, "UnitEntityTemplate", "key");
+    ArchiveLimits::WriteString(ar, m_sEntityParams, kMaxParameterLength, "UnitEntityTemplate", "variables");
     ar << m_vOrientation << m_vSecondVector;
     ar << m_fBillboardDistance << m_iNumSoldiers << m_iMaxNumSoldiers << m_iUnitWidth << m_iNation;
     ar << m_sSoldierScriptFile << m_iPricePerSoldier << m_iReserved2;

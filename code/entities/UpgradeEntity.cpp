@@ -64,7 +64,9 @@ void UpgradeEntity::Serialize(VArchive& ar) {
   BaseEntity::Serialize(ar);
   if (ar.IsSaving()) {
     SaveGameManagerProto::BeginBlock(ar, kUpgradeVersion);
-    ar << m_sUpgradeScriptFile << m_sType << m_sScreenName << m_sName << m_sDescription << m_sImage << m_sIcon;
+    for (const VString* text : {&m_sUpgradeScriptFile, &m_sType, &m_sScreenName, &m_sName, &m_sDescription, &m_sImage,
+                                &m_sIcon})
+      ArchiveLimits::WriteString(ar, *text, kMaxText, "UpgradeEntity", "text");
     SaveGameManagerProto::EndBlock(ar);
     return;
   }

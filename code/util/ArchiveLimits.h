@@ -1,6 +1,7 @@
 // Bounded reads for saved blocks: counts and strings are checked against what the
 // rest of the archive can still hold (and against the field's own limit), so that a
-// damaged or hostile file fails its block cleanly instead of being trusted.
+// damaged or hostile file fails its block cleanly instead of being trusted. A string
+// is written under the limit it is read with.
 #pragma once
 
 #include "engine/base/VArchive.h"
@@ -9,6 +10,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ArchiveLimits {
@@ -49,14 +51,26 @@ inline bool ReadString(VArchive& ar, VString& out, int maxLength) {
   return true;
 }
 
-// A number read from a save taken within the range the game and its scripts use for
-// it (a finite value far beyond it would send a ship across the world in a frame).
-// Names the block and the field in one warning when it had to be moved.
-inline float WithinRange(float value, float lo, float hi, const char* block, const char* field) {
-  if (value >= lo && value <= hi) return value;
-  const float taken = value < lo ? lo : hi;
-  Vision::Error.Warning("%s: the saved %s %g is taken as %g", block, field, value, taken);
-  return taken;
+// Writes an archive string that ReadString with the same maxLength takes back. A longer
+// one is not written: the storing archive fails, with one warning naming the block and
+// the field, as it does for a number that is no number, so that a save the reader
+// would refuse is never written.
+inline bool FitsString(VArchive& ar, size_t length, int maxLength, const char* block, const char* field) {
+  if (length <= (size_t)(maxLength > 0 ? maxLength : 0)) return true;
+  if (ar.IsOK())
+    Vision::Error.Warning("%s: the %s has %zu bytes, more than the %d a save keeps; it is not written", block, field,
+                          length, maxLength);
+  ar.MarkFailed();
+  return false;
+}
+
+inline void WriteString(VArchive& ar, const VString& text, int maxLength, const char* block, const char* field) {
+  if (FitsString(ar, (size_t)text.GetLength(), maxLength, block, field)) ar << text;
+}
+
+// The same for a C string; null stays null.
+inline void WriteString(VArchive& ar, const char* text, int maxLength, const char* block, const char* field) {
+  if (FitsString(ar, text ? std::strlen(text) : 0, maxLength, block, field)) ar << text;
 }
 
 }  // namespace ArchiveLimits

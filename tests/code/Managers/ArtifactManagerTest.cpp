@@ -60,9 +60,9 @@ TEST(ArtifactManagerTest, TimedArtifactsRunOutAndCoolDownPermanentOnesStay) {
   artifacts->Update(5.0f);
   EXPECT_TRUE(artifacts->IsActive(kPotion));
   PauseManager::CleanInstance();
-  artifacts->ActivatePotion(kPotion + 1, 1.0f, 2.0f);
+  artifacts->ActivatePotion(kPotion + 1, 1.0f, 0.75f);
   EXPECT_FALSE(artifacts->IsActive(kPotion));
-  EXPECT_FLOAT_EQ(artifacts->GetEffect(kPotion + 1), 2.0f);
+  EXPECT_FLOAT_EQ(artifacts->GetEffect(kPotion + 1), 0.75f);
   ArtifactManager::CleanInstance();
 }
 

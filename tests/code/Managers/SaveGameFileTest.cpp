@@ -7,6 +7,8 @@
 #include "core/ComponentMessages.h"
 #include "Managers/FogOfWarManager.h"
 #include "entities/CameraEntity.h"
+#include "entities/CannonEntity.h"
+#include "components/CannonComponent.h"
 #include "components/CarryComponent.h"
 #include "components/RocketComponent.h"
 #include "components/ShipMovementComponent.h"
@@ -33,10 +35,12 @@
 #include "Managers/SaveGameFile.h"
 #include "support/LogCapture.h"
 #include "util/ArchiveLimits.h"
+#include "util/ValueRanges.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -543,6 +547,12 @@ class BadSaveTest : public SaveGameCampaignTest {
     ship->SetPosition(at);
     if (IVisPhysicsObject_cl* body = ship->GetPhysicsObject()) body->SetPosition(at);
   }
+  // The unit the campaign saves (made by SetUp, or read back by a load).
+  static UnitEntity* Unit() {
+    for (VisBaseEntity_cl* e : Vision::Game.GetEntities())
+      if (e && !e->IsMarkedRemoved() && e->GetTypeId() == UnitEntity::GetClassTypeId()) return static_cast<UnitEntity*>(e);
+    return nullptr;
+  }
   // The running game moves on from the save: a slot read only in part shows.
   void MoveOn() {
     GameSessionManager::GetInstance()->GetPlayer()->AddMoney(100);
@@ -1017,8 +1027,9 @@ TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileS
     std::function<void()> spoil, mend;
     const char* logged;
   } cases[] = {
-      {"potion's effect no number", [&] { ArtifactManager::GetInstance()->ActivatePotion(7, 10.0f, kNan); },
-       [] { ArtifactManager::GetInstance()->ActivatePotion(7, 10.0f, 0.5f); }, "a number written is not finite"},
+      // A shop rating is no range's: it is written as it stands.
+      {"ship's damage rating no number", [&] { ship->GetStats()->SetDamageRating(kNan); },
+       [&] { ship->GetStats()->SetDamageRating(0.0f); }, "a number written is not finite"},
       {"record beyond the world",
        [&] {
          far = Vision::Game.CreateEntity("StaticEntity", VisVector_cl(2.0e6f, 0.0f, 0.0f));
@@ -1032,8 +1043,21 @@ TEST_F(BadSaveTest, ASaveHoldingAValueItsReaderRefusesIsNotWrittenAndTheOldFileS
       {"ship beyond the world", [&] { Place(ship, VisVector_cl(0.0f, -3.0e6f, 0.0f)); }, [&] { Place(ship, shipAt); },
        "a vector written lies outside the world"},
       // Written first into the ship's own component archive, which the save carries.
-      {"ship's turn factor no number", [&] { movement->SetTurnFactor(kNan); }, [&] { movement->SetTurnFactor(1.0f); },
+      {"ship's heading no number",
+       [&] {
+         float heading = kNan;
+         movement->MessageFunction(9, (INT_PTR)&heading, 0);
+       },
+       [&] {
+         float heading = 0.0f;
+         movement->MessageFunction(9, (INT_PTR)&heading, 0);
+       },
        "its file was not written whole"},
+      // A text longer than its reader takes, as a number that is no number.
+      {"unit's soldier script longer than a save keeps",
+       [&] { Unit()->SetSoldierScriptFile(std::string(UnitEntity::MAX_SCRIPT_NAME_LENGTH + 1, 's').c_str()); },
+       [&] { Unit()->SetSoldierScriptFile(""); },
+       "UnitEntity: the soldier script has 261 bytes, more than the 260 a save keeps; it is not written"},
   };
   saves->AutoSave();
   const Bytes auto20 = ReadFile(SlotFile(20));
@@ -1072,73 +1096,329 @@ class SaveValueRangeTest : public BadSaveTest {
   }
 };
 
-TEST_F(SaveValueRangeTest, AShipSavedFarOutsideTheWorldComesBackOntoItsEdge) {
+TEST_F(SaveValueRangeTest, AShipSavedFarOutsideTheWorldComesBackInsideTheGameArea) {
   ShipEntity* ship = PlayerShip();
   ASSERT_NE(ship, nullptr);
   Place(ship, VisVector_cl(5.0e5f, -5.0e5f, 0.0f));
   ASSERT_EQ(saves->SaveGame(4), 1);
   log.Clear();
   ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
-  EXPECT_TRUE(log.Contains("lay outside the world at (500000, -500000); it is set back onto its edge at (3000, -3000)"));
+  // Onto the field's corner, and from there ten units inside the sea's game area
+  // (2950 from the middle), where the border leaves the ship alone.
+  const float inside = 2950.0f - 10.0f / std::sqrt(2.0f);
+  EXPECT_TRUE(log.Contains("lay outside the world at (500000, -500000); it is set back inside it at (2942.93, -2942.93)"));
   ship = PlayerShip();
   ASSERT_NE(ship, nullptr);
-  EXPECT_FLOAT_EQ(ship->GetPosition().x, 3000.0f);
-  EXPECT_FLOAT_EQ(ship->GetPosition().y, -3000.0f);
-  // Saved from there, the ship stays on the world.
-  SettleFrames(3);
+  EXPECT_NEAR(ship->GetPosition().x, inside, 0.01f);
+  EXPECT_NEAR(ship->GetPosition().y, -inside, 0.01f);
+  float side = 0.0f;
+  EXPECT_TRUE(GameSessionManager::GetInstance()->IsPlayerShipInsideGameArea(&side));
+  // It sails on from there towards the middle, and saved there it stays on the world.
+  auto* movement = ship->Components<ShipMovementComponent>();
+  movement->SetTargetHeading(VisVector_cl(0.0f, 0.0f, 0.0f));
+  movement->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
+  SettleFrames(50);
+  EXPECT_FALSE(movement->IsOverBorder());
+  EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f) << "it sails on";
+  EXPECT_NEAR(movement->GetTargetHeading(), movement->CalculateHeadingTo(VisVector_cl(0.0f, 0.0f, 0.0f)), 0.01f)
+      << "its course is its own: the border does not turn it";
   ASSERT_EQ(saves->SaveGame(5), 1);
   log.Clear();
   ASSERT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
   EXPECT_FALSE(log.Contains("lay outside the world"));
 }
 
-TEST_F(SaveValueRangeTest, FactorsAndEffectsBeyondTheGamesRangesAreReadWithinThem) {
-  ShipEntity* ship = PlayerShip();
-  ASSERT_NE(ship, nullptr);
-  ShipStats* stats = ship->GetStats();
-  stats->SetSpeedMultiplier(5.0e5f);
-  stats->SetDamageFactor(5.0e5f);
-  stats->SetTurnMultiplier(-3.0f);
-  stats->SetReloadFactor(0.0f);
-  ship->Components<ShipMovementComponent>()->SetSpeedFactor(5.0e5f);
-  ArtifactManager* artifacts = ArtifactManager::GetInstance();
-  artifacts->ActivateArtifact(BANANA, 60.0f, 5.0e5f, "", 0.0f);
-  artifacts->ActivateArtifact(COMPASS, 0.0f, 5.0e5f, "", 0.0f);
-  artifacts->ActivateArtifact(FIGUREHEAD, 0.0f, 1.0f, "", 0.0f);
-  artifacts->ActivatePotion(WIND_IN_A_BOTTLE, 60.0f, -2.0f);
-  ASSERT_EQ(saves->SaveGame(4), 1);
-  log.Clear();
-  ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
-  EXPECT_TRUE(log.Contains("ShipStats: the saved speed factor 500000 is taken as 4"));
+// The hostile values every number the game holds is tried with: no number, the
+// infinities, far beyond any range either way, a value far beyond a ship's, 0, and
+// (for each field) the two ends of its own range.
+struct Hostile {
+  const char* what;
+  float value;
+  int end = 0;  // -1 the field's low end, 1 its high end (in place of the value)
+};
 
-  ship = PlayerShip();
-  ASSERT_NE(ship, nullptr);
-  stats = ship->GetStats();
-  auto* movement = ship->Components<ShipMovementComponent>();
-  const struct {
+std::vector<Hostile> HostileValues() {
+  const float inf = std::numeric_limits<float>::infinity();
+  return {{"no number", std::numeric_limits<float>::quiet_NaN()},
+          {"infinity", inf},
+          {"minus infinity", -inf},
+          {"1e30", 1.0e30f},
+          {"-1e30", -1.0e30f},
+          {"5e5", 5.0e5f},
+          {"0", 0.0f},
+          {"the low end", 0.0f, -1},
+          {"the high end", 0.0f, 1}};
+}
+
+float ValueFor(const Hostile& h, const ValueRanges::Range& range) {
+  return h.end < 0 ? range.lo : h.end > 0 ? range.hi : h.value;
+}
+
+// What the range makes of a value: a value that is no number its own, else the
+// nearest value within it.
+float Taken(float value, const ValueRanges::Range& range) {
+  return std::isnan(value) ? range.noNumber : std::clamp(value, range.lo, range.hi);
+}
+
+float TimedArtifactTime(int id) {
+  const std::map<int, ArtifactManager::Effect>& timed = ArtifactManager::GetInstance()->GetTimedArtifacts();
+  auto it = timed.find(id);
+  return it == timed.end() ? 0.0f : it->second.time;
+}
+
+class HostileValuesTest : public SaveValueRangeTest {
+ protected:
+  ShipStats* Stats() const { return PlayerShip()->GetStats(); }
+  ShipMovementComponent* Movement() const { return PlayerShip()->Components<ShipMovementComponent>(); }
+  static ArtifactManager* Artifacts() { return ArtifactManager::GetInstance(); }
+
+  // A setter a script or the game reaches, the field it sets and the field's range.
+  struct Setter {
     const char* what;
-    float value, expected;
-  } read[] = {
-      {"speed factor", stats->GetSpeedMultiplier(), ShipStats::MaxFactor},
-      {"damage factor", stats->GetDamageFactor(), ShipStats::MaxFactor},
-      {"turn factor", stats->GetTurnMultiplier(), 0.0f},
-      {"reload factor", stats->GetReloadFactor(), ShipStats::MinReloadFactor},
-      {"movement's speed factor", movement->GetSpeedFactor(), ShipStats::MaxFactor},
-      {"banana", artifacts->GetEffect(BANANA), 1.0f},
-      {"compass", artifacts->GetEffect(COMPASS), 1000.0f},
-      {"figurehead", artifacts->GetEffect(FIGUREHEAD), 0.9f},
-      {"wind in a bottle", artifacts->GetEffect(WIND_IN_A_BOTTLE), 0.0f},
+    ValueRanges::Range range;
+    std::function<void(float)> set;
+    std::function<float()> get;
+    // What the value given comes to before the range takes it: an upgrade adds to
+    // the factor held.
+    std::function<float(float)> given = [](float v) { return v; };
   };
-  for (const auto& r : read) EXPECT_FLOAT_EQ(r.value, r.expected) << r.what;
+  std::vector<Setter> Setters() {
+    using namespace ValueRanges;
+    GameManager* game = GameManager::GetInstance();
+    return {
+        {"ship's speed factor", kFactor, [this](float v) { Stats()->SetSpeedMultiplier(v); },
+         [this] { return Stats()->GetSpeedMultiplier(); }},
+        {"ship's damage factor", kFactor, [this](float v) { Stats()->SetDamageFactor(v); },
+         [this] { return Stats()->GetDamageFactor(); }},
+        {"ship's turn factor", kFactor, [this](float v) { Stats()->SetTurnMultiplier(v); },
+         [this] { return Stats()->GetTurnMultiplier(); }},
+        {"ship's ball flight factor", kFactor, [this](float v) { Stats()->SetBallFlightFactor(v); },
+         [this] { return Stats()->GetBallFlightFactor(); }},
+        {"ship's reload factor", kReloadFactor, [this](float v) { Stats()->SetReloadFactor(v); },
+         [this] { return Stats()->GetReloadFactor(); }},
+        {"ship's boarding time", kSecondsLeft, [this](float v) { Stats()->SetBoardingTime(v); },
+         [this] { return Stats()->GetBoardingTime(); }},
+        {"speed upgrade", kFactor, [this, game](float v) { game->UpgradeShipSpeed(v); },
+         [this] { return Stats()->GetSpeedMultiplier(); }, [this](float v) { return Stats()->GetSpeedMultiplier() + v; }},
+        {"reload upgrade", kReloadFactor, [this, game](float v) { game->UpgradeShipCannonLoadingTime(v); },
+         [this] { return Stats()->GetReloadFactor(); }, [this](float v) { return Stats()->GetReloadFactor() - v; }},
+        {"movement's speed factor", kFactor, [this](float v) { Movement()->SetSpeedFactor(v); },
+         [this] { return Movement()->GetSpeedFactor(); }},
+        {"movement's turn factor", kFactor, [this](float v) { Movement()->SetTurnFactor(v); },
+         [this] { return Movement()->GetTurnFactor(); }},
+        {"boost time", kSecondsLeft, [this](float v) { PlayerShip()->SetBoostTime(v); },
+         [this] { return Movement()->GetBoostTime(); }},
+        {"full-sail speed", kSpeed, [this](float v) { Movement()->SetSpeedFullSails(v); },
+         [this] { return Movement()->GetSpeedFullSails(); }},
+        {"battle-sail turn rate", kTurnRate, [this](float v) { Movement()->SetSpeedBattleSailsTurning(v); },
+         [this] { return Movement()->GetSpeedBattleSailsTurning(); }},
+        {"banana's effect", kEffect, [](float v) { Artifacts()->ActivateArtifact(BANANA, 30.0f, v, "", 0.0f); },
+         [] { return Artifacts()->GetEffect(BANANA); }},
+        {"rag doll's time", kSeconds, [](float v) { Artifacts()->ActivateArtifact(DOLLY, v, 1.0f, "", 0.0f); },
+         [] { return TimedArtifactTime(DOLLY); }},
+        {"scimitar's cool-down", kSeconds, [](float v) { Artifacts()->ActivateArtifact(SCIMITAR, 5.0f, 0.5f, "", v); },
+         [] { return Artifacts()->GetArtifactCooldownTime(SCIMITAR); }},
+        {"compass's effect", kDistanceEffect, [](float v) { Artifacts()->ActivateArtifact(COMPASS, 0.0f, v, "", 0.0f); },
+         [] { return Artifacts()->GetEffect(COMPASS); }},
+        {"figurehead's effect", kReloadEffect,
+         [](float v) { Artifacts()->ActivateArtifact(FIGUREHEAD, 0.0f, v, "", 0.0f); },
+         [] { return Artifacts()->GetEffect(FIGUREHEAD); }},
+        {"wind in a bottle's effect", kEffect, [](float v) { Artifacts()->ActivatePotion(WIND_IN_A_BOTTLE, 30.0f, v); },
+         [] { return Artifacts()->GetEffect(WIND_IN_A_BOTTLE); }},
+        {"potion's time", kSeconds, [](float v) { Artifacts()->ActivatePotion(GHOST_POTION, v, 1.0f); },
+         [] { return Artifacts()->GetTimeRemainingPotion(); }},
+        {"grog's cool-down", kSeconds, [](float v) { Artifacts()->ResetGrogCooldown(v); },
+         [] { return Artifacts()->GetGrogCooldown(); }},
+    };
+  }
 
-  // A second at full sails: the speed stays a ship's (it was 1e12 units a second
-  // from these factors), and the game saves on.
-  movement->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
-  SettleFrames(50);
-  EXPECT_GT(movement->GetLastForwardSpeed(), 0.0f);
-  EXPECT_LT(movement->GetLastForwardSpeed(), 1000.0f);
-  EXPECT_EQ(saves->SaveGame(5), 1);
-  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
+  // The cannons of the ship's left side.
+  static std::vector<CannonComponent*> LeftCannons(ShipEntity* ship) {
+    std::vector<CannonComponent*> out;
+    for (int i = 0; i < ship->GetNumChildren(); ++i) {
+      VisObject3D_cl* child = ship->GetChild(i);
+      if (!child->IsOfType(CannonEntity::GetClassTypeId())) continue;
+      for (int c = 0; c < child->GetComponentCount(); ++c)
+        if (auto* cannon = dynamic_cast<CannonComponent*>(child->GetComponent(c)))
+          if (cannon->GetCannonGroup() == CANNON_GROUP_LEFT) out.push_back(cannon);
+    }
+    return out;
+  }
+};
+
+// Each setter a script or the game reaches takes each hostile value within the range a
+// load applies, and keeps it through a save and a load: the ship sails at full sails
+// and fires a broadside without leaving the world or reloading for ever, and every
+// save it writes loads.
+TEST_F(HostileValuesTest, EverySetterTakesHostileValuesWithinTheRangeALoadApplies) {
+  // The longest reload: 5 seconds times the highest factor, doubled for the special cannon.
+  const float kLongestReload = 5.0f * ValueRanges::kReloadFactor.hi * 2.0f;
+  const float kFastest = 1.5f * ((1.0f + ValueRanges::kEffect.hi) * ValueRanges::kMultiplier.hi * ValueRanges::kSpeed.hi +
+                                 ValueRanges::kEffect.hi);
+  for (const Hostile& h : HostileValues()) {
+    SCOPED_TRACE(h.what);
+    ShipEntity* ship = PlayerShip();
+    ASSERT_NE(ship, nullptr);
+    Artifacts()->ResetForNewGame();
+    log.Clear();
+    const std::vector<Setter> setters = Setters();
+    for (const Setter& s : setters) {
+      SCOPED_TRACE(s.what);
+      const float value = ValueFor(h, s.range);
+      const float expected = Taken(s.given(value), s.range);
+      s.set(value);
+      EXPECT_FLOAT_EQ(s.get(), expected);
+    }
+    if (h.value == 1.0e30f) {
+      EXPECT_TRUE(log.Contains("ShipStats: the given speed factor 1e+30 is taken as 4"));
+    }
+    if (std::isnan(h.value)) {
+      EXPECT_TRUE(log.Contains("ShipStats: the given speed factor is no number; it is taken as 1"));
+    }
+
+    Movement()->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
+    ship->SendMsg(VIS_MSG_USER_CANNON_IGNITE_LEFT, PROJECTILE_BALL, 0);
+    SettleFrames(60);
+    EXPECT_TRUE(VisIsWorldPosition(ship->GetPosition()))
+        << ship->GetPosition().x << ", " << ship->GetPosition().y << ", " << ship->GetPosition().z;
+    // A ship's speed: full sails at the highest factors, a banana and the wind at most.
+    EXPECT_GE(Movement()->GetLastForwardSpeed(), 0.0f);
+    EXPECT_LE(Movement()->GetLastForwardSpeed(), kFastest);
+    const std::vector<CannonComponent*> cannons = LeftCannons(ship);
+    EXPECT_FALSE(cannons.empty());
+    for (CannonComponent* cannon : cannons) {
+      EXPECT_GE(cannon->GetReloadDelay(), 0.0f);
+      EXPECT_LE(cannon->GetReloadDelay(), kLongestReload);
+    }
+
+    std::vector<float> held;
+    for (const Setter& s : setters) held.push_back(s.get());
+    ASSERT_EQ(saves->SaveGame(4), 1);
+    ASSERT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+    ASSERT_NE(PlayerShip(), nullptr);
+    for (size_t i = 0; i < setters.size(); ++i) EXPECT_FLOAT_EQ(setters[i].get(), held[i]) << setters[i].what;
+    EXPECT_FALSE(log.Contains("the saved")) << "the load moved nothing the game had set";
+  }
+
+  // A button image the save could not keep is not shown; the game saves on.
+  log.Clear();
+  Artifacts()->ActivateArtifact(POWDER, 5.0f, 0.5f, std::string(1025, 'b').c_str(), 0.0f);
+  EXPECT_TRUE(Artifacts()->IsActive(POWDER));
+  EXPECT_TRUE(Artifacts()->GetActiveArtifactButtonImage().IsEmpty());
+  EXPECT_TRUE(log.Contains("a button image name of 1025 bytes is longer than the 1024 a save keeps"));
+  ASSERT_EQ(saves->SaveGame(4), 1);
+  EXPECT_EQ(saves->LoadSlotIntoNewCampaign(4), 1);
+}
+
+// Each saved number of the ship, its movement, the artifacts and the clocks, written
+// into the file with each hostile value: a value that is no number fails the load, as
+// other damage does; any other is read within its range, and the game plays, saves
+// and loads on.
+TEST_F(HostileValuesTest, EverySavedFieldWithAHostileValueIsReadWithinItsRange) {
+  using namespace ValueRanges;
+  ShipStats* stats = Stats();
+  ShipMovementComponent* movement = Movement();
+  // Values that stand once in the file, to find the fields by.
+  stats->SetSpeedMultiplier(1.125f);
+  stats->SetDamageFactor(1.375f);
+  stats->SetTurnMultiplier(1.625f);
+  stats->SetBallFlightFactor(1.875f);
+  stats->SetReloadFactor(0.875f);
+  stats->SetBoardingTime(2.75f);
+  movement->SetSpeedFactor(0.9375f);
+  movement->SetTurnFactor(0.8125f);
+  movement->SetBoostTime(6.5f);
+  movement->SetSpeedFullSails(17.25f);
+  ArtifactManager* artifacts = Artifacts();
+  artifacts->ResetForNewGame();
+  artifacts->ActivateArtifact(POWDER, 11.5f, 0.4375f, "", 33.25f);
+  artifacts->ActivatePotion(WIND_IN_A_BOTTLE, 21.5f, 0.3125f);
+  artifacts->ActivateArtifact(COMPASS, 0.0f, 412.5f, "", 0.0f);
+  artifacts->ResetGrogCooldown(44.5f);
+  artifacts->ResetToolCooldown(55.5f);
+  ASSERT_EQ(saves->SaveGame(3), 1);
+  good = ReadFile(SlotFile(3));
+
+  // Where a run of floats stands in the file (once only).
+  auto find = [&](std::initializer_list<float> values) {
+    archive_test::ByteWriter w;
+    for (float v : values) w.F32(v);
+    EXPECT_EQ(CountIn(good, w.Get()), 1) << *values.begin();
+    return Find(good, w.Get());
+  };
+  auto neverBelowZero = [](const Range& range) {
+    return [range](float v) { return std::max(Taken(v, range), 0.0f); };
+  };
+  const struct Field {
+    const char* what;
+    size_t at;
+    Range range;
+    std::function<float()> get;
+    std::function<float(float)> expected = nullptr;  // Taken in the range, unless given
+  } fields[] = {
+      {"speed factor", find({1.125f, 1.375f}), kFactor, [this] { return Stats()->GetSpeedMultiplier(); }},
+      {"damage factor", find({1.375f, 1.625f}), kFactor, [this] { return Stats()->GetDamageFactor(); }},
+      {"turn factor", find({1.625f, 1.875f}), kFactor, [this] { return Stats()->GetTurnMultiplier(); }},
+      {"ball flight factor", find({1.875f, 0.875f}), kFactor, [this] { return Stats()->GetBallFlightFactor(); }},
+      {"reload factor", find({1.875f, 0.875f}) + 4, kReloadFactor, [this] { return Stats()->GetReloadFactor(); }},
+      {"boarding time", find({2.75f}), kSecondsLeft, [this] { return Stats()->GetBoardingTime(); }},
+      {"movement's speed factor", find({0.9375f, 0.8125f}), kFactor, [this] { return Movement()->GetSpeedFactor(); }},
+      {"movement's turn factor", find({0.9375f, 0.8125f}) + 4, kFactor, [this] { return Movement()->GetTurnFactor(); }},
+      {"boost time", find({6.5f}), kSecondsLeft, [this] { return Movement()->GetBoostTime(); }},
+      {"full-sail speed", find({17.25f}), kSpeed, [this] { return Movement()->GetSpeedFullSails(); }},
+      {"powder's time", find({11.5f, 0.4375f}), kSecondsLeft, [] { return TimedArtifactTime(POWDER); }},
+      {"powder's effect", find({11.5f, 0.4375f}) + 4, kEffect, [] { return Artifacts()->GetEffect(POWDER); }},
+      {"powder's cool-down", find({33.25f, 0.4375f}), kSecondsLeft,
+       [] { return Artifacts()->GetArtifactCooldownTime(POWDER); }},
+      {"potion's time", find({21.5f, 0.3125f}), kSecondsLeft, [] { return Artifacts()->GetTimeRemainingPotion(); }},
+      {"potion's effect", find({21.5f, 0.3125f}) + 4, kEffect, [] { return Artifacts()->GetEffect(WIND_IN_A_BOTTLE); }},
+      {"compass's effect", find({412.5f}), kDistanceEffect, [] { return Artifacts()->GetEffect(COMPASS); }},
+      {"grog's cool-down", find({44.5f, 55.5f}), kSecondsLeft, [] { return Artifacts()->GetGrogCooldown(); },
+       neverBelowZero(kSecondsLeft)},
+      {"tool's cool-down", find({44.5f, 55.5f}) + 4, kSecondsLeft, [] { return Artifacts()->GetToolCooldown(); },
+       neverBelowZero(kSecondsLeft)},
+      {"potion's full duration", find({21.5f, 11.5f}), kSeconds, [] { return Artifacts()->GetPotionFullDuration(); }},
+      {"artifact's full duration", find({21.5f, 11.5f}) + 4, kSeconds,
+       [] { return Artifacts()->GetArtifactFullDuration(); }},
+  };
+  // The clocks, which the frames of the load may move on a little.
+  const size_t engineTime = NationCountAt(good) - 8, worldTime = NationCountAt(good) - 4;
+  MoveOn();
+  for (const Hostile& h : HostileValues()) {
+    SCOPED_TRACE(h.what);
+    Bytes bad = good;
+    for (const Field& f : fields) {
+      ASSERT_LT(f.at + 4, bad.size()) << f.what;
+      bad = SetF32(bad, f.at, ValueFor(h, f.range));
+    }
+    bad = SetF32(SetF32(bad, engineTime, ValueFor(h, kClock)), worldTime, ValueFor(h, kClock));
+    WriteFile(SlotFile(5), bad);
+    const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
+    log.Clear();
+    if (!std::isfinite(h.value)) {
+      EXPECT_EQ(saves->LoadSlotIntoNewCampaign(5), 0);
+      EXPECT_TRUE(log.Contains("a number read is not finite"));
+      EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money) << "the game that ran goes on";
+      continue;
+    }
+    ASSERT_EQ(saves->LoadSlotIntoNewCampaign(5), 1);
+    for (const Field& f : fields) {
+      const float value = ValueFor(h, f.range);
+      EXPECT_FLOAT_EQ(f.get(), f.expected ? f.expected(value) : Taken(value, f.range)) << f.what;
+    }
+    for (float clock : {Vision::Timer.GetTime(), GameManager::GetInstance()->GetWorldTime()})
+      EXPECT_NEAR(clock, Taken(ValueFor(h, kClock), kClock), 1.0f);
+    if (h.value == 1.0e30f) {
+      EXPECT_TRUE(log.Contains("ArtifactManager: the saved time 1e+30 is taken as 3600"));
+    }
+
+    // It plays on at full sails, and saves and loads again.
+    Movement()->MessageFunction(VIS_MSG_USER_SHIP_FULLSAILS, 0, 0);
+    SettleFrames(30);
+    EXPECT_TRUE(VisIsWorldPosition(PlayerShip()->GetPosition()));
+    ASSERT_EQ(saves->SaveGame(6), 1);
+    EXPECT_EQ(saves->LoadSlotIntoNewCampaign(6), 1);
+  }
 }
 
 }  // namespace

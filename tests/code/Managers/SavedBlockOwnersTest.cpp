@@ -72,9 +72,11 @@
 #include "Managers/GameContentManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SerializableStream.h"
+#include "util/ValueRanges.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -559,6 +561,310 @@ TEST_F(SavedBlockOwnersTest, EveryOwnerRefusesABadBlockAndKeepsItsValues) {
       EXPECT_EQ(OwnState(fresh, owner.ownBlock), before);
       EXPECT_FALSE(log.Matching("the saved block").empty());
     }
+  }
+}
+
+
+// A saved time of an owner: an object holding the value, and how to read it back.
+struct Timed {
+  Subject subject;
+  std::function<float()> get;
+};
+
+template <class T>
+Timed TimedRecord(T* object, void (*io)(T&, VArchive&), float (*get)(const T&)) {
+  return {Held(object, io), [object, get] { return get(*object); }};
+}
+
+template <class T>
+Timed TimedEntity(const char* className, void (*set)(T&, float), float (*get)(const T&), float value) {
+  T* entity = static_cast<T*>(Vision::Game.CreateEntity(className, VisVector_cl(0, 0, 0)));
+  set(*entity, value);
+  auto io = [entity](VArchive& ar) { entity->Serialize(ar); };
+  return {{io, io, nullptr}, [entity, get] { return get(*entity); }};
+}
+
+struct SavedTime {
+  const char* what;
+  ValueRanges::Range range;
+  std::function<Timed(float)> make;
+  // The setter make uses takes a value within the range as well.
+  bool setterToo = false;
+};
+
+std::vector<SavedTime> SavedTimes() {
+  using namespace ValueRanges;
+  return {
+      {"soldier's speed", kSpeed,
+       [](float v) {
+         auto* m = new InfantryMovementComponent();
+         m->SetBaseSpeed(v);
+         return TimedRecord<InfantryMovementComponent>(m, &IoSerialize<InfantryMovementComponent>,
+                                                       [](const InfantryMovementComponent& k) { return k.GetBaseSpeed(); });
+       },
+       true},
+      {"soldier's speed factor", kFactor,
+       [](float v) {
+         auto* m = new InfantryMovementComponent();
+         m->SetSpeedFactor(v);
+         return TimedRecord<InfantryMovementComponent>(m, &IoSerialize<InfantryMovementComponent>,
+                                                       [](const InfantryMovementComponent& k) { return k.GetSpeedFactor(); });
+       },
+       true},
+      {"ship's life time", kSecondsLeft,
+       [](float v) {
+         auto* a = new AIShipComponent();
+         a->SetLifeTime(v);
+         return TimedRecord<AIShipComponent>(a, &Io<AIShipComponent>, [](const AIShipComponent& c) { return c.GetLifeTime(); });
+       },
+       true},
+      {"spawn wait", kSeconds,
+       [](float v) {
+         auto* s = new SpawnerBaseComponent();
+         s->SetSpawnWaitTime(v);
+         return TimedRecord<SpawnerBaseComponent>(s, &Io<SpawnerBaseComponent>,
+                                                  [](const SpawnerBaseComponent& c) { return c.GetSpawnWaitTime(); });
+       },
+       true},
+      {"next target", kSecondsLeft,
+       [](float v) {
+         auto* a = new AttackComponent();
+         a->SetNewTargetTimer(v);
+         return TimedRecord<AttackComponent>(a, &IoSerialize<AttackComponent>,
+                                             [](const AttackComponent& c) { return c.GetNewTargetTimer(); });
+       }},
+      {"speech delay", kSeconds,
+       [](float v) {
+         auto* s = new SpeechComponent();
+         s->SetSpeechDelay(v);
+         return TimedRecord<SpeechComponent>(s, &Io<SpeechComponent>, [](const SpeechComponent& c) { return c.GetSpeechDelay(); });
+       }},
+      {"ship's speech delay", kSeconds,
+       [](float v) {
+         auto* s = new ShipSpeechComponent();
+         s->SetSpeechDelay(v);
+         return TimedRecord<ShipSpeechComponent>(s, &Io<ShipSpeechComponent>,
+                                                 [](const ShipSpeechComponent& c) { return c.GetSpeechDelay(); });
+       }},
+      {"siren's reload", kSeconds,
+       [](float v) {
+         auto* s = new SirenComponent();
+         s->SetReloadDelay(v);
+         return TimedRecord<SirenComponent>(s, &IoSerialize<SirenComponent>,
+                                            [](const SirenComponent& c) { return c.GetReloadDelay(); });
+       }},
+      {"monkey cannon's loading time", kSeconds,
+       [](float v) {
+         auto* c = new MonkeyCannonComponent();
+         c->m_iLoadingTime_Max = v;
+         return TimedRecord<MonkeyCannonComponent>(c, &IoSerialize<MonkeyCannonComponent>,
+                                                   [](const MonkeyCannonComponent& m) { return (float)m.m_iLoadingTime_Max; });
+       }},
+      {"build time", kSeconds,
+       [](float v) {
+         auto* b = new BuildableBuildingComponent();
+         b->SetBuildTime(v);
+         return TimedRecord<BuildableBuildingComponent>(b, &IoSerialize<BuildableBuildingComponent>,
+                                                        [](const BuildableBuildingComponent& c) { return c.GetBuildTime(); });
+       }},
+      {"item's cool-down", kSeconds,
+       [](float v) {
+         auto* t = new CollectableEntityTemplate();
+         t->m_fCooldownTimer = v;
+         return TimedRecord<CollectableEntityTemplate>(t, &Io<CollectableEntityTemplate>,
+                                                       [](const CollectableEntityTemplate& c) { return c.m_fCooldownTimer; });
+       }},
+      {"collectable's cool-down", kSeconds,
+       [](float v) {
+         return TimedEntity<CollectableEntity>(
+             "CollectableEntity", [](CollectableEntity& c, float t) { c.m_fCooldownTimer = t; },
+             [](const CollectableEntity& c) { return c.GetCooldownTime(); }, v);
+       }},
+      {"active skill's cool-down", kSeconds,
+       [](float v) {
+         auto* s = new Skill();
+         s->SetValue(Skill::ACTIVE_SKILL_COOLDOWN, v);
+         return TimedRecord<Skill>(s, &Io<Skill>, [](const Skill& k) { return k.GetValue(Skill::ACTIVE_SKILL_COOLDOWN); });
+       }},
+      {"attack interval", kSeconds,
+       [](float v) {
+         auto* c = new CombatSkills();
+         c->m_fAttackIntervalMax = v;
+         return TimedRecord<CombatSkills>(c, &Io<CombatSkills>, [](const CombatSkills& k) { return k.m_fAttackIntervalMax; });
+       }},
+      {"boarding time", kSecondsLeft,
+       [](float v) {
+         auto* s = new ShipStats();
+         s->SetBoardingTime(v);
+         return TimedRecord<ShipStats>(s, &Io<ShipStats>, [](const ShipStats& k) { return k.GetBoardingTime(); });
+       },
+       true},
+      {"boost time", kSecondsLeft,
+       [](float v) {
+         auto* m = new ShipMovementComponent();
+         m->SetBoostTime(v);
+         return TimedRecord<ShipMovementComponent>(m, &Io<ShipMovementComponent>,
+                                                   [](const ShipMovementComponent& k) { return k.GetBoostTime(); });
+       },
+       true},
+      {"mine's fuse", kTimer,
+       [](float v) {
+         return TimedEntity<MineEntity>(
+             "MineEntity", [](MineEntity& m, float t) { m.DecExplosionTimer(m.GetExplosionTimer() - t); },
+             [](const MineEntity& m) { return m.GetExplosionTimer(); }, v);
+       }},
+      {"ships' interval", kSeconds,
+       [](float v) {
+         GameContentManager::CleanInstance();
+         GameContentManager::GetInstance()->SetShipUpdateInterval(v);
+         auto io = [](VArchive& ar) { GameContentManager::GetInstance()->SerializeX(ar); };
+         return Timed{{io, io, nullptr}, [] { return GameContentManager::GetInstance()->GetShipUpdateInterval(); }};
+       }},
+  };
+}
+
+// Every saved time (and a soldier's speed) is read within its range: a file's 1e30
+// seconds would never run out (a cool-down kept for good), -1e30 would never reach a
+// timer's length; the setters scripts reach take the same range.
+TEST_F(SavedBlockOwnersTest, EverySavedTimeIsReadWithinItsRange) {
+  const float kMarker = 3.375f;
+  for (const SavedTime& row : SavedTimes()) {
+    SCOPED_TRACE(row.what);
+    Timed saved = row.make(kMarker);
+    const Bytes bytes = SaveBytes(saved.subject.write);
+    const uint8_t* marker = reinterpret_cast<const uint8_t*>(&kMarker);
+    const auto at = std::search(bytes.begin(), bytes.end(), marker, marker + 4);
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), marker, marker + 4), bytes.end()) << "the value stands once";
+    for (float value : {1.0e30f, -1.0e30f, 5.0e5f}) {
+      SCOPED_TRACE(value);
+      Bytes patched = bytes;
+      std::memcpy(patched.data() + (at - bytes.begin()), &value, 4);
+      Timed read = row.make(1.0f);
+      LogCapture log;
+      EXPECT_TRUE(LoadBytes(patched, read.subject.read));
+      const float expected = std::clamp(value, row.range.lo, row.range.hi);
+      EXPECT_FLOAT_EQ(read.get(), expected);
+      EXPECT_EQ(log.Contains("the saved"), expected != value);
+      if (row.setterToo) {
+        EXPECT_FLOAT_EQ(row.make(value).get(), expected) << "set";
+      }
+    }
+  }
+  GameContentManager::CleanInstance();
+}
+
+// A storing archive that reports whether it wrote everything.
+bool WritesWhole(const std::function<void(VArchive&)>& write) {
+  bool ok = false;
+  SaveBytes([&](VArchive& ar) {
+    write(ar);
+    ok = ar.IsOK();
+  });
+  return ok;
+}
+
+// Every text a reader refuses for its length is refused by its writer as well: the
+// archive fails with one warning (and a save holding it is not written), while the
+// longest text the reader takes is written.
+TEST_F(SavedBlockOwnersTest, ATextLongerThanItsReaderTakesIsNotWritten) {
+  const struct {
+    const char* what;
+    int longest;
+    std::function<Subject(const std::string&)> make;
+    const char* warning;
+  } texts[] = {
+      {"storage's source", 1024,
+       [](const std::string& t) {
+         auto* s = new StorageComponentProto();
+         s->SetCollectableSource(t.c_str());
+         return Held<StorageComponentProto>(s, &Io<StorageComponentProto>);
+       },
+       "StorageComponentProto: the collectable source has"},
+      {"spawner's name", SpawnerBaseComponent::MAX_NAME_LENGTH,
+       [](const std::string& t) {
+         auto* s = new SpawnerBaseComponent();
+         s->SetSpawnerName(t.c_str());
+         return Held<SpawnerBaseComponent>(s, &Io<SpawnerBaseComponent>);
+       },
+       "SpawnerBaseComponent: the name has"},
+      {"damage texture", DamageTextureComponent::MaxTextureName - 1,
+       [](const std::string& t) {
+         auto* d = new DamageTextureComponent();
+         d->AddMark(t.c_str(), VisVector_cl(1, 2, 3));
+         return Held<DamageTextureComponent>(d, &Io<DamageTextureComponent>);
+       },
+       "DamageTextureComponent: the texture has"},
+      {"construction model", 1024,
+       [](const std::string& t) {
+         auto* b = new BuildableBuildingComponent();
+         b->SetConstructionMeshFile(t.c_str());
+         return Held<BuildableBuildingComponent>(b, &IoSerialize<BuildableBuildingComponent>);
+       },
+       "BuildableBuildingComponent: the construction model has"},
+      {"unit's soldier script", UnitEntity::MAX_SCRIPT_NAME_LENGTH,
+       [](const std::string& t) {
+         auto* unit = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", VisVector_cl(0, 0, 0)));
+         unit->SetSoldierScriptFile(t.c_str());
+         auto io = [unit](VArchive& ar) { unit->Serialize(ar); };
+         return Subject{io, io, nullptr};
+       },
+       "UnitEntity: the soldier script has"},
+      {"upgrade's icon", 4096,
+       [](const std::string& t) {
+         auto* u = static_cast<UpgradeEntity*>(Vision::Game.CreateEntity("UpgradeEntity", VisVector_cl(0, 0, 0)));
+         u->m_sIcon = t.c_str();
+         auto io = [u](VArchive& ar) { u->Serialize(ar); };
+         return Subject{io, io, nullptr};
+       },
+       "UpgradeEntity: the text has"},
+      {"collectable's image", 4096,
+       [](const std::string& t) {
+         auto* c = static_cast<CollectableEntity*>(Vision::Game.CreateEntity("CollectableEntity", VisVector_cl(0, 0, 0)));
+         c->m_sLargeImage = t.c_str();
+         auto io = [c](VArchive& ar) { c->Serialize(ar); };
+         return Subject{io, io, nullptr};
+       },
+       "CollectableEntity: the text has"},
+      {"stored item's image", 4096,
+       [](const std::string& t) {
+         auto* c = new CollectableEntityTemplate();
+         c->m_sLargeImage = t.c_str();
+         return Held<CollectableEntityTemplate>(c, &Io<CollectableEntityTemplate>);
+       },
+       "CollectableEntityTemplate: the text has"},
+      {"soldier template's key", SoldierEntityTemplate::MAX_NAME_LENGTH,
+       [](const std::string& t) {
+         auto* s = new SoldierEntityTemplate();
+         s->m_sKey = t.c_str();
+         return Held<SoldierEntityTemplate>(s, &Io<SoldierEntityTemplate>);
+       },
+       "SoldierEntityTemplate: the key has"},
+      {"unit template's key", 259,
+       [](const std::string& t) {
+         auto* u = new UnitEntityTemplate();
+         u->m_sKey = t.c_str();
+         return Held<UnitEntityTemplate>(u, &Io<UnitEntityTemplate>);
+       },
+       "UnitEntityTemplate: the key has"},
+      {"building's script", 1024,
+       [](const std::string& t) {
+         auto* b = static_cast<BuildingBaseEntity*>(Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(0, 0, 0)));
+         b->SetBuildingScript(t.c_str());
+         auto io = [b](VArchive& ar) { b->Serialize(ar); };
+         return Subject{io, io, nullptr};
+       },
+       "BuildingBaseEntity: the script has"},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.what);
+    LogCapture log;
+    Subject longest = t.make(std::string((size_t)t.longest, 'a'));
+    EXPECT_TRUE(WritesWhole(longest.write));
+    Subject over = t.make(std::string((size_t)t.longest + 1, 'a'));
+    EXPECT_FALSE(WritesWhole(over.write));
+    EXPECT_EQ(log.Matching(t.warning).size(), 1u);
+    EXPECT_TRUE(log.Contains("more than the " + std::to_string(t.longest) + " a save keeps; it is not written"));
   }
 }
 

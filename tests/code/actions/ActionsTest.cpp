@@ -208,11 +208,11 @@ TEST_F(ConsoleAtSea, SpeedChangesThePlayerShipsFactorsAndNeedsThePlayerShip) {
   EXPECT_EQ(console.Run("Speed Normal"), Lines{"Speed normalized, factor 1.0"});
   EXPECT_FLOAT_EQ(Movement(ship)->GetSpeedFactor(), 1.0f);
   EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), 1.0f);
-  // Dec has no floor.
+  // Dec stops at the factors' floor of 0, which a save keeps.
   console.Run("Speed Dec");
   console.Run("Speed Dec");
-  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : -0.500000"});
-  EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), -0.5f);
+  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.000000"});
+  EXPECT_FLOAT_EQ(Movement(ship)->GetTurnFactor(), 0.0f);
 }
 
 TEST_F(ConsoleAtSea, ShipsAreFoundByTheirWhole64BitIdsAndPrintedWithThem) {
@@ -545,7 +545,7 @@ TEST_F(ConsoleOnLand, SpeedAddRaisesByATenthAndDecLowersByAHalf) {
   EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.600000"});
   EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 0.6f);
   EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.100000"});
-  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : -0.400000"}) << "no floor";
+  EXPECT_EQ(console.Run("Speed Dec"), Lines{"Speed decreased! Speed factor now : 0.000000"}) << "the floor of 0";
   console.Run("Speed Normal");
   EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), 1.0f);
 }

@@ -13,10 +13,12 @@
 #include "Managers/AchievementManager.h"
 #include "support/ArchiveRoundTrip.h"
 #include "support/LogCapture.h"
+#include "util/ValueRanges.h"
 
 #include "engine/physics/vPhysXRigidBody.h"
 #include "engine/sound/VSoundManager.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -257,10 +259,16 @@ TEST_F(CannonComponentTest, AReloadFactorOfZeroFromASaveStillLetsTheBroadsideRep
   ShipEntity* ship = MakeShip("Enemy", 2, VisVector_cl(0, 0, 0));
   CannonComponent* left = AddCannon(ship, VisVector_cl(0, 3, 2), 90.0f, CANNON_GROUP_LEFT);
   ShipStats* stats = ship->GetStats();
-  stats->SetReloadFactor(0.0f);
-  const archive_test::Bytes saved = archive_test::SaveBytes([&](VArchive& ar) { stats->SerializeX(ar); });
+  // The factor as the file holds it: a setter takes no 0.
+  const float marker = 0.625f;
+  stats->SetReloadFactor(marker);
+  archive_test::Bytes saved = archive_test::SaveBytes([&](VArchive& ar) { stats->SerializeX(ar); });
+  const uint8_t* bits = reinterpret_cast<const uint8_t*>(&marker);
+  auto at = std::search(saved.begin(), saved.end(), bits, bits + 4);
+  ASSERT_NE(at, saved.end());
+  std::fill(at, at + 4, 0);
   ASSERT_TRUE(archive_test::LoadBytes(saved, [&](VArchive& ar) { EXPECT_TRUE(stats->SerializeX(ar)); }));
-  EXPECT_FLOAT_EQ(stats->GetReloadFactor(), ShipStats::MinReloadFactor);
+  EXPECT_FLOAT_EQ(stats->GetReloadFactor(), ValueRanges::kReloadFactor.lo);
   MessageLog* log = Listen(ship);
   ship->SendMsg(VIS_MSG_USER_CANNON_IGNITE_LEFT, PROJECTILE_BALL, 0);
   Frames(31 + 60);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -308,6 +309,44 @@ TEST_F(InfantryAttackComponentTest, BlowsOnABuildingPassItsArmourTwice) {
   attack->Update();
   EXPECT_EQ(plainHeard->Count(201), 0);
   EXPECT_EQ(attack->GetAttackTarget(), nullptr);
+}
+
+// A blow of the highest damage with a skill bonus on top stops at the end of the int
+// range: wrapped round it would strike the building for 1.
+TEST_F(InfantryAttackComponentTest, ABlowOnABuildingAtTheEndOfTheIntRangeStopsThere) {
+  MathTools::SetUseFixedRandom(true);
+  MathTools::SetTestRandReturnMax(true);
+  UseSkillScript();
+  UnitEntity* own = MakeUnit();
+  HeroStats hero;
+  hero.AddSkill("brute");
+  ASSERT_EQ(hero.GetSkillCount(), 1);
+  hero.GetSkill(0).SetValue(Skill::MELEE_DAMAGE_BONUS, 1000.0f);
+  own->SetHeroStats(&hero);
+  SoldierEntity* owner = MakeSoldier();
+  owner->SetParentUnit(own);
+  owner->GetStats()->m_CombatSkills.m_iMeleeMinDamage = INT_MAX - 10;
+  owner->GetStats()->m_CombatSkills.m_iMeleeMaxDamage = INT_MAX;
+  auto* attack = Armed(owner);
+  owner->SetStateType(STATE_ATTACK);
+  auto* building = static_cast<VisBaseEntity_cl*>(Vision::Game.CreateEntity("BuildingBaseEntity", VisVector_cl(0.5f, 0, 0)));
+  auto* heard = new MessageRecorder();
+  building->AddComponent(heard);
+  auto* hits = new DestructableBuildingComponent();
+  ASSERT_TRUE(building->AddComponent(hits));
+  hits->SetHitPointsMax(1000);
+  hits->SetHitPoints(1000);
+  hits->SetArmorValue(0);
+  attack->SetAttackTarget(building);
+  attack->Update();
+  ASSERT_EQ(heard->Count(201), 1);
+  for (size_t i = 0; i < heard->ids.size(); ++i) {
+    if (heard->ids[i] == 201) {
+      EXPECT_EQ(heard->firstParameters[i], (INT_PTR)INT_MAX);
+    }
+  }
+  EXPECT_EQ(hits->GetHitPoints(), 0);
+  own->SetHeroStats(nullptr);
 }
 
 // Through the soldier's states: an order on a soldier within reach ends in blows.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -231,6 +232,49 @@ TEST_F(RangedAttackComponentTest, RifleNeverDealsItsMaximumWhileTheShellCan) {
   while (shell->GetAttackTimer() > 0.0f) shell->Update();
   shell->Update();
   EXPECT_EQ(shell->GetLastShotDamage(), 2);
+}
+
+// Damages and the skill bonus come from saves and scripts: a shot of the highest
+// damage with a bonus on top stops at the end of the int range instead of wrapping
+// round to a harmless (or healing) negative one.
+TEST_F(RangedAttackComponentTest, ShotsAtTheEndOfTheIntRangeStopThere) {
+  MathTools::SetUseFixedRandom(true);
+  MathTools::SetTestRandReturnMax(true);
+  Write("scripts/Game.lua", kRangeSkill);
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  scripts->SetGameScript(scripts->CreateScriptInstanceFromFile("scripts/Game.lua"));
+  UnitEntity* own = MakeUnit();
+  HeroStats hero;
+  hero.AddSkill("marksman");
+  ASSERT_EQ(hero.GetSkillCount(), 1);
+  hero.GetSkill(0).SetValue(Skill::RANGED_DAMAGE_BONUS, 1000.0f);
+  own->SetHeroStats(&hero);
+  UnitEntity* enemies = MakeUnit(3);
+
+  for (int kind = 0; kind < 2; ++kind) {
+    SCOPED_TRACE(kind == 0 ? "rifle" : "shell");
+    SoldierEntity* enemy = MakeSoldier(VisVector_cl(8, (float)kind, 0));
+    enemies->AddSoldier(enemy);
+    enemy->GetStats()->m_Hitpoints.SetArmor(0, 50);
+    SoldierEntity* owner = MakeSoldier(VisVector_cl(0, (float)kind, 0));
+    owner->SetParentUnit(own);
+    CombatSkills& c = owner->GetStats()->m_CombatSkills;
+    c.m_iRangedMinDamage = INT_MAX - 10;
+    c.m_iRangedMaxDamage = INT_MAX;
+    c.m_iRangedHitChance = 100;
+    AttackComponent* attack = kind == 0 ? (AttackComponent*)Armed<RifleAttackComponent>(owner)
+                                        : (AttackComponent*)Armed<RangedAttackComponent>(owner);
+    attack->SetAttackTargetUnit(enemies);
+    attack->SetAttackTarget(enemy);
+    owner->SetStateType(STATE_ATTACK);
+    attack->Update();
+    if (kind == 0) {
+      EXPECT_EQ(enemy->GetStats()->m_Hitpoints.GetCurrent(), 0) << "struck down, not healed";
+    } else {
+      EXPECT_EQ(static_cast<RangedAttackComponent*>(attack)->GetLastShotDamage(), INT_MAX);
+    }
+  }
+  own->SetHeroStats(nullptr);
 }
 
 TEST_F(RangedAttackComponentTest, AGroundAttackOutlivesStopAttacking) {

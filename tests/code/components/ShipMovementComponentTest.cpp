@@ -15,6 +15,7 @@
 #include "support/SeaPhysicsTestWorld.h"
 #include "support/ShipTestWorld.h"
 #include "util/MathTools.h"
+#include "util/ValueRanges.h"
 
 #include "engine/sound/VSoundManager.h"
 
@@ -594,7 +595,7 @@ TEST_F(ShipMovementTest, SavedValuesBeyondTheGamesRangesAreReadWithinThem) {
   EXPECT_FLOAT_EQ(movement->GetCurrentSpeed(), 100.0f);
   EXPECT_FLOAT_EQ(movement->GetSpeedFullSails(), 100.0f);
   EXPECT_FLOAT_EQ(movement->GetSpeedFullSailsTurning(), 360.0f);
-  EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), ShipStats::MaxFactor);
+  EXPECT_FLOAT_EQ(movement->GetSpeedFactor(), ValueRanges::kFactor.hi);
   EXPECT_TRUE(log.Contains("ShipMovementComponent: the saved speed 500000 is taken as 100"));
   movement->Update();
   EXPECT_TRUE(std::isfinite(ship->GetOrientation().z));

@@ -378,6 +378,32 @@ TEST_F(StatsTest, EveryThirdLevelGivesAHeroASkillAndThePlayerAPendingLevelUp) {
   EXPECT_FALSE(player.IsLevelUp());
 }
 
+// Level-up increases and the stats they raise come from saves and scripts: their sums
+// and differences stop at the ends of the int range instead of wrapping round.
+TEST_F(StatsTest, IncreasesAtTheIntLimitsStopThere) {
+  StatsIncrease high, low, step;
+  high.m_iMeleeMaxDamage = INT_MAX;
+  high.m_iHitPoints = INT_MAX;
+  low.m_iRangedMinDamage = INT_MIN;
+  step.m_iMeleeMaxDamage = 10;
+  step.m_iHitPoints = 10;
+  step.m_iRangedMinDamage = 10;
+  high.Add(step);
+  EXPECT_EQ(high.m_iMeleeMaxDamage, INT_MAX);
+  EXPECT_EQ(high.m_iHitPoints, INT_MAX);
+  const StatsIncrease below = low.Minus(step);
+  EXPECT_EQ(below.m_iRangedMinDamage, INT_MIN);
+  EXPECT_EQ(step.Minus(low).m_iRangedMinDamage, INT_MAX);
+
+  CombatSkills skills;
+  skills.m_iMeleeMaxDamage = INT_MAX - 5;
+  skills.m_iRangedMinDamage = INT_MIN + 5;
+  skills.IncreaseStats(&high);
+  EXPECT_EQ(skills.m_iMeleeMaxDamage, INT_MAX);
+  skills.IncreaseStats(&below);
+  EXPECT_EQ(skills.m_iRangedMinDamage, INT_MIN);
+}
+
 // A save hands back levels, money and pending level-ups as they were written: the
 // next gain, sale, purchase or level-up keeps a level inside the table and sums
 // inside the int range.
