@@ -38,6 +38,8 @@ class FramePirateMansionTest : public MissionTest {
  protected:
   void SetUp() override {
     MissionTest::SetUp();
+    // Pages an earlier test asked for (or saw) are not this test's.
+    TutorialManager::CleanInstance();
     for (int id : {30, 31, 40, 41, 42, 43, 44, 45, 46, 47}) WriteProbe(id);
     Write("scripts/Missions/MissionsScript.lua", kFactionMissions);
     LoadCatalogues();
