@@ -1,7 +1,8 @@
 // The alchemist: the game's potions and ingredients listed and marked, brewing with
 // every ingredient held (the potion added, one of each spent, the brew counted),
 // nothing spent when nobody takes the potion, and the edges of the potion list:
-// none, more than six, more than four ingredients, none needed, indices outside it.
+// none, more than six, more than four ingredients, none needed, an unknown one,
+// indices outside it.
 #include "code/gui/GuiFrameTesting.h"
 
 #include "Managers/AchievementManager.h"
@@ -268,6 +269,8 @@ TEST_F(FrameAlchemistTest, ThePotionListsEdges) {
       {"five ingredients, all held", "{ {24, 25, 26, 27, 29} }", 1, 4, true},
       {"seven potions", "{ {24}, {24}, {24}, {24}, {24}, {24}, {24} }", 6, 1, true},
       {"an unknown potion", "{ {id = 99} }", 0, 0, false},
+      // An ingredient no collectable is has no slot, and nobody can hold it.
+      {"an unknown ingredient", "{ {24, 99} }", 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

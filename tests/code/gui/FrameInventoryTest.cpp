@@ -229,6 +229,42 @@ TEST_F(FrameInventoryTest, AnArtifactCoolingDownShowsMinutesAndSecondsOnADisable
   EXPECT_NE(session->GetCollectableByName("Seashell"), nullptr);
   EXPECT_TRUE(use->isDisabled());
   EXPECT_EQ(TextOf(frame, "Window/ButtonUse/Text2/Text"), Localised("str_INVENTORY_COOLDOWN", 1, 0));
+
+  // A cool-down far beyond any count of minutes (as a damaged save may hand on)
+  // still reads as a wait, never as a negative one.
+  gui->CloseWindow(WT_INVENTORY, true);
+  ArtifactManager::CleanInstance();
+  artifacts = ArtifactManager::GetInstance();
+  artifacts->ActivateArtifact(SEASHELL, 5.0f, 15.0f, "", 1e30f);
+  frame = Open();
+  ASSERT_NE(frame, nullptr);
+  use = W(frame, "Window/ButtonUse");
+  EXPECT_TRUE(use->isDisabled());
+  const std::string longWait = TextOf(frame, "Window/ButtonUse/Text2/Text");
+  EXPECT_FALSE(longWait.empty());
+  EXPECT_EQ(longWait.find('-'), std::string::npos) << longWait;
+  ExpectNoCeguiFailure();
+}
+
+// Items whose scripts name no pictures (the sextant has no button picture, no
+// ingredient or potion a large one) show the empty item picture, not the picture
+// that stood there before.
+TEST_F(FrameInventoryTest, AnItemWithoutPicturesShowsTheEmptyItemPicture) {
+  Give("Compass", kArtifact, 1, "str_ITEM_COMPASS");
+  session->GetCollectableByName("Compass")->m_sLargeImage = "set:Items_01 image:Blueprint";
+  Give("Sextant", kConsumable, 1);
+  session->GetCollectableByName("Sextant")->m_sImage = "";
+  FrameInventory* frame = Open();
+  ASSERT_NE(frame, nullptr);
+  CEGUI::Window* slot = W(frame, "Window/Items/Item0");
+  CEGUI::Window* large = W(frame, "Window/Artifact/Image");
+  ASSERT_EQ(Property(slot, "NormalImage"), "Buttons_01/Skill0Normal");
+  ASSERT_EQ(Property(large, "Image"), "Items_01/Blueprint");
+  Click(W(frame, "SubMenu/Collectable1"));
+  ASSERT_EQ(Slot(frame, 0), "Sextant");
+  for (const char* image : {"NormalImage", "HoverImage", "DisabledImage"})
+    EXPECT_EQ(Property(slot, image), "Buttons_01/ItemEmpty") << image;
+  EXPECT_EQ(Property(large, "Image"), "Items_01/ItemEmpty");
   ExpectNoCeguiFailure();
 }
 

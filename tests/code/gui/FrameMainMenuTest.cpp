@@ -372,6 +372,29 @@ TEST_F(FrameMainMenuTest, LoadingWithoutTheLoadListStillRunsItsStates) {
   EXPECT_EQ(gui->FindWindowA(WT_MAIN_MENU), menu);
 }
 
+CEGUI::Window* ListWidget(const char* name);
+
+// The menu and its pages find each other only while open: the load list's Back
+// makes no menu, and a step that closes a page that is not open makes no page (the
+// step still runs on).
+TEST_F(FrameMainMenuTest, TheMenuAndItsPagesActOnlyOnFramesThatAreOpen) {
+  auto* list = dynamic_cast<FrameMenuLoad*>(gui->GetWindow(WT_MENU_LOAD));
+  ASSERT_NE(list, nullptr);
+  gui->ShowWindow(list, nullptr);
+  Click(ListWidget("MenuLoad/Window/BtnBack"));
+  EXPECT_EQ(gui->FindWindowA(WT_MAIN_MENU), nullptr);
+  gui->CloseWindow(WT_MENU_LOAD, true);
+
+  FrameMainMenu* menu = OpenMenuAndWait();
+  for (int state : {MMS_CHARACTER_SELECTION_BACK, MMS_LOAD_SCREEN_BACK, MMS_WEAPON_SELECTION_BACK}) {
+    ASSERT_TRUE(menu->StartTransition(state));
+    EXPECT_EQ(menu->GetState(), state);
+    for (WINDOW_TYPES page : {WT_CHARACTER_SELECTION, WT_MENU_LOAD, WT_SPECIAL_WEAPON})
+      EXPECT_EQ(gui->FindWindowA(page), nullptr) << "state " << state << ", page " << page;
+    RunUntilWaiting();
+  }
+}
+
 CEGUI::Rectf TextRect(CEGUI::Window* label);
 
 TEST_F(FrameMainMenuTest, TheNoticeOfAFailedLoadShowsInFrontOfTheTitleScreen) {

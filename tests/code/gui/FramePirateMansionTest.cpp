@@ -38,6 +38,8 @@ class FramePirateMansionTest : public MissionTest {
  protected:
   void SetUp() override {
     MissionTest::SetUp();
+    // Pages an earlier test asked for (or saw) are not this test's.
+    TutorialManager::CleanInstance();
     for (int id : {30, 31, 40, 41, 42, 43, 44, 45, 46, 47}) WriteProbe(id);
     Write("scripts/Missions/MissionsScript.lua", kFactionMissions);
     LoadCatalogues();
@@ -169,6 +171,17 @@ TEST_F(FramePirateMansionTest, AcceptingAMissionMakesItOngoingAndTheButtonSaysSo
   EXPECT_EQ(gui->FindWindowA(WT_PIRATE_MANSION), nullptr);
   EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr) << "Escape only closed the screen";
   EXPECT_FALSE(gui->WantsGamePause());
+
+  // Made again with its first mission taken, the mansion says so before its first
+  // frame; a reward past full reputation fills the bar to its end, not beyond.
+  GameManager::GetInstance()->GetNation(3)->SetReputation(0.9f);
+  frame = Get<FramePirateMansion>(WT_PIRATE_MANSION);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->GetAcceptButton()->isDisabled());
+  EXPECT_EQ(Text("PirateMansion/Window/Default/AcceptButton/Text"), Localised("str_MANSION_ACCEPTED"));
+  EXPECT_EQ(Widget("PirateMansion/Window/Default/Reputation/BG/Bar/BarImage")->getWidth(), CEGUI::UDim(0.9f, 0));
+  EXPECT_EQ(Widget("PirateMansion/Window/Default/Reputation/BG/Bar/BarImageAddition")->getWidth(),
+            CEGUI::UDim(1.0f, 0));
   ExpectNoCeguiFailure();
 }
 

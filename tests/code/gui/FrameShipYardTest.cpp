@@ -499,6 +499,14 @@ TEST_F(ShipYardTest, RepairingTakesThePriceOfTheDamageAndFillsHullAndSails) {
   EXPECT_FALSE(Enabled(yard, "ShipYard/Window/ShipInfoContent/btnRepair"));
   SceneFrame();
   EXPECT_FLOAT_EQ(Widget(yard, "ShipYard/Window/ShipInfoContent/ConditionBG/Bar")->getWidth().d_scale, 1.0f);
+
+  // A hull without a maximum (0, or -1: not tracked) shows an empty bar.
+  for (int maximum : {0, -1}) {
+    active->GetHull().SetMaximum(maximum);
+    SceneFrame();
+    EXPECT_FLOAT_EQ(Widget(yard, "ShipYard/Window/ShipInfoContent/ConditionBG/Bar")->getWidth().d_scale, 0.0f)
+        << maximum;
+  }
 }
 
 TEST_F(ShipYardTest, MakingAShipActiveMovesTheFlagAndTheMooring) {
