@@ -1,5 +1,6 @@
 // PauseManager: the two flags and the GUI's wishes that hold them.
 #include "support/GuiTestEnvironment.h"
+#include "support/LogCapture.h"
 
 #include "gui/FrameLoadingScreen.h"
 #include "gui/FramePause.h"
@@ -17,6 +18,7 @@ class PauseManagerTest : public ::testing::Test {
 };
 
 TEST_F(PauseManagerTest, FlagsToggleIndependently) {
+  LogCapture log;
   PauseManager* pause = PauseManager::GetInstance();
   EXPECT_FALSE(pause->IsAnyPaused());
   pause->ToggleGamePause();
@@ -30,6 +32,10 @@ TEST_F(PauseManagerTest, FlagsToggleIndependently) {
   EXPECT_TRUE(pause->IsAnyPaused());
   pause->ToggleFullPause();
   EXPECT_FALSE(pause->IsAnyPaused());
+  // Each change of the game pause is logged once; a call that changes nothing is not.
+  pause->SetGamePause(false);
+  EXPECT_EQ(log.Matching("PauseManager: game pause on").size(), 1u);
+  EXPECT_EQ(log.Matching("PauseManager: game pause off").size(), 1u);
 }
 
 TEST_F(PauseManagerTest, FullPauseWithoutACurrentFrameOnlySetsTheFlag) {

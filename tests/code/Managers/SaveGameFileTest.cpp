@@ -572,6 +572,15 @@ TEST_F(BadSaveTest, ADamagedOrNewerSaveFailsAndLeavesTheRunningGameAsItWas) {
       {"save version above 11", [](const Bytes& b) { return Set(b, 12, 12); }, "save version 12, this game reads versions 1 to 11"},
       {"save version negative", [](const Bytes& b) { return Set(b, 12, 0xF0); }, "save version -16"},
       {"date text count", [](const Bytes& b) { return SetI32(b, 13, 0x40000000); }, "the header is damaged"},
+      // Whole in the file, but longer than any header text the game writes.
+      {"date text over its cap",
+       [](const Bytes& b) {
+         const size_t length = (size_t)b[13] | (size_t)b[14] << 8;
+         Bytes out = b;
+         out.insert(out.begin() + 17 + (std::ptrdiff_t)length, 4097 - length, 'x');
+         return SetI32(out, 13, 4097);
+       },
+       "the header is damaged"},
       {"nation count", [](const Bytes& b) { return SetI32(b, NationCountAt(b), 100000); },
        "the nation count does not fit the file"},
       {"nation block version", [](const Bytes& b) { return Set(b, NationCountAt(b) + 4 + 8, 9); },
@@ -1000,6 +1009,8 @@ TEST_F(BadSaveTest, ASaveThatCannotBeWrittenKeepsTheOldFile) {
   std::filesystem::remove_all(SlotFile(3, ".gam.tmp"));
   EXPECT_EQ(saves->SaveGame(3), 1);
   EXPECT_EQ(steps.counts, (std::vector<int>{1, 1, 0, 0}));
+  // What was written, and where, is in the log.
+  EXPECT_TRUE(log.Contains("SaveGame(3): " + std::to_string(ReadFile(SlotFile(3)).size()) + " bytes written to \""));
   // A load keeps the running campaign (one save in memory) and reads the slot once.
   EXPECT_EQ(saves->LoadSlotIntoNewCampaign(3), 1);
   EXPECT_EQ(steps.counts, (std::vector<int>{2, 1, 1, 1}));

@@ -221,6 +221,10 @@ TEST_F(LowHPOverlayTest, WithoutAPlayerOrWithUntrackedHitPointsNothingEases) {
   stats.GetHull().SetMaximum(-1);
   SetHitPoints(1);
   for (int i = 0; i < 3; ++i) env.Frame();
+  // A maximum of 0 has no half to measure against.
+  stats.GetHull().SetMaximum(0);
+  for (int i = 0; i < 3; ++i) env.Frame();
+  EXPECT_FLOAT_EQ(toneMapper->GetSaturation(), 0.8f);
   stats.GetHull().SetMaximum(100);
   GameManager::GetInstance()->SetLocation(-1);
   ASSERT_EQ(GameManager::GetInstance()->GetPlayerEntity(), nullptr);

@@ -95,15 +95,21 @@ TEST_P(FrameKindTest, OpensShowsHidesAndClosesByItsKind) {
   GameManager::Callbacks.OnPostFrame.TriggerCallbacks(&post);
   EXPECT_EQ(gui->FindWindowA(kind.type), nullptr);
 
-  // On top of a current frame, and gone at once when destroyed.
+  // On top of a current frame, and gone at once when destroyed; the log tells
+  // when a frame of the kind is made and when it goes.
+  const std::string opened = "GUIManager: frame " + std::to_string(kind.type) + " opened";
+  const std::string closed = "GUIManager: frame " + std::to_string(kind.type) + " closed";
+  const size_t openedBefore = log.Matching(opened).size(), closedBefore = log.Matching(closed).size();
   gui->ShowFrame(kind.type == WT_FADE_OUT ? WT_PAUSE : WT_FADE_OUT);
   gui->ShowWindow(kind.type, nullptr);
   frame = gui->FindWindowA(kind.type);
   ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(log.Matching(opened).size(), openedBefore + 1);
   EXPECT_TRUE(frame->GetRootWindow()->isAlwaysOnTop());
   EXPECT_EQ(frame->GetRootWindow()->getParent(), gui->GetBaseFrame());
   gui->CloseWindow(kind.type, true);
   EXPECT_EQ(gui->FindWindowA(kind.type), nullptr);
+  EXPECT_EQ(log.Matching(closed).size(), closedBefore + 1);
   env.Frame();
   env.RenderGui();
   ExpectNoCeguiFailure();
