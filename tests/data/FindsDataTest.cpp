@@ -44,6 +44,7 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VScriptManager.h"
+#include "engine/os/VOs.h"
 #include "engine/sound/VSoundManager.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +452,73 @@ TEST_F(TownFindsDataTest, OverAFewVisitsARareFindTheCaptainLacksTurnsUpBesideHis
     }
     EXPECT_GE(rare, 1);
   }
+}
+
+const std::set<std::string> kIngredients = {"WaterLily", "Duckweed", "Dandelion", "Orchid",
+                                            "Sulfur",    "Azurite",  "RedHerring", "SilverTrout"};
+
+// Each visit to Saltmarsh or Fort Amber lays one of the alchemist's ingredients beside
+// the hero's walks, glowing, for him to take himself: the invisibility potion's duckweed
+// (again while it is left lying), then its orchid, so that the alchemist brews it after
+// the second visit that was looked round; with the potion held, the next recipe's come.
+TEST_F(TownFindsDataTest, EachVisitLaysAnIngredientSoThatTheInvisibilityPotionCanBeBrewedAfterTwo) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  auto forget = [session] {
+    for (const char* key : {"WaterLily", "Duckweed", "Dandelion", "Orchid", "Sulfur", "Azurite", "RedHerring",
+                            "SilverTrout", "InvisibilityPotion"})
+      while (session->RemoveCollectableByName(key)) {
+      }
+  };
+  for (unsigned seed : {7u, 2024u}) {
+    for (const Town& town : Towns()) {
+      SCOPED_TRACE(testing::Message() << town.name << ", seed " << seed);
+      forget();
+      ASSERT_NO_FATAL_FAILURE(Arrive(town));
+      SpawnHero(m_landing);
+      VSeedRandom(seed);
+      // One visit: the ingredient it lays, taken into the inventory or left lying.
+      auto visit = [&](bool take) -> std::string {
+        EXPECT_TRUE(Enter(town));
+        const std::vector<CollectableEntity*> laid = Lying(kIngredients);
+        EXPECT_EQ(laid.size(), 1u);
+        if (laid.size() != 1u) return "";
+        CollectableEntity* find = laid[0];
+        const VisVector_cl at = find->GetPosition();
+        SCOPED_TRACE(testing::Message() << find->GetEntityKey() << " at " << at.x << ", " << at.y);
+        EXPECT_TRUE(InSightOfAWalk(at));
+        EXPECT_GT(WalkDistance(at), find->GetPickDistanceLand()) << "not picked up in passing";
+        EXPECT_TRUE(find->IsHighlightRunning());
+        EXPECT_FALSE(find->IsCarriable()) << "the hero takes it himself";
+        ExpectReachable(find);
+        for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+          if (e && e != find && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId())) {
+            EXPECT_GT(std::hypot(e->GetPosition().x - at.x, e->GetPosition().y - at.y), 3.0f)
+                << "beside " << e->GetEntityKey();
+          }
+        }
+        const std::string key = find->GetEntityKey();
+        if (take) {
+          auto* kept = new CollectableEntityTemplate();
+          find->SaveToTemplate(*kept);
+          session->AddCollectable(kept);
+        }
+        return key;
+      };
+      EXPECT_EQ(visit(false), "Duckweed");
+      EXPECT_EQ(visit(true), "Duckweed") << "left lying, it comes again";
+      EXPECT_EQ(visit(true), "Orchid");
+      EXPECT_EQ(session->GetPlayerCollectableCountByName("Duckweed"), 1);
+      EXPECT_EQ(session->GetPlayerCollectableCountByName("Orchid"), 1);
+      // Brewed: the invisibility potion held, the ghost potion's water lily comes next.
+      auto* potion = new CollectableEntityTemplate();
+      potion->m_sCollectableScriptFile = "scripts\\Collectables\\InvisibilityPotion.lua";
+      potion->TakeFromScript();
+      session->AddCollectable(potion);
+      EXPECT_EQ(visit(true), "WaterLily");
+    }
+  }
+  forget();
 }
 
 // What the visits find, and what the game script draws for a town's random finds,
