@@ -33,6 +33,7 @@
 #include "entities/TownEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "Managers/LocalizationTable.h"
+#include "gui/CeguiCompat.h"
 #include "gui/FrameInGameMessages.h"
 #include "gui/FrameSpeechBubble.h"
 #include "gui/GUIManager.h"
@@ -851,6 +852,46 @@ TEST_F(FindsDataTest, TheWhiteFlagIsRaisedAtSeaAndAshoreIsKeptWithAWordWhy) {
     EXPECT_TRUE(artifacts->IsArtifactInCooldown(FLAG));
     EXPECT_NE(session->GetCollectableByName("Flag"), nullptr) << "kept";
   }
+}
+
+// Each kind of find the hero takes ashore says what it was, once, on the upper message
+// line; what the harbour master hands over is not found and says nothing of the kind.
+TEST_F(FindsDataTest, AFindTakenAshoreSaysWhatItWas) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  ScopedRadarGui gui;
+  ASSERT_TRUE(gui.IsReady());
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  const VisVector_cl at(-20, 10, 0);
+  session->SpawnHero(session->GetPlayer(), at);
+  m_world.Frame();
+  const auto told = [](const std::string& name) {
+    auto* messages = dynamic_cast<FrameInGameMessages*>(GUIManager::GetInstance()->FindWindowA(WT_INGAME_MESSAGES));
+    int lines = 0;
+    if (!messages) return lines;
+    for (const InGameMessage& m : messages->GetUpperQueue())
+      lines += CeguiCompat::ToUtf8(m.text).find("Found: " + name) != std::string::npos;
+    return lines;
+  };
+  const struct {
+    const char* key;
+    const char* name;
+  } finds[] = {{"Orchid", "Orchid"},     {"Duckweed", "Duckweed"},   {"Dolly", "Rag doll"},
+               {"Powder", "Dry powder"}, {"Djbox", "Music box"}, {"RumPotion", "Bottle of rum"}};
+  for (const auto& f : finds) {
+    SCOPED_TRACE(f.key);
+    CollectableEntityTemplate templ;
+    templ.m_sCollectableScriptFile = (std::string("scripts\\Collectables\\") + f.key + ".lua").c_str();
+    templ.m_vPosition = at + VisVector_cl(3, 0, 0);
+    ASSERT_NE(Vision::Game.CreateEntity(templ), nullptr);
+    EXPECT_EQ(told(f.name), 0) << "lying, it is not told";
+    for (int frame = 0; frame < 30 * 5 && !session->GetCollectableByName(f.key); ++frame) m_world.Frame();
+    ASSERT_NE(session->GetCollectableByName(f.key), nullptr);
+    for (int more = 0; more < 10; ++more) m_world.Frame();
+    EXPECT_EQ(told(f.name), 1);
+  }
+  ArtifactManager::GetInstance()->GiveArtifact(COMPASS, -1, -1);
+  ASSERT_NE(session->GetCollectableByName("Compass"), nullptr);
+  EXPECT_EQ(told("Compass"), 0) << "handed over, not found";
 }
 
 // A town's everyday finds are carried (a soldier takes them to the landing): there a
