@@ -706,17 +706,21 @@ void TownManager::InitBuildings(float timeSinceLastVisit) {
   if (maxItems < 1 || !(interval > 0.0f)) return;
   maxItems = std::min(maxItems, kMaxItemsInBuilding);
   currentItems = std::min(currentItems, maxItems);
-  Vision::Error.SystemMessage("TownManager::InitBuildings() fTimeSinceLastVisit %.f Interval %.f Max %d => Amount %d",
-                              timeSinceLastVisit, interval, maxItems, 0);
-  if (currentItems < 1) return;
-  for (BuildingBaseEntity* building : SceneBuildings()) {
-    DestructableBuildingComponent* destructable = building->Components<DestructableBuildingComponent>();
-    StorageComponentProto* storage = building->Components<StorageComponentProto>();
-    if (!destructable || !storage || !building->IsAlive()) continue;
-    const int held = (int)storage->GetCollectableCount();
-    if (held >= maxItems) continue;
-    for (int i = held; i < currentItems; ++i) destructable->AddDropItem();
+  // The line tells what the storehouses gained, counted as it is stored.
+  int restocked = 0;
+  if (currentItems >= 1) {
+    for (BuildingBaseEntity* building : SceneBuildings()) {
+      DestructableBuildingComponent* destructable = building->Components<DestructableBuildingComponent>();
+      StorageComponentProto* storage = building->Components<StorageComponentProto>();
+      if (!destructable || !storage || !building->IsAlive()) continue;
+      const int held = (int)storage->GetCollectableCount();
+      if (held >= maxItems) continue;
+      for (int i = held; i < currentItems; ++i) destructable->AddDropItem();
+      restocked += std::max((int)storage->GetCollectableCount() - held, 0);
+    }
   }
+  Vision::Error.SystemMessage("TownManager::InitBuildings() fTimeSinceLastVisit %.f Interval %.f Max %d => Amount %d",
+                              timeSinceLastVisit, interval, maxItems, restocked);
 }
 
 void TownManager::SpawnRandomCollectables() {

@@ -5,6 +5,7 @@
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameContentManager.h"
 #include "Managers/GameSessionManager.h"
+#include "Managers/LocalizationTable.h"
 #include "Managers/RadarManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SpeechManager.h"
@@ -20,6 +21,7 @@
 #include "entities/SoldierStats.h"
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
+#include "gui/GUIManager.h"
 #include "util/ArchiveLimits.h"
 #include "util/ValueRanges.h"
 #include "util/MathTools.h"
@@ -52,6 +54,15 @@ void WriteText(VArchive& ar, const VString& text) {
 }
 
 bool InConversation() { return SpeechManager::HasInstance() && SpeechManager::GetInstance()->IsInConversation(); }
+
+// A find the player's men take ashore says what it was on the upper message line, as
+// a purse or a cask says what it brought; the inventory alone would not tell him.
+void TellTaken(const VString& screenName) {
+  if (screenName.IsEmpty() || !GUIManager::HasInstance()) return;
+  LocalizationTable* texts = LocalizationTable::GetInstance();
+  GUIManager::GetInstance()->ShowMessage(texts->GetText("str_FIND_TAKEN", texts->GetWideText(screenName.AsChar())),
+                                         5.0f, 2.0f);
+}
 
 }  // namespace
 
@@ -362,7 +373,8 @@ void CollectableEntity::ThinkFunction() {
     if (!m_bHidden && MathTools::DistanceBetweenVectorsSquared(GetPosition(), m_pCollector->GetPosition()) <=
                           kCollectedDistanceSquared) {
       RadarManager::GetInstance()->Remove(this);
-      DoCollect();
+      const bool takenAshore = !atSea && m_pCollector == game->GetPlayerEntity();
+      if (DoCollect() && takenAshore) TellTaken(m_sScreenName);
     }
   }
 }

@@ -195,6 +195,8 @@ void FrameAlchemist::SelectPotion(int index) {
     CeguiCompat::SetProperty(slot, "Image", image);
     const CEGUI::String tooltip = Text(ingredient->m_sScreenName);
     Try("ingredient tooltip", [&] { slot->setTooltipText(tooltip); });
+    // Named below its picture too: a small picture alone does not say what to look for.
+    SetText(GetComponent("MadAlchemist/Window/Ingredients/Ingredient" + std::to_string(k) + "/Name"), tooltip);
     SetVisible(mark, true);
     CeguiCompat::SetProperty(mark, "Image", has ? "set:Buttons_01 image:AvailableMark"
                                                 : "set:Buttons_01 image:AvailableNotMark");

@@ -1,8 +1,8 @@
 // The alchemist's building: the potions of the campaign down the left, the chosen
-// potion with up to four ingredients (each marked when the player holds it) on the
-// right, and the brew button, open only while every ingredient is held. Brewing
-// hands the potion to the player and spends one of each ingredient. The game is
-// paused while the frame is open.
+// potion with up to four ingredients (each named, and marked when the player holds
+// it) on the right, and the brew button, open only while every ingredient is held.
+// Brewing hands the potion to the player and spends one of each ingredient. The game
+// is paused while the frame is open.
 #pragma once
 
 #include "gui/BaseWindow.h"

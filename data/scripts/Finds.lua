@@ -24,7 +24,8 @@ end
 
 -- A town's script hands over the spots where a first walk from its landing passes,
 -- within the hero's sight: its first visit finds the town's own first finds there, one
--- to a spot, and every later visit one everyday find at one of them. A rare find lies
+-- to a spot, and every later visit one everyday find at one of them. Every visit also
+-- finds one of the alchemist's ingredients at one of its ingredient spots (below). A rare find lies
 -- at one of the town's rare spots now and then from the second visit on, and at the
 -- latest once two visits have gone by without one; it is always one the captain does
 -- not own yet, so that none turns up once he has them all. The answer is the count of
@@ -47,7 +48,30 @@ local function UnownedRareFinds()
   return unowned
 end
 
-function PlaceTownFinds(visits, visitsWithoutRareFind, firstFinds, everydaySpots, rareSpots)
+-- The alchemist's ingredients: every visit lays one at one of the town's ingredient
+-- spots, so that the potions can be brewed: the one the game script's recipes want
+-- next (NextIngredientToFind: the invisibility potion's duckweed on the first visit
+-- and its orchid on the next brew it), or once each potion is held or can be brewed,
+-- one drawn at random.
+
+local function IngredientWanted()
+  local wanted = NextIngredientToFind ~= nil and NextIngredientToFind() or ""
+  if wanted ~= "" then
+    return wanted
+  end
+  local pool = TOWN_FINDS[2]
+  return pool[GameManager.Random(#pool)]
+end
+
+local function PlaceIngredient(spots)
+  if spots == nil or #spots == 0 then
+    return
+  end
+  PlaceFind(IngredientWanted(), spots[GameManager.Random(#spots)])
+end
+
+function PlaceTownFinds(visits, visitsWithoutRareFind, firstFinds, everydaySpots, rareSpots, ingredientSpots)
+  PlaceIngredient(ingredientSpots)
   if visits <= 1 then
     for i, name in ipairs(firstFinds) do
       if everydaySpots[i] ~= nil then

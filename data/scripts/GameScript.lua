@@ -795,6 +795,33 @@ function GetIngredientForCollectableAt(i, j)
   return Potion(i)[5][j] or 0
 end
 
+-- The ingredient a captain should find next, by its inventory name: the first he lacks
+-- of the first recipe whose potion he neither holds nor has every ingredient of, the
+-- invisibility potion's looked at first; "" when each potion is held or can be brewed.
+-- The towns lay it out (Finds.lua), so it is shared as the scenes' SceneThink is.
+local FIRST_POTION = 33
+
+local function Held(id)
+  return GameManager.GetPlayerCollectableCountByName(GetAllCollectableName(id))
+end
+
+function _G.NextIngredientToFind()
+  local order = {}
+  for _, potion in ipairs(POTIONS) do
+    table.insert(order, potion[1] == FIRST_POTION and 1 or #order + 1, potion)
+  end
+  for _, potion in ipairs(order) do
+    if Held(potion[1]) < 1 then
+      for _, id in ipairs(potion[5]) do
+        if Held(id) < 1 then
+          return GetAllCollectableName(id)
+        end
+      end
+    end
+  end
+  return ""
+end
+
 -- Skills --------------------------------------------------------------------------------------
 -- A skill: name, caption key, description key, image, a fifth text, hero skill (1:
 -- the hero's own, 0: his units'), excluded from automatic learning (1), then

@@ -33,6 +33,7 @@
 #include "entities/TownEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "Managers/LocalizationTable.h"
+#include "gui/CeguiCompat.h"
 #include "gui/FrameInGameMessages.h"
 #include "gui/FrameSpeechBubble.h"
 #include "gui/GUIManager.h"
@@ -44,6 +45,7 @@
 
 #include "engine/Vision.h"
 #include "engine/core/VScriptManager.h"
+#include "engine/os/VOs.h"
 #include "engine/sound/VSoundManager.h"
 
 #include <gtest/gtest.h>
@@ -453,6 +455,73 @@ TEST_F(TownFindsDataTest, OverAFewVisitsARareFindTheCaptainLacksTurnsUpBesideHis
   }
 }
 
+const std::set<std::string> kIngredients = {"WaterLily", "Duckweed", "Dandelion", "Orchid",
+                                            "Sulfur",    "Azurite",  "RedHerring", "SilverTrout"};
+
+// Each visit to Saltmarsh or Fort Amber lays one of the alchemist's ingredients beside
+// the hero's walks, glowing, for him to take himself: the invisibility potion's duckweed
+// (again while it is left lying), then its orchid, so that the alchemist brews it after
+// the second visit that was looked round; with the potion held, the next recipe's come.
+TEST_F(TownFindsDataTest, EachVisitLaysAnIngredientSoThatTheInvisibilityPotionCanBeBrewedAfterTwo) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, Towns()[0].scene));
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  auto forget = [session] {
+    for (const char* key : {"WaterLily", "Duckweed", "Dandelion", "Orchid", "Sulfur", "Azurite", "RedHerring",
+                            "SilverTrout", "InvisibilityPotion"})
+      while (session->RemoveCollectableByName(key)) {
+      }
+  };
+  for (unsigned seed : {7u, 2024u}) {
+    for (const Town& town : Towns()) {
+      SCOPED_TRACE(testing::Message() << town.name << ", seed " << seed);
+      forget();
+      ASSERT_NO_FATAL_FAILURE(Arrive(town));
+      SpawnHero(m_landing);
+      VSeedRandom(seed);
+      // One visit: the ingredient it lays, taken into the inventory or left lying.
+      auto visit = [&](bool take) -> std::string {
+        EXPECT_TRUE(Enter(town));
+        const std::vector<CollectableEntity*> laid = Lying(kIngredients);
+        EXPECT_EQ(laid.size(), 1u);
+        if (laid.size() != 1u) return "";
+        CollectableEntity* find = laid[0];
+        const VisVector_cl at = find->GetPosition();
+        SCOPED_TRACE(testing::Message() << find->GetEntityKey() << " at " << at.x << ", " << at.y);
+        EXPECT_TRUE(InSightOfAWalk(at));
+        EXPECT_GT(WalkDistance(at), find->GetPickDistanceLand()) << "not picked up in passing";
+        EXPECT_TRUE(find->IsHighlightRunning());
+        EXPECT_FALSE(find->IsCarriable()) << "the hero takes it himself";
+        ExpectReachable(find);
+        for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+          if (e && e != find && !e->IsMarkedRemoved() && e->IsOfType(CollectableEntity::GetClassTypeId())) {
+            EXPECT_GT(std::hypot(e->GetPosition().x - at.x, e->GetPosition().y - at.y), 3.0f)
+                << "beside " << e->GetEntityKey();
+          }
+        }
+        const std::string key = find->GetEntityKey();
+        if (take) {
+          auto* kept = new CollectableEntityTemplate();
+          find->SaveToTemplate(*kept);
+          session->AddCollectable(kept);
+        }
+        return key;
+      };
+      EXPECT_EQ(visit(false), "Duckweed");
+      EXPECT_EQ(visit(true), "Duckweed") << "left lying, it comes again";
+      EXPECT_EQ(visit(true), "Orchid");
+      EXPECT_EQ(session->GetPlayerCollectableCountByName("Duckweed"), 1);
+      EXPECT_EQ(session->GetPlayerCollectableCountByName("Orchid"), 1);
+      // Brewed: the invisibility potion held, the ghost potion's water lily comes next.
+      auto* potion = new CollectableEntityTemplate();
+      potion->m_sCollectableScriptFile = "scripts\\Collectables\\InvisibilityPotion.lua";
+      potion->TakeFromScript();
+      session->AddCollectable(potion);
+      EXPECT_EQ(visit(true), "WaterLily");
+    }
+  }
+  forget();
+}
+
 // What the visits find, and what the game script draws for a town's random finds,
 // come from the game's seeded stream: the same seed finds the same things again.
 TEST_F(TownFindsDataTest, TheFindsOfTheVisitsRepeatWithTheGamesSeed) {
@@ -783,6 +852,46 @@ TEST_F(FindsDataTest, TheWhiteFlagIsRaisedAtSeaAndAshoreIsKeptWithAWordWhy) {
     EXPECT_TRUE(artifacts->IsArtifactInCooldown(FLAG));
     EXPECT_NE(session->GetCollectableByName("Flag"), nullptr) << "kept";
   }
+}
+
+// Each kind of find the hero takes ashore says what it was, once, on the upper message
+// line; what the harbour master hands over is not found and says nothing of the kind.
+TEST_F(FindsDataTest, AFindTakenAshoreSaysWhatItWas) {
+  ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
+  ScopedRadarGui gui;
+  ASSERT_TRUE(gui.IsReady());
+  GameSessionManager* session = GameSessionManager::GetInstance();
+  const VisVector_cl at(-20, 10, 0);
+  session->SpawnHero(session->GetPlayer(), at);
+  m_world.Frame();
+  const auto told = [](const std::string& name) {
+    auto* messages = dynamic_cast<FrameInGameMessages*>(GUIManager::GetInstance()->FindWindowA(WT_INGAME_MESSAGES));
+    int lines = 0;
+    if (!messages) return lines;
+    for (const InGameMessage& m : messages->GetUpperQueue())
+      lines += CeguiCompat::ToUtf8(m.text).find("Found: " + name) != std::string::npos;
+    return lines;
+  };
+  const struct {
+    const char* key;
+    const char* name;
+  } finds[] = {{"Orchid", "Orchid"},     {"Duckweed", "Duckweed"},   {"Dolly", "Rag doll"},
+               {"Powder", "Dry powder"}, {"Djbox", "Music box"}, {"RumPotion", "Bottle of rum"}};
+  for (const auto& f : finds) {
+    SCOPED_TRACE(f.key);
+    CollectableEntityTemplate templ;
+    templ.m_sCollectableScriptFile = (std::string("scripts\\Collectables\\") + f.key + ".lua").c_str();
+    templ.m_vPosition = at + VisVector_cl(3, 0, 0);
+    ASSERT_NE(Vision::Game.CreateEntity(templ), nullptr);
+    EXPECT_EQ(told(f.name), 0) << "lying, it is not told";
+    for (int frame = 0; frame < 30 * 5 && !session->GetCollectableByName(f.key); ++frame) m_world.Frame();
+    ASSERT_NE(session->GetCollectableByName(f.key), nullptr);
+    for (int more = 0; more < 10; ++more) m_world.Frame();
+    EXPECT_EQ(told(f.name), 1);
+  }
+  ArtifactManager::GetInstance()->GiveArtifact(COMPASS, -1, -1);
+  ASSERT_NE(session->GetCollectableByName("Compass"), nullptr);
+  EXPECT_EQ(told("Compass"), 0) << "handed over, not found";
 }
 
 // A town's everyday finds are carried (a soldier takes them to the landing): there a

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -159,6 +160,48 @@ TEST(CampaignTownCameraEndToEnd, InAWindowTheKeysAndTheScreenEdgesPanOverTheWhol
       }
     }
   }
+}
+
+// The fog of war dims what the men do not see, yet leaves the town readable: from the
+// camera's start over the quay, a picture with the hero at the landing, then one from
+// the same camera once he has walked up the town towards the well. Pixel by pixel, the
+// ground round the landing that his sight lit and the fog now covers keeps a good
+// share of its brightness, and is still clearly darker than it was.
+TEST(CampaignTownCameraEndToEnd, TheGroundTheMenNoLongerSeeIsDimmedButCanStillBeRead) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(kScreenWidth, kScreenHeight);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  constexpr Point kTowardsTheWell{640, 100};
+  const int t = kTourFrame, walked = kTourFrame + 700;
+  ScratchProgram program = MakeScratchProgram();
+  const std::string input = NewGameClicks() + RightClick(kSailFrame, kEastOfTheShip) + Press("F8", t) +
+                            RightClick(t + 10, kTowardsTheWell) + Press("F8", walked);
+  const ScratchProgram::Result r = Play(program, input, walked + 20, WindowEnv(display.Name()));
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Scene \"scenes\\town_harbour\\town_harbour.vscene\" loaded"), 0) << "in Saltmarsh";
+  const std::vector<VImage> pictures = ReadShots(program, {"the hero at the landing", "the hero gone up the town"});
+  const std::vector<Camera> cameras = ShotCameras(log);
+  ASSERT_EQ(cameras.size(), 2u);
+  if (HasFailure()) return;
+  EXPECT_EQ(cameras[0].position, cameras[1].position) << "one camera";
+  ASSERT_EQ(pictures[0].rgba.size(), pictures[1].rgba.size());
+
+  // The pixels the men's sight lit in the first picture and the fog dims in the second.
+  std::vector<double> shares;
+  for (size_t i = 0; i + 3 < pictures[0].rgba.size(); i += 4) {
+    const unsigned char* seen = &pictures[0].rgba[i];
+    const unsigned char* unseen = &pictures[1].rgba[i];
+    const int lit = std::max({seen[0], seen[1], seen[2]});
+    const int dimmed = std::max({unseen[0], unseen[1], unseen[2]});
+    if (lit >= 40 && dimmed < lit * 0.9) shares.push_back(dimmed / (double)lit);
+  }
+  ASSERT_GT(shares.size(), pictures[0].rgba.size() / 4 / 100) << "the ground round the landing";
+  std::nth_element(shares.begin(), shares.begin() + shares.size() / 2, shares.end());
+  const double share = shares[shares.size() / 2];
+  EXPECT_GE(share, 0.35) << "what the men do not see can still be read";
+  EXPECT_LE(share, 0.6) << "and is clearly darker than what they see";
 }
 
 }  // namespace

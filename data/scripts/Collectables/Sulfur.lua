@@ -1,5 +1,6 @@
 -- Collectable 28 (ingredient): a lump of sulfur, an alchemist's ingredient.
--- Kept in the inventory under the key "Sulfur".
+-- Kept in the inventory under the key "Sulfur". Found lying in the towns, where it
+-- glows until the hero picks it up himself (Finds.lua lays one out on each visit).
 
 function OnCreate(self)
   self:SetKey("Sulfur")
@@ -9,4 +10,7 @@ function OnCreate(self)
   self:SetProperty("m_sDescription", "str_ITEM_INGREDIENT_DESCRIPTION")
   self:SetProperty("m_sImage", "IngredientSulfur")
   self:SetProperty("m_iItemType", 3)
+  self:SetProperty("m_bCarriable", false)
+  self:SetProperty("m_bUseWhenCollected", false)
+  self:SetProperty("m_sHighlightEffect", "particles\\loot_glow.xml")
 end

@@ -8,6 +8,11 @@ bIsAccessible = true
 bFound = false
 iMaxCollectables = 2
 bFogOfWar = true
+-- The fog of war dims what the men do not see to less than half its brightness, so
+-- that the town's houses, ways and finds can still be read there (falloff power of
+-- the edge of their sight, share of the light the fog takes).
+local FOG_OF_WAR_POWER = 4.0
+local FOG_OF_WAR_VISIBILITY = 0.55
 fMoneyBarrelBornInterval = 120.0
 iMaxItemsInBuilding = 4
 iCurrentItemsInBuilding = -1
@@ -23,6 +28,7 @@ iVisits = 0
 -- Each time the town's scene is entered.
 function InitTown(self)
   iVisits = iVisits + 1
+  GameManager.SetFOWParameters(FOG_OF_WAR_POWER, FOG_OF_WAR_VISIBILITY)
   iCurrentSoldiers = 0
 end
 

@@ -33,11 +33,14 @@ iVisitsWithoutRareFind = 0
 -- What lies about (Finds.lua): on the first visit a purse on the quay, within the
 -- hero's sight as he steps ashore, and a bottle of rum beside his way to the ship yard;
 -- later one everyday find at one of these places or north of the landing; a rare find
--- now and then inside the gate, on the way to the storehouses, or beside the lock-up.
--- The everyday finds lie off the walks, so that no man picks one up in passing.
+-- now and then inside the gate, on the way to the storehouses, or beside the lock-up;
+-- on every visit one of the alchemist's ingredients north or south of the landing or
+-- between the ship yard and the fort's wall. The everyday finds and the ingredients
+-- lie off the walks, so that nobody picks one up in passing.
 local FIRST_FINDS = {"Money", "RumPotion"}
 local EVERYDAY_FIND_SPOTS = {Vector(-52, -12, 0), Vector(-34, -26, 0), Vector(-40, 18, 0)}
 local RARE_FIND_SPOTS = {Vector(-12, -6, 0), Vector(4, 10, 0), Vector(-36, -10, 0)}
+local INGREDIENT_SPOTS = {Vector(-48, 10, 0), Vector(-56, -24, 0), Vector(-30, -32, 0)}
 
 -- The way back to the ship: marked on the screen border while it is out of sight.
 local WAY_BACK_MARKER = "gui\\textures\\radar\\LandRadarMarker.png"
@@ -88,7 +91,7 @@ function InitTown(self)
   self:InitBuildings(fMoneyBarrelBornInterval)
   if PlaceTownFinds ~= nil then
     iVisitsWithoutRareFind = PlaceTownFinds(iVisits, iVisitsWithoutRareFind, FIRST_FINDS, EVERYDAY_FIND_SPOTS,
-                                            RARE_FIND_SPOTS)
+                                            RARE_FIND_SPOTS, INGREDIENT_SPOTS)
   end
   local wayBack = Game.GetEntity("EscapeArea")
   if wayBack ~= nil then

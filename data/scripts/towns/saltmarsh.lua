@@ -10,6 +10,11 @@ bIsAccessible = true
 bFound = false
 iMaxCollectables = 3
 bFogOfWar = true
+-- The fog of war dims what the men do not see to less than half its brightness, so
+-- that the town's houses, ways and finds can still be read there (falloff power of
+-- the edge of their sight, share of the light the fog takes).
+local FOG_OF_WAR_POWER = 4.0
+local FOG_OF_WAR_VISIBILITY = 0.55
 fMoneyBarrelBornInterval = 120.0
 iMaxItemsInBuilding = 4
 -- What each storehouse holds on the first visit; leaving, the town keeps here how
@@ -32,10 +37,14 @@ iVisitsWithoutRareFind = 0
 -- hero's sight as he steps ashore, and a bottle beside his way up to the trading post;
 -- later one everyday find at one of these places or on the way to the alchemist's; a
 -- rare find now and then up the harbour, by the well or on the quay north of the
--- landing. The everyday finds lie off the walks, so that no man picks one up in passing.
+-- landing; on every visit one of the alchemist's ingredients between his house and the
+-- tavern, south-west of the tavern, or between the trading post and the warehouse.
+-- The everyday finds and the ingredients lie off the walks, so that nobody picks one
+-- up in passing.
 local FIRST_FINDS = {"Money", "MessageBottle"}
 local EVERYDAY_FIND_SPOTS = {Vector(-44, -12, 0), Vector(-20, 12, 0.375), Vector(-20, -24, 0.375)}
 local RARE_FIND_SPOTS = {Vector(-20, 6, 0.375), Vector(-6, -8, 0.8), Vector(-44, 14, 0)}
+local INGREDIENT_SPOTS = {Vector(-14, -30, 0.5625), Vector(-12, -36, 0.625), Vector(-16, 20, 0.5)}
 
 -- The way back to the ship: marked on the screen border while it is out of sight.
 local WAY_BACK_MARKER = "gui\\textures\\radar\\LandRadarMarker.png"
@@ -43,6 +52,7 @@ local WAY_BACK_MARKER = "gui\\textures\\radar\\LandRadarMarker.png"
 -- Each time the town's scene is entered.
 function InitTown(self)
   iVisits = iVisits + 1
+  GameManager.SetFOWParameters(FOG_OF_WAR_POWER, FOG_OF_WAR_VISIBILITY)
   iCurrentSoldiers = 0
   print("Saltmarsh: ashore, visit " .. iVisits)
   -- Storehouses burnt on an earlier visit stand again, and each is restocked to
@@ -54,7 +64,7 @@ function InitTown(self)
   self:InitBuildings(fMoneyBarrelBornInterval)
   if PlaceTownFinds ~= nil then
     iVisitsWithoutRareFind = PlaceTownFinds(iVisits, iVisitsWithoutRareFind, FIRST_FINDS, EVERYDAY_FIND_SPOTS,
-                                            RARE_FIND_SPOTS)
+                                            RARE_FIND_SPOTS, INGREDIENT_SPOTS)
   end
   local wayBack = Game.GetEntity("EscapeArea")
   if wayBack ~= nil then

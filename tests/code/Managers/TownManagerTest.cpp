@@ -671,10 +671,15 @@ TEST_F(TownManagerTest, ATownLeftAndEnteredAgainGetsItsBuildingsBackAndRefillsTh
   EXPECT_FALSE(shed->IsAlive());
 
   // Refilled up to the average, and only below the town's maximum; the ruin gets none.
+  // The log line counts what the storehouses gained.
+  LogCapture log;
   tm->InitBuildings(120.0f);
   EXPECT_EQ(StorageOf(tavern)->GetCollectableCount(), 6u);
   EXPECT_EQ(StorageOf(mill)->GetCollectableCount(), 2u);
   EXPECT_EQ(StorageOf(shed)->GetCollectableCount(), 0u);
+  EXPECT_EQ(log.Matching("InitBuildings()"),
+            std::vector<std::string>{
+                "TownManager::InitBuildings() fTimeSinceLastVisit 120 Interval 60 Max 4 => Amount 2"});
   tm->RespawnBuildings();
   EXPECT_TRUE(shed->IsAlive());
   EXPECT_EQ(HitPointsOf(shed)->GetHitPoints(), HitPointsOf(shed)->GetHitPointsMax());

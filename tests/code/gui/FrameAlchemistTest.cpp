@@ -117,6 +117,11 @@ class FrameAlchemistTest : public GuiFrameTest {
     CEGUI::Window* window = gui->FindWindowA(WT_ALCHEMIST)->GetComponent(widget);
     return window && window->isVisible();
   }
+  // Shown with every window it lies in.
+  bool OnScreen(const std::string& widget) {
+    CEGUI::Window* window = gui->FindWindowA(WT_ALCHEMIST)->GetComponent(widget);
+    return window && window->isEffectiveVisible();
+  }
   static std::string Slot(int d) { return "MadAlchemist/Window/Ingredients/Ingredient" + std::to_string(d); }
   static std::string Row(int i) { return "MadAlchemist/SubMenu/Potion" + std::to_string(i); }
   static int VisibleRows(FrameAlchemist* frame) {
@@ -238,6 +243,43 @@ TEST_F(FrameAlchemistTest, ClosesOnEscapeAndGivesThePauseBack) {
   env.Frame();
   EXPECT_EQ(gui->FindWindowA(WT_ALCHEMIST), nullptr);
   EXPECT_FALSE(gui->WantsGamePause());
+}
+
+// Each of the game's recipes names its ingredients below their pictures, held or not,
+// each name clear of its neighbours and inside the alchemist's panel.
+TEST_F(FrameAlchemistTest, EachRecipeNamesItsIngredientsBelowTheirPictures) {
+  StartCampaign();
+  Give(ORCHID, 1);
+  const std::vector<std::vector<std::string>> recipes = {{"Water lily", "Sulfur"},
+                                                         {"Duckweed", "Orchid"},
+                                                         {"Dandelion", "Azurite"},
+                                                         {"Red herring", "Sulfur", "Orchid"},
+                                                         {"Silver trout", "Water lily"}};
+  FrameAlchemist* frame = Open();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(VisibleRows(frame), (int)recipes.size());
+  env.RenderGui();
+  const CEGUI::Rectf panel = frame->GetComponent("MadAlchemist/Window")->getUnclippedOuterRect().get();
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    SCOPED_TRACE(i);
+    Click(frame->GetComponent(Row((int)i)));
+    ASSERT_EQ(frame->GetSelectedPotion(), (int)i);
+    env.RenderGui();
+    float right = panel.left();
+    for (size_t k = 0; k < recipes[i].size(); ++k) {
+      const std::string name = Slot((int)k) + "/Name";
+      EXPECT_TRUE(OnScreen(name)) << name;
+      EXPECT_EQ(Text(name.c_str()), recipes[i][k]);
+      const CEGUI::Rectf area = frame->GetComponent(name)->getUnclippedOuterRect().get();
+      EXPECT_GE(area.left(), right) << name << " overlaps the name before it";
+      EXPECT_LE(area.right(), panel.right());
+      EXPECT_LE(area.bottom(), frame->GetBrewButton()->getUnclippedOuterRect().get().top()) << "above the button";
+      right = area.right();
+    }
+    for (size_t k = recipes[i].size(); k < FrameAlchemist::kIngredientSlots; ++k)
+      EXPECT_FALSE(OnScreen(Slot((int)k) + "/Name"));
+  }
+  ExpectNoCeguiFailure();
 }
 
 // Recipes of a test: each potion is the ghost potion (32) brewed from the listed
