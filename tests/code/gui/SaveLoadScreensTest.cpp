@@ -8,6 +8,7 @@
 #include "Managers/SaveGameManager.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameInGameMessages.h"
+#include "gui/FrameMenuLoad.h"
 #include "gui/FrameMissionLoadBar.h"
 #include "gui/FrameSaveGame.h"
 #include "gui/FrameSaveLoad.h"
@@ -303,6 +304,30 @@ TEST_F(SaveLoadScreensTest, BackShowsTheHeadUpFrameOfThePlayersLocation) {
     env.Frame();
     EXPECT_EQ(gui->FindWindowA(WT_SAVE_LOAD), nullptr);
   }
+  // A load that failed past its point of return brought the title screen back:
+  // Back leaves the title where it is.
+  gui->ShowFrame(WT_MAIN_MENU);
+  gui->ShowWindow(WT_SAVE_LOAD, nullptr);
+  Click(Widget("MenuLoad/Window/BtnBack"));
+  EXPECT_FALSE(gui->IsWindowVisible(WT_SAVE_LOAD));
+  ASSERT_NE(gui->GetCurrentFrame(), nullptr);
+  EXPECT_EQ(gui->GetCurrentFrame()->GetWindowType(), WT_MAIN_MENU);
+}
+
+// The title's load list acts through the open title screen: without one its buttons
+// are not handled, and a click makes no title screen.
+TEST_F(SaveLoadScreensTest, TheTitlesLoadListWithoutTheTitleScreenMakesNone) {
+  saves->WriteSlot(2, save_test::Header{});
+  gui->ShowWindow(WT_MENU_LOAD, nullptr);
+  auto* list = dynamic_cast<FrameMenuLoad*>(gui->FindWindowA(WT_MENU_LOAD));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetSelectedSlot(), 2);
+  for (const char* button : {"MenuLoad/Window/BtnLoad", "MenuLoad/Window/BtnBack"}) {
+    Click(list->GetComponent(button));
+    EXPECT_EQ(gui->FindWindowA(WT_MAIN_MENU), nullptr) << button;
+  }
+  EXPECT_TRUE(gui->IsWindowVisible(WT_MENU_LOAD));
+  ExpectNoCeguiFailure();
 }
 
 TEST_F(SaveLoadScreensTest, TextsFromASaveFileAreShownNotReadAsMarkup) {
@@ -343,6 +368,11 @@ TEST_F(SaveLoadScreensTest, TheOlderSlotScreenListsAllSlotsPlainly) {
   Select(list, 1);
   EXPECT_EQ(Utf8(description->getText()), "");
   EXPECT_EQ(Property(preview, "Image"), "");
+
+  // A slot that does not load (a header only): the game goes on, the screen stays.
+  Select(list, 3);
+  Click(frame->GetComponent("SaveGame/Window/LoadButton"));
+  EXPECT_TRUE(frame->GetRootWindow()->isVisible());
 
   // Save on the automatic slot writes nothing and closes.
   Select(list, 20);
