@@ -259,6 +259,24 @@ TEST_F(SaveLoadScreensTest, APreviewLargerThanTheGameWritesIsNeverDecodedAndTheO
   ExpectNoCeguiFailure();
 }
 
+// A preview of the game's size whose picture does not decode: the empty picture,
+// not a name of an image that was never made.
+TEST_F(SaveLoadScreensTest, APreviewThatDoesNotDecodeShowsTheEmptyPicture) {
+  const std::vector<uint8_t> hollow = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0, 200, 0x01, 0x40, 3,
+                                       1,    0x22, 0,    2,    0x11, 1, 3, 0x11, 1, 0xFF, 0xD9};
+  save_test::Header header;
+  for (int slot : {2, 3}) saves->WriteSlot(slot, header);
+  WritePreview(2);
+  WriteBytes(saves->SlotFile(3, ".jpg"), hollow);
+  FrameSaveLoad* screen = Open(false);
+  ASSERT_NE(screen, nullptr);
+  Select(screen->GetSlotList(), 2);
+  EXPECT_EQ(Property(Widget("MenuLoad/Window/SaveImage"), "Image"), kPreview);
+  Select(screen->GetSlotList(), 3);
+  EXPECT_EQ(screen->GetSelectedSlot(), 3);
+  EXPECT_EQ(Property(Widget("MenuLoad/Window/SaveImage"), "Image"), kEmptyPreview);
+}
+
 TEST_F(SaveLoadScreensTest, ASlotThatDoesNotLoadClosesTheScreensSoThatItsNoticeShowsOverTheGame) {
   saves->WriteSlot(6, save_test::Header{});
   FrameSaveLoad* screen = Open(false);
