@@ -392,6 +392,16 @@ TEST_F(SaveLoadScreensTest, TheOlderSlotScreenListsAllSlotsPlainly) {
   Click(frame->GetComponent("SaveGame/Window/LoadButton"));
   EXPECT_TRUE(frame->GetRootWindow()->isVisible());
 
+  // A save that cannot be written (a folder stands where the file goes): the screen
+  // stays and says so.
+  std::filesystem::create_directories(saves->SlotFile(5));
+  Select(list, 5);
+  Click(frame->GetComponent("SaveGame/Window/SaveButton"));
+  EXPECT_TRUE(frame->GetRootWindow()->isVisible());
+  ASSERT_TRUE(gui->IsWindowVisible(WT_YES_NO_POPUP));
+  Click(gui->FindWindowA(WT_YES_NO_POPUP)->GetComponent("YesNoPopUp/Window/BtnYes"));
+  env.Frame();
+
   // Save on the automatic slot writes nothing and closes.
   Select(list, 20);
   Click(frame->GetComponent("SaveGame/Window/SaveButton"));
