@@ -181,6 +181,38 @@ TEST_F(SaveGameCampaignTest, AGoodSaveLoadedFromTheInGameMenuPlaysOnAtSeaAndAsho
   }
 }
 
+// A slot whose file is cut short, chosen in the in-game menu by the player's clicks:
+// it is refused before anything ends, the running game plays on, and a notice says so.
+TEST_F(SaveGameCampaignTest, ADamagedSlotChosenInTheInGameMenuLeavesTheRunningGame) {
+  StartCampaign();
+  PauseManager* pause = PauseManager::GetInstance();
+  gui->HideLoadingScreen(5.0f, 1.0f);
+  for (int i = 0; i < 200 && (gui->IsLoadingScreenVisible() || pause->IsAnyPaused()); ++i) SceneFrame();
+  ASSERT_EQ(saves->SaveGame(1), 1);
+  const Bytes good = ReadFile(SlotFile(1));
+  WriteFile(SlotFile(1), Bytes(good.begin(), good.begin() + (std::ptrdiff_t)good.size() / 2));
+  GameSessionManager::GetInstance()->GetPlayer()->AddMoney(50);
+  const int money = GameSessionManager::GetInstance()->GetPlayer()->GetMoney();
+  auto widget = [&](WINDOW_TYPES type, const char* name) {
+    BaseWindow* frame = gui->FindWindowA(type);
+    return frame ? frame->GetComponent(name) : nullptr;
+  };
+
+  Key(VGLK_ESC, 0x01);
+  Click(widget(WT_INGAME_MENU, "IngameMenu/ButtonLoad"));
+  ASSERT_TRUE(gui->IsWindowVisible(WT_SAVE_LOAD));
+  Click(widget(WT_SAVE_LOAD, "MenuLoad/Window/BtnLoad"));
+  EXPECT_TRUE(log.Contains("LoadSlotIntoNewCampaign(1): the save game cannot be loaded"));
+  EXPECT_TRUE(NoticeShown("str_LOAD_GAME_FAILED"));
+  EXPECT_EQ(GameSessionManager::GetInstance()->GetPlayer()->GetMoney(), money);
+  SceneFrame();
+  EXPECT_EQ(gui->FindWindowA(WT_SAVE_LOAD), nullptr);
+  EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr);
+  ASSERT_NE(gui->GetCurrentFrame(), nullptr);
+  EXPECT_EQ(gui->GetCurrentFrame()->GetWindowType(), WT_BATTLE_HUD);
+  EXPECT_FALSE(pause->IsAnyPaused());
+}
+
 // A file of an older save version: the header the version carries, no nations and
 // entities, then the blocks of the running managers that the version holds.
 struct OldFile {

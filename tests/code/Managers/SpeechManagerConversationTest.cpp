@@ -162,6 +162,20 @@ TEST_F(SpeechConversationTest, WithoutAFrameOrACameraTheConversationStillEndsCle
   EXPECT_TRUE(gui->PopFrame());
 }
 
+// At shutdown the pause, sound and music managers go before the speech manager,
+// whose end still ends the running conversation: it makes none of them again.
+TEST_F(SpeechConversationTest, AConversationEndedAtShutdownMakesNoManagerAgain) {
+  SpeechManager::GetInstance()->StartConversation(nullptr, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), true);
+  ASSERT_TRUE(PauseManager::HasInstance() && SoundManager::HasInstance() && MusicManager::HasInstance());
+  PauseManager::CleanInstance();
+  SoundManager::CleanInstance();
+  MusicManager::CleanInstance();
+  SpeechManager::CleanInstance();
+  EXPECT_FALSE(PauseManager::HasInstance());
+  EXPECT_FALSE(SoundManager::HasInstance());
+  EXPECT_FALSE(MusicManager::HasInstance());
+}
+
 TEST_F(SpeechConversationTest, SpokenFilesPlayAtTheSpeechVolume) {
   SpeechManager* speech = SpeechManager::GetInstance();
   speech->SetSpeechVolume(0.6f);

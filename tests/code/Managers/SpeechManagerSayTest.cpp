@@ -6,6 +6,7 @@
 #include "Managers/LocalizationTable.h"
 #include "Managers/SpeechManager.h"
 #include "Managers/TutorialManager.h"
+#include "core/ScriptArgs.h"
 #include "core/ScriptBindings.h"
 #include "entities/ShipEntity.h"
 #include "gui/CeguiCompat.h"
@@ -280,6 +281,21 @@ TEST_F(SpeechSayTest, ScriptsSayTalkAndAskAndBadArgumentsAreRefused) {
   EXPECT_EQ(run("SpeechManager.StartHLConversation(speaker)"), "");
   EXPECT_TRUE(Speech()->WantsPause());
   EXPECT_EQ(run("SpeechManager.EndConversation()"), "");
+
+  // An engine object that is no entity (a sound) has no place to speak from: its
+  // bubble floats over no one, and no spoken file is placed at it.
+  VSmartPtr<VSoundObject> sound = VSoundManager::GlobalManager().CreateSoundInstance("sounds\\order_01.wav", 0, 0);
+  ASSERT_TRUE(sound);
+  ScriptArgs::PushObject(L, sound.GetPtr());
+  lua_setglobal(L, "sound");
+  const std::string unplaced = value("return SpeechManager.Say(sound, 'str_WRECK_BUBBLE', 2.0)");
+  ASSERT_NE(unplaced, "nil");
+  ASSERT_NE(unplaced, "error");
+  ASSERT_NE(Bubble(std::stoi(unplaced)), nullptr);
+  EXPECT_EQ(Bubble(std::stoi(unplaced))->GetEntity(), nullptr);
+  const int sounds = VSoundManager::GlobalManager().GetInstanceCount();
+  EXPECT_EQ(run("SpeechManager.PlaySound3D(sound, 'sounds\\\\order_02.wav')"), "");
+  EXPECT_EQ(VSoundManager::GlobalManager().GetInstanceCount(), sounds);
   lua_close(L);
 }
 

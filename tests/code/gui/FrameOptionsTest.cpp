@@ -143,6 +143,20 @@ TEST_F(FrameOptionsTest, OpensWithEverySliderOnTheCurrentValues) {
   ExpectNoCeguiFailure();
 }
 
+// The sliders put on the current volumes are no player's move: opening the screen
+// sets, writes and notes no volume.
+TEST_F(FrameOptionsTest, OpeningTheScreenSetsNoVolume) {
+  SoundManager::GetInstance()->SetMasterVolume(0.7f);
+  Dict().DeleteAll();
+  FrameOptions* options = Open();
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(Position(options, FrameOptions::OPTION_MASTER_VOLUME), 70.0f);
+  for (const char* key : {"MasterVolume", "MusicVolume", "SpeechVolume", "FXVolume"})
+    EXPECT_EQ(Value(key), "<absent>") << key;
+  EXPECT_FALSE(SettingsManager::GetInstance()->SaveChangedSettings());
+  EXPECT_FALSE(fs::exists(SettingsBin()));
+}
+
 TEST_F(FrameOptionsTest, VolumesActAtOnceAndNeverEnableApply) {
   FrameOptions* options = Open();
   ASSERT_NE(options, nullptr);

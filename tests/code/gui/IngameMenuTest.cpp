@@ -209,6 +209,16 @@ TEST_F(IngameMenuTest, ResumeTutorialsAndBothExitsEndThePause) {
   EXPECT_TRUE(TutorialManager::GetInstance()->IsReplayingTutorials());
 }
 
+// At shutdown the pause manager may go before the menu: the menu's end makes none.
+TEST_F(IngameMenuTest, AMenuDeletedAfterThePauseManagerMakesNoneAgain) {
+  ASSERT_NE(Open(), nullptr);
+  PauseManager::CleanInstance();
+  gui->CloseWindow(WT_INGAME_MENU, true);
+  env.Frame();  // the manager deletes the closed frame after the GUI update
+  EXPECT_EQ(gui->FindWindowA(WT_INGAME_MENU), nullptr);
+  EXPECT_FALSE(PauseManager::HasInstance());
+}
+
 TEST_F(IngameMenuTest, EscapeTogglesTheMenuButNotDuringTheConversationDelay) {
   gui->SetDelayAfterConversation();
   Escape();

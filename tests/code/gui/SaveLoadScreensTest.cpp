@@ -8,6 +8,7 @@
 #include "Managers/SaveGameManager.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameInGameMessages.h"
+#include "gui/FrameMenuLoad.h"
 #include "gui/FrameMissionLoadBar.h"
 #include "gui/FrameSaveGame.h"
 #include "gui/FrameSaveLoad.h"
@@ -258,6 +259,24 @@ TEST_F(SaveLoadScreensTest, APreviewLargerThanTheGameWritesIsNeverDecodedAndTheO
   ExpectNoCeguiFailure();
 }
 
+// A preview of the game's size whose picture does not decode: the empty picture,
+// not a name of an image that was never made.
+TEST_F(SaveLoadScreensTest, APreviewThatDoesNotDecodeShowsTheEmptyPicture) {
+  const std::vector<uint8_t> hollow = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0, 200, 0x01, 0x40, 3,
+                                       1,    0x22, 0,    2,    0x11, 1, 3, 0x11, 1, 0xFF, 0xD9};
+  save_test::Header header;
+  for (int slot : {2, 3}) saves->WriteSlot(slot, header);
+  WritePreview(2);
+  WriteBytes(saves->SlotFile(3, ".jpg"), hollow);
+  FrameSaveLoad* screen = Open(false);
+  ASSERT_NE(screen, nullptr);
+  Select(screen->GetSlotList(), 2);
+  EXPECT_EQ(Property(Widget("MenuLoad/Window/SaveImage"), "Image"), kPreview);
+  Select(screen->GetSlotList(), 3);
+  EXPECT_EQ(screen->GetSelectedSlot(), 3);
+  EXPECT_EQ(Property(Widget("MenuLoad/Window/SaveImage"), "Image"), kEmptyPreview);
+}
+
 TEST_F(SaveLoadScreensTest, ASlotThatDoesNotLoadClosesTheScreensSoThatItsNoticeShowsOverTheGame) {
   saves->WriteSlot(6, save_test::Header{});
   FrameSaveLoad* screen = Open(false);
@@ -303,6 +322,30 @@ TEST_F(SaveLoadScreensTest, BackShowsTheHeadUpFrameOfThePlayersLocation) {
     env.Frame();
     EXPECT_EQ(gui->FindWindowA(WT_SAVE_LOAD), nullptr);
   }
+  // A load that failed past its point of return brought the title screen back:
+  // Back leaves the title where it is.
+  gui->ShowFrame(WT_MAIN_MENU);
+  gui->ShowWindow(WT_SAVE_LOAD, nullptr);
+  Click(Widget("MenuLoad/Window/BtnBack"));
+  EXPECT_FALSE(gui->IsWindowVisible(WT_SAVE_LOAD));
+  ASSERT_NE(gui->GetCurrentFrame(), nullptr);
+  EXPECT_EQ(gui->GetCurrentFrame()->GetWindowType(), WT_MAIN_MENU);
+}
+
+// The title's load list acts through the open title screen: without one its buttons
+// are not handled, and a click makes no title screen.
+TEST_F(SaveLoadScreensTest, TheTitlesLoadListWithoutTheTitleScreenMakesNone) {
+  saves->WriteSlot(2, save_test::Header{});
+  gui->ShowWindow(WT_MENU_LOAD, nullptr);
+  auto* list = dynamic_cast<FrameMenuLoad*>(gui->FindWindowA(WT_MENU_LOAD));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetSelectedSlot(), 2);
+  for (const char* button : {"MenuLoad/Window/BtnLoad", "MenuLoad/Window/BtnBack"}) {
+    Click(list->GetComponent(button));
+    EXPECT_EQ(gui->FindWindowA(WT_MAIN_MENU), nullptr) << button;
+  }
+  EXPECT_TRUE(gui->IsWindowVisible(WT_MENU_LOAD));
+  ExpectNoCeguiFailure();
 }
 
 TEST_F(SaveLoadScreensTest, TextsFromASaveFileAreShownNotReadAsMarkup) {
@@ -343,6 +386,21 @@ TEST_F(SaveLoadScreensTest, TheOlderSlotScreenListsAllSlotsPlainly) {
   Select(list, 1);
   EXPECT_EQ(Utf8(description->getText()), "");
   EXPECT_EQ(Property(preview, "Image"), "");
+
+  // A slot that does not load (a header only): the game goes on, the screen stays.
+  Select(list, 3);
+  Click(frame->GetComponent("SaveGame/Window/LoadButton"));
+  EXPECT_TRUE(frame->GetRootWindow()->isVisible());
+
+  // A save that cannot be written (a folder stands where the file goes): the screen
+  // stays and says so.
+  std::filesystem::create_directories(saves->SlotFile(5));
+  Select(list, 5);
+  Click(frame->GetComponent("SaveGame/Window/SaveButton"));
+  EXPECT_TRUE(frame->GetRootWindow()->isVisible());
+  ASSERT_TRUE(gui->IsWindowVisible(WT_YES_NO_POPUP));
+  Click(gui->FindWindowA(WT_YES_NO_POPUP)->GetComponent("YesNoPopUp/Window/BtnYes"));
+  env.Frame();
 
   // Save on the automatic slot writes nothing and closes.
   Select(list, 20);

@@ -146,6 +146,18 @@ class StrongholdScreensTest : public GuiFrameTest {
     }
     SceneFrame();
   }
+  // Rocketeers hired at the war lodge, then the barracks screen, where they are a
+  // unit of another kind in slot 0.
+  FrameBarracks* OpenBarracksOverRocketeers(UnitEntity** rocketeers) {
+    FrameBarracks* lodge = Open(WT_SPECIAL_UNIT_BUILDING);
+    if (!lodge) return nullptr;
+    Click(lodge->GetHireButton());
+    SpawnAll(lodge->GetSpawner());
+    *rocketeers = player->GetUnitRecordCount() == 1 ? UnitOf(Record(0)) : nullptr;
+    gui->CloseWindow(WT_SPECIAL_UNIT_BUILDING, false);
+    SceneFrame();
+    return *rocketeers ? Open(WT_BASIC_UNIT_BUILDING) : nullptr;
+  }
   HeroUnitRecord* Record(int i) const { return player->GetUnitRecord(i); }
   static UnitEntity* UnitOf(const HeroUnitRecord* record) {
     return record ? SpawnerBaseComponent::FindUnit(record->m_pTemplate->m_iUniqueID) : nullptr;
@@ -236,6 +248,7 @@ TEST_F(StrongholdScreensTest, HiringFillsAFreeSlotAndAUnitThreeShortCostsThreeSo
   Click(frame->GetHireButton());
   EXPECT_EQ(player->GetMoney(), 1000 - 6 * 20);
   EXPECT_EQ(spawner->GetSoldierCount(), 6);
+  EXPECT_TRUE(log.Contains("Barracks: hired 6 soldiers for 120, money now 880"));
   SceneFrame();
   EXPECT_FALSE(frame->GetHireButton()->isVisible()) << "no hiring while the spawner works";
   // The first recruits are out: their unit shows in the slot as it fills, no longer
@@ -259,6 +272,7 @@ TEST_F(StrongholdScreensTest, HiringFillsAFreeSlotAndAUnitThreeShortCostsThreeSo
   UnitEntity* unit = UnitOf(Record(0));
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->GetNumSoldiers(), 6);
+  EXPECT_TRUE(frame->GetHireButton()->isVisible()) << "back once the spawner is done";
   EXPECT_EQ(unit->GetHeroStats(), player);
   EXPECT_EQ(Text(frame->GetSlot(0).text), Localised("str_BARRACKS_UNIT_COUNT", 6, 6));
   EXPECT_EQ(Property(frame->GetSlot(0).icon, "Image"), "UnitFaces_01/CorsairBasicSmallNormal");
@@ -346,18 +360,8 @@ TEST_F(StrongholdScreensTest, DisbandingTakesTheUnitFromTheHero) {
 }
 
 TEST_F(StrongholdScreensTest, AUnitOfAnotherKindIsShownWithACancelMarkThatDisbandsIt) {
-  // Rocketeers from the war lodge, then the barracks screen.
-  FrameBarracks* lodge = Open(WT_SPECIAL_UNIT_BUILDING);
-  ASSERT_NE(lodge, nullptr);
-  Click(lodge->GetHireButton());
-  SpawnAll(lodge->GetSpawner());
-  ASSERT_EQ(player->GetUnitRecordCount(), 1);
-  UnitEntity* rocketeers = UnitOf(Record(0));
-  ASSERT_NE(rocketeers, nullptr);
-  gui->CloseWindow(WT_SPECIAL_UNIT_BUILDING, false);
-  SceneFrame();
-
-  FrameBarracks* frame = Open(WT_BASIC_UNIT_BUILDING);
+  UnitEntity* rocketeers = nullptr;
+  FrameBarracks* frame = OpenBarracksOverRocketeers(&rocketeers);
   ASSERT_NE(frame, nullptr);
   const FrameBarracks::BarracksSlot& slot = frame->GetSlot(0);
   EXPECT_EQ(Text(slot.text), Localised("str_BARRACKS_CANT_RECRUIT"));
@@ -378,6 +382,46 @@ TEST_F(StrongholdScreensTest, AUnitOfAnotherKindIsShownWithACancelMarkThatDisban
   EXPECT_EQ(frame->GetSpawner()->GetUnitToSpawnToID(), 0);
   EXPECT_FALSE(frame->OnSelectClicked(CEGUI::WindowEventArgs(slot.select))) << "nothing more to disband";
   ExpectNoCeguiFailure();
+}
+
+// The slot of a unit of another kind that falls while the screen is open is free
+// again: the radio and its tick, not the cancel mark.
+TEST_F(StrongholdScreensTest, ASlotWhoseUnitOfAnotherKindFallsShowsTheRadioAgain) {
+  UnitEntity* rocketeers = nullptr;
+  FrameBarracks* frame = OpenBarracksOverRocketeers(&rocketeers);
+  ASSERT_NE(frame, nullptr);
+  const FrameBarracks::BarracksSlot& slot = frame->GetSlot(0);
+  ASSERT_EQ(Property(slot.select, "NormalImage"), "Buttons_01/ButtonCancelNormal");
+  // The soldiers fall as in a fight: marked, then taken out by the unit's update.
+  std::vector<SoldierEntity*> fallen;
+  for (int i = 0; i < rocketeers->GetNumSoldiers(); ++i) fallen.push_back(rocketeers->GetSoldierAtIndex(i));
+  for (SoldierEntity* soldier : fallen) rocketeers->MarkRemoved(soldier);
+  rocketeers->ThinkFunction();
+  ASSERT_EQ(player->GetUnitRecordCount(), 0);
+  SceneFrame();
+  EXPECT_EQ(frame->GetSlotRecord(0), nullptr);
+  EXPECT_EQ(Text(slot.text), Localised("str_BARRACKS_AVAILABLE_SLOT"));
+  EXPECT_TRUE(slot.select->isDisabled());
+  EXPECT_EQ(Property(slot.select, "HoverImage"), "Buttons_01/RadioInactiveHover");
+  EXPECT_EQ(Property(slot.select, "NormalImage"), "Buttons_01/RadioInactive");
+  EXPECT_EQ(Property(slot.select, "SelectedImage"), "Buttons_01/OkMark");
+  ExpectNoCeguiFailure();
+}
+
+// The hero the screen works for leaves the scene while it is open: his units are
+// no longer the screen's to disband.
+TEST_F(StrongholdScreensTest, AfterTheSelectedHeroHasGoneNothingIsDisbanded) {
+  UnitEntity* rocketeers = nullptr;
+  FrameBarracks* frame = OpenBarracksOverRocketeers(&rocketeers);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->GetSelectedHeroUnit(), character);
+  const int soldiers = rocketeers->GetNumSoldiers();
+  character->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(frame->GetSelectedHeroUnit(), nullptr);
+  EXPECT_FALSE(frame->OnSelectClicked(CEGUI::WindowEventArgs(frame->GetSlot(0).select)));
+  EXPECT_EQ(player->GetUnitRecordCount(), 1);
+  EXPECT_EQ(rocketeers->GetNumSoldiers(), soldiers);
 }
 
 TEST_F(StrongholdScreensTest, AtBothScreenSizesEveryWidgetIsOnTheScreenAndTheTextsAreFilled) {
@@ -566,6 +610,36 @@ TEST_F(BarracksWithoutBuildingTest, TheScreenFailsAndLeavesTheGameRunning) {
   EXPECT_FALSE(gui->WantsGamePause());
   SceneFrame();
   EXPECT_EQ(gui->FindWindowA(WT_ADVANCED_UNIT_BUILDING), nullptr);
+  GameSessionManager::CleanInstance();
+  TutorialManager::CleanInstance();
+}
+
+// A unit building whose spawner offers no unit: the screen opens, shows no unit,
+// no statistics and no price, and has nothing to hire.
+TEST_F(BarracksWithoutBuildingTest, ABuildingThatOffersNoUnitShowsNoneAndHiresNothing) {
+  gui->ShowFrame(WT_FADE_OUT);
+  VisBaseEntity_cl* building = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  building->SetEntityKey("BasicUnitBuilding");
+  auto* spawner = new UnitBuildingSpawnerComponent();
+  building->AddComponent(spawner);
+  auto* frame = Get<FrameBarracks>(WT_BASIC_UNIT_BUILDING);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->GetSpawner(), spawner);
+  EXPECT_EQ(frame->GetOfferedUnit(), nullptr);
+  EXPECT_FALSE(frame->isRequestingRemove());
+  gui->ShowWindow(frame, nullptr);
+  SceneFrame();
+  EXPECT_EQ(frame->GetComponent("Barracks/Window/LabelUnit")->getText(), "");
+  EXPECT_EQ(frame->GetComponent("Barracks/Window/UnitStats/UnitSize/LabelSize")->getText(), "0/0");
+  std::string ball;
+  CeguiCompat::GetProperty(frame->GetPowerPoint(0, 0), "Image", ball);
+  EXPECT_EQ(ball, "GUI_Window_01/PowerBallNone");
+  EXPECT_EQ(frame->GetFullUnitPrice(), 0);
+  EXPECT_TRUE(frame->GetHireButton()->isDisabled());
+  EXPECT_FALSE(frame->OnHire(CEGUI::WindowEventArgs(frame->GetHireButton())));
+  gui->CloseWindow(WT_BASIC_UNIT_BUILDING, true);
+  building->Remove();
+  Vision::Game.FreeRemovedEntities();
   GameSessionManager::CleanInstance();
   TutorialManager::CleanInstance();
 }
