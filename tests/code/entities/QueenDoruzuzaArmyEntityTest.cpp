@@ -2,7 +2,9 @@
 // and punches his unit's first soldier with the queen's melee damage, and is gone at
 // the monkey cannon.
 #include "SoldierFixture.h"
+#include "support/SoundTestEnvironment.h"
 
+#include "Managers/SoundManager.h"
 #include "components/InfantryPathComponent.h"
 #include "core/RtsManager.h"
 #include "entities/FSM/DoruzuzaStates.h"
@@ -10,6 +12,7 @@
 #include "entities/UnitEntity.h"
 
 #include "engine/core/VTransitionStateMachine.h"
+#include "engine/sound/VSoundObject.h"
 
 #include <gtest/gtest.h>
 
@@ -131,16 +134,25 @@ TEST_F(QueenDoruzuzaArmyEntityTest, TheRushEndsInASitWhenTheHeroKeepsHisDistance
 }
 
 // The queen's melee range, upper end excluded; a punch each rush; an empty unit is
-// spared; without the queen the punch hurts nobody; in each case it walks off.
+// spared; without the queen, or with a thing of that name that is no soldier, the
+// punch hurts nobody; in each case it walks off.
 TEST_F(QueenDoruzuzaArmyEntityTest, APunchHurtsThePlayersFirstSoldierAndTheArmyWalksOff) {
+  enum Named { kNone, kSoldier, kNoSoldier };
   struct Case {
-    bool queen;
+    const char* name;
+    Named queen;
     bool soldier;
     int loss;
   };
-  for (const Case c : {Case{true, true, 7}, Case{false, true, 0}, Case{true, false, 0}}) {
-    SCOPED_TRACE(c.queen ? (c.soldier ? "queen, soldier" : "queen, empty unit") : "no queen");
-    SoldierEntity* queen = c.queen ? Queen(7, 8) : nullptr;
+  for (const Case c : {Case{"queen, soldier", kSoldier, true, 7}, Case{"no queen", kNone, true, 0},
+                       Case{"queen, empty unit", kSoldier, false, 0}, Case{"queen no soldier", kNoSoldier, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    VisBaseEntity_cl* queen = nullptr;
+    if (c.queen == kSoldier) queen = Queen(7, 8);
+    if (c.queen == kNoSoldier) {
+      queen = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(-50, 0, 0));
+      queen->SetEntityKey("script_doruzuza");
+    }
     SoldierEntity* first = MakeSoldier(VisVector_cl(5, 0, 0));
     if (c.soldier) {
       playerUnit->AddSoldier(first);
@@ -187,6 +199,9 @@ TEST_F(QueenDoruzuzaArmyEntityTest, TheRushFacesTheHeroAndAPunchWithoutAPathLand
   const VisVector_cl facingHero = army->GetRotationMatrix().GetColumn(0);
   army->TurnFaceToFixedDirection(2, playerUnit->GetPosition());
   EXPECT_TRUE(army->GetRotationMatrix().GetColumn(0).IsEqual(facingHero, 1e-5f));
+  // An aim on its own spot has no direction: the army keeps its facing.
+  army->TurnFaceToFixedDirection(2, army->GetPosition());
+  EXPECT_TRUE(army->GetRotationMatrix().GetColumn(0).IsEqual(facingHero, 1e-5f));
 
   army->GetStateMachine()->ChangeState(DoruzuzaRushState::GetInstance());
   army->GetStateMachine()->ChangeState(DoruzuzaPunchState::GetInstance());
@@ -195,6 +210,38 @@ TEST_F(QueenDoruzuzaArmyEntityTest, TheRushFacesTheHeroAndAPunchWithoutAPathLand
   EXPECT_EQ(Current(army), DoruzuzaPunchState::GetInstance());
   EXPECT_EQ(first->GetStats()->m_Hitpoints.GetCurrent(), 93);
   playerUnit->RemoveSoldier(first);
+}
+
+// Each rush is heard: the cry starts where the army is and goes with it, is let go
+// once played through (an ended sound rewinds), so that the rush cries again, and it
+// falls silent when the army leaves the world mid-rush.
+TEST_F(QueenDoruzuzaArmyEntityTest, EachRushIsHeardAndItsCryEndsWithTheArmy) {
+  SoundTestEnvironment audio;
+  SoundManager::GetInstance()->AddSFXSound(SOUND_SFX_MONKEY, "sounds\\click.wav", false, false, 0.0f);
+  QueenDoruzuzaArmyEntity* army = Army(VisVector_cl(0, 0, 0));
+  playerUnit->SetPosition(VisVector_cl(11, 0, 0));
+  army->SetSitTime(0.0f);
+  Frames(army, 1);
+  ASSERT_EQ(Current(army), DoruzuzaRushState::GetInstance());
+  VSmartPtr<VSoundObject> first = army->GetRushSound();
+  ASSERT_NE(first.GetPtr(), nullptr);
+  EXPECT_TRUE(first->IsPlaying());
+  EXPECT_EQ(first->GetParent(), army);
+
+  SoundTestEnvironment::Frame(kStep);  // the 0.125 s cry has ended
+  EXPECT_FALSE(first->IsPlaying());
+  Frames(army, 1);
+  EXPECT_EQ(army->GetRushSound(), nullptr) << "let go once played through";
+  Frames(army, 1);
+  ASSERT_EQ(Current(army), DoruzuzaRushState::GetInstance());
+  VSmartPtr<VSoundObject> again = army->GetRushSound();
+  ASSERT_NE(again.GetPtr(), nullptr);
+  EXPECT_NE(again.GetPtr(), first.GetPtr());
+  EXPECT_TRUE(again->IsPlaying());
+
+  army->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_FALSE(again->IsPlaying()) << "silent with the army";
 }
 
 TEST_F(QueenDoruzuzaArmyEntityTest, AnArmyNearTheMonkeyCannonIsGone) {
