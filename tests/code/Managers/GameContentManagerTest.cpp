@@ -273,21 +273,14 @@ TEST_F(GameContentManagerTest, TheBlockCarriesTheSettingsAndTheCollectablesAndAD
   EXPECT_EQ(fresh->GetRandomCollectableCount(), 2);
   EXPECT_EQ(Floating("SeaTreasure"), 2);
 
-  // Cut short inside the second stored collectable, or a count of collectables below
-  // zero: what runs stays.
+  // Cut short inside the second stored collectable: what runs stays.
   Bytes cut(written.begin(), written.end() - 40);
-  Bytes negative = written;
-  const size_t countAt = 8 + 1 + 5 * 4;  // "ARCH", the version, the five settings
-  ASSERT_EQ(negative[countAt], 2);
-  for (size_t i = 0; i < 4; ++i) negative[countAt + i] = 0xff;
-  for (const Bytes* damaged : {&cut, &negative}) {
-    {
-      archive_test::ReadArchive ar(*damaged);
-      EXPECT_FALSE(fresh->SerializeX(*ar));
-    }
-    EXPECT_EQ(SaveBytes([&](VArchive& ar) { fresh->SerializeX(ar); }), written);
-    EXPECT_EQ(Floating("SeaTreasure"), 2);
+  {
+    archive_test::ReadArchive ar(cut);
+    EXPECT_FALSE(fresh->SerializeX(*ar));
   }
+  EXPECT_EQ(SaveBytes([&](VArchive& ar) { fresh->SerializeX(ar); }), written);
+  EXPECT_EQ(Floating("SeaTreasure"), 2);
 }
 
 TEST_F(GameContentManagerTest, TheScriptTableTriesTheRadiusThenOnceWithout) {

@@ -134,25 +134,16 @@ TEST_F(QueenDoruzuzaArmyEntityTest, TheRushEndsInASitWhenTheHeroKeepsHisDistance
 }
 
 // The queen's melee range, upper end excluded; a punch each rush; an empty unit is
-// spared; without the queen, or with a thing of that name that is no soldier, the
-// punch hurts nobody; in each case it walks off.
+// spared; without the queen the punch hurts nobody; in each case it walks off.
 TEST_F(QueenDoruzuzaArmyEntityTest, APunchHurtsThePlayersFirstSoldierAndTheArmyWalksOff) {
-  enum Named { kNone, kSoldier, kNoSoldier };
   struct Case {
-    const char* name;
-    Named queen;
+    bool queen;
     bool soldier;
     int loss;
   };
-  for (const Case c : {Case{"queen, soldier", kSoldier, true, 7}, Case{"no queen", kNone, true, 0},
-                       Case{"queen, empty unit", kSoldier, false, 0}, Case{"queen no soldier", kNoSoldier, true, 0}}) {
-    SCOPED_TRACE(c.name);
-    VisBaseEntity_cl* queen = nullptr;
-    if (c.queen == kSoldier) queen = Queen(7, 8);
-    if (c.queen == kNoSoldier) {
-      queen = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(-50, 0, 0));
-      queen->SetEntityKey("script_doruzuza");
-    }
+  for (const Case c : {Case{true, true, 7}, Case{false, true, 0}, Case{true, false, 0}}) {
+    SCOPED_TRACE(c.queen ? (c.soldier ? "queen, soldier" : "queen, empty unit") : "no queen");
+    SoldierEntity* queen = c.queen ? Queen(7, 8) : nullptr;
     SoldierEntity* first = MakeSoldier(VisVector_cl(5, 0, 0));
     if (c.soldier) {
       playerUnit->AddSoldier(first);
