@@ -54,7 +54,10 @@ void QueenDoruzuzaArmyEntity::ThinkFunction() {
       m_spRushSound->AttachToParent(this);
     }
   }
-  if (m_spRushSound && m_spRushSound->GetPlayPosition() >= m_spRushSound->GetLength()) {
+  // Played to its end (the sound object rewinds as it ends): let go, so that the
+  // next rush cries again.
+  if (m_spRushSound &&
+      (m_spRushSound->IsFinished() || m_spRushSound->GetPlayPosition() >= m_spRushSound->GetLength())) {
     m_spRushSound->Stop();
     m_spRushSound = nullptr;
   }

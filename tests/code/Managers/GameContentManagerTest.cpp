@@ -114,6 +114,27 @@ TEST_F(GameContentManagerTest, LeavingASceneTakesTheNPCShipsOutOfTheCampaign) {
   EXPECT_EQ(ship->GetStats(), nullptr);
 }
 
+// A ship or a floating item the world frees (a ship sunk, a world cleared for a load)
+// leaves the manager at once: the ship takes no place and is not handed back at the
+// scene's exit; the item's slot keeps its stored form to make it again.
+TEST_F(GameContentManagerTest, AShipOrAnItemTheWorldFreesLeavesTheManager) {
+  GameContentManager* content = SeaContent(0);
+  ShipEntity* ship = MakeSloop("Wolf", 2);
+  content->AddNPCShip(ship);
+  CollectableEntity* treasure = content->AddRandomCollectable(0.0f, false);
+  ASSERT_NE(treasure, nullptr);
+  ship->Remove();
+  treasure->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(content->GetNPCShipCount(), 0);
+  EXPECT_EQ(content->GetRandomCollectableEntity(0), nullptr);
+  ASSERT_NE(content->GetRandomCollectableTemplate(0), nullptr);
+  content->DeInitialize();
+  content->Initialize();
+  EXPECT_NE(content->GetRandomCollectableEntity(0), nullptr);
+  EXPECT_EQ(Floating("SeaTreasure"), 1);
+}
+
 TEST_F(GameContentManagerTest, TheScriptIsAskedForShipsOnlyWhereThereIsRoom) {
   ShipEntity* first = MakeSloop("Wolf", 2);
   ShipEntity* second = MakeSloop("Fox", 2, VisVector_cl(100, 0, 0));

@@ -2,6 +2,7 @@
 #include "Managers/WildLifeManager.h"
 
 #include "entities/AnimalEntity.h"
+#include "support/LogCapture.h"
 #include "support/ScratchDataFolder.h"
 
 #include "engine/Vision.h"
@@ -37,6 +38,27 @@ TEST(WildLifeManagerTest, TheBirdsGoWhenTheSceneUnloads) {
   EXPECT_EQ(wildlife->GetBirds().Get(0), next);
   Vision::World.UnloadWorld();
   EXPECT_EQ(wildlife->GetBirds().GetValidSize(), 0u);
+  WildLifeManager::CleanInstance();
+}
+
+// A bird the world frees before the scene unloads leaves its slot: the search by
+// range and the unload pass it by.
+TEST(WildLifeManagerTest, ABirdFreedBeforeTheUnloadLeavesItsSlot) {
+  WildLifeManager* wildlife = WildLifeManager::GetInstance();
+  VisBaseEntity_cl* ship = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
+  AnimalEntity* gulls[2];
+  for (AnimalEntity*& gull : gulls) {
+    gull = new AnimalEntity();
+    gull->SetEntityKey("Seagull");
+    wildlife->AddBird(gull);
+  }
+  gulls[0]->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(wildlife->GetBirds().Get(0), nullptr);
+  EXPECT_EQ(wildlife->GetAnimalFromRange(ship, 100.0f, "Seagull"), gulls[1]);
+  Vision::Callbacks.OnWorldDeInit.TriggerCallbacks();
+  EXPECT_TRUE(gulls[1]->IsMarkedRemoved());
+  Vision::Game.RemoveAllEntities();
   WildLifeManager::CleanInstance();
 }
 
@@ -80,6 +102,22 @@ TEST(WildLifeManagerTest, BirdsAreMadeFromTheirScriptOrTheDefaultBird) {
   WildLifeManager::CleanInstance();
   Vision::Game.RemoveAllEntities();
   scripts->Reset();
+}
+
+// Neither its own script nor the default bird's attaches: the bird is made without
+// one, and the log says so.
+TEST(WildLifeManagerTest, ABirdWithoutAnyScriptIsMadeAndTold) {
+  ScratchDataFolder data;  // no bird script at all
+  LogCapture log;
+  AnimalEntity* bird =
+      WildLifeManager::GetInstance()->CreateBird("scripts\\fauna\\missing.lua", VisVector_cl(1, 2, 30));
+  ASSERT_NE(bird, nullptr);
+  EXPECT_EQ(Vision::GetScriptManager()->GetScriptInstance(bird), nullptr);
+  EXPECT_EQ(log.Matching("could be attached to a bird").size(), 1u);
+  EXPECT_TRUE(log.Contains("WildLifeManager: neither \"scripts\\fauna\\missing.lua\" nor "
+                           "\"scripts\\fauna\\default_bird.lua\" could be attached to a bird"));
+  WildLifeManager::CleanInstance();
+  Vision::Game.RemoveAllEntities();
 }
 
 TEST(WildLifeManagerTest, BeforeALoadEveryBirdForgetsItsTarget) {

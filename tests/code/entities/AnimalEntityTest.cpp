@@ -147,6 +147,20 @@ TEST_F(AnimalEntityTest, ABirdTurnsTowardsItsTargetAndFliesOnAndAnInactiveOneSta
   EXPECT_TRUE(bird->GetPosition().IsEqual(at, 1e-5f));
 }
 
+// A target the world frees (a ship sunk, a town's scene left) is forgotten: the bird
+// picks a new one at its next think.
+TEST_F(AnimalEntityTest, ATargetThatLeavesTheWorldIsForgotten) {
+  TownEntity* town = WorldTown(VisVector_cl(0, 300, 0));
+  AnimalEntity* bird = Bird(VisVector_cl(0, 0, 30));
+  VisBaseEntity_cl* buoy = Vision::Game.CreateEntity("VisBaseEntity_cl", Far(VisVector_cl(0, -300, 0)));
+  bird->SetTarget(buoy);
+  buoy->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(bird->GetTarget(), nullptr);
+  Frames(1);
+  EXPECT_EQ(bird->GetTarget(), town);
+}
+
 TEST_F(AnimalEntityTest, TheRangeTestIgnoresHeight) {
   WildLifeManager* wildlife = WildLifeManager::GetInstance();
   VisBaseEntity_cl* place = Vision::Game.CreateEntity("VisBaseEntity_cl", Far(VisVector_cl(0, 0, 0)));

@@ -104,6 +104,19 @@ TEST_F(CollectableEntityTest, AHiddenItemWaitsForTheFirstSoldiersViewThenComesTo
   EXPECT_EQ(Vision::Game.SearchEntity("Gem"), nullptr);
 }
 
+// The player's unit left without a soldier sees nothing: a hidden item beside it
+// stays hidden and unclaimed.
+TEST_F(CollectableEntityTest, AHiddenItemBesideAPlayerUnitWithoutSoldiersStaysHidden) {
+  UnitEntity* unit = MakePlayerUnit(VisVector_cl(0, 0, 0), 50.0f);
+  unit->RemoveSoldier(unit->GetSoldierAtIndex(0));
+  ASSERT_EQ(unit->GetSoldierAtIndex(0), nullptr);
+  CollectableEntity* item = MakeItem(VisVector_cl(1, 0, 0));
+  item->SetHidden(1);
+  item->ThinkFunction();
+  EXPECT_TRUE(item->IsHidden());
+  EXPECT_EQ(item->GetCollector(), nullptr);
+}
+
 // The highlight is a particle effect on the item: only for a shown item with an
 // effect file, drawn at twice the size away from land; restarting or stopping it
 // finishes the running one, and it ends with the item.
@@ -214,6 +227,25 @@ TEST_F(CollectableEntityTest, AClaimedItemRefusedAtThePickUpIsFreeAgain) {
   EXPECT_EQ(item->GetCollector(), nullptr);
   EXPECT_EQ(Owned("Gem"), 0);
   EXPECT_FALSE(item->IsMarkedRemoved());
+}
+
+// A claimer or carrier that leaves the world (a soldier killed, a ship sunk) is
+// forgotten: the item lies free again for the next to claim.
+TEST_F(CollectableEntityTest, AClaimerOrCarrierThatLeavesTheWorldIsForgotten) {
+  ShipEntity* ship = MakeSloop("Player", 1, VisVector_cl(0, 0, 0), 0.0f, true);
+  CollectableEntity* item = MakeItem(VisVector_cl(40, 0, 0));
+  VisBaseEntity_cl* claimer = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(40, 5, 0));
+  VisBaseEntity_cl* carrier = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(40, 6, 0));
+  item->Collect(claimer);
+  item->SetCarrier(carrier);
+  ASSERT_EQ(item->GetCollector(), claimer);
+  claimer->Remove();
+  carrier->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(item->GetCollector(), nullptr);
+  EXPECT_FALSE(item->HasCarrier());
+  item->Collect(ship);
+  EXPECT_EQ(item->GetCollector(), ship);
 }
 
 TEST_F(CollectableEntityTest, BuyingTakesThePriceFromTheScriptAndNeedsItsConsent) {

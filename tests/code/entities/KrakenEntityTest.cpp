@@ -20,6 +20,8 @@
 #include "engine/core/VTransitionStateMachine.h"
 #include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisAnimSequence.h"
+#include "engine/core/VisParticleEffect.h"
+#include "engine/core/VisParticleEffectFile.h"
 #include "engine/core/VisParticleGroupManager.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +209,27 @@ TEST_F(KrakenEntityTest, TwoTentaclesStrikingTogetherEachLandOnce) {
   StepUntil([&] { return Current(one) != TentacleAttackState::GetInstance(); }, 600);
   EXPECT_EQ(Current(two), TentacleIdleState::GetInstance());
   EXPECT_EQ(heard->Count(kMsgKrakenHit), 2);
+}
+
+// A tentacle the world frees before its death has run its course (a script, the
+// scene's end) leaves the kraken's list at once, and the splash of its strike ends
+// with it; the kraken thinks on with the rest.
+TEST_F(KrakenEntityTest, ATentacleFreedElsewhereLeavesTheKrakensList) {
+  KrakenTentacleEntity* gone = kraken->CreateTentacle(VisVector_cl(-100, 4, 0));
+  KrakenTentacleEntity* kept = kraken->CreateTentacle(VisVector_cl(200, 0, 0));
+  VisParticleEffectFile_cl* file = VisParticleGroupManager_cl::GlobalManager().LoadFromFile("Particles\\kraken_splash.xml");
+  ASSERT_NE(file, nullptr);
+  VSmartPtr<VisParticleEffect_cl> splash = file->CreateParticleEffectInstance(gone->GetPosition(), VisVector_cl(0, 0, 0));
+  ASSERT_NE(splash.GetPtr(), nullptr);
+  gone->SetSplash(splash);
+  gone->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_TRUE(splash->IsFinished()) << "its splash ends with it";
+  ASSERT_EQ(kraken->GetTentacles().size(), 1u);
+  EXPECT_EQ(kraken->GetTentacles()[0], kept);
+  Step();
+  EXPECT_TRUE(Alive(kept));
+  EXPECT_EQ(kraken->GetTentacles().size(), 1u);
 }
 
 // Far from the ship an idle tentacle dives after 6 s; a dive ends under water at

@@ -2,7 +2,9 @@
 // and punches his unit's first soldier with the queen's melee damage, and is gone at
 // the monkey cannon.
 #include "SoldierFixture.h"
+#include "support/SoundTestEnvironment.h"
 
+#include "Managers/SoundManager.h"
 #include "components/InfantryPathComponent.h"
 #include "core/RtsManager.h"
 #include "entities/FSM/DoruzuzaStates.h"
@@ -10,6 +12,7 @@
 #include "entities/UnitEntity.h"
 
 #include "engine/core/VTransitionStateMachine.h"
+#include "engine/sound/VSoundObject.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,9 @@ TEST_F(QueenDoruzuzaArmyEntityTest, TheRushFacesTheHeroAndAPunchWithoutAPathLand
   const VisVector_cl facingHero = army->GetRotationMatrix().GetColumn(0);
   army->TurnFaceToFixedDirection(2, playerUnit->GetPosition());
   EXPECT_TRUE(army->GetRotationMatrix().GetColumn(0).IsEqual(facingHero, 1e-5f));
+  // An aim on its own spot has no direction: the army keeps its facing.
+  army->TurnFaceToFixedDirection(2, army->GetPosition());
+  EXPECT_TRUE(army->GetRotationMatrix().GetColumn(0).IsEqual(facingHero, 1e-5f));
 
   army->GetStateMachine()->ChangeState(DoruzuzaRushState::GetInstance());
   army->GetStateMachine()->ChangeState(DoruzuzaPunchState::GetInstance());
@@ -195,6 +201,38 @@ TEST_F(QueenDoruzuzaArmyEntityTest, TheRushFacesTheHeroAndAPunchWithoutAPathLand
   EXPECT_EQ(Current(army), DoruzuzaPunchState::GetInstance());
   EXPECT_EQ(first->GetStats()->m_Hitpoints.GetCurrent(), 93);
   playerUnit->RemoveSoldier(first);
+}
+
+// Each rush is heard: the cry starts where the army is and goes with it, is let go
+// once played through (an ended sound rewinds), so that the rush cries again, and it
+// falls silent when the army leaves the world mid-rush.
+TEST_F(QueenDoruzuzaArmyEntityTest, EachRushIsHeardAndItsCryEndsWithTheArmy) {
+  SoundTestEnvironment audio;
+  SoundManager::GetInstance()->AddSFXSound(SOUND_SFX_MONKEY, "sounds\\click.wav", false, false, 0.0f);
+  QueenDoruzuzaArmyEntity* army = Army(VisVector_cl(0, 0, 0));
+  playerUnit->SetPosition(VisVector_cl(11, 0, 0));
+  army->SetSitTime(0.0f);
+  Frames(army, 1);
+  ASSERT_EQ(Current(army), DoruzuzaRushState::GetInstance());
+  VSmartPtr<VSoundObject> first = army->GetRushSound();
+  ASSERT_NE(first.GetPtr(), nullptr);
+  EXPECT_TRUE(first->IsPlaying());
+  EXPECT_EQ(first->GetParent(), army);
+
+  SoundTestEnvironment::Frame(kStep);  // the 0.125 s cry has ended
+  EXPECT_FALSE(first->IsPlaying());
+  Frames(army, 1);
+  EXPECT_EQ(army->GetRushSound(), nullptr) << "let go once played through";
+  Frames(army, 1);
+  ASSERT_EQ(Current(army), DoruzuzaRushState::GetInstance());
+  VSmartPtr<VSoundObject> again = army->GetRushSound();
+  ASSERT_NE(again.GetPtr(), nullptr);
+  EXPECT_NE(again.GetPtr(), first.GetPtr());
+  EXPECT_TRUE(again->IsPlaying());
+
+  army->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_FALSE(again->IsPlaying()) << "silent with the army";
 }
 
 TEST_F(QueenDoruzuzaArmyEntityTest, AnArmyNearTheMonkeyCannonIsGone) {
