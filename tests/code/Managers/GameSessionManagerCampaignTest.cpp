@@ -107,7 +107,8 @@ class GameSessionCampaignTest : public ScriptBindingFixture {
     m_documents = std::make_unique<ScopedEnv>("ENGINE_DOCUMENTS_DIR", m_dir.c_str());
     for (const char* folder : {"scripts/Ships", "scripts/Collectables"})
       std::filesystem::create_directories(m_dir / folder);
-    Write("scripts/Ships/Sloop.lua", "-- a sloop\n");
+    // A ship script may draw from the game's random sequence as it fills its record.
+    Write("scripts/Ships/Sloop.lua", "function OnCreate(self) GameManager.Random(6) end\n");
     Write("scripts/Ships/Brig.lua", "-- a brig\n");
     Write("scripts/Collectables/Rum.lua",
           "function OnCreate(self) end\nfunction UseCollectable(self) return 1 end\n");
