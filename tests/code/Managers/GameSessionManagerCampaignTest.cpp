@@ -514,6 +514,21 @@ TEST_F(GameSessionCampaignTest, AHerosUnitsStandOnACircleAroundHim) {
   EXPECT_EQ(own->m_Hitpoints.GetCurrent(), 5) << "a record without a maximum is left";
 }
 
+// A saved template may name any class: an entity that is no unit stands for no hero
+// and goes again.
+TEST_F(GameSessionCampaignTest, AHeroTemplateOfAnotherClassMakesNoUnit) {
+  GameSessionManager* session = Session();
+  HeroStats* hero = session->AddHeroById(4, VisVector_cl(0, 0, 0));
+  hero->GetSoldierStats()->m_Hitpoints.SetMaximum(100);
+  hero->GetSoldierStats()->m_Hitpoints.SetCurrent(100);
+  hero->GetCharacterTemplate()->m_sClassName = "VisBaseEntity_cl";
+  hero->GetCharacterTemplate()->m_iUniqueID = GameManager::GetInstance()->GetNextUniqueID();
+  Vision::Game.FreeRemovedEntities();
+  session->SpawnHero(hero, VisVector_cl(10, 20, 0));
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
+}
+
 // On land the player's own character falling ends the game: the player is dead and
 // the newest save is loaded three seconds on. A hero's own figure falls quietly.
 TEST_F(GameSessionCampaignTest, ThePlayersCharacterFallingOnLandEndsTheGame) {
