@@ -515,7 +515,7 @@ TEST_F(GameSessionCampaignTest, AHerosUnitsStandOnACircleAroundHim) {
 }
 
 // A saved template may name any class: an entity that is no unit stands for no hero
-// and goes again.
+// or unit of his and goes again.
 TEST_F(GameSessionCampaignTest, AHeroTemplateOfAnotherClassMakesNoUnit) {
   GameSessionManager* session = Session();
   HeroStats* hero = session->AddHeroById(4, VisVector_cl(0, 0, 0));
@@ -523,6 +523,15 @@ TEST_F(GameSessionCampaignTest, AHeroTemplateOfAnotherClassMakesNoUnit) {
   hero->GetSoldierStats()->m_Hitpoints.SetCurrent(100);
   hero->GetCharacterTemplate()->m_sClassName = "VisBaseEntity_cl";
   hero->GetCharacterTemplate()->m_iUniqueID = GameManager::GetInstance()->GetNextUniqueID();
+  // One of his units too, with a man standing.
+  auto* record = new HeroUnitRecord();
+  record->m_pTemplate->m_sClassName = "VisBaseEntity_cl";
+  record->m_pTemplate->m_iUniqueID = GameManager::GetInstance()->GetNextUniqueID();
+  auto* man = new SoldierStats();
+  man->m_Hitpoints.SetMaximum(100);
+  man->m_Hitpoints.SetCurrent(100);
+  record->m_soldiers.push_back(man);
+  ASSERT_TRUE(hero->AddUnitRecord(record));
   Vision::Game.FreeRemovedEntities();
   session->SpawnHero(hero, VisVector_cl(10, 20, 0));
   Vision::Game.FreeRemovedEntities();
