@@ -433,8 +433,9 @@ float GameSessionManager::GetPlayerCharacterDamage(UnitEntityTemplate* t) const 
   float damage = (float)BaseDamage(*this, t);
   if (HeroStats* hero = GetHeroByTemplateId(t->m_iUniqueID))
     for (const Skill& skill : hero->GetSkills()) damage += skill.GetValue(1) + skill.GetValue(2);
+  // The increase comes from a save: its sum may pass the end of the int range.
   if (const StatsIncrease* increase = LevelUpIncrease(m_pPlayer))
-    damage += (float)(increase->m_iMeleeMinDamage + increase->m_iRangedMinDamage);
+    damage += (float)((int64_t)increase->m_iMeleeMinDamage + increase->m_iRangedMinDamage);
   return std::min(damage * 0.2f, 15.0f);
 }
 
@@ -463,7 +464,7 @@ float GameSessionManager::GetPlayerCharacterToughness(UnitEntityTemplate* t) con
   const int hitpoints = MaximumHitpoints(*this, t);
   if (hitpoints < 0) return 0.0f;
   const StatsIncrease* increase = LevelUpIncrease(m_pPlayer);
-  return (float)(hitpoints + (increase ? increase->m_iHitPoints : 0)) * 0.01f;
+  return (float)((int64_t)hitpoints + (increase ? increase->m_iHitPoints : 0)) * 0.01f;
 }
 
 void GameSessionManager::GetAvailableSkills(std::vector<VString>& out, HeroStats* hero) const {

@@ -32,6 +32,7 @@
 #include "support/ScriptBindingFixture.h"
 
 #include "engine/Vision.h"
+#include "engine/os/VOs.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ local corners = { [1] = {0, 0}, [3] = {0, 100}, [5] = {100, 100}, [7] = {100, 0}
 function GetGameAreaPosition(i) return corners[i][1], corners[i][2] end
 
 -- hit points, melee min/max, ranged min/max, melee and ranged hit chance, speed
-local soldiers = { [10] = {250, 20, 30, 12, 20, 50, 50, 4.5}, [15] = {90, 3, 5, 1, 2, 50, 50, 2.5} }
+local soldiers = { [10] = {250, 20, 30, 12, 20, 50, 50, 4.5}, [15] = {90, 3, 5, 1, 2, 50, 50, 2.5},
+                   [20] = {-1, 3, 5, 1, 2, 50, 50, 2.5} }
 function GetSoldierStats(t)
   local s = soldiers[t] or {100, 0, 0, 0, 0, 0, 0, 3.0}
   return s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8]
@@ -105,7 +107,8 @@ class GameSessionCampaignTest : public ScriptBindingFixture {
     m_documents = std::make_unique<ScopedEnv>("ENGINE_DOCUMENTS_DIR", m_dir.c_str());
     for (const char* folder : {"scripts/Ships", "scripts/Collectables"})
       std::filesystem::create_directories(m_dir / folder);
-    Write("scripts/Ships/Sloop.lua", "-- a sloop\n");
+    // A ship script may draw from the game's random sequence as it fills its record.
+    Write("scripts/Ships/Sloop.lua", "function OnCreate(self) GameManager.Random(6) end\n");
     Write("scripts/Ships/Brig.lua", "-- a brig\n");
     Write("scripts/Collectables/Rum.lua",
           "function OnCreate(self) end\nfunction UseCollectable(self) return 1 end\n");
@@ -180,6 +183,14 @@ TEST_F(GameSessionCampaignTest, ANewSessionTakesItsCharacterShipsPotionsAndAreaF
     offers.insert(std::string(offer->GetLocation().AsChar()) + ":" + offer->GetScript().AsChar());
   }
   EXPECT_EQ(offers, (std::set<std::string>{"Harbour:scripts/Ships/Sloop.lua", "Cove:scripts/Ships/Brig.lua"}));
+  // They were built far below the world, where their bodies push nothing until they go.
+  int readers = 0;
+  for (VisBaseEntity_cl* e : Vision::Game.GetEntities()) {
+    if (!e || !e->IsOfType(ShipEntity::GetClassTypeId())) continue;
+    ++readers;
+    EXPECT_FLOAT_EQ(e->GetPosition().z, -100000.0f);
+  }
+  EXPECT_EQ(readers, 2);
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(Vision::Game.GetEntityCount(), 0) << "the ships that read the offers are gone";
 
@@ -195,9 +206,12 @@ TEST_F(GameSessionCampaignTest, ANewSessionTakesItsCharacterShipsPotionsAndAreaF
   EXPECT_EQ(session->GetPotionAt(-1), nullptr);
   EXPECT_EQ(session->GetGameArea().size(), 4u);
 
-  // The downloadable levels play their own characters.
+  // The downloadable levels play their own characters. Building the offers' ships
+  // leaves the game's random sequence where it was.
   GameManager::GetInstance()->SetGameMode(GAME_MODE_DLC);
+  const unsigned seed = VGetRandomSeed();
   session->StartNewGameSession();
+  EXPECT_EQ(VGetRandomSeed(), seed);
   EXPECT_EQ(session->GetPlayer()->GetCharacterTemplate()->m_iUnitType, 28);
   EXPECT_EQ(session->GetShipsForSale().size(), 2u) << "a new session replaces the offers";
   EXPECT_EQ(session->GetNumPotions(), 2);
@@ -219,9 +233,11 @@ TEST_F(GameSessionCampaignTest, WithoutScriptFunctionsASessionStartsEmpty) {
 }
 
 TEST_F(GameSessionCampaignTest, ClearingTheSessionForgetsTheTownAndTheLandBattleSelection) {
-  GameSessionManager* session = Session();
+  // The manager's first use may come in a town already entered: it ends no campaign there.
   TownInfo& town = TownManager::GetInstance()->GetCurrentTownInfo();
   town.name = "Harbour";
+  GameSessionManager* session = Session();
+  EXPECT_EQ(town.name, "Harbour");
   town.sceneType = 3;
   town.maxCollectables = 7;
   town.mansionVisited = true;
@@ -279,6 +295,12 @@ TEST_F(GameSessionCampaignTest, AFourthHeroAndAFourthUnitAreRefused) {
   EXPECT_FALSE(session->HasUnit(11));
   session->RemoveUnitFromHero(units[3]);  // no hero: nothing
   EXPECT_EQ(byId->GetUnitRecordCount(), 2);
+
+  // A soldier tied to no unit: the assertion, and nothing more.
+  const int asserts = Vision::Error.GetAssertCount();
+  session->AddSoldierToUnit(byId, nullptr, nullptr);
+  session->AddSoldierToUnit(nullptr, units[0], nullptr);
+  EXPECT_EQ(Vision::Error.GetAssertCount(), asserts + 2);
 }
 
 TEST_F(GameSessionCampaignTest, UnitTypeNames) {
@@ -330,6 +352,17 @@ TEST_F(GameSessionCampaignTest, RatingsComeFromTheSoldierValuesSkillsAndLevelUps
   EXPECT_FLOAT_EQ(session->GetPlayerCharacterSpeed(&strong), (1.5f + 0.5f) * 4.0f + 1.0f);
   EXPECT_FLOAT_EQ(session->GetPlayerCharacterToughness(&strong), 3.0f);
   EXPECT_FLOAT_EQ(session->GetPlayerCharacterDamage(led), 15.0f) << "capped";
+  // A type whose soldiers' hit points are untracked shows no toughness.
+  UnitEntityTemplate untracked;
+  untracked.m_iUnitType = 20;
+  EXPECT_FLOAT_EQ(session->GetPlayerCharacterToughness(&untracked), 0.0f);
+
+  // A saved increase at the end of the int range: the cap, not a sum wrapped round.
+  increase->m_iMeleeMinDamage = INT_MAX;
+  increase->m_iRangedMinDamage = INT_MAX;
+  increase->m_iHitPoints = INT_MAX;
+  EXPECT_FLOAT_EQ(session->GetPlayerCharacterDamage(&strong), 15.0f);
+  EXPECT_FLOAT_EQ(session->GetPlayerCharacterToughness(&strong), (250.0f + (float)INT_MAX) * 0.01f);
 }
 
 TEST_F(GameSessionCampaignTest, AvailableSkillsAreThoseNotLearnedAndNotExcluded) {
@@ -479,6 +512,30 @@ TEST_F(GameSessionCampaignTest, AHerosUnitsStandOnACircleAroundHim) {
   own->m_Hitpoints.SetCurrent(5);
   session->HealAll();
   EXPECT_EQ(own->m_Hitpoints.GetCurrent(), 5) << "a record without a maximum is left";
+}
+
+// A saved template may name any class: an entity that is no unit stands for no hero
+// or unit of his and goes again.
+TEST_F(GameSessionCampaignTest, AHeroTemplateOfAnotherClassMakesNoUnit) {
+  GameSessionManager* session = Session();
+  HeroStats* hero = session->AddHeroById(4, VisVector_cl(0, 0, 0));
+  hero->GetSoldierStats()->m_Hitpoints.SetMaximum(100);
+  hero->GetSoldierStats()->m_Hitpoints.SetCurrent(100);
+  hero->GetCharacterTemplate()->m_sClassName = "VisBaseEntity_cl";
+  hero->GetCharacterTemplate()->m_iUniqueID = GameManager::GetInstance()->GetNextUniqueID();
+  // One of his units too, with a man standing.
+  auto* record = new HeroUnitRecord();
+  record->m_pTemplate->m_sClassName = "VisBaseEntity_cl";
+  record->m_pTemplate->m_iUniqueID = GameManager::GetInstance()->GetNextUniqueID();
+  auto* man = new SoldierStats();
+  man->m_Hitpoints.SetMaximum(100);
+  man->m_Hitpoints.SetCurrent(100);
+  record->m_soldiers.push_back(man);
+  ASSERT_TRUE(hero->AddUnitRecord(record));
+  Vision::Game.FreeRemovedEntities();
+  session->SpawnHero(hero, VisVector_cl(10, 20, 0));
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(Vision::Game.GetEntityCount(), 0);
 }
 
 // On land the player's own character falling ends the game: the player is dead and
@@ -849,6 +906,30 @@ TEST_F(GameSessionBlockTest, ItemsReadWithACountBelowOneAreLeftOut) {
   EXPECT_EQ(session->GetPlayerCollectableCount(), 2);
   EXPECT_EQ(log.Matching("GameSessionManager: the saved item").size(), 2u);
   EXPECT_TRUE(log.Contains("the saved item \"Flag\" has the count -2147483648; it is left out"));
+}
+
+// The campaign has at most three heroes besides the player: a block that holds
+// more is damaged, and the running campaign stays.
+TEST_F(GameSessionBlockTest, MoreThanThreeHeroesDamageTheBlock) {
+  GameSessionManager* session = Session();
+  Fill(session);
+  PlayerStats player;
+  player.AddMoney(77);
+  const Bytes playerBlock = SaveBytes([&](VArchive& ar) { player.SerializeX(ar); });
+  HeroStats hero;
+  const Bytes heroBlock = SaveBytes([&](VArchive& ar) { hero.SerializeX(ar); });
+  for (int heroes : {4, 3}) {
+    SCOPED_TRACE(heroes);
+    ByteWriter w;
+    w.Str("ARCH").U8(5).Raw(std::string(playerBlock.begin(), playerBlock.end())).I32(heroes);
+    for (int i = 0; i < heroes; ++i) w.Raw(std::string(heroBlock.begin(), heroBlock.end()));
+    w.I32(0).I32(0).I32(0).Str("scenes\\a.vscene").I32(0).Str("EOA");
+    bool read = !(heroes == 3);
+    LoadBytes(w.Get(), [&](VArchive& ar) { read = session->SerializeX(ar); });
+    EXPECT_EQ(read, heroes == 3);
+    EXPECT_EQ(session->GetHeroCount(), heroes == 3 ? 3 : 1);
+    EXPECT_EQ(session->GetPlayer()->GetMoney(), heroes == 3 ? 77 : 1234);
+  }
 }
 
 // A save from before the beaten places knows none; a new campaign forgets them; a

@@ -186,6 +186,25 @@ TEST_F(FogOfWarTest, MoreTrackedThanTheShaderTakesRevealsTheNearestToTheCamera) 
   }
 }
 
+// A library without the technique: one warning, and the frame goes on without fog.
+TEST_F(FogOfWarTest, WithoutItsTechniqueTheFogWarnsAndDrawsNothing) {
+  std::filesystem::create_directories(m_dir / "shaders");
+  Write("shaders/FogOfWar.ShaderLib", "<shaderlib><technique name=\"Other\"><pass/><pass/></technique></shaderlib>");
+  Vision::File.ClearCache();
+  LogCapture log;
+  fog->SetEnabled(true);
+  PostProcess_FogOfWar* pp = PostProcess();
+  ASSERT_NE(pp, nullptr);
+  EXPECT_EQ(pp->GetTechnique(), nullptr);
+  EXPECT_EQ(log.Matching("Fog of war: no technique FogOfWar in \\shaders\\FogOfWar.ShaderLib; the fog is not drawn").size(),
+            1u);
+  Soldier(VisVector_cl(5, 6, 2), 12.0f);
+  Frame();
+  Frame();
+  EXPECT_TRUE(Vision::Renderer.GetShaderDraws().GetDraws().empty());
+  EXPECT_EQ(pp->GetRevealCount(), 0);
+}
+
 TEST_F(FogOfWarTest, TheTrackedSetHoldsEachEntityOnceAndLosesDestroyedOnes) {
   auto* a = static_cast<BaseEntity*>(Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0)));
   auto* b = static_cast<BaseEntity*>(Vision::Game.CreateEntity("BaseEntity", VisVector_cl(1, 0, 0)));

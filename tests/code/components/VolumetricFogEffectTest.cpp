@@ -180,6 +180,13 @@ TEST_F(VolumetricFogTest, SavedFormsRoundTripAndRejoinNodeAndList) {
   EXPECT_EQ(node->GetContextContainer().GetLength(), 2);
   fresh->DisposeObject();
   EXPECT_EQ(node->GetContextContainer().GetLength(), 1) << "its context left with it";
+  // Saved without a node, it loads joining none and making no context.
+  VolumetricFogEffect loose, looseAgain;
+  ASSERT_TRUE(archive_test::RoundTripSerialize(loose, looseAgain, &bytes));
+  EXPECT_EQ(bytes, ByteWriter().U8(1).I32(-1).Get());
+  EXPECT_EQ(looseAgain.GetOwnerNode(), nullptr);
+  EXPECT_FALSE(looseAgain.IsInitialized());
+  EXPECT_EQ(looseAgain.GetTargetContext(), nullptr);
 
   // A fog volume saves the engine entity's data and is listed again when loaded.
   FogEntity* original = VolumetricFogManager::GetInstance()->AddFog("models\\fog\\FogVolume.model", VisVector_cl(3, 4, 0),

@@ -412,6 +412,16 @@ TEST_F(ClothEntityTest, ATurningParentTurnsThePinsBodyInPlaceAndPosesThePinUnder
     Step();
     EXPECT_TRUE(body->GetPosition().IsEqual(place, 1e-3f));
     EXPECT_TRUE(pin->GetPosition().IsEqual(place, 1e-3f));
+
+    // Moved and turned within one frame, the parent tells of both: the body is
+    // sent to its new place once, not by the move and then again by the turn.
+    ship->SetPosition(ship->GetPosition() + VisVector_cl(3, -1, 0));
+    turned.SetEulerAngles(150.0f, 0.0f, 0.0f);
+    ship->SetRotationMatrix(turned);
+    const VisVector_cl again = ship->GetPosition() + ship->GetRotationMatrix() * VisVector_cl(2, 0, 5);
+    EXPECT_TRUE(body->GetPendingMotionDelta().IsEqual(again - body->GetPosition(), 1e-3f));
+    Step();
+    EXPECT_TRUE(body->GetPosition().IsEqual(again, 1e-3f));
   }
 }
 

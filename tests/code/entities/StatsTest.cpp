@@ -378,6 +378,28 @@ TEST_F(StatsTest, EveryThirdLevelGivesAHeroASkillAndThePlayerAPendingLevelUp) {
   EXPECT_FALSE(player.IsLevelUp());
 }
 
+// A catalogue entry that holds no skill ("None", or no name) is passed over: it is
+// never offered, and a hero learns the next real skill instead of nothing.
+TEST_F(StatsTest, CatalogueEntriesWithoutASkillArePassedOver) {
+  UseGameScript(
+      "local t = {0, 10, 20, 30}\n"
+      "function GetLevelCount(self) return #t - 1 end\n"
+      "function GetLevelExp(level) return t[level + 1] end\n"
+      "local skills = {'None', '', 'Brawler'}\n"
+      "local function describe(name) return name, '', '', '', '', 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 end\n"
+      "function GetSkillCount(group) return #skills end\n"
+      "function GetSkillAt(i, group) return describe(skills[i]) end\n"
+      "function GetSkill(name, group) if name == 'Brawler' then return describe(name) end return 'None' end\n");
+  HeroStats hero;
+  std::vector<VString> offered;
+  GameSessionManager::GetInstance()->GetAvailableSkills(offered, &hero);
+  EXPECT_EQ(offered, std::vector<VString>{"Brawler"});
+  hero.AddExperience(30);
+  ASSERT_EQ(hero.GetLevel(), 3);
+  ASSERT_EQ(hero.GetSkillCount(), 1);
+  EXPECT_EQ(hero.GetSkill(0).m_sName, "Brawler");
+}
+
 // Level-up increases and the stats they raise come from saves and scripts: their sums
 // and differences stop at the ends of the int range instead of wrapping round.
 TEST_F(StatsTest, IncreasesAtTheIntLimitsStopThere) {

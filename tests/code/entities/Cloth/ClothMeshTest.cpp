@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -258,6 +259,15 @@ TEST_F(ClothMeshTest, TheDeformerWritesTheReceivedVerticesInTheEntitysSpace) {
     const float* n = result->GetDestinationNormals() + v * 3;
     EXPECT_NEAR(std::fabs(n[0]), 1.0f, 1e-4f) << "the sail's normal, turned back: along x";
   }
+  // An axis scaled to nothing is not divided by: the model's vertices stay finite, flat on it.
+  sail->SetScaling(VisVector_cl(2, 0, 2));
+  ASSERT_TRUE(deformer->UpdateDeformer(nullptr, result));
+  for (int v = 0; v < 12; ++v) {
+    const float* p = result->GetDestinationPositions() + v * 3;
+    EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[2])) << v;
+    EXPECT_EQ(p[1], 0.0f) << v;
+  }
+  sail->SetScaling(VisVector_cl(2, 2, 2));
   VSmartPtr<PhysXClothDeformer_cl> orphan = new PhysXClothDeformer_cl(nullptr, sail);
   EXPECT_FALSE(orphan->UpdateDeformer(nullptr, result)) << "no cloth mesh";
   // A mesh that received nothing leaves the result as it was.
