@@ -96,8 +96,9 @@ void FrameHealthBar::SetLowHpBar(bool low) {
   }
   Try("health bar look", [&] {
     if (m_pGlow) m_pGlow->setVisible(low);
-    // The background comes back with the next pulse.
-    if (low && m_pBackground) m_pBackground->setVisible(false);
+    // Low, the background comes back with the next pulse; back to normal it shows
+    // at once, also after a low look of one update that no pulse followed.
+    if (m_pBackground) m_pBackground->setVisible(!low);
   });
 }
 

@@ -284,13 +284,17 @@ void FrameLandBattleHud::UpdatePanel(UnitFrame& panel, HeroStats* hero) {
 }
 
 float FrameLandBattleHud::StartSlideAnimation(const char* name, CEGUI::Window* target) {
-  Try("let go of finished slides", [&] {
+  // A new slide on a window ends the one before it there, run out or not (a slide
+  // that has run out still counts as running): the two never fight over the window,
+  // and selecting adds no instances for the game's whole length.
+  Try("let go of the window's last slide", [&] {
     CEGUI::AnimationManager& manager = CEGUI::AnimationManager::getSingleton();
     for (auto it = m_animations.begin(); it != m_animations.end();) {
-      if ((*it)->isRunning()) {
+      if (!target || (*it)->getTarget() != static_cast<CEGUI::PropertySet*>(target)) {
         ++it;
         continue;
       }
+      (*it)->setTargetWindow(nullptr);
       manager.destroyAnimationInstance(*it);
       it = m_animations.erase(it);
     }

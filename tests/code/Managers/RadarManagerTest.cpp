@@ -200,6 +200,9 @@ TEST_F(RadarManagerTest, AnArrowPointsFromTheCentreTowardsItsUnitOnTheBorder) {
       {"above", kAbove, 0.0f, 640.0f, 31.0f},
       {"below", kBelow, 180.0f, 640.0f, 720.0f - 31.0f},
       {"right", kRight, 90.0f, 1280.0f - 31.0f, 360.0f},
+      // Behind the camera: out on the side it lies, below the screen right behind.
+      {"behind, to the left", VisVector_cl(-100, 50, 0), 270.0f, 31.0f, 360.0f},
+      {"right behind", VisVector_cl(-100, 0, 0), 180.0f, 640.0f, 720.0f - 31.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -254,6 +254,13 @@ TEST_F(HealthBarComponentTest, FrameLevelLookSwitchesOnlyOnAChange) {
   frame->SetLowHpBar(false);
   EXPECT_FALSE(frame->GetGlow()->isVisible());
   EXPECT_EQ(Image(frame->GetBar()), "GUI_Window_01/HealthBarPlayer");
+  // Low for one update only, gone before a pulse brought the background back: the
+  // normal look shows it again rather than leave the bar hidden for good.
+  frame->SetLowHpBar(true);
+  ASSERT_FALSE(frame->GetBackground()->isVisible());
+  frame->SetLowHpBar(false);
+  EXPECT_TRUE(frame->GetBackground()->isVisible());
+  EXPECT_TRUE(frame->GetBar()->isEffectiveVisible());
 
   // Half the fill is half the background's width.
   frame->SetHealth(0.5f);

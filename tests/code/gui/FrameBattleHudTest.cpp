@@ -264,6 +264,13 @@ TEST_F(BattleHudTest, TheWeaponPanelShowsWithAWeaponAndBrowsingWrapsBothWays) {
   Click(next);
   EXPECT_EQ(record->GetCurrentSpecialWeapon(), PROJECTILE_MORTAR);
   EXPECT_EQ(record->GetCurrentSpecialIndex(), 1);
+  // A selected weapon the ship does not own, with a stored place beyond the list (a
+  // script's or a damaged save's): browsing steps from that place, held to the list.
+  record->SetCurrentSpecialWeapon(99);
+  record->SetCurrentSpecialIndex(7);
+  Click(prev);
+  EXPECT_EQ(record->GetCurrentSpecialWeapon(), PROJECTILE_HUMANCANNONBALL);
+  EXPECT_EQ(record->GetCurrentSpecialIndex(), 2);
 
   // The dial turns back as the special cannon reloads: 180 degrees just fired, 0 loaded.
   auto* cannon = new CannonComponent();
@@ -524,12 +531,19 @@ TEST_F(BattleHudTest, APictureTheImageSetsLackLeavesTheButtonAsItWas) {
   UnitEntityTemplate* character = player->GetCharacterTemplate();
   ASSERT_NE(character, nullptr);
   const std::string face = Image(heroButton);
+  record->AddSpecialWeapon(PROJECTILE_MINE);
+  record->SetCurrentSpecialWeapon(PROJECTILE_MINE);
+  env.Frame();
+  CEGUI::Window* weaponButton = Widget(hud, "Player/Weapon/Button");
+  ASSERT_EQ(Image(weaponButton), "ShipIcons_01/Weapon4Normal");
 
   record->SetShipIcon("Raft");
   character->m_sUnitImage = "Stranger";
+  record->SetCurrentSpecialWeapon(99);
   for (int i = 0; i < 3; ++i) env.Frame();
   EXPECT_EQ(Image(shipButton), "ShipIcons_01/SloopNormal");
   EXPECT_EQ(Image(heroButton), face);
+  EXPECT_EQ(Image(weaponButton), "ShipIcons_01/Weapon4Normal");
   ExpectNoCeguiFailure();
 }
 

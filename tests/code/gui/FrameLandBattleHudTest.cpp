@@ -336,6 +336,13 @@ TEST_F(LandBattleHudTest, PanelsShowForTheHeroesThereAreWithTheirUnitsAndBars) {
   // The player's bars fill at most 80 %; a hero's bar all of its width.
   EXPECT_EQ(hud->GetPanel(0).m_pHitpointBar0->getHeight(), CEGUI::UDim(0.25f * 0.8f, 0.0f));
   EXPECT_EQ(hud->GetPanel(1).m_pHitpointBar0->getWidth(), CEGUI::UDim(0.25f, 0.0f));
+  // Beyond the maximum, or without one, a bar fills its room and no more.
+  player->GetSoldierStats()->m_Hitpoints.SetCurrent(500);
+  corsair->GetSoldierStats()->m_Hitpoints.SetMaximum(-1);
+  corsair->GetSoldierStats()->m_Hitpoints.SetCurrent(10000);
+  Refresh();
+  EXPECT_EQ(hud->GetPanel(0).m_pHitpointBar0->getHeight(), CEGUI::UDim(0.8f, 0.0f));
+  EXPECT_EQ(hud->GetPanel(1).m_pHitpointBar0->getWidth(), CEGUI::UDim(1.0f, 0.0f));
 
   // The hero's portrait from the script's table, the skill's text from its skills.
   const UnitFrame& first = hud->GetPanel(1);
@@ -408,6 +415,29 @@ TEST_F(LandBattleHudTest, AClickSelectsTheUnitAndTheUnitsFoldOutUntilNothingOfTh
   for (int i = 0; i < 5; ++i) env.Frame();
   EXPECT_FALSE(panel.m_pUnitsPanel->isVisible());
   EXPECT_FALSE(panel.m_pBackground->isVisible());
+  ExpectNoCeguiFailure();
+}
+
+// The HUD lives all game: selecting and letting go again and again keeps only the
+// last slide of each window that slides, not every slide ever run.
+TEST_F(LandBattleHudTest, SelectingBackAndForthKeepsOnlyTheLastSlideOfEachWindow) {
+  PlayerStats* player = Session()->GetPlayer();
+  ASSERT_NE(PlayerCharacter("Walker", 100), nullptr);
+  Lead(player, 101, "PirateBasic", 3);
+  ASSERT_NE(MakeUnit(101, 3, VisVector_cl(10, 0, 0)), nullptr);
+  Player* rts = RtsManager::GlobalManager().GetPlayer();
+  Refresh();
+  const UnitFrame& panel = hud->GetPanel(0);
+  for (int i = 0; i < 5; ++i) {
+    Click(panel.m_pHeroButton);
+    for (int f = 0; f < 6; ++f) env.Frame();
+    ASSERT_TRUE(panel.m_pUnitsPanel->isVisible()) << i;
+    rts->ClearSelection();
+    for (int f = 0; f < 6; ++f) env.Frame();
+    ASSERT_FALSE(panel.m_pUnitsPanel->isVisible()) << i;
+    // Three unit buttons and the background.
+    EXPECT_EQ(hud->GetAnimationCount(), 4) << i;
+  }
   ExpectNoCeguiFailure();
 }
 

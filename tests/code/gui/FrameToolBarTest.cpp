@@ -166,6 +166,29 @@ TEST_F(FrameToolBarTest, TwoQuickClicksFoldOutAndInAndTheListHidesAfterTheFoldIn
   ExpectNoCeguiFailure();
 }
 
+// Each fold lets go of the one before, run out or still running: folding the list
+// out and in all game long keeps the five of the last fold, and a fold-in clicked
+// while the fold-out runs is the only one that moves the buttons.
+TEST_F(FrameToolBarTest, EachFoldLetsGoOfTheFoldBeforeIt) {
+  CEGUI::Window* options = Button(FrameToolBar::kOptions);
+  for (int i = 0; i < 4; ++i) {
+    Unfold();
+    EXPECT_EQ(toolbar->GetAnimationCount(), 5) << "out " << i;
+    Click(options);
+    EXPECT_EQ(toolbar->GetAnimationCount(), 5) << "in " << i;
+    for (int f = 0; f < 8; ++f) SceneFrame();
+    ASSERT_FALSE(ListShown());
+  }
+  Click(options);
+  SceneFrame();
+  Click(options);
+  EXPECT_EQ(toolbar->GetAnimationCount(), 5);
+  for (int f = 0; f < 8; ++f) SceneFrame();
+  EXPECT_FALSE(ListShown());
+  EXPECT_EQ(Button(FrameToolBar::kPlayer)->getAlpha(), 0.0f);
+  ExpectNoCeguiFailure();
+}
+
 TEST_F(FrameToolBarTest, EveryClickAsksForTheFiveActionMenuTutorials) {
   TutorialManager* tutorials = TutorialManager::GetInstance();
   Click(Button(FrameToolBar::kOptions));

@@ -13,6 +13,7 @@
 #include "gui/FrameTownInfo.h"
 #include "support/NavalScenario.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ TEST(PlayerPanelRows, FacesFillWholeRowsOfSix) {
     EXPECT_EQ(rows, c.rows) << c.faces;
     EXPECT_EQ(Count(text, "image:PirateMini']"), (size_t)c.faces);
     EXPECT_EQ(Count(text, "[image-size='w:36 h:36']"), (size_t)(c.rows * 6)) << c.faces;
+    // Each row of six on a line of its own.
+    EXPECT_EQ(Count(text, "\n"), (size_t)std::max(c.rows - 1, 0)) << c.faces;
   }
   const std::string row = FramePlayerShipInfo::IconRow({"set:ShipIcons_01 image:Weapon2Icon"});
   EXPECT_EQ(row, "[image-size='w:36 h:36'][image='set:ShipIcons_01 image:Weapon2Icon']" + Times(kEmptyFace, 5));
@@ -90,6 +93,11 @@ TEST_F(PlayerShipPanelTest, TheManagerShowsAndHidesTheEnemyPanelAndAnUntrackedHu
   record.GetHull().SetMaximum(0);
   panel->SetData(ship);
   EXPECT_FLOAT_EQ(Child(panel, "Hitpoints/Bar")->getWidth().d_scale, 0.25f);
+  // A hull below nothing is an empty bar, not one drawn backwards.
+  record.GetHull().SetMaximum(120);
+  record.GetHull().SetCurrent(-40);
+  panel->SetData(ship);
+  EXPECT_FLOAT_EQ(Child(panel, "Hitpoints/Bar")->getWidth().d_scale, 0.0f);
   gui->HideShipInfo();
   EXPECT_FALSE(gui->IsWindowVisible(WT_ENEMY_SHIP_INFO));
   gui->ShowShipInfo(nullptr);
@@ -122,11 +130,15 @@ TEST_F(PlayerShipPanelTest, ThePlayerPanelExpandsByItsRowsAndCollapsesWhenHidden
     EXPECT_FLOAT_EQ(divider->getPosition().d_x.d_offset, 10.0f);
     EXPECT_FLOAT_EQ(units->getPosition().d_y.d_offset, 128.0f);
     EXPECT_FLOAT_EQ(root->getHeight().d_offset, c.rows * 36.0f + 170.0f) << c.faces;
-    // Hiding the panel collapses it.
+    EXPECT_TRUE(divider->isVisible());
+    EXPECT_TRUE(units->isVisible());
+    // Hiding the panel collapses it, the expanded rows with it.
     root->hide();
     EXPECT_TRUE(panel.IsCollapsed());
     EXPECT_TRUE(more->isVisible());
     EXPECT_FLOAT_EQ(root->getHeight().d_offset, 133.0f);
+    EXPECT_FALSE(divider->isVisible());
+    EXPECT_FALSE(units->isVisible());
   }
 
   // A ship with a special weapon gets its row: the header shows, everything moves down.

@@ -68,8 +68,10 @@ struct BallCase {
 };
 
 TEST_F(ShipPanelsTest, RatingsAreRowsOfFiveBalls) {
+  // A rating beyond five (a script's, or no number at all) still fills one row of five.
   const BallCase cases[] = {{2.4f, 2, 0, 3}, {2.5f, 2, 1, 2}, {5.0f, 5, 0, 0}, {0.0f, 0, 0, 5}, {4.6f, 4, 1, 0},
-                            {0.5f, 0, 1, 4}};
+                            {0.5f, 0, 1, 4}, {5.5f, 5, 0, 0}, {7.0f, 5, 0, 0}, {1e30f, 5, 0, 0},
+                            {std::nanf(""), 0, 0, 5}};
   for (const BallCase& c : cases) {
     const std::string row = FrameEnemyShipInfo::PowerBallText(c.rating);
     EXPECT_EQ(Count(row, "image:PowerBallBlue"), c.blue) << c.rating;
@@ -251,6 +253,13 @@ TEST_F(SpeechBubbleTest, ABubbleFitsItsTextAndFloatsAboveItsSpeaker) {
     EXPECT_NEAR(position.d_x.d_offset + word->GetWidth() / 2, x, 1e-3f);
     EXPECT_NEAR(position.d_y.d_offset + word->GetHeight(), y - 100.0f, 1e-3f);
   }
+  // Behind the camera the speaker has no place on the screen: the bubble stays
+  // where it last stood.
+  const CEGUI::UVector2 last = word->GetRootWindow()->getPosition();
+  speaker->SetPosition(VisVector_cl(-40, 8, 0));
+  env.Frame();
+  EXPECT_EQ(word->GetRootWindow()->getPosition(), last);
+  EXPECT_TRUE(word->GetRootWindow()->isVisible());
 }
 
 TEST_F(SpeechBubbleTest, ABubbleEndsWithItsTimeItsCloseButtonOrItsSpeaker) {
