@@ -5,7 +5,7 @@
 #include "engine/base/VCallback.h"
 #include "engine/core/IVObjectComponent.h"
 
-enum SailMode { SAILMODE_NONE = 0, SAILMODE_BATTLE = 1, SAILMODE_FULL = 2 };
+enum SailMode : int { SAILMODE_NONE = 0, SAILMODE_BATTLE = 1, SAILMODE_FULL = 2 };
 
 class ShipSailComponent : public IVObjectComponent, public IVisCallbackHandler_cl {
   V_DECLARE_DYNCREATE(ShipSailComponent)
