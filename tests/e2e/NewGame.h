@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <iterator>
 #include <fstream>
 #include <map>
@@ -140,7 +141,9 @@ inline int Console(std::string& input, int frame, const std::vector<std::string>
 inline std::vector<VImage> ReadShots(const ScratchProgram& program, const std::vector<const char*>& names) {
   std::vector<VImage> shots(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    const std::string file = program.ProgramDir() + "/Screenshot_000" + std::to_string(i + 1) + ".png";
+    char name[48];
+    std::snprintf(name, sizeof name, "/Screenshot_%04zu.png", i + 1);
+    const std::string file = program.ProgramDir() + name;
     EXPECT_TRUE(VImageFile::Read(file.c_str(), shots[i])) << names[i];
   }
   return shots;
