@@ -9,6 +9,7 @@
 #include "entities/ShipEntity.h"
 #include "entities/ShipStats.h"
 #include "entities/SoldierEntity.h"
+#include "entities/UnitEntity.h"
 #include "entities/SoldierStats.h"
 #include "gui/CeguiCompat.h"
 #include "gui/FrameHealthBar.h"
@@ -38,6 +39,15 @@ bool Share(int current, int maximum, float& ratio) {
   if (maximum <= 0) return false;
   ratio = (float)current / (float)maximum;
   return true;
+}
+
+// At sea the player's entity is his ship; ashore it is the hero's unit, whose bar
+// hangs over its first soldier, the one whose hit points set the low-health flag.
+bool IsPlayersOwn(VisBaseEntity_cl* player, VisBaseEntity_cl* entity) {
+  if (!player || !entity) return false;
+  if (player == entity) return true;
+  return player->IsOfType(UnitEntity::GetClassTypeId()) &&
+         static_cast<UnitEntity*>(player)->GetSoldierAtIndex(0) == entity;
 }
 
 }  // namespace
@@ -129,7 +139,7 @@ void HealthBarComponent::Update() {
   bool lowHitPoints = false;
   if (entity && GameManager::HasInstance()) {
     GameManager* game = GameManager::GetInstance();
-    isPlayer = game->GetPlayerEntity() == entity;
+    isPlayer = IsPlayersOwn(game->GetPlayerEntity(), entity);
     lowHitPoints = game->HasLowHitPoints();
     if (isPlayer && lowHitPoints) {
       m_pFrame->UpdateLowHpBlink(dt);

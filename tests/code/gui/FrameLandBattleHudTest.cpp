@@ -10,6 +10,7 @@
 #include "Managers/GameSessionManager.h"
 #include "Managers/TownManager.h"
 #include "Managers/TutorialManager.h"
+#include "components/HealthBarComponent.h"
 #include "core/ComponentMessages.h"
 #include "core/GameManager.h"
 #include "core/Player.h"
@@ -25,6 +26,7 @@
 #include "entities/UnitEntity.h"
 #include "entities/UnitEntityTemplate.h"
 #include "gui/CeguiCompat.h"
+#include "gui/FrameHealthBar.h"
 #include "gui/FrameInGameMessages.h"
 #include "gui/FrameLandBattleHud.h"
 #include "gui/FrameLowHPOverlay.h"
@@ -701,7 +703,7 @@ TEST_F(LandBattleHudTest, TheStrongholdsTutorialShowsOnceInTheStronghold) {
 
 // On land the hero's first soldier decides: the overlay and the rum glow follow
 // its hit points.
-TEST_F(LandBattleHudTest, OnLandTheLowHealthOverlayAndTheRumGlowFollowTheHerosFirstSoldier) {
+TEST_F(LandBattleHudTest, OnLandTheLowHealthOverlayTheRumGlowAndTheHerosBarFollowTheHerosFirstSoldier) {
   UnitEntity* character = PlayerCharacter("Walker", 100);
   ASSERT_NE(character, nullptr);
   ASSERT_EQ(game->GetPlayerEntity(), character);
@@ -745,10 +747,21 @@ TEST_F(LandBattleHudTest, OnLandTheLowHealthOverlayAndTheRumGlowFollowTheHerosFi
   EXPECT_NEAR(alphas[low], 0.0f, 1e-4f);
   EXPECT_NEAR(*std::max_element(alphas.begin() + (long)low, alphas.end()), 1.0f, 1e-4f) << "and up again";
 
+  // The bar over the hero takes the low-health look and stays up long after its hold.
+  hero->ShowHealthBar(0.5f);
+  HealthBarComponent* bar = hero->Components<HealthBarComponent>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetFrame(), nullptr);
+  for (int i = 0; i < 120; ++i) SceneFrame();
+  EXPECT_TRUE(bar->GetFrame()->IsLowHpBar());
+  EXPECT_NE(bar->GetState(), HealthBarComponent::STATE_HIDDEN);
+
   stats.m_Hitpoints.SetCurrent(51);
   frame();
   EXPECT_FALSE(game->HasLowHitPoints());
   EXPECT_FALSE(hud->GetRumGlow()->isVisible());
+  SceneFrame();
+  EXPECT_FALSE(bar->GetFrame()->IsLowHpBar());
   game->SetPlayTheGame(false);
 }
 
