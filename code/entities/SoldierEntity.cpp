@@ -516,7 +516,8 @@ bool OnlyMenBetween(const VisVector_cl& from, const VisVector_cl& to, const Sold
 }  // namespace
 
 bool SoldierEntity::FightEnemyAtHand() {
-  if (!m_bAlive || !m_pStats || !m_pStateMachine || IsHiddenByPotion()) return false;
+  // Nobody takes a fight up while the game stands still.
+  if (!m_bAlive || !m_pStats || !m_pStateMachine || IsHiddenByPotion() || IsPaused()) return false;
   if (m_pStateMachine->GetCurrentState() != IdleState::GetInstance()) return false;
   AttackComponent* attack = GetAttackComponent();
   if (!attack) return false;

@@ -114,8 +114,8 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   void AnswerAttacker(SoldierEntity* attacker);
   // Standing idle on the built-in states with an enemy in sight within his attack's
   // range and FIGHT_REACH_MARGIN beyond it, he goes for the nearest such enemy's unit
-  // as an order would send him; not while the player steers him, nor the hero while
-  // the invisibility potion hides him. Returns whether he went.
+  // as an order would send him; not while the player steers him or the game is paused,
+  // nor the hero while the invisibility potion hides him. Returns whether he went.
   bool FightEnemyAtHand();
   void KillSoldier();
   void ResetHitpoints();

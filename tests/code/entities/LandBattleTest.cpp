@@ -17,6 +17,7 @@
 #include "entities/UnitEntity.h"
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
+#include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
 #include "util/MathTools.h"
@@ -416,8 +417,9 @@ TEST_F(LandBattleTest, AnIdleUnitAttackedOnceIsFoughtToTheEnd) {
 }
 
 // Foes who stand within reach of each other (a blow's range and two steps) fight with
-// nobody to order them, on to the end; farther apart, with a wall between them, or
-// facing the hero whom the invisibility potion hides, they stand. Nobody is ordered.
+// nobody to order them, on to the end; farther apart, with a wall between them, facing
+// the hero whom the invisibility potion hides, or while the game is paused, they stand.
+// Nobody is ordered.
 TEST_F(LandBattleTest, FoesWithinReachFightUnbiddenUntilOneSideHasFallen) {
   const char* swords = "scripts\\LandUnits\\BattleMeleeSoldier.lua";
   struct Case {
@@ -425,13 +427,15 @@ TEST_F(LandBattleTest, FoesWithinReachFightUnbiddenUntilOneSideHasFallen) {
     float gap;
     bool wall;
     bool hiddenHero;
+    bool paused;
     bool fight;
   };
   const Case cases[] = {
-      {"WithinReach", 3.0f, false, false, true},
-      {"BeyondReach", 6.0f, false, false, false},
-      {"AcrossAWall", 3.0f, true, false, false},
-      {"FacingTheHiddenHero", 3.0f, false, true, false},
+      {"WithinReach", 3.0f, false, false, false, true},
+      {"BeyondReach", 6.0f, false, false, false, false},
+      {"AcrossAWall", 3.0f, true, false, false, false},
+      {"FacingTheHiddenHero", 3.0f, false, true, false, false},
+      {"WhileThePauseHolds", 3.0f, false, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -451,6 +455,7 @@ TEST_F(LandBattleTest, FoesWithinReachFightUnbiddenUntilOneSideHasFallen) {
       m_soldiers[0].soldier->MarkAsPlayerHero(true);
       ArtifactManager::GetInstance()->ActivatePotion(33, 600.0f, 1.0f);
     }
+    PauseManager::GetInstance()->SetGamePause(c.paused);
     MakeUnit({"Blue", 5, swords, c.gap / 2, 0}, perUnit);
     const float seconds = c.fight ? 120.0f : 10.0f;
     for (int f = 0; f < (int)(seconds / kDt) && Standing(1) > 0 && Standing(5) > 0; ++f) {
@@ -466,6 +471,7 @@ TEST_F(LandBattleTest, FoesWithinReachFightUnbiddenUntilOneSideHasFallen) {
         EXPECT_EQ(f.soldier->GetStateType(), STATE_IDLE) << f.unit << "/" << f.index;
       }
     }
+    PauseManager::GetInstance()->SetGamePause(false);
     Stop();
     Start(4711u);
   }
