@@ -15,7 +15,8 @@
 // its barrels lie in sight, a right click on one sends the crew for them, and carried
 // to the landing they pay; then the sentries' blows wake the defenders' hut.
 // Struck at once by the hero and the crew and then left to itself, the fight at the
-// guardhouse goes on to its end, headless and in a window.
+// guardhouse goes on to its end, headless and in a window; in the window the player
+// then seeks out the rest of the garrison, and its fall is told.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -284,17 +285,40 @@ TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheFightAtTheGuardhouseGoesOn
   ExpectTheFightGoesOnToItsEnd(run.log, run.landed);
 }
 
-TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheFightAtTheGuardhouseGoesOnUnbiddenToItsEnd) {
+// In the window the player then seeks out the rest of the garrison, who stayed out of
+// the fight: once it is over, the hero (his portrait) and the crew (its button) are
+// sent at the marksmen inside the gate, who fall by about frame 9300; then to the
+// fort's corner on the right, round which the patrol walks, and as it passes them at
+// frame 12990 at the patrol. With its last man fallen (about frame 14700) the
+// garrison's fall is told. Screenshots of the fight and of its end.
+constexpr int kMarksmenFrame = 7600;
+constexpr Point kToTheCorner{1124, 290};
+constexpr int kToTheCornerFrame = 10400;
+constexpr Point kPatrolMet{910, 445};
+constexpr int kPatrolMeetFrame = 12990;
+constexpr int kGarrisonLastFrame = 15500;
+
+TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheGuardhouseFightGoesOnUnbiddenAndTheGarrisonsFallIsTold) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(1280, 720);
   ASSERT_TRUE(display.IsRunning()) << display.Error();
 
   ScratchProgram program = MakeScratchProgram();
-  const std::string input = NewGameClicks() + RightClick(kSailFrame, kTowardsFortAmber) +
-                            Click(kTutorialCloseFrame, kTutorialClose) + FightAtTheGuardhouse();
+  const std::string input =
+      NewGameClicks() + RightClick(kSailFrame, kTowardsFortAmber) + Click(kTutorialCloseFrame, kTutorialClose) +
+      FightAtTheGuardhouse() + Press("F8", 4500) + Press("F8", kMarksmenFrame - 15) +
+      Click(kMarksmenFrame, kHeroPortrait) + RightClick(kMarksmenFrame + 10, kMarksman) +
+      Click(kMarksmenFrame + 25, kCrewButton) + RightClick(kMarksmenFrame + 40, kMarksman) +
+      Click(kToTheCornerFrame - 20, kHeroPortrait) + RightClick(kToTheCornerFrame - 10, kToTheCorner) +
+      Click(kToTheCornerFrame, kCrewButton) +
+      RightClick(kToTheCornerFrame + 10, Point{kToTheCorner.x + 3, kToTheCorner.y + 3}) +
+      Press("F8", kToTheCornerFrame + 600) + Click(kPatrolMeetFrame - 20, kHeroPortrait) +
+      RightClick(kPatrolMeetFrame, kPatrolMet) + Click(kPatrolMeetFrame + 15, kCrewButton) +
+      RightClick(kPatrolMeetFrame + 25, Point{kPatrolMet.x - 8, kPatrolMet.y + 2}) +
+      Press("F8", kPatrolMeetFrame + 100) + Press("F8", kGarrisonLastFrame - 10);
   std::map<std::string, std::string> env = WindowEnv(display.Name());
   env["ENGINE_LOCAL_TIME"] = kLocalTime;
-  const ScratchProgram::Result r = Play(program, input, kFightLastFrame, env);
+  const ScratchProgram::Result r = Play(program, input, kGarrisonLastFrame, env);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
@@ -303,7 +327,13 @@ TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheFightAtTheGuardhouseGoesO
   const int landed =
       ExpectInOrder(log, -1, {"GameManager: to town colony_fort_amber", "GameSessionManager::LoadScene() Done."});
   ASSERT_GE(landed, 0);
-  ExpectTheFightGoesOnToItsEnd(log, landed);
+  // Up to the screenshot after the fight, nobody was ordered again.
+  const int sought = Find(log, "Screenshot_0002.png", landed);
+  ASSERT_GT(sought, landed);
+  const std::vector<std::string> fight(log.begin(), log.begin() + sought);
+  ExpectTheFightGoesOnToItsEnd(fight, landed);
+  EXPECT_GT(Find(log, kFortWon, sought), sought) << "the garrison's fall is told";
+  EXPECT_EQ(Count(log, kFortWon), 1);
 }
 
 }  // namespace
