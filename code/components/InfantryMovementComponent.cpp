@@ -5,6 +5,7 @@
 #include "components/AttackComponent.h"
 #include "components/CarryComponent.h"
 #include "components/InfantryPathComponent.h"
+#include "core/ComponentMessages.h"
 #include "core/Player.h"
 #include "core/RtsManager.h"
 #include "entities/FSM/AttackState.h"
@@ -248,8 +249,12 @@ void InfantryMovementComponent::AdvanceMovement(float dt, const VisVector_cl& po
   const float toTarget = soldier->GetPosition().GetDistance2D(m_vTarget);
   const float reach = path ? path->GetReachDistance() : DEFAULT_REACH;
   if (!m_bDirectControl && !(path && path->IsFollowingPath()) && m_bMoving &&
-      (stepLength > toTarget || reach > toTarget))
+      (stepLength > toTarget || reach > toTarget)) {
     m_bMoving = false;
+    // A path ends the walk it leads; a walk without one (a near goal, walked straight)
+    // has nobody else to end it, and he would stand walking on the spot for good.
+    soldier->SendMsg(VIS_MSG_USER_UNIT_DESTINATION_REACHED, 0, 0);
+  }
   if (!paused && toTarget > stepLength) physics->IncMotionDelta(step);
 }
 

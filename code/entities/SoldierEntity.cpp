@@ -67,6 +67,7 @@
 #include "engine/core/VSkeletalBoneProxy.h"
 #include "engine/core/VisAnimConfig.h"
 #include "engine/core/VisAnimManager.h"
+#include "engine/core/VisCollisionToolkit.h"
 #include "engine/core/VisGame.h"
 #include "engine/core/VisParticleEffectFile.h"
 #include "engine/core/VisParticleGroupManager.h"
@@ -498,6 +499,51 @@ void SoldierEntity::AnswerAttacker(SoldierEntity* attacker) {
   if (paths && paths->HasMap() && !paths->GetPath(&route, false, GetPosition(), attacker->GetPosition())) return;
   VisVector_cl at = attacker->GetPosition();
   SendMsg(VIS_MSG_USER_UNIT_ATTACK_ORDER, (INT_PTR)&at, (INT_PTR)(VisBaseEntity_cl*)enemy);
+}
+
+namespace {
+// Nothing but soldiers lies between the two points: no wall, house or rock. A knot of
+// fighters does not hide the foe behind the next man.
+bool OnlyMenBetween(const VisVector_cl& from, const VisVector_cl& to, const SoldierEntity* a, const SoldierEntity* b) {
+  constexpr int kHits = 16;
+  VisTraceLineInfo_t hits[kHits];
+  if (!Vision::CollisionToolkit.TraceLine(from, to, 0xffffffff, VIS_TRACE_ALL, a, b, hits, kHits)) return true;
+  for (const VisTraceLineInfo_t& hit : hits) {
+    if (!hit.detected) break;
+    if (!hit.IsEntityHit() || !hit.colliderEntity || !hit.colliderEntity->IsOfType(SoldierEntity::GetClassTypeId()))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool SoldierEntity::FightEnemyAtHand() {
+  // Nobody takes a fight up while the game stands still.
+  if (!m_bAlive || !m_pStats || !m_pStateMachine || IsHiddenByPotion() || IsPaused()) return false;
+  if (m_pStateMachine->GetCurrentState() != IdleState::GetInstance()) return false;
+  AttackComponent* attack = GetAttackComponent();
+  if (!attack) return false;
+  if (InfantryMovementComponent* movement = GetMovementComponent(); movement && movement->IsDirectControl()) return false;
+  const float reach = attack->GetRange() + FIGHT_REACH_MARGIN;
+  float best = reach * reach;
+  SoldierEntity* foe = nullptr;
+  const VisVector_cl eye(0.0f, 0.0f, EYE_HEIGHT);
+  for (unsigned i = 0; i < ElementManagerGetSize(); ++i) {
+    SoldierEntity* other = ElementManagerGet(i);
+    if (!other || other == this || !other->IsAlive() || !other->GetParentUnit() || !IsEnemyOf(other) ||
+        other->IsHiddenByPotion())
+      continue;
+    const VisVector_cl d = other->GetPosition() - GetPosition();
+    const float distance = d.x * d.x + d.y * d.y;
+    if (!(distance < best)) continue;
+    if (!OnlyMenBetween(GetPosition() + eye, other->GetPosition() + eye, this, other)) continue;
+    best = distance;
+    foe = other;
+  }
+  if (!foe) return false;
+  VisVector_cl at = foe->GetPosition();
+  SendMsg(VIS_MSG_USER_UNIT_ATTACK_ORDER, (INT_PTR)&at, (INT_PTR)(VisBaseEntity_cl*)foe->GetParentUnit());
+  return true;
 }
 
 bool SoldierEntity::IsHiddenByPotion() const { return m_bPlayerHero && IsArtifactActive(kInvisibilityPotion); }

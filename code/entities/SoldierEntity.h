@@ -34,6 +34,11 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   // Height below which a soldier is caught and put back above the same point.
   static constexpr float FALL_LIMIT = -100.0f;
   static constexpr float FALL_RESCUE_HEIGHT = 100.0f;
+  // How far beyond his attack's range an idle soldier takes up a fight unbidden: the
+  // reach from which an NPC unit reacts by default.
+  static constexpr float FIGHT_REACH_MARGIN = 2.0f;
+  // Eyes over the feet, as the unit AI sees.
+  static constexpr float EYE_HEIGHT = 1.5f;
 
   SoldierEntity();
   ~SoldierEntity() override;
@@ -107,6 +112,11 @@ class SoldierEntity : public BaseEntity, public ElementManager<SoldierEntity*> {
   // for the attacker's unit, as an order would send him, when the attacker is within
   // his view range and the land's paths lead there. A blow in melee already turns him.
   void AnswerAttacker(SoldierEntity* attacker);
+  // Standing idle on the built-in states with an enemy in sight within his attack's
+  // range and FIGHT_REACH_MARGIN beyond it, he goes for the nearest such enemy's unit
+  // as an order would send him; not while the player steers him or the game is paused,
+  // nor the hero while the invisibility potion hides him. Returns whether he went.
+  bool FightEnemyAtHand();
   void KillSoldier();
   void ResetHitpoints();
   // Damage of one melee strike against the target, at least 1.

@@ -15,6 +15,7 @@
 #include "Managers/TownManager.h"
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
+#include "components/SpawnerBaseComponent.h"
 #include "components/SpecialBuildingComponent.h"
 #include "components/SpeechComponent.h"
 #include "components/StorageComponentProto.h"
@@ -988,6 +989,11 @@ TEST_F(FindsDataTest, TheCaptainWhoJoinsAtTheTavernLevelsUpFightingFortAmbersSen
   GameManager::GetInstance()->GetNavigation()->LoadMap("scenes\\fort_amber\\CollisionMap.dds");
   UnitEntity* sentries = LandBattleWorld::FindUnit("Sentries");
   ASSERT_NE(sentries, nullptr);
+  // The sentries alone: the defenders' hut, which their blows wake, keeps its guards in.
+  auto* hut = Vision::Game.SearchEntity("DefendersHut");
+  ASSERT_NE(hut, nullptr);
+  ASSERT_NE(hut->Components<SpawnerBaseComponent>(), nullptr);
+  hut->Components<SpawnerBaseComponent>()->SetSoldierCount(0);
   session->SpawnHero(captain, sentries->GetPosition() + VisVector_cl(-6, 0, 0));
   // His unit, looked up afresh each frame: a fallen unit leaves the scene.
   auto captainsUnit = [captain]() -> UnitEntity* {

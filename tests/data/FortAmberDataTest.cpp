@@ -1,6 +1,7 @@
 // The bundled Fort Amber played headless: its patrol walks its path round and round,
 // a sentry struck at the guardhouse strikes back and his blows wake the defenders'
-// hut, whose guards come out towards the fight, and the lock-up broken by blows lets
+// hut, whose guards come out towards the fight and take it up there by themselves, on
+// until one side has fallen, and the lock-up broken by blows lets
 // its prisoners out. The fort's and the queen's isle's cameras start inside their
 // bounds, over ground that reaches well beyond them.
 // A swordsman sent at a storehouse from anywhere in the fort comes within his blow's
@@ -10,6 +11,7 @@
 // The marksmen inside the gate fire their rifles at the player's men who come to
 // the gate, within their reach and sight, but not at the hero while his invisibility
 // potion runs; the hero they shoot goes in at them.
+#include "components/AttackComponent.h"
 #include "components/CarryComponent.h"
 #include "components/DestructableBuildingComponent.h"
 #include "components/InfantryAttackComponent.h"
@@ -173,6 +175,65 @@ TEST_F(FortAmberDataTest, ASentryStruckStrikesBackAndHisBlowsWakeTheDefendersHut
   EXPECT_LT(guard->GetPosition().GetDistance2D(spawner->GetTriggerPosition()), 4.0f);
 }
 
+// One order only: a raider strikes a sentry at the guardhouse; the hut's guards come
+// out to the fight and, once there, go for him by themselves; he fights each who
+// strikes him, and the fight goes on until one side has fallen.
+TEST_F(FortAmberDataTest, AtTheGuardhouseTheHutsGuardsFightUnbiddenUntilOneSideHasFallen) {
+  ASSERT_NE(LandBattleWorld::FindUnit("Sentries"), nullptr);
+  SoldierEntity* sentry = LandBattleWorld::FindUnit("Sentries")->GetSoldierAtIndex(0);
+  auto* spawner = Vision::Game.SearchEntity("DefendersHut")->Components<SpawnerBaseComponent>();
+  ASSERT_NE(spawner, nullptr);
+  const int sent = spawner->GetSoldierCount();
+  ASSERT_GT(sent, 0);
+  VisVector_cl beside = sentry->GetPosition();
+  beside.x -= 1.2f;
+  SoldierEntity* raider = PlayerSwordsman(beside);
+  Frame();
+  raider->GetParentUnit()->SetTarget(sentry);
+
+  // The colonials of the fight still standing: the sentries and the hut's guards
+  // (units are looked up anew, as an emptied one leaves).
+  int64_t guardsId = 0;
+  auto standing = [&](std::vector<SoldierEntity*>* guards) {
+    int n = 0;
+    if (UnitEntity* unit = LandBattleWorld::FindUnit("Sentries")) n += unit->GetNumSoldiers();
+    if (UnitEntity* unit = guardsId ? SpawnerBaseComponent::FindUnit(guardsId) : nullptr) {
+      n += unit->GetNumSoldiers();
+      if (guards) *guards = unit->GetSoldiers();
+    }
+    return n;
+  };
+  std::set<SoldierEntity*> came, wentForHim;
+  bool raiderStands = true;
+  int frame = 0;
+  for (; frame < 30 * 300; ++frame) {
+    Frame();
+    raiderStands = raider->IsAlive();
+    if (!guardsId && spawner->GetSpawnedUnitCount() > 0) guardsId = spawner->GetSpawnedUnit(0)->m_iUniqueID;
+    if (spawner->GetSoldierCount() == 0) {
+      // The sentries' blows have brought every guard out: from now on he hits hard,
+      // so that the end comes soon.
+      CombatSkills& blows = raider->GetStats()->m_CombatSkills;
+      blows.m_iMeleeHitChance = 100;
+      blows.m_iMeleeMinDamage = 40;
+      blows.m_iMeleeMaxDamage = 50;
+    }
+    std::vector<SoldierEntity*> guards;
+    const int colonials = standing(&guards);
+    for (SoldierEntity* guard : guards) {
+      came.insert(guard);
+      const AttackComponent* attack = guard->GetAttackComponent();
+      if (attack && guard->GetStateType() == STATE_ATTACK && attack->GetAttackTarget() == raider)
+        wentForHim.insert(guard);
+    }
+    if (!raiderStands || (spawner->GetSoldierCount() == 0 && colonials == 0)) break;
+  }
+  EXPECT_EQ(spawner->GetSoldierCount(), 0) << "the hut sent all its guards";
+  EXPECT_EQ((int)came.size(), sent);
+  EXPECT_EQ(wentForHim, came) << "every guard that came went for him";
+  EXPECT_TRUE(!raiderStands || standing(nullptr) == 0) << "one side has fallen, after " << frame << " frames";
+}
+
 // The sentry a comrade's cry brought up stands by the foe he came for; struck himself,
 // he fights as the first did.
 TEST_F(FortAmberDataTest, TheSentryCalledUpByHisComradeStrikesBackWhenStruck) {
@@ -313,7 +374,8 @@ TEST_F(FortAmberDataTest, TheMarksmenLeaveTheHeroUnderTheInvisibilityPotionAlone
   bool sought = false;
   for (int frame = 0; frame < 30 * 20 && artifacts->IsActive(INVISIBILITY_POTION); ++frame) {
     Frame();
-    sought = sought || goingForHim();
+    // Not on the frame it ran out in: they see him at once then.
+    sought = sought || (artifacts->IsActive(INVISIBILITY_POTION) && goingForHim());
   }
   ASSERT_FALSE(artifacts->IsActive(INVISIBILITY_POTION)) << "it runs out";
   EXPECT_FALSE(sought) << "unseen while it ran";

@@ -2,9 +2,10 @@
 // game: a right click sets the ship sailing to Fort Amber, the colonials' fort on
 // Amber island; within its entering distance its land scene loads, with the colony's
 // tutorial, which the player closes. A right click on a sentry at the guardhouse
-// sends the hero at him: the hero cuts him down and gains experience. A right click
-// on the lock-up sends him to break it, and the player's men held there run out and
-// join the crew that rowed ashore with him. The crew that rowed him ashore, chosen
+// sends the hero at him; a right click on the lock-up sends him to break it, and the
+// player's men held there run out and join the crew that rowed ashore with him; the
+// guards the sentries' blows bring out of the hut go for him, and a kill gains him
+// experience. The crew that rowed him ashore, chosen
 // alone by its button on the land HUD, fights too: sent at a sentry, it cuts the
 // sentries down while the hero stands at the landing. The garrison's fall is told in
 // one line. On the way there the bosun tells the new captain to save before going
@@ -13,6 +14,9 @@
 // a click and walked into the fort, burns the northern storehouse on one right click;
 // its barrels lie in sight, a right click on one sends the crew for them, and carried
 // to the landing they pay; then the sentries' blows wake the defenders' hut.
+// Struck at once by the hero and the crew and then left to itself, the fight at the
+// guardhouse goes on to its end, headless and in a window; in the window the player
+// then seeks out the rest of the garrison, and its fall is told.
 #include "e2e/NewGame.h"
 #include "e2e/ScenePlay.h"
 #include "engine/render/VImageFile.h"
@@ -48,8 +52,9 @@ constexpr Point kSentry{497, 230};
 constexpr int kAttackFrame = 1805;
 constexpr Point kLockUp{915, 220};
 constexpr int kBreakFrame = 2850;
-// The first sentry falls by frame 2800, the lock-up by 3850.
-constexpr int kLastFrame = 3900;
+// The lock-up falls by about frame 3770; the hut's guards, out by then, fight the hero
+// wherever he goes, and his first kill comes by about frame 5720.
+constexpr int kLastFrame = 6500;
 // The crew's button beside the hero's panel, bottom left.
 constexpr Point kCrewButton{177, 600};
 constexpr int kCrewFrame = 1800;
@@ -94,21 +99,21 @@ FortAmberRun PlayAtFortAmber(const std::string& orders, int frames) {
   return run;
 }
 
-TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheHeroKillsASentryForExperienceAndFreedMenJoinHim) {
+TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberFreedMenJoinTheHeroAndAKillGainsHimExperience) {
   const FortAmberRun run =
       PlayAtFortAmber(RightClick(kAttackFrame, kSentry) + RightClick(kBreakFrame, kLockUp), kLastFrame);
   const std::vector<std::string>& log = run.log;
   const int landed = run.landed;
   ASSERT_GT(landed, 0);
 
-  // A sentry falls to the hero, whose experience grows by the kill.
+  // A colonial falls to the hero, whose experience grows by the kill.
   const int gained = Find(log, "PlayerStats: 100 experience gained, 100 in all", landed);
   ASSERT_GT(gained, landed);
   EXPECT_EQ(Find(log, "SoldierEntity::KillSoldier() Dying.", landed), gained + 1) << "the kill that gave it";
 
   // The lock-up broken, the player's men held there join a unit of his.
-  EXPECT_GT(Find(log, "PrisonComponent: prisoner 1 of 3 joins a unit of the player's", gained), gained);
-  EXPECT_GT(Find(log, "PrisonComponent: prisoner 3 of 3 joins a unit of the player's", gained), gained);
+  EXPECT_GT(Find(log, "PrisonComponent: prisoner 1 of 3 joins a unit of the player's", landed), landed);
+  EXPECT_GT(Find(log, "PrisonComponent: prisoner 3 of 3 joins a unit of the player's", landed), landed);
 }
 
 TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheCrewAloneSentAtASentryCutsTheSentriesDown) {
@@ -238,6 +243,97 @@ TEST(CampaignLandFightEndToEnd, InAWindowAStorehouseBurnsOnOneClickItsBarrelsAre
   EXPECT_EQ(greyBarrels(shots[0]), 0) << names[0];
   EXPECT_LT(scene_play::FindColour(shots[1], kColonial, yard, 0.06f).count, 100) << names[1];
   EXPECT_GT(greyBarrels(shots[1]), 300) << names[1];
+}
+
+// The fight at the guardhouse, given one order and left to itself: the hero strikes a
+// sentry and the crew, chosen by its button, strikes him too; the sentries' blows
+// wake the hut, whose four guards come out to the fight and take it up there. No
+// further order is given: each man who is struck fights back, each who stands idle
+// beside a foe goes for him, and the fight goes on until the colonials at the
+// guardhouse have all fallen (about frame 7450). The garrison's marksmen inside the
+// gate and its patrol stay out of it.
+constexpr int kCrewToo = 1815, kCrewAtTheSentry = 1825;
+constexpr int kFightLastFrame = 8200;
+
+std::string FightAtTheGuardhouse() {
+  return RightClick(kAttackFrame, kSentry) + Click(kCrewToo, kCrewButton) + RightClick(kCrewAtTheSentry, kSentry);
+}
+
+// The log of a run of the fight: the crew chosen, the hut's four guards sent out, and
+// the six colonials of the fight fallen to the player's side (each kill is the hero's
+// experience), the last after the last guard came out, and nobody else.
+void ExpectTheFightGoesOnToItsEnd(const std::vector<std::string>& log, int landed) {
+  EXPECT_GT(Find(log, "LandBattleHud: unit button 1: unit of type 15 selected", landed), landed) << "the crew chosen";
+  EXPECT_EQ(Count(log, "SpawnerBaseComponent: DefendersHut sends a soldier", landed), 4);
+  const int last = ExpectInOrder(log, landed,
+                                 {"PlayerStats: 100 experience gained, 100 in all",
+                                  "PlayerStats: 100 experience gained, 200 in all",
+                                  "PlayerStats: 100 experience gained, 300 in all",
+                                  "PlayerStats: 100 experience gained, 400 in all",
+                                  "PlayerStats: 100 experience gained, 500 in all",
+                                  "PlayerStats: 100 experience gained, 600 in all"});
+  // The last of them fell after the hut's last guard came out.
+  int lastSent = landed;
+  for (int i = 0; i < 4 && lastSent >= 0; ++i) lastSent = Find(log, "DefendersHut sends a soldier", lastSent + 1);
+  EXPECT_GT(last, lastSent);
+  EXPECT_EQ(Count(log, "PlayerStats: 100 experience gained"), 6) << "no other kill";
+}
+
+TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheFightAtTheGuardhouseGoesOnUnbiddenToItsEnd) {
+  const FortAmberRun run = PlayAtFortAmber(FightAtTheGuardhouse(), kFightLastFrame);
+  ASSERT_GT(run.landed, 0);
+  ExpectTheFightGoesOnToItsEnd(run.log, run.landed);
+}
+
+// In the window the player then seeks out the rest of the garrison, who stayed out of
+// the fight: once it is over, the hero (his portrait) and the crew (its button) are
+// sent at the marksmen inside the gate, who fall by about frame 9300; then to the
+// fort's corner on the right, round which the patrol walks, and as it passes them at
+// frame 12990 at the patrol. With its last man fallen (about frame 14700) the
+// garrison's fall is told. Screenshots of the fight and of its end.
+constexpr int kMarksmenFrame = 7600;
+constexpr Point kToTheCorner{1124, 290};
+constexpr int kToTheCornerFrame = 10400;
+constexpr Point kPatrolMet{910, 445};
+constexpr int kPatrolMeetFrame = 12990;
+constexpr int kGarrisonLastFrame = 15500;
+
+TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheGuardhouseFightGoesOnUnbiddenAndTheGarrisonsFallIsTold) {
+  if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
+  XvfbDisplay display(1280, 720);
+  ASSERT_TRUE(display.IsRunning()) << display.Error();
+
+  ScratchProgram program = MakeScratchProgram();
+  const std::string input =
+      NewGameClicks() + RightClick(kSailFrame, kTowardsFortAmber) + Click(kTutorialCloseFrame, kTutorialClose) +
+      FightAtTheGuardhouse() + Press("F8", 4500) + Press("F8", kMarksmenFrame - 15) +
+      Click(kMarksmenFrame, kHeroPortrait) + RightClick(kMarksmenFrame + 10, kMarksman) +
+      Click(kMarksmenFrame + 25, kCrewButton) + RightClick(kMarksmenFrame + 40, kMarksman) +
+      Click(kToTheCornerFrame - 20, kHeroPortrait) + RightClick(kToTheCornerFrame - 10, kToTheCorner) +
+      Click(kToTheCornerFrame, kCrewButton) +
+      RightClick(kToTheCornerFrame + 10, Point{kToTheCorner.x + 3, kToTheCorner.y + 3}) +
+      Press("F8", kToTheCornerFrame + 600) + Click(kPatrolMeetFrame - 20, kHeroPortrait) +
+      RightClick(kPatrolMeetFrame, kPatrolMet) + Click(kPatrolMeetFrame + 15, kCrewButton) +
+      RightClick(kPatrolMeetFrame + 25, Point{kPatrolMet.x - 8, kPatrolMet.y + 2}) +
+      Press("F8", kPatrolMeetFrame + 100) + Press("F8", kGarrisonLastFrame - 10);
+  std::map<std::string, std::string> env = WindowEnv(display.Name());
+  env["ENGINE_LOCAL_TIME"] = kLocalTime;
+  const ScratchProgram::Result r = Play(program, input, kGarrisonLastFrame, env);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  EXPECT_EQ(Count(log, "Lua error"), 0);
+  const int landed =
+      ExpectInOrder(log, -1, {"GameManager: to town colony_fort_amber", "GameSessionManager::LoadScene() Done."});
+  ASSERT_GE(landed, 0);
+  // Up to the screenshot after the fight, nobody was ordered again.
+  const int sought = Find(log, "Screenshot_0002.png", landed);
+  ASSERT_GT(sought, landed);
+  const std::vector<std::string> fight(log.begin(), log.begin() + sought);
+  ExpectTheFightGoesOnToItsEnd(fight, landed);
+  EXPECT_GT(Find(log, kFortWon, sought), sought) << "the garrison's fall is told";
+  EXPECT_EQ(Count(log, kFortWon), 1);
 }
 
 }  // namespace

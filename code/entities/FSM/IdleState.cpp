@@ -32,7 +32,8 @@ void IdleState::Enter(SoldierEntity* soldier) {
   soldier->StopOwner();
 }
 
-void IdleState::Execute(SoldierEntity*, float) {}
+// Nobody stands idle beside an enemy who stands beside him.
+void IdleState::Execute(SoldierEntity* soldier, float) { soldier->FightEnemyAtHand(); }
 void IdleState::Exit(SoldierEntity*) {}
 
 void IdleState::MessageFunction(SoldierEntity* soldier, int id, INT_PTR p1, INT_PTR) {

@@ -4,6 +4,7 @@
 #include "components/CarryComponent.h"
 #include "components/InfantryMovementComponent.h"
 #include "components/InfantryPathComponent.h"
+#include "core/ComponentMessages.h"
 #include "entities/CollectableEntity.h"
 #include "entities/FSM/IdleState.h"
 #include "entities/FSM/StrafeState.h"
@@ -110,6 +111,20 @@ TEST_F(InfantryMovementTest, SoldierSteersToItsTargetAndStopsThere) {
   toTarget.z = 0;
   toTarget.Normalize();
   EXPECT_GT(Facing(soldier).Dot(toTarget), 0.9f);
+}
+
+// Sent a few steps without a path of his own, he walks straight there and his walk
+// ends idle: nothing else would end it.
+TEST_F(InfantryMovementTest, AWalkStraightToANearGoalEndsIdle) {
+  ASSERT_EQ(soldier->GetPathComponent(), nullptr);
+  soldier->CreateStateMachine(STATE_IDLE);
+  VisVector_cl goal(3, -2, 0);
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE, (INT_PTR)&goal, 0);
+  ASSERT_EQ(soldier->GetStateMachine()->GetCurrentState(), WalkState::GetInstance());
+  for (int frames = 0; movement->IsMoving() && frames < 600; ++frames) Frame();
+  EXPECT_LE(soldier->GetPosition().GetDistance2D(goal), InfantryMovementComponent::DEFAULT_REACH + 0.06f);
+  EXPECT_EQ(soldier->GetStateMachine()->GetCurrentState(), IdleState::GetInstance());
+  EXPECT_EQ(soldier->GetPathComponent(), nullptr);
 }
 
 TEST_F(InfantryMovementTest, TargetBeyondTenUnitsIsPlannedAnewWithoutMoving) {

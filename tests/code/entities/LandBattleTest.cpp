@@ -2,7 +2,8 @@
 // the built-in soldier states close in on the units they are sent at and fight until
 // one side has nobody left. The dead fall as ragdolls, emptied units leave, and the
 // same seed fights the same battle. A soldier idle without orders goes for whoever
-// strikes him from within his sight.
+// strikes him from within his sight, and for a foe who stands within his reach; one
+// whose walk has ended stands idle.
 #include "components/AttackComponent.h"
 #include "components/RagdollComponent.h"
 #include "core/CallbackManager.h"
@@ -16,6 +17,7 @@
 #include "entities/UnitEntity.h"
 #include "Managers/ArtifactManager.h"
 #include "Managers/GameSessionManager.h"
+#include "Managers/PauseManager.h"
 #include "Managers/SaveGameManager.h"
 #include "Managers/SoundManager.h"
 #include "util/MathTools.h"
@@ -26,6 +28,8 @@
 #include "engine/Vision.h"
 #include "engine/core/VisAnimManager.h"
 #include "engine/core/VisParticleGroupManager.h"
+#include "engine/core/VisStaticGeometryInstance.h"
+#include "engine/core/VisWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -279,7 +283,7 @@ TEST_F(LandBattleTest, AShellHurtsEveryEnemyNearItsImpactAndFlingsTheKilled) {
       {{"Near", 5, swords, 10, 3}, 1, true},         // killed
       {{"Edge", 5, swords, 13.2f, -3.2f}, 60, true},  // 4.5 away
       {{"Far", 5, swords, 10, 6}, 60, false},        // 6 away
-      {{"Friend", 1, swords, 10, -3}, 60, false},    // the shooter's own side
+      {{"Friend", 1, swords, 7, -3.5f}, 60, false},  // the shooter's own side, beyond the foes' reach
   };
   std::vector<SoldierEntity*> soldiers{target->GetSoldiers()[0]};
   for (size_t i = 1; i < std::size(cases); ++i) soldiers.push_back(MakeUnit(cases[i].plan, 1)->GetSoldiers()[0]);
@@ -410,4 +414,87 @@ TEST_F(LandBattleTest, AnIdleUnitAttackedOnceIsFoughtToTheEnd) {
   EXPECT_TRUE(Standing(1) == 0 || Standing(5) == 0) << "one side is gone within 90 s";
   EXPECT_TRUE(allFought("Red"));
   EXPECT_TRUE(allFought("Blue")) << "every defender was drawn into the fight";
+}
+
+// Foes who stand within reach of each other (a blow's range and two steps) fight with
+// nobody to order them, on to the end; farther apart, with a wall between them, facing
+// the hero whom the invisibility potion hides, or while the game is paused, they stand.
+// Nobody is ordered.
+TEST_F(LandBattleTest, FoesWithinReachFightUnbiddenUntilOneSideHasFallen) {
+  const char* swords = "scripts\\LandUnits\\BattleMeleeSoldier.lua";
+  struct Case {
+    const char* name;
+    float gap;
+    bool wall;
+    bool hiddenHero;
+    bool paused;
+    bool fight;
+  };
+  const Case cases[] = {
+      {"WithinReach", 3.0f, false, false, false, true},
+      {"BeyondReach", 6.0f, false, false, false, false},
+      {"AcrossAWall", 3.0f, true, false, false, false},
+      {"FacingTheHiddenHero", 3.0f, false, true, false, false},
+      {"WhileThePauseHolds", 3.0f, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemovalCounter removals;
+    // Rows two apart along y, the two lines facing each other across the gap.
+    const int perUnit = c.hiddenHero ? 1 : 3;
+    // The wall and the potion are there before the foes meet: a unit set up looks
+    // about at once.
+    MakeUnit({"Red", 1, swords, -c.gap / 2, 0}, perUnit);
+    if (c.wall) {
+      VisMatrix3x3_cl identity;
+      identity.SetIdentity();
+      Vision::World.AddStaticGeometryInstance(
+          new VisStaticGeometryInstance_cl(VisVector_cl(0, 0, 2), VisVector_cl(0.4f, 12, 4), identity));
+    }
+    if (c.hiddenHero) {
+      m_soldiers[0].soldier->MarkAsPlayerHero(true);
+      ArtifactManager::GetInstance()->ActivatePotion(33, 600.0f, 1.0f);
+    }
+    PauseManager::GetInstance()->SetGamePause(c.paused);
+    MakeUnit({"Blue", 5, swords, c.gap / 2, 0}, perUnit);
+    const float seconds = c.fight ? 120.0f : 10.0f;
+    for (int f = 0; f < (int)(seconds / kDt) && Standing(1) > 0 && Standing(5) > 0; ++f) {
+      Frame();
+      for (auto& [unit, count] : removals.counts) m_gone.insert(unit);
+    }
+    if (c.fight) {
+      EXPECT_TRUE(Standing(1) == 0 || Standing(5) == 0) << "one side has fallen";
+    } else {
+      for (const Fighter& f : m_soldiers) {
+        EXPECT_EQ(f.soldier->GetStats()->m_Hitpoints.GetCurrent(), f.soldier->GetStats()->m_Hitpoints.GetMaximum())
+            << f.unit << "/" << f.index;
+        EXPECT_EQ(f.soldier->GetStateType(), STATE_IDLE) << f.unit << "/" << f.index;
+      }
+    }
+    PauseManager::GetInstance()->SetGamePause(false);
+    Stop();
+    Start(4711u);
+  }
+}
+
+// A man who walked a few steps and stopped stands idle, and one who stands idle
+// answers an enemy's blow from afar: he goes and strikes him.
+TEST_F(LandBattleTest, AManWhoWalkedAFewStepsStandsIdleAndStrikesBackWhenStruck) {
+  const char* swords = "scripts\\LandUnits\\BattleMeleeSoldier.lua";
+  UnitEntity* own = MakeUnit({"Own", 1, swords, 0, 0}, 1);
+  UnitEntity* other = MakeUnit({"Other", 5, swords, 8, -4}, 1);
+  Frame();
+  SoldierEntity* man = own->GetSoldiers()[0];
+  SoldierEntity* foe = other->GetSoldiers()[0];
+  own->SetTarget(VisVector_cl(0, -4, 0), VIS_MSG_USER_UNIT_MOVE, 0, false);
+  Frame();
+  ASSERT_EQ(man->GetStateType(), STATE_WALK);
+  for (int f = 0; f < (int)(5.0f / kDt) && man->GetStateType() == STATE_WALK; ++f) Frame();
+  ASSERT_EQ(man->GetStateType(), STATE_IDLE) << "his walk ended";
+  ASSERT_LT(man->GetPosition().GetDistance2D(VisVector_cl(0, -4, 0)), 1.0f);
+
+  const int full = foe->GetStats()->m_Hitpoints.GetCurrent();
+  man->ReduceHitPoints(5, foe);
+  for (int f = 0; f < (int)(10.0f / kDt) && foe->GetStats()->m_Hitpoints.GetCurrent() == full; ++f) Frame();
+  EXPECT_LT(foe->GetStats()->m_Hitpoints.GetCurrent(), full) << "he went and struck back";
 }

@@ -5,6 +5,7 @@
 
 #include "components/AttackComponent.h"
 #include "components/InfantryMovementComponent.h"
+#include "components/InfantryPathComponent.h"
 #include "components/RagdollComponent.h"
 #include "core/ComponentMessages.h"
 #include "entities/FSM/AttackState.h"
@@ -21,6 +22,7 @@
 #include "entities/FSM/WalkToCollectState.h"
 #include "entities/UnitEntity.h"
 
+#include "engine/core/VisPath.h"
 #include "engine/physics/vPhysXCharacterController.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,32 @@ TEST_F(SoldierStatesTest, OutOfRangeTheFighterWalksOnKeepingTargetAndUnit) {
     EXPECT_EQ(m_attack->GetAttackTarget(), c.message == VIS_MSG_USER_UNIT_NEW_TARGET ? far : near);
     EXPECT_EQ(m_attack->GetAttackTargetUnit(), enemies);
   }
+}
+
+// Walking at a foe whose path has run out (the fight moved on, or it ended short of
+// the range), told the foe moved he is given a new path to him; one with a path
+// keeps it and only its end follows the foe.
+TEST_F(SoldierStatesTest, AFoeMovedWhileTheWalkHasNoPathLeftGetsANewPathToHim) {
+  SoldierEntity* soldier = MakeFighter(1.6f);
+  auto* path = new InfantryPathComponent();
+  ASSERT_TRUE(soldier->AddComponent(path));
+  soldier->GetStateMachine()->ChangeState(WalkToAttackState::GetInstance());
+  ASSERT_EQ(Current(soldier), WalkToAttackState::GetInstance());
+  ASSERT_TRUE(path->GetPath() == nullptr || path->GetPath()->GetPathNodeCount() == 0);
+
+  VisVector_cl foe(6, 2, 0);
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE_CLOSER, (INT_PTR)&foe, 0);
+  ASSERT_NE(path->GetPath(), nullptr);
+  EXPECT_GE(path->GetPath()->GetPathNodeCount(), 2);
+  EXPECT_LT(path->GetEndPosition().GetDistance2D(foe), 1e-3f);
+
+  // Moved again, beyond the range: the path's end follows him.
+  const int nodes = path->GetPath()->GetPathNodeCount();
+  foe = VisVector_cl(6, 6, 0);
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE_CLOSER, (INT_PTR)&foe, 0);
+  EXPECT_EQ(path->GetPath()->GetPathNodeCount(), nodes);
+  EXPECT_LT(path->GetEndPosition().GetDistance2D(foe), 1e-3f);
+  EXPECT_EQ(Current(soldier), WalkToAttackState::GetInstance());
 }
 
 TEST_F(SoldierStatesTest, AnOrderAgainstAUnitOfNationZeroBecomesAWalk) {
