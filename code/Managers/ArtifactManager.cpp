@@ -233,7 +233,13 @@ void ArtifactManager::Update(float dt) {
       if (gui->IsWindowVisible(WT_POTION_HUD)) gui->CloseWindow(WT_POTION_HUD, false);
     } else if (gui->GetCurrentFrame() && gui->GetCurrentFrame()->GetRootWindow()) {
       BaseWindow* hud = gui->GetWindow(WT_POTION_HUD);
-      if (hud && hud->GetRootWindow() && !hud->GetRootWindow()->isVisible()) gui->ShowWindow(hud, nullptr);
+      CEGUI::Window* root = hud ? hud->GetRootWindow() : nullptr;
+      // A frame just made is visible but under no window: it shows once it is put
+      // under the GUI's.
+      if (root && (!root->getParent() || !root->isVisible())) {
+        gui->ShowWindow(hud, nullptr);
+        hud->CancelRemoveRequest();
+      }
     }
   }
 

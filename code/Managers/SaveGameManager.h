@@ -98,6 +98,11 @@ class SaveGameManagerProto : public Singleton<SaveGameManagerProto> {
   // Clears the request and saves into slot 20 at once; a failure is shown to the
   // player (str_SAVE_GAME_FAILED).
   void AutoSave();
+  // Engine seconds since a save of the running campaign was last written (the
+  // player's or an automatic one); -1 when none was, or when the clock has been set
+  // back before it. A new campaign forgets it.
+  float GetSecondsSinceLastSave() const;
+  void ForgetLastSave() { m_dLastSaveTime = -1.0; }
   // How long a failure notice of saving or loading stays, and how fast it fades.
   static constexpr float kFailureNoticeSeconds = 5.0f;
   static constexpr float kFailureNoticeFade = 2.0f;
@@ -176,6 +181,7 @@ class SaveGameManagerProto : public Singleton<SaveGameManagerProto> {
   SaveSlotInfo m_slots[kSlotCount];
   bool m_bAutoSaveRequested = false;
   int m_iHighestDlcLevelPassed = 1;
+  double m_dLastSaveTime = -1.0;
 };
 
 // Reads one saved block: the start tag, the version, the owner's fields, the end tag.

@@ -24,6 +24,7 @@
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
 #include "engine/base/VisError.h"
+#include "engine/base/VisTimer.h"
 
 #include <cstring>
 #include <vector>
@@ -175,9 +176,16 @@ int SaveGameManagerProto::SaveGame(int slot) {
     return 0;
   }
   Vision::Error.SystemMessage("SaveGame(%d): %u bytes written to \"%s\"", slot, (unsigned)bytes.size(), path);
+  m_dLastSaveTime = Vision::Timer.GetTimeD();
   SaveThumbnail(m_slots[slot - 1]);
   OnAfterSave.TriggerCallbacks();
   return 1;
+}
+
+float SaveGameManagerProto::GetSecondsSinceLastSave() const {
+  const double now = Vision::Timer.GetTimeD();
+  if (m_dLastSaveTime < 0.0 || now < m_dLastSaveTime) return -1.0f;
+  return (float)(now - m_dLastSaveTime);
 }
 
 void SaveGameManagerProto::AutoSave() {

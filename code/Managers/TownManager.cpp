@@ -16,6 +16,7 @@
 #include "entities/ShipStats.h"
 #include "entities/TownEntity.h"
 #include "Factories/ShipFactory.h"
+#include "gui/FrameInGameMessages.h"
 #include "gui/GUIManager.h"
 #include "Managers/AchievementManager.h"
 #include "Managers/FogOfWarManager.h"
@@ -244,6 +245,10 @@ void TownManager::LoadTown(const char* sceneFile, int sceneType, const VString& 
     gui->ShowMessage("str_STRONGHOLD_BRINEMARK_CAVE", kBannerTime, kBannerFade);
   else
     gui->ShowMessage(town->GetTownNameKey().AsChar(), kBannerTime, kBannerFade);
+  // What the centre line still says at sea (the bosun's word to save before going
+  // ashore) is over once ashore: the banner's empty line takes it at once.
+  if (auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES)))
+    messages->ClearCenterLine();
   gui->ShowAdditionalMessage(CEGUI::String(), kBannerTime, kBannerFade);
 
   if (m_currentTown.sceneType > kColonySceneType) {

@@ -7,6 +7,7 @@
 #include "Managers/GameContentManager.h"
 #include "Managers/GameSessionManager.h"
 #include "Managers/PauseManager.h"
+#include "Managers/SaveGameManager.h"
 #include "Managers/SeaScenePath.h"
 #include "Managers/SettingsManager.h"
 #include "Managers/SpeechManager.h"
@@ -99,6 +100,7 @@ void MissionManager::StartCampaign() {
 
   TownManager::GetInstance()->Initialize();
   ArtifactManager::GetInstance()->ResetForNewGame();
+  SaveGameManagerProto::GetInstance()->ForgetLastSave();
   InitializeMissions();
 
   game->InitNations();

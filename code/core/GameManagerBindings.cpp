@@ -128,6 +128,11 @@ int RequestAutoSave(lua_State*) {
   return 0;
 }
 
+// Lets a script keep quiet about saving to a captain who has just saved.
+int GetSecondsSinceSave(lua_State* L) {
+  return PushFloat(L, SaveGameManagerProto::GetInstance()->GetSecondsSinceLastSave());
+}
+
 // Reads the file whole and runs it on the calling state; what the chunk returns is dropped.
 void LoadScriptFile(lua_State* L, const char* file) {
   std::string text;
@@ -223,6 +228,7 @@ const luaL_Reg GameManager_methods[] = {
     {"ExitLand", GameManager_ExitLand},
     {"EndCampaign", GameManager_EndCampaign},
     {"RequestAutoSave", RequestAutoSave},
+    {"GetSecondsSinceSave", GetSecondsSinceSave},
     {"LoadScript", LoadScript},
     {"PreCacheFile", PreCacheFile},
     // World objects and displays.

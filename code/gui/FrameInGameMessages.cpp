@@ -57,6 +57,13 @@ void FrameInGameMessages::ClearMessageData() {
   m_centerQueue.clear();
 }
 
+void FrameInGameMessages::ClearCenterLine() {
+  Try("clear the centre line", [&] {
+    if (m_pCenterLine) m_pCenterLine->setText("");
+  });
+  m_centerQueue.clear();
+}
+
 void FrameInGameMessages::Queue(std::deque<InGameMessage>& queue, int& state, const CEGUI::String& text,
                                 float displayTime, float fadeSpeed) {
   InGameMessage message;

@@ -42,6 +42,8 @@ class FrameInGameMessages : public BaseWindow {
   void AddCenterMessage(const VString& key, float displayTime, float fadeSpeed);
   // Empties both lines' texts and queues; the line states stay.
   void ClearMessageData();
+  // The same for the centre line alone.
+  void ClearCenterLine();
 
   const std::deque<InGameMessage>& GetUpperQueue() const { return m_upperQueue; }
   const std::deque<InGameMessage>& GetCenterQueue() const { return m_centerQueue; }

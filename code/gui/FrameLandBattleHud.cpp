@@ -54,6 +54,9 @@ const int kStrongholdSceneType = 2;
 const char* const kActiveSkill = "active_skill";
 const char* const kRumPotion = "RumPotion";
 const char* const kToolbox = "Toolbox";
+// The line of Leave while the men walk back to the landing: long enough to read.
+const float kLeaveNoticeSeconds = 4.0f;
+const float kLeaveNoticeFade = 2.0f;
 
 void SetHeight(CEGUI::Window* window, float scale) { HudWidgets::SetHeight(window, CEGUI::UDim(scale, 0.0f)); }
 
@@ -585,7 +588,11 @@ bool FrameLandBattleHud::OnExitClicked(const CEGUI::EventArgs&) {
     m_bExitRequested = true;
   } else if (VisBaseEntity_cl* escape = Vision::Game.SearchEntity("EscapeArea")) {
     // Every unit of the player, not only the selected ones: the button leads them all out.
-    if (Player* player = rts.GetPlayer()) player->GiveTargetPosition(escape->GetPosition(), false);
+    Player* player = rts.GetPlayer();
+    if (player) player->GiveTargetPosition(escape->GetPosition(), false);
+    // Leaving waits for them: without a word the click looks lost.
+    if (player && GUIManager::HasInstance())
+      GUIManager::GetInstance()->ShowMessage("str_LEAVE_WALKING_BACK", kLeaveNoticeSeconds, kLeaveNoticeFade);
   }
   return true;
 }

@@ -36,7 +36,8 @@ class FrameLandBattleHud : public BaseWindow {
   bool KeyUp(const CEGUI::EventArgs& args) override;
 
   // With teleporting allowed: inside the escape area the exit is requested for the
-  // next update, otherwise the player's units are sent to the escape area.
+  // next update, otherwise the player's units are sent to the escape area and a
+  // line says that leaving waits for them.
   bool OnExitClicked(const CEGUI::EventArgs& args);
   bool OnExitMouseEnters(const CEGUI::EventArgs& args);
   bool OnExitMouseLeaves(const CEGUI::EventArgs& args);

@@ -237,17 +237,30 @@ local function UpdateWreckTalk(ship)
   SpeechManager.Say(ship, "str_WRECK_BUBBLE", 3.0)
 end
 
--- A new captain's first voyage: as his ship first comes near a town, the bosun tells
+-- A new captain's first voyage: as the first town comes into view, the bosun tells
 -- him to save before going ashore. A captain who falls on land goes on from his newest
--- save, and a new game has none: without one, the tale ends at the title.
-SAVE_ADVICE_RANGE = 200.0
+-- save, and a new game has none: without one, the tale ends at the title. He says it
+-- once, not to a captain who saved within the last minute, not while someone is
+-- talking, and not once the captain has been ashore (a town left behind is in view as
+-- the ship puts out).
+SAVE_ADVICE_SIGHT = 600.0  -- farther than any town on the screen
+SAVE_ADVICE_RECENT_SAVE = 60.0
 local saveAdviceDue = false
 
 local function AdviseSavingBeforeLanding(ship)
-  if not saveAdviceDue or GameManager.GetNearestTown(ship:GetPosition(), SAVE_ADVICE_RANGE) == nil then
+  if not saveAdviceDue or (SpeechManager ~= nil and SpeechManager.IsInConversation()) then
+    return
+  end
+  local town = GameManager.GetNearestTown(ship:GetPosition(), SAVE_ADVICE_SIGHT)
+  if town == nil or not town:WasVisibleLastFrame() then
     return
   end
   saveAdviceDue = false
+  local sinceSave = GameManager.GetSecondsSinceSave()
+  if sinceSave >= 0 and sinceSave < SAVE_ADVICE_RECENT_SAVE then
+    print("Bosun: the captain has just saved")
+    return
+  end
   print("Bosun: save before going ashore")
   GameManager.ShowAdditionalMessage("str_BOSUN_SAVE_BEFORE_LANDING", 8.0, 2.0)
 end
@@ -482,6 +495,9 @@ function OnThink()
     AdviseSavingBeforeLanding(ship)
     KeepAGullOverTheShip(ship)
     UpdateMarkedSpots(ship)
+  elseif location == 1 then
+    -- Ashore: the first voyage is over.
+    saveAdviceDue = false
   elseif location == 2 then
     if drawingApart then
       WaitForTheWordOnTheFight()

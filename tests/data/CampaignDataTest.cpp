@@ -1609,6 +1609,67 @@ TEST_F(CampaignScriptTickTest, TheWreckTalkStartsOnceACampaignAndEndsAtOnceWitho
   SpeechManager::CleanInstance();
 }
 
+// A new game's first voyage: the bosun tells the captain to save as the first town
+// comes into view (the town next to the ship on the screen), once; not while someone
+// talks, not to a captain who saved within the last minute, not once he has been
+// ashore (a town he has just left is in view).
+TEST_F(CampaignScriptTickTest, TheBosunsWordToSaveComesOnceAsTheFirstTownComesIntoView) {
+  ASSERT_TRUE(Vision::LoadWorld("scenes\\world01\\World.vscene"));
+  GameManager::GetInstance()->SetLocation(0);
+  ASSERT_EQ(RunLua("Said = 0 InView = false SinceSave = -1 "
+                   "GameManager.ShowAdditionalMessage = function(key) "
+                   "  if key == 'str_BOSUN_SAVE_BEFORE_LANDING' then Said = Said + 1 end end "
+                   "GameManager.GetSecondsSinceSave = function() return SinceSave end "
+                   "GameManager.GetNearestTown = function(at, range) "
+                   "  return {WasVisibleLastFrame = function() return InView end} end"),
+            "");
+  SpeechManager* speech = SpeechManager::GetInstance();
+  const auto newGame = [&] {
+    ASSERT_EQ(RunLua("Said = 0 InView = false SinceSave = -1"), "");
+    ASSERT_TRUE(game->ExecuteFunctionArg("StartGame", ""));
+    PlayerShip(VisVector_cl(0, 0, 0));
+    // Past the ticks that wait for the opening conversation.
+    for (int i = 0; i < 31; ++i) Think();
+  };
+  const auto said = [&] { return std::stoi(Eval("Said")); };
+
+  newGame();
+  for (int i = 0; i < 3; ++i) Think();
+  EXPECT_EQ(said(), 0) << "no town in view";
+  speech->StartConversation(nullptr, VisVector_cl(0, 0, 0), VisVector_cl(0, 0, 0), false);
+  ASSERT_EQ(RunLua("InView = true"), "");
+  Think();
+  EXPECT_EQ(said(), 0) << "not while someone talks";
+  speech->EndConversation();
+  Think();
+  EXPECT_EQ(said(), 1);
+  for (int i = 0; i < 3; ++i) Think();
+  EXPECT_EQ(said(), 1) << "once";
+
+  // Saved 30 s ago: nothing, then or later; saved 90 s ago: the word.
+  newGame();
+  ASSERT_EQ(RunLua("InView = true SinceSave = 30"), "");
+  Think();
+  ASSERT_EQ(RunLua("SinceSave = -1"), "");
+  Think();
+  EXPECT_EQ(said(), 0);
+  newGame();
+  ASSERT_EQ(RunLua("InView = true SinceSave = 90"), "");
+  Think();
+  EXPECT_EQ(said(), 1);
+
+  // Ashore before any town came into view (the console's teleport): back at sea
+  // with the town in view, nothing.
+  newGame();
+  GameManager::GetInstance()->SetLocation(1);
+  Think();
+  GameManager::GetInstance()->SetLocation(0);
+  ASSERT_EQ(RunLua("InView = true"), "");
+  Think();
+  EXPECT_EQ(said(), 0);
+  SpeechManager::CleanInstance();
+}
+
 TEST_F(CampaignDataTest, TheStrongholdsBuildingsStandWithTheirRolesAndTexts) {
   ASSERT_TRUE(Vision::LoadWorld("scenes\\stronghold_pirate\\stronghold_pirate.vscene"));
   struct Case {

@@ -52,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -817,9 +818,11 @@ TEST_F(FindsDataTest, TheTownsFindsGlowAreTakenByTheHeroAndTakeTheirEffect) {
   }
 }
 
-// The harbour master's white flag is raised at sea. Ashore the inventory's Activate
-// does not spend it (nor start its three minutes' wait): a line says why.
-TEST_F(FindsDataTest, TheWhiteFlagIsRaisedAtSeaAndAshoreIsKeptWithAWordWhy) {
+// An artifact for the sea (the white flag, dry powder, the pocket watch) is used there;
+// ashore the inventory's Activate does not spend it (nor start its wait): a line says
+// why. One for the men ashore (the rag doll, the scimitar, the straw hat, the
+// seashell) is kept the same way at sea, on the world map and in a sea fight alike.
+TEST_F(FindsDataTest, AnArtifactUsedWhereItHasNothingToDoIsKeptWithAWordWhy) {
   ASSERT_TRUE(m_world.StartScene(kDt, 3, "scenes\\town_harbour\\town_harbour.vscene"));
   ScopedRadarGui gui;
   ASSERT_TRUE(gui.IsReady());
@@ -827,32 +830,62 @@ TEST_F(FindsDataTest, TheWhiteFlagIsRaisedAtSeaAndAshoreIsKeptWithAWordWhy) {
   session->SpawnHero(session->GetPlayer(), VisVector_cl(-20, 10, 0));
   m_world.Frame();
   ArtifactManager* artifacts = ArtifactManager::GetInstance();
-  artifacts->GiveArtifact(FLAG, -1, -1);
-  ASSERT_NE(session->GetCollectableByName("Flag"), nullptr);
-  const auto told = [] {
-    auto* messages = dynamic_cast<FrameInGameMessages*>(GUIManager::GetInstance()->FindWindowA(WT_INGAME_MESSAGES));
-    const CEGUI::String text = LocalizationTable::GetInstance()->GetText("str_ITEM_FLAG_WRONG_AREA");
-    if (!messages || text == "str_ITEM_FLAG_WRONG_AREA") return false;
-    for (const InGameMessage& m : messages->GetUpperQueue())
+  struct Item {
+    const char* key;
+    int id;
+    std::vector<int> wrong, right;  // the locations where it is kept, and used
+  };
+  const std::vector<int> sea{0, 2}, land{1};
+  const Item items[] = {{"Flag", FLAG, land, sea},         {"Powder", POWDER, land, sea},
+                        {"Pocketwatch", POCKETWATCH, land, sea}, {"Dolly", DOLLY, sea, land},
+                        {"Scimitar", SCIMITAR, sea, land}, {"Strawhat", STRAWHAT, sea, land},
+                        {"Seashell", SEASHELL, sea, land}};
+  const auto messages = [] {
+    return dynamic_cast<FrameInGameMessages*>(GUIManager::GetInstance()->FindWindowA(WT_INGAME_MESSAGES));
+  };
+  const auto told = [&](const std::string& key) {
+    const CEGUI::String text = LocalizationTable::GetInstance()->GetText(key.c_str());
+    if (!messages() || text == key.c_str()) return false;
+    for (const InGameMessage& m : messages()->GetUpperQueue())
       if (m.text.find(text) != CEGUI::String::npos) return true;
     return false;
   };
-
-  ASSERT_TRUE(session->UseCollectableByName("Flag"));
-  EXPECT_FALSE(artifacts->IsActive(FLAG));
-  EXPECT_FALSE(artifacts->IsArtifactInCooldown(FLAG)) << "ready for the sea";
-  EXPECT_NE(session->GetCollectableByName("Flag"), nullptr);
-  EXPECT_TRUE(told());
-
-  for (int location : {0, 2}) {
-    SCOPED_TRACE(location);
-    artifacts->ResetForNewGame();
-    GameManager::GetInstance()->SetLocation(location);
-    ASSERT_TRUE(session->UseCollectableByName("Flag"));
-    EXPECT_TRUE(artifacts->IsActive(FLAG));
-    EXPECT_TRUE(artifacts->IsArtifactInCooldown(FLAG));
-    EXPECT_NE(session->GetCollectableByName("Flag"), nullptr) << "kept";
+  const auto forget = [&] {
+    if (messages()) messages()->ClearMessageData();
+  };
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.key);
+    std::string name = item.key;
+    for (char& c : name) c = (char)std::toupper((unsigned char)c);
+    const std::string why = "str_ITEM_" + name + "_WRONG_AREA";
+    // Given ashore, where the hero takes it.
+    GameManager::GetInstance()->SetLocation(1);
+    artifacts->GiveArtifact(item.id, -1, -1);
+    ASSERT_NE(session->GetCollectableByName(item.key), nullptr);
+    for (int location : item.wrong) {
+      SCOPED_TRACE(location);
+      artifacts->ResetForNewGame();
+      forget();
+      GameManager::GetInstance()->SetLocation(location);
+      ASSERT_TRUE(session->UseCollectableByName(item.key));
+      EXPECT_FALSE(artifacts->IsActive(item.id));
+      EXPECT_FALSE(artifacts->IsArtifactInCooldown(item.id)) << "ready where it helps";
+      EXPECT_NE(session->GetCollectableByName(item.key), nullptr);
+      EXPECT_TRUE(told(why));
+    }
+    for (int location : item.right) {
+      SCOPED_TRACE(location);
+      artifacts->ResetForNewGame();
+      forget();
+      GameManager::GetInstance()->SetLocation(location);
+      ASSERT_TRUE(session->UseCollectableByName(item.key));
+      EXPECT_TRUE(artifacts->IsActive(item.id));
+      EXPECT_TRUE(artifacts->IsArtifactInCooldown(item.id));
+      EXPECT_NE(session->GetCollectableByName(item.key), nullptr) << "kept";
+      EXPECT_FALSE(told(why));
+    }
   }
+  GameManager::GetInstance()->SetLocation(1);
 }
 
 // Each kind of find the hero takes ashore says what it was, once, on the upper message

@@ -244,9 +244,10 @@ int CountLand(const VImage& image, scene_play::Region r) {
 // A right click left of the ship and a little below its row heads it east and a
 // little south, at Saltmarsh island's west shore south of the town: it reaches the
 // shore at about frame 1240 and stays at it, its bow (screen left) at the land, open
-// water behind it, seconds later as well.
+// water behind it, seconds later as well. The town comes into view there (about frame
+// 1395), and the bosun's word across the ship's row has gone by the shots.
 constexpr Point kAtTheIsland{100, 432};
-constexpr int kAtTheShoreShotFrames[2] = {1400, 1500};
+constexpr int kAtTheShoreShotFrames[2] = {1900, 2000};
 
 TEST(CampaignTownEndToEnd, InAWindowTheShipSteeredAtAnIslandStopsAtItsShore) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";

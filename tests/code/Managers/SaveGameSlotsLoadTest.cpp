@@ -7,6 +7,7 @@
 #include "entities/PlayerStats.h"
 #include "gui/CeguiCompat.h"
 
+#include "engine/core/VScriptManager.h"
 #include "engine/render/VImageMap.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,35 @@ TEST_F(SaveGameCampaignTest, TheAutomaticSaveWaitsForTheLoadingScreenThenWritesS
   SceneFrame();
   EXPECT_FALSE(saves->IsAutoSaveRequested());
   EXPECT_TRUE(NoticeShown("str_SAVE_GAME_FAILED"));
+}
+
+// How long ago the running campaign was last saved, as the game script asks it
+// before telling a new captain to save: counted from the last save that was
+// written, by the engine's clock; none in a campaign started anew.
+TEST_F(SaveGameCampaignTest, TheTimeSinceTheLastSaveCountsFromTheLastSaveWrittenInThisCampaign) {
+  StartCampaign();
+  lua_State* L = Vision::GetScriptManager()->GetMasterState();
+  const auto sinceSave = [L] {
+    if (luaL_dostring(L, "return GameManager.GetSecondsSinceSave()") != 0) return -99.0;
+    const double seconds = lua_tonumber(L, -1);
+    lua_settop(L, 0);
+    return seconds;
+  };
+  EXPECT_EQ(sinceSave(), -1.0);
+  ASSERT_EQ(saves->SaveGame(3), 1);
+  EXPECT_NEAR(sinceSave(), 0.0, 1e-4);
+  SettleFrames(50);
+  EXPECT_NEAR(sinceSave(), 1.0, 1e-3);
+  // A save that is not written leaves the count as it was.
+  std::filesystem::create_directories(SlotFile(4, ".gam.tmp"));
+  ASSERT_EQ(saves->SaveGame(4), 0);
+  EXPECT_NEAR(sinceSave(), 1.0, 1e-3);
+  ASSERT_EQ(saves->SaveGame(20), 1);
+  EXPECT_NEAR(sinceSave(), 0.0, 1e-4) << "an automatic save counts";
+
+  MissionManager::GlobalManager().EndCampaign(false, false);
+  StartCampaign();
+  EXPECT_EQ(sinceSave(), -1.0);
 }
 
 // The captain has fallen: the tale goes on from the newest save; without one that

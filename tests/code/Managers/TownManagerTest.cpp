@@ -1,6 +1,7 @@
 // The town manager: the world towns and their searches, entering and leaving a
 // town, the streams that keep the world map and the town scenes, and its block.
 #include "support/ArchiveRoundTrip.h"
+#include "support/ScopedRadarGui.h"
 #include "support/ScriptBindingFixture.h"
 #include "support/ShipTestWorld.h"
 
@@ -16,6 +17,7 @@
 #include "entities/PlayerStats.h"
 #include "entities/ShipStats.h"
 #include "entities/TownEntity.h"
+#include "gui/FrameInGameMessages.h"
 #include "gui/GUIManager.h"
 #include "Managers/AchievementManager.h"
 #include "Managers/FogOfWarManager.h"
@@ -29,6 +31,8 @@
 
 #include "engine/Vision.h"
 #include "engine/base/VArchive.h"
+
+#include <CEGUI/Window.h>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +285,33 @@ TEST_F(TownManagerTest, EnteringATownTakesItsValuesHarbourAndLocalTowns) {
   EXPECT_EQ(info.sceneType, 0);
   EXPECT_EQ(info.maxCollectables, 2);
   EXPECT_FALSE(FogOfWarManager::GetInstance()->IsEnabled());
+}
+
+// Going ashore, the centre line drops what it still said at sea (the bosun's word to
+// save before going ashore), so that it is not read in the town; the upper line keeps
+// its notices, and the town's name follows them.
+TEST_F(TownManagerTest, AshoreTheCentreLineDropsWhatItStillSaidAtSea) {
+  WriteTownsZone(m_dir, TownXml("Port", "0/0/0", "scripts/Port.lua", 9001));
+  WriteScene(m_dir, "scenes/port/Port.vscene", kHarbourXml);
+  WorldMap();
+  ScopedRadarGui screen;
+  ASSERT_TRUE(screen.IsReady());
+  GUIManager* gui = GUIManager::GetInstance();
+  gui->ShowAdditionalMessage(CEGUI::String("Save before we go ashore"), 8.0f, 2.0f);
+  gui->ShowAdditionalMessage(CEGUI::String("and more"), 8.0f, 2.0f);
+  gui->ShowMessage(CEGUI::String("Land ho"), 5.0f, 2.0f);
+  auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+  ASSERT_NE(messages, nullptr);
+  messages->OnBeforeGUIUpdate();
+  ASSERT_NE(std::string(messages->GetCenterLine()->getText().c_str()).find("Save before"), std::string::npos);
+
+  tm->LoadTown("", 0, "Port", 9);
+  const std::string prefix = FrameInGameMessages::kPrefix;
+  ASSERT_EQ(messages->GetCenterQueue().size(), 1u);
+  EXPECT_EQ(std::string(messages->GetCenterQueue().front().text.c_str()), prefix) << "the banner's empty line";
+  EXPECT_EQ(std::string(messages->GetCenterLine()->getText().c_str()), "");
+  ASSERT_EQ(messages->GetUpperQueue().size(), 2u);
+  EXPECT_EQ(std::string(messages->GetUpperQueue().front().text.c_str()), prefix + "Land ho");
 }
 
 TEST_F(TownManagerTest, AColonyIsAnAchievementAndGivenSceneValuesAreKept) {

@@ -2,7 +2,8 @@
 // their units, selection, camera follow and active skills), the rum potion and the
 // toolbox, the stronghold's tutorial, and the exit button: inside the escape area it
 // sends the player back to the map at the next update, outside it leads the player's
-// units to the escape area; its glow pulses only while leaving is possible.
+// units to the escape area and says so in a line; its glow pulses only while leaving
+// is possible.
 #include "code/gui/GuiFrameTesting.h"
 
 #include "Managers/AchievementManager.h"
@@ -184,7 +185,7 @@ TEST_F(LandBattleHudTest, InsideTheEscapeAreaTheExitTargetsTheCurrentTargetOrThe
   ExpectNoCeguiFailure();
 }
 
-TEST_F(LandBattleHudTest, OutsideTheEscapeAreaTheExitLeadsThePlayersUnitsThere) {
+TEST_F(LandBattleHudTest, OutsideTheEscapeAreaTheExitLeadsThePlayersUnitsThereAndSaysSo) {
   RtsManager::GlobalManager().SetPlayerIsInsideEscapeArea(false);
   VisBaseEntity_cl* escape = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(40, 30, 0));
   ASSERT_NE(escape, nullptr);
@@ -204,6 +205,13 @@ TEST_F(LandBattleHudTest, OutsideTheEscapeAreaTheExitLeadsThePlayersUnitsThere) 
   centre = centre / 4.0f;
   EXPECT_NEAR(centre.x, 40.0f, 0.5f);
   EXPECT_NEAR(centre.y, 30.0f, 0.5f);
+  // A line says why nothing leaves yet.
+  auto* messages = dynamic_cast<FrameInGameMessages*>(gui->FindWindowA(WT_INGAME_MESSAGES));
+  ASSERT_NE(messages, nullptr);
+  ASSERT_EQ(messages->GetUpperQueue().size(), 1u);
+  EXPECT_NE(CeguiCompat::ToUtf8(messages->GetUpperQueue().front().text)
+                .find("All hands back to the landing! Press Leave again once everyone is there."),
+            std::string::npos);
   env.Frame();
   EXPECT_EQ(Target(), "");
 }

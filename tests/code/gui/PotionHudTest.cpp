@@ -96,6 +96,35 @@ TEST_F(PotionHudTest, AnArtifactAloneTakesTheFirstSlotAndItsBarRunsFromZeroToThe
   ExpectNoCeguiFailure();
 }
 
+// Started at sea with no HUD open (the dry powder from the inventory), an artifact
+// puts the HUD on the screen itself: under the GUI's window and shown, its slot with
+// the artifact's picture; once it has run out and the HUD has gone, the next one
+// puts it there again.
+TEST_F(PotionHudTest, AnArtifactPutsTheHudOnTheScreenEachTimeOneStarts) {
+  const auto onScreen = [this] {
+    FramePotionHud* hud = Hud();
+    CEGUI::Window* root = hud ? hud->GetRootWindow() : nullptr;
+    return root && root->getParent() && root->isEffectiveVisible() && hud->GetSlot(0)->item->isEffectiveVisible();
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(Hud(), nullptr);
+    artifacts->ActivateArtifact(POWDER, 0.5f, 0.5f, "set:Buttons_01 image:ItemPowder", 0.0f);
+    SceneFrame();
+    SceneFrame();
+    EXPECT_TRUE(onScreen());
+    EXPECT_EQ(Image(0), "Buttons_01/ItemPowder");
+    for (int i = 0; i < 10 && artifacts->IsActive(POWDER); ++i) {
+      SceneFrame();
+      EXPECT_TRUE(onScreen()) << "until it ends";
+    }
+    ASSERT_FALSE(artifacts->IsActive(POWDER));
+    SceneFrame();
+    SceneFrame();
+  }
+  ExpectNoCeguiFailure();
+}
+
 TEST_F(PotionHudTest, APotionComesFirstAndTheMainMenuFreezesTheSlots) {
   artifacts->ActivatePotion(GHOST_POTION, 5.0f, 1.0f);
   artifacts->ActivateArtifact(COMPASS, 5.0f, 100.0f, "set:Buttons_01 image:Skill3Normal", 0.0f);
