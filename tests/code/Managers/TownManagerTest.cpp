@@ -193,6 +193,9 @@ TEST_F(TownManagerTest, OnLandOnlyTheTownsOfTheSceneAreSearchedByTheirBoxes) {
 
 TEST_F(TownManagerTest, RandomTownsAndTownsByNation) {
   MathTools::SetUseFixedRandom(true);
+  WorldMap();
+  EXPECT_EQ(tm->GetRandomTown(-1), nullptr) << "a world without towns";
+  EXPECT_EQ(tm->GetRandomTown(3), nullptr);
   TownEntity* only = MakeTown("Only", VisVector_cl(0, 0, 0), "scripts/Port.lua", "TownEntity", 3);
   WorldMap();
   EXPECT_EQ(tm->GetRandomTown(-1), only);
