@@ -122,8 +122,11 @@ TEST_F(TownManagerTest, InitializeTakesEveryTownOfTheSceneOutOfTraceLinesOnce) {
   Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0));
   port->SetClickTraceAccuracy(VIS_TRACEACC_OBOX);
   GameManager::GetInstance()->AddTraceEntity(port);
+  LogCapture warnings;
   WorldMap();
   WorldMap();
+  // The scratch folder holds no towns zone: that is said, and the scene's towns serve.
+  EXPECT_TRUE(warnings.Contains("TownManager: the towns zone scenes\\world01\\World.vscene_data\\Towns.vzone was not loaded"));
   ASSERT_EQ(tm->GetWorldTowns(), (std::vector<TownEntity*>{port, cave}));
   ASSERT_NE(tm->GetTownsZone(), nullptr);
   for (TownEntity* town : tm->GetWorldTowns()) {
