@@ -515,6 +515,12 @@ TEST_F(TownManagerTest, OlderBlocksCarryLessAndADamagedBlockChangesNothing) {
   EXPECT_EQ(tm->GetTownStreamCount(), 0) << "version 2 rebuilds the streams";
   EXPECT_EQ(tm->GetWorldTowns().size(), 1u) << "but holds no towns";
 
+  // A null reference among the towns is left out rather than searched later.
+  const Bytes nullTown = ByteWriter().Str("ARCH").U8(3).U32(0).I32(1).I32(-1).Str("EOA");
+  ASSERT_TRUE(archive_test::LoadBytes(nullTown, [&](VArchive& ar) { EXPECT_TRUE(tm->SerializeX(ar)); }));
+  EXPECT_TRUE(tm->GetWorldTowns().empty());
+  WorldMap();
+
   tm->SaveState("Port");
   const Bytes damaged[] = {
       ByteWriter().Str("ARCH").U8(3).U32(0).I32(0).Str("EOB"),
