@@ -244,6 +244,13 @@ TEST_F(TownManagerTest, WithoutASceneFileATownVisitChangesNothing) {
     EXPECT_EQ(info.maxCollectables, 2) << key;
   }
   EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
+
+  // A key naming an entity that is no town gives the scene's values but no town.
+  Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0))->SetEntityKey("Buoy");
+  tm->LoadSeaScene("scenes\\sea\\Sea.vscene", 3, "Buoy");
+  EXPECT_STREQ(tm->GetCurrentTownInfo().name.AsChar(), "Buoy");
+  EXPECT_EQ(tm->GetCurrentTownInfo().sceneType, 3);
+  EXPECT_EQ(tm->GetCurrentTownInfo().town, nullptr);
 }
 
 TEST_F(TownManagerTest, EnteringATownTakesItsValuesHarbourAndLocalTowns) {
