@@ -126,8 +126,11 @@ TEST_F(TownManagerTest, InitializeTakesEveryTownOfTheSceneOutOfTraceLinesOnce) {
   Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0));
   port->SetClickTraceAccuracy(VIS_TRACEACC_OBOX);
   GameManager::GetInstance()->AddTraceEntity(port);
+  LogCapture warnings;
   WorldMap();
   WorldMap();
+  // The scratch folder holds no towns zone: that is said, and the scene's towns serve.
+  EXPECT_TRUE(warnings.Contains("TownManager: the towns zone scenes\\world01\\World.vscene_data\\Towns.vzone was not loaded"));
   ASSERT_EQ(tm->GetWorldTowns(), (std::vector<TownEntity*>{port, cave}));
   ASSERT_NE(tm->GetTownsZone(), nullptr);
   for (TownEntity* town : tm->GetWorldTowns()) {
@@ -197,6 +200,9 @@ TEST_F(TownManagerTest, OnLandOnlyTheTownsOfTheSceneAreSearchedByTheirBoxes) {
 
 TEST_F(TownManagerTest, RandomTownsAndTownsByNation) {
   MathTools::SetUseFixedRandom(true);
+  WorldMap();
+  EXPECT_EQ(tm->GetRandomTown(-1), nullptr) << "a world without towns";
+  EXPECT_EQ(tm->GetRandomTown(3), nullptr);
   TownEntity* only = MakeTown("Only", VisVector_cl(0, 0, 0), "scripts/Port.lua", "TownEntity", 3);
   WorldMap();
   EXPECT_EQ(tm->GetRandomTown(-1), only);
@@ -242,6 +248,13 @@ TEST_F(TownManagerTest, WithoutASceneFileATownVisitChangesNothing) {
     EXPECT_EQ(info.maxCollectables, 2) << key;
   }
   EXPECT_TRUE(FogOfWarManager::GetInstance()->IsEnabled());
+
+  // A key naming an entity that is no town gives the scene's values but no town.
+  Vision::Game.CreateEntity("BaseEntity", VisVector_cl(0, 0, 0))->SetEntityKey("Buoy");
+  tm->LoadSeaScene("scenes\\sea\\Sea.vscene", 3, "Buoy");
+  EXPECT_STREQ(tm->GetCurrentTownInfo().name.AsChar(), "Buoy");
+  EXPECT_EQ(tm->GetCurrentTownInfo().sceneType, 3);
+  EXPECT_EQ(tm->GetCurrentTownInfo().town, nullptr);
 }
 
 TEST_F(TownManagerTest, EnteringATownTakesItsValuesHarbourAndLocalTowns) {
@@ -539,6 +552,12 @@ TEST_F(TownManagerTest, OlderBlocksCarryLessAndADamagedBlockChangesNothing) {
   ASSERT_TRUE(archive_test::LoadBytes(v2, [&](VArchive& ar) { EXPECT_TRUE(tm->SerializeX(ar)); }));
   EXPECT_EQ(tm->GetTownStreamCount(), 0) << "version 2 rebuilds the streams";
   EXPECT_EQ(tm->GetWorldTowns().size(), 1u) << "but holds no towns";
+
+  // A null reference among the towns is left out rather than searched later.
+  const Bytes nullTown = ByteWriter().Str("ARCH").U8(3).U32(0).I32(1).I32(-1).Str("EOA");
+  ASSERT_TRUE(archive_test::LoadBytes(nullTown, [&](VArchive& ar) { EXPECT_TRUE(tm->SerializeX(ar)); }));
+  EXPECT_TRUE(tm->GetWorldTowns().empty());
+  WorldMap();
 
   tm->SaveState("Port");
   const Bytes damaged[] = {

@@ -21,10 +21,12 @@ using archive_test::SaveBytes;
 class TutorialManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Three pages in the script's order, one id twice (the first wins).
+    // Three pages in the script's order, one id twice (the first wins), and a page
+    // without an id, which nothing could ask for and is not kept.
     data.Write("scripts/Tutorials.lua", R"(
 local pages = {{"sailing", "str_TUT_SAIL", "tut_sail"}, {"cannons", "str_TUT_CANNONS", "tut_cannons"},
-               {"sailing", "str_TUT_DUPLICATE", ""}, {"boarding", "str_TUT_BOARD", "tut_board"}}
+               {"sailing", "str_TUT_DUPLICATE", ""}, {"boarding", "str_TUT_BOARD", "tut_board"},
+               {"", "str_TUT_NO_ID", ""}}
 function GetTutorialAmount() return #pages end
 function GetTutorialAt(i) return pages[i][1], pages[i][2], pages[i][3] end
 )");

@@ -50,6 +50,19 @@ TEST_F(MissionTest, CataloguesSkipIdZeroAndLookupsAnswerWithTheEmptyRow) {
   EXPECT_EQ(Missions().GetOpenFactionMissions(2).size(), 1u);
 }
 
+TEST_F(MissionTest, AMissingCatalogueScriptIsNamedInTheLog) {
+  // Only the scratch folder, which holds the missions script but no catalogue.
+  Vision::File.RemoveAllDataDirectories();
+  Vision::File.AddDataDirectory(m_dir.c_str());
+  log.Clear();
+  Missions().InitializeMissions();
+  const std::vector<std::string> said = log.Matching("MissionManager: the catalogue script");
+  ASSERT_EQ(said.size(), 3u);
+  EXPECT_NE(said[0].find("StoryLineMissions.lua\" could not be loaded"), std::string::npos) << said[0];
+  Missions().LoadStoryMissions();
+  EXPECT_EQ(Missions().GetStoryMissions().size(), 3u) << "the missions script still gives its rows";
+}
+
 TEST_F(MissionTest, OfTwoNeighbouringCompletionsTheSecondClosesInTheNextFrame) {
   LoadCatalogues();
   for (int id : {1, 2, 20}) Missions().OpenNextMission(id);
@@ -132,6 +145,23 @@ TEST_F(MissionTest, AFailedMissionStaysOpenAndCanBeStartedAgain) {
   Missions().OpenNextMission(10);
   ASSERT_NE(Ongoing(10), nullptr);
   EXPECT_FALSE(Ongoing(10)->IsFailed());
+}
+
+TEST_F(MissionTest, AFactionMissionOfANationGoneFromTheTableStillCloses) {
+  LoadCatalogues();
+  Missions().OpenNextMission(10);
+  Missions().OpenNextMission(11);
+  GameManager* game = GameManager::GetInstance();
+  game->ResetNations();
+  game->AddNation(new Nation(0, "Neutral"));
+  ASSERT_EQ(game->GetNation(1), nullptr);
+  Ongoing(10)->SetCompleted(1);
+  Ongoing(11)->SetFailed(true);
+  Missions().Update();
+  Missions().Update();
+  EXPECT_TRUE(Missions().GetOngoingMissions().empty());
+  EXPECT_TRUE(Missions().GetFactionMissionById(10).completed);
+  EXPECT_TRUE(Missions().GetFactionMissionById(11).open);
 }
 
 TEST_F(MissionTest, TheFirstOngoingMissionIsTrackedInTheFrameAfterItIsAdded) {

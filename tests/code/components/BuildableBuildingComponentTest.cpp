@@ -90,6 +90,18 @@ TEST_F(BuildableTest, ProgressRunsFromTheStartOverTheBuildTime) {
   }
 }
 
+TEST_F(BuildableTest, AConstructionBegunAtClockZeroIsUnderWay) {
+  BuildableBuildingComponent* buildable = MakePlot(100.0f, false);
+  Near();
+  SetClock(0.0f);
+  Frames(1);
+  plot->SendMsg(203);
+  EXPECT_TRUE(buildable->IsContructing()) << "a start time of 0 would read as not begun";
+  EXPECT_FALSE(buildable->CanConstruct());
+  SetClock(50.0f);
+  EXPECT_NEAR(buildable->GetProgress(), 0.5f, 1e-4f);
+}
+
 TEST_F(BuildableTest, BeginsOnlyWithThePlayersCharacterInRange) {
   BuildableBuildingComponent* buildable = MakePlot(60.0f);
   UnitEntity* character = MakeUnit(CHARACTER, kHalfLength + 2.0f);  // exactly at the distance

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -112,6 +113,38 @@ TEST(DestructableBuildingComponentTest, TheBlockRoundTripsAndADamagedOneChangesN
     EXPECT_EQ(untouched.GetHitPoints(), 42);
     EXPECT_EQ(untouched.GetHitPointsMax(), 100);
     EXPECT_EQ(untouched.GetArmorValue(), 1);
+  }
+}
+
+TEST(DestructableBuildingComponentTest, ASavedBlockKeepsALevelAtLeastAndHitPointsWithinZeroAndTheMaximum) {
+  DestructableBuildingComponent saved;
+  saved.SetDamageLevelCount(5);
+  saved.SetHitPointsMax(300);
+  saved.SetHitPoints(120);
+  const Bytes bytes = archive_test::SaveBytes([&](VArchive& ar) { saved.Serialize(ar); });
+  // The block ends with levels, current, maximum, armour, drop items, then "EOA".
+  const size_t levelsAt = bytes.size() - 7 - 5 * 4;
+  const auto intAt = [](const Bytes& b, size_t at) {
+    int32_t v = 0;
+    memcpy(&v, &b[at], 4);
+    return v;
+  };
+  ASSERT_EQ(intAt(bytes, levelsAt), 5);
+  ASSERT_EQ(intAt(bytes, levelsAt + 4), 120);
+  const struct {
+    int32_t levels, current;
+    int wantLevels, wantCurrent;
+  } cases[] = {{0, 120, 1, 120}, {-4, 500, 1, 300}, {3, -7, 3, 0}, {2, 0x7fffffff, 2, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.levels << " levels, " << c.current << " hit points");
+    Bytes forged = bytes;
+    memcpy(&forged[levelsAt], &c.levels, 4);
+    memcpy(&forged[levelsAt + 4], &c.current, 4);
+    DestructableBuildingComponent loaded;
+    EXPECT_TRUE(archive_test::LoadBytes(forged, [&](VArchive& ar) { loaded.Serialize(ar); }));
+    EXPECT_EQ(loaded.GetDamageLevelCount(), c.wantLevels);
+    EXPECT_EQ(loaded.GetHitPoints(), c.wantCurrent);
+    EXPECT_EQ(loaded.GetHitPointsMax(), 300);
   }
 }
 

@@ -95,6 +95,10 @@ TEST_F(SpecialBuildingTest, TheMansionOpensOnlyForANationWithMissions) {
   EXPECT_TRUE(special->EnterBuilding());
   GameManager::GetInstance()->GetNation(3)->SetMansionAccessible(false);
   EXPECT_FALSE(special->EnterBuilding()) << "a closed mansion";
+  for (int sceneType : {40, -1}) {
+    TownManager::GetInstance()->GetCurrentTownInfo().sceneType = sceneType;
+    EXPECT_FALSE(special->EnterBuilding()) << "a town of no nation in the table: " << sceneType;
+  }
 }
 
 TEST_F(SpecialBuildingTest, AConstructionPlotOpensItsDialogOnlyWhileNothingIsBuilt) {

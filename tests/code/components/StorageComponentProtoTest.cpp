@@ -109,6 +109,12 @@ TEST_F(StorageComponentTest, DropCollectableScattersTheFirstItemAtGroundZeroAndA
   EXPECT_STREQ(storage->GetCollectable(0)->m_sScreenName.AsChar(), "third");
   storage->ClearCollectables();
   EXPECT_EQ(storage->GetCollectableCount(), 0u);
+  // No null entry is taken, and an emptied storage answers every index with nothing.
+  storage->AddCollectable(nullptr);
+  EXPECT_EQ(storage->GetCollectableCount(), 0u);
+  EXPECT_EQ(storage->GetCollectable(0), nullptr);
+  storage->RemoveCollectable(0);
+  EXPECT_EQ(storage->GetCollectableCount(), 0u);
 }
 
 TEST_F(StorageComponentTest, DropAllRestsItemsOnTheTerrainAndScattersOnlyWhenThereAreSeveral) {

@@ -156,6 +156,30 @@ TEST(NationTest, VersionTwoKeepsEnemiesAndShipScriptsAndEmptiesTheShips) {
   Vision::Game.FreeRemovedEntities();
 }
 
+TEST(NationTest, ASavedReputationAndEnemiesKeepTheNationsRules) {
+  for (const float saved : {7.5f, -2.0f}) {
+    SCOPED_TRACE(saved);
+    Nation nation(0, "");
+    const Bytes block = ByteWriter()
+                            .Str("ARCH")
+                            .U8(4)
+                            .I32(3)
+                            .U8(1)
+                            .Str("Corsair")
+                            .F32(saved)
+                            .I32(2)
+                            .I32(3)
+                            .I32(5)
+                            .I32(0)
+                            .I32(0)
+                            .Str("EOA");
+    ASSERT_TRUE(LoadBytes(block, [&](VArchive& ar) { nation.SerializeX(ar); }));
+    EXPECT_FLOAT_EQ(nation.GetReputation(), saved > 0.0f ? 1.0f : 0.0f);
+    EXPECT_FALSE(nation.IsEnemy(3)) << "never its own enemy";
+    EXPECT_TRUE(nation.IsEnemy(5));
+  }
+}
+
 TEST(NationTest, HostileCountsFailTheArchiveWithoutReadingOn) {
   Nation nation(1, "Player");
   nation.AddEnemy(2);

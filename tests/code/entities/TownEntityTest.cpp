@@ -78,6 +78,10 @@ TEST_F(TownEntityTest, ATownWithoutANameKeyShowsTheNoneKeyAndKeepsIt) {
   VString scriptKey;
   ASSERT_TRUE(town->GetScriptValue("sNameKey", scriptKey));
   EXPECT_STREQ(scriptKey.AsChar(), "str_TOWN_RENAMED");
+
+  // An empty key in the script names no town either.
+  Write("scripts/EmptyName.lua", "sNameKey = \"\"\n");
+  EXPECT_STREQ(MakeTown("TownEntity", "scripts/EmptyName.lua")->GetTownNameKey().AsChar(), "str_TOWN_NONE");
 }
 
 TEST_F(TownEntityTest, ShipsSpawnTwentyFiveUnitsBehindTheTown) {

@@ -184,6 +184,19 @@ TEST_F(FrameTutorialTest, ClosingMarksThePagesSeenAndAnUntickedBoxSwitchesTutori
   EXPECT_EQ(Window()->GetCurrentIdentifier(), "str_TUTORIAL_ACTION_MENU_PART1") << "the first in id order";
 }
 
+TEST_F(FrameTutorialTest, APageAskedForAsTheWindowClosesOpensAWindowOfItsOwn) {
+  tutorials->ShowTutorial(kColony[0]);
+  ASSERT_NE(Window(), nullptr);
+  Click(Widget("Tutorial/Window/ButtonClose"));
+  // Asked for in the same frame, before the closed window has gone.
+  tutorials->ShowTutorial("str_TUTORIAL_HERO_PART1");
+  SceneFrame();
+  ASSERT_NE(Window(), nullptr) << "the page went with the closing window";
+  EXPECT_TRUE(gui->IsWindowVisible(WT_TUTORIAL));
+  EXPECT_EQ(Window()->GetCurrentIdentifier(), "str_TUTORIAL_HERO_PART1");
+  EXPECT_EQ(tutorials->GetQueue(), std::vector<VString>{"str_TUTORIAL_HERO_PART1"});
+}
+
 TEST_F(FrameTutorialTest, TheMainMenuClosesTheWindowAndRestoresTheVolume) {
   AskForTheColonyPages();
   ASSERT_TRUE(UntilTheVoice());

@@ -73,6 +73,11 @@ TEST_F(NavigationTest, CostOfEachPixelByItsFirstByte) {
 TEST_F(NavigationTest, WalkableOnlyOnTheGridAndOnlyOnceAMapIsLoaded) {
   Navigation nav;
   EXPECT_FALSE(nav.IsWalkableAt(VisVector_cl(0, 0, 0)));
+  // Without a grid the ends of a path stay where they are: the target is not pulled
+  // back onto the start, so a scene without a picture still lets its units walk.
+  std::vector<VisVector_cl> out;
+  EXPECT_FALSE(nav.GetPath(&out, false, VisVector_cl(0, 0, 0), VisVector_cl(120, 40, 0)));
+  EXPECT_EQ(out, (std::vector<VisVector_cl>{VisVector_cl(0, 0, 0), VisVector_cl(120, 40, 0)}));
   LoadRows(nav, {"....", ".#5.", "....", "...."});
   // Without a terrain one cell is one unit: columns and rows 0..3 cover -2.5..1.5.
   EXPECT_TRUE(nav.IsWalkableAt(Centre(nav, 0, 0)));
