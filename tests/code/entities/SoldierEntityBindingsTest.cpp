@@ -151,6 +151,22 @@ TEST_F(SoldierEntityBindingsTest, ASpeedBeyondItsRangeIsHeldToIt) {
   }
 }
 
+// The script's random weapon is the soldier's own pick: a weapon off its cool-down.
+TEST_F(SoldierEntityBindingsTest, TheScriptsRandomWeaponIsTheSoldiersPick) {
+  SoldierEntity* soldier = MakeSoldier();
+  SetGlobalObject("s", soldier);
+  Weapon resting, cooling;
+  cooling.m_fCoolDownLeft = 2.0f;
+  soldier->AddWeapon(cooling);
+  soldier->AddWeapon(resting);
+  MathTools::SetUseFixedRandom(true);  // every draw the lowest index: the weapon cooling down
+  ASSERT_EQ(Run("s:SelectRandomWeapon()"), "");
+  EXPECT_EQ(soldier->GetSelectedWeapon(), 0) << "a hundred draws failed";
+  MathTools::SetTestRandReturnMax(true);  // every draw the last: the one ready
+  ASSERT_EQ(Run("s:SelectRandomWeapon()"), "");
+  EXPECT_EQ(soldier->GetSelectedWeapon(), 1);
+}
+
 TEST_F(SoldierEntityBindingsTest, StatesByNumber) {
   SoldierEntity* soldier = MakeSoldier();
   SetGlobalObject("s", soldier);
