@@ -88,4 +88,20 @@ TEST_F(AttackComponentTest, ARemovedTargetUnitIsDroppedTheSoldierStopsAndTakesTh
   EXPECT_EQ(attack->GetAttackTarget(), enemies);
 }
 
+// A target or target unit freed meanwhile is forgotten, not read again.
+TEST_F(AttackComponentTest, AFreedTargetAndTargetUnitAreForgotten) {
+  auto* soldier = static_cast<SoldierEntity*>(Vision::Game.CreateEntity("SoldierEntity", VisVector_cl(0, 0, 0)));
+  AttackComponent* attack = new AttackComponent();
+  ASSERT_TRUE(soldier->AddComponent(attack));
+  VisBaseEntity_cl* foe = Vision::Game.CreateEntity("SoldierEntity", VisVector_cl(3, 0, 0));
+  auto* foes = static_cast<UnitEntity*>(Vision::Game.CreateEntity("UnitEntity", VisVector_cl(3, 0, 0)));
+  attack->SetAttackTargetUnit(foes);
+  attack->SetAttackTarget(foe);
+  foe->Remove();
+  foes->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(attack->GetAttackTarget(), nullptr);
+  EXPECT_EQ(attack->GetAttackTargetUnit(), nullptr);
+}
+
 }  // namespace

@@ -16,10 +16,13 @@
 #include "support/ArchiveRoundTrip.h"
 #include "support/MessageRecorder.h"
 #include "util/ComponentSetup.h"
+#include "util/ValueRanges.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -390,6 +393,18 @@ TEST_F(InfantryAttackComponentTest, TheBlockKeepsTargetsRangeAndTimers) {
   idle.SetRange(4.0f);
   ASSERT_TRUE(RoundTripSerialize<InfantryAttackComponent>(idle, idleCopy));
   EXPECT_EQ(idleCopy.GetRange(), 4.0f);
+
+  // A saved attack timer (the last field, before the end tag's length) beyond an hour
+  // reads as an hour.
+  Bytes timed = SaveBytes([&](VArchive& ar) { idle.Serialize(ar); });
+  const std::string eoa = "EOA";
+  const auto tag = std::find_end(timed.begin(), timed.end(), eoa.begin(), eoa.end());
+  ASSERT_NE(tag, timed.end());
+  const float forEver = 1.0e30f;
+  std::memcpy(&*(tag - 8), &forEver, 4);
+  InfantryAttackComponent waiting;
+  ASSERT_TRUE(LoadBytes(timed, [&](VArchive& ar) { waiting.Serialize(ar); }));
+  EXPECT_FLOAT_EQ(waiting.GetAttackTimer(), ValueRanges::kSecondsLeft.hi);
 }
 
 }  // namespace

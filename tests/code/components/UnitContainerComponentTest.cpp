@@ -92,6 +92,34 @@ TEST_F(UnitContainerTest, CountsSoldiersPerUnitAndForgetsARemovedUnitWithAllItsS
   delete container;
 }
 
+// A soldier counts for the unit he came in with, also when he leaves under another;
+// a soldier or unit freed meanwhile is forgotten.
+TEST_F(UnitContainerTest, ASoldierCountsForTheUnitHeCameInWithAndTheFreedAreForgotten) {
+  VisBaseEntity_cl* area = Vision::Game.CreateEntity("TriggerBoxEntity_cl", VisVector_cl(0, 0, 0));
+  auto* container = new UnitContainerComponent();
+  ASSERT_TRUE(area->AddComponent(container));
+  UnitEntity* a = MakeUnit(2, VisVector_cl(50, 0, 0));
+  UnitEntity* b = MakeUnit(1, VisVector_cl(60, 0, 0));
+  SoldierEntity* a0 = a->GetSoldierAtIndex(0);
+  SoldierEntity* a1 = a->GetSoldierAtIndex(1);
+  ASSERT_TRUE(container->AddSoldier(a0));
+  ASSERT_TRUE(container->AddSoldier(a1));
+  ASSERT_TRUE(container->AddSoldier(b->GetSoldierAtIndex(0)));
+
+  b->AddSoldier(a0);
+  EXPECT_TRUE(container->RemoveSoldier(a0));
+  EXPECT_EQ(container->GetUnitCount(a), 1);
+  EXPECT_EQ(container->GetUnitCount(b), 1);
+
+  a1->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_FALSE(container->IsSoldierInside(a1));
+  b->Remove();
+  Vision::Game.FreeRemovedEntities();
+  EXPECT_EQ(container->GetUnitCount(b), -1);
+  EXPECT_EQ(container->GetUnitsInside(), std::vector<UnitEntity*>{a});
+}
+
 TEST_F(UnitContainerTest, SoldiersWalkingThroughTheEscapeAreaAreCountedPerUnit) {
   auto* area = static_cast<TriggerBoxEntity_cl*>(Vision::Game.CreateEntity("TriggerBoxEntity_cl", VisVector_cl(0, 0, 0)));
   area->SetEntityKey("EscapeArea");

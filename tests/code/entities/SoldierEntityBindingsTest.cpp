@@ -10,6 +10,7 @@
 #include "entities/FSM/IdleState.h"
 #include "entities/FSM/State_Idle.h"
 #include "entities/Nation.h"
+#include "util/ValueRanges.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,35 @@ TEST_F(SoldierEntityBindingsTest, HitPointSetters) {
     EXPECT_EQ(hp.GetCurrent(), c.expected) << c.call << " with maximum " << c.maximum;
   }
   EXPECT_EQ(Number("s:GetHitPointsMax()"), 100);
+}
+
+// A script's speed is held to the range a load applies, in the record as in the movement.
+TEST_F(SoldierEntityBindingsTest, ASpeedBeyondItsRangeIsHeldToIt) {
+  SoldierEntity* soldier = MakeSoldier();
+  SetGlobalObject("s", soldier);
+  for (const char* call : {"s:SetSpeed(1e30)", "s:SetSpeed(-1e30)"}) {
+    ASSERT_EQ(Run(call), "");
+    const float expected = call[11] == '-' ? ValueRanges::kSpeed.lo : ValueRanges::kSpeed.hi;
+    EXPECT_FLOAT_EQ(soldier->GetStats()->m_fSpeed, expected) << call;
+    ASSERT_NE(soldier->GetMovementComponent(), nullptr);
+    EXPECT_FLOAT_EQ(soldier->GetMovementComponent()->GetBaseSpeed(), expected) << call;
+  }
+}
+
+// The script's random weapon is the soldier's own pick: a weapon off its cool-down.
+TEST_F(SoldierEntityBindingsTest, TheScriptsRandomWeaponIsTheSoldiersPick) {
+  SoldierEntity* soldier = MakeSoldier();
+  SetGlobalObject("s", soldier);
+  Weapon resting, cooling;
+  cooling.m_fCoolDownLeft = 2.0f;
+  soldier->AddWeapon(cooling);
+  soldier->AddWeapon(resting);
+  MathTools::SetUseFixedRandom(true);  // every draw the lowest index: the weapon cooling down
+  ASSERT_EQ(Run("s:SelectRandomWeapon()"), "");
+  EXPECT_EQ(soldier->GetSelectedWeapon(), 0) << "a hundred draws failed";
+  MathTools::SetTestRandReturnMax(true);  // every draw the last: the one ready
+  ASSERT_EQ(Run("s:SelectRandomWeapon()"), "");
+  EXPECT_EQ(soldier->GetSelectedWeapon(), 1);
 }
 
 TEST_F(SoldierEntityBindingsTest, StatesByNumber) {

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using namespace archive_test;
 
@@ -466,6 +467,37 @@ TEST_F(SoldierEntityTest, AHeroSoldiersFirstThinkDropsTheActiveSkill) {
   soldier->ThinkFunction();
   EXPECT_FALSE(hero.HasSkill("active_skill"));
   EXPECT_EQ(soldier->GetActiveSkillDurationLeft(), 0.0f);
+  soldier->SetParentUnit(nullptr);
+  unit->SetHeroStats(nullptr);
+}
+
+// A skill used again as soon as it allows ends the effect of its last use first.
+TEST_F(SoldierEntityTest, AnActiveSkillUsedAgainEndsItsLastEffect) {
+  std::filesystem::create_directories(m_dir / "Particles");
+  Write("Particles/skill.xml", "<particles><layer name=\"glow\" rate=\"6\"/></particles>");
+  Write("scripts/Game.lua", "function GetSkill(name, group) return name, 'c', 't', 'i', 'Particles/skill.xml', 0 end\n");
+  VScriptResourceManager* scripts = Vision::GetScriptManager();
+  scripts->SetGameScript(scripts->CreateScriptInstanceFromFile("scripts/Game.lua"));
+  HeroStats hero;
+  UnitEntity* unit = MakeUnit();
+  unit->SetHeroStats(&hero);
+  SoldierEntity* soldier = MakeSoldier();
+  soldier->SetParentUnit(unit);
+  auto running = []() {
+    int n = 0;
+    VisParticleGroupManager_cl& particles = VisParticleGroupManager_cl::GlobalManager();
+    for (int i = 0; i < particles.GetEffectCount(); ++i) {
+      VisParticleEffect_cl* e = particles.GetEffect(i);
+      if (e->GetSourceEffect() && std::string(e->GetSourceEffect()->GetFilename()) == "Particles/skill.xml" &&
+          !e->IsFinished())
+        ++n;
+    }
+    return n;
+  };
+  soldier->ActivateHeroActiveSkill();
+  ASSERT_EQ(running(), 1);
+  soldier->ActivateHeroActiveSkill();  // no duration, no cool-down: allowed at once
+  EXPECT_EQ(running(), 1);
   soldier->SetParentUnit(nullptr);
   unit->SetHeroStats(nullptr);
 }

@@ -125,6 +125,28 @@ TEST_F(SoldierStatesTest, WithoutAStateMachineOrdersAreIgnored) {
   EXPECT_FALSE(soldier->GetMovementComponent()->IsMoving());
 }
 
+// Orders that come without their position change state where allowed but send
+// nobody anywhere.
+TEST_F(SoldierStatesTest, OrdersWithoutAPositionMoveNobody) {
+  SoldierEntity* soldier = MakeFighter();
+  for (int id : {VIS_MSG_USER_UNIT_ATTACK_ORDER, VIS_MSG_USER_UNIT_GROUND_ATTACK}) soldier->SendMsg(id, 0, 0);
+  EXPECT_EQ(Current(soldier), IdleState::GetInstance());
+  EXPECT_FALSE(m_attack->IsGroundAttack());
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE, 0, 0);
+  EXPECT_EQ(Current(soldier), WalkState::GetInstance());
+  EXPECT_FALSE(m_movement->IsMoving());
+  for (S* state : {(S*)WalkToAttackState::GetInstance(), (S*)AttackState::GetInstance()}) {
+    soldier->GetStateMachine()->ChangeState(state);
+    ASSERT_EQ(Current(soldier), state);
+    soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE_CLOSER, 0, 0);
+    EXPECT_EQ(Current(soldier), state);
+    EXPECT_FALSE(m_movement->IsMoving());
+  }
+  soldier->SendMsg(VIS_MSG_USER_UNIT_MOVE, 0, 0);
+  EXPECT_EQ(Current(soldier), WalkState::GetInstance());
+  EXPECT_FALSE(m_movement->IsMoving());
+}
+
 TEST_F(SoldierStatesTest, MoveOrdersWalkAndArrivalIdles) {
   SoldierEntity* soldier = MakeFighter();
   VisVector_cl target(0, 10, 0);

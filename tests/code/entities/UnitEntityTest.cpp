@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -147,6 +148,8 @@ TEST_F(UnitEntityTest, RowsGrowUntilEverySoldierHasASlot) {
       {5, 1, 2, 3, {2, 0, -2}, {1, -1}},
       {0, 0, 2, 0, {}, {}},
       {7, 3, 2, 4, {3, 1, -1, -3}, {1, -1}},
+      // No columns: no slots, and no division by them.
+      {3, 1, 0, 3, {}, {}},
   };
   for (const auto& c : cases) {
     UnitEntity* unit = MakeUnit(c.soldiers, 1);
@@ -185,6 +188,10 @@ TEST_F(UnitEntityTest, CreateSoldiersOnlyFillsUp) {
     unit->CreateSoldiers();
     EXPECT_EQ(unit->GetNumSoldiers(), 3) << count;
   }
+  // A count beyond what a unit holds fills it up to that.
+  unit->SetNumSoldiersToCreate(1000);
+  unit->CreateSoldiers();
+  EXPECT_EQ(unit->GetNumSoldiers(), UnitEntity::MAX_SOLDIERS_TO_CREATE);
 }
 
 // ---- the assignment of soldiers to slots -------------------------------------------------
@@ -403,11 +410,20 @@ TEST_F(UnitEntityTest, UnitThatLosesEverySoldierKeepsItsPlace) {
 
 TEST_F(UnitEntityTest, FreedSoldiersDoNotStayInTheUnit) {
   UnitEntity* unit = MakeUnit(2, 1);
+  VisMatrix3x3_cl identity;
+  identity.SetIdentity();
+  unit->SetSoldierTargets(VisVector_cl(8, 8, 0), identity, VIS_MSG_USER_UNIT_MOVE, 0, false);
+  ASSERT_EQ(unit->GetSlotAssignment().size(), 2u);
   SoldierEntity* soldier = unit->GetSoldierAtIndex(0);
   soldier->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(unit->GetNumSoldiers(), 1);
   EXPECT_EQ(unit->GetSoldierIndex(soldier), -1);
+  // His slot keeps its place in the assignment, empty.
+  const std::vector<SoldierEntity*>& slots = unit->GetSlotAssignment();
+  ASSERT_EQ(slots.size(), 2u);
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), soldier), 0);
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), nullptr), 1);
 }
 
 // Every way out of a unit clears the soldier's unit, but only while it names that unit.
