@@ -452,14 +452,14 @@ SoldierEntity* UnitEntity::SetCarryTargetForSoldier(CollectableEntity* collectab
 int UnitEntity::GetSoldiersTotalHp() const {
   int total = 0;
   for (SoldierEntity* soldier : m_soldiers)
-    if (soldier->GetStats()) total += soldier->GetStats()->m_Hitpoints.GetCurrent();
+    if (soldier->GetStats()) total = Amounts::Add(total, soldier->GetStats()->m_Hitpoints.GetCurrent());
   return total;
 }
 
 int UnitEntity::GetSoldiersTotalMaximumHp() const {
   int total = 0;
   for (SoldierEntity* soldier : m_soldiers)
-    if (soldier->GetStats()) total += soldier->GetStats()->m_Hitpoints.GetMaximum();
+    if (soldier->GetStats()) total = Amounts::Add(total, soldier->GetStats()->m_Hitpoints.GetMaximum());
   return total;
 }
 

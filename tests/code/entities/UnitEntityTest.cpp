@@ -367,6 +367,14 @@ TEST_F(UnitEntityTest, TotalHitPointsAreTheSumsOfTheSoldiersRecords) {
   EXPECT_EQ(unit->GetSoldiersTotalHp(), 65);
   EXPECT_EQ(unit->GetSoldiersTotalMaximumHp(), 135);
 
+  // Records at the end of the int range (a save hands them on) stop the sums there.
+  for (int i = 0; i < 3; ++i) {
+    unit->GetSoldierAtIndex(i)->GetStats()->m_Hitpoints.SetMaximum(INT_MAX);
+    unit->GetSoldierAtIndex(i)->GetStats()->m_Hitpoints.SetCurrent(INT_MAX);
+  }
+  EXPECT_EQ(unit->GetSoldiersTotalHp(), INT_MAX);
+  EXPECT_EQ(unit->GetSoldiersTotalMaximumHp(), INT_MAX);
+
   unit->SetVariable("m_iNumSoldiers", "0");
   ASSERT_EQ(unit->GetNumSoldiers(), 0);
   EXPECT_EQ(unit->GetSoldiersTotalHp(), 0);
