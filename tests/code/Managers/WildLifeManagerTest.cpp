@@ -14,15 +14,18 @@
 
 namespace {
 
+AnimalEntity* AddGull(WildLifeManager* wildlife) {
+  auto* gull = new AnimalEntity();
+  gull->SetEntityKey("Seagull");
+  wildlife->AddBird(gull);
+  return gull;
+}
+
 TEST(WildLifeManagerTest, TheBirdsGoWhenTheSceneUnloads) {
   WildLifeManager* wildlife = WildLifeManager::GetInstance();
   VisBaseEntity_cl* ship = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
   AnimalEntity* gulls[2];
-  for (AnimalEntity*& gull : gulls) {
-    gull = new AnimalEntity();
-    gull->SetEntityKey("Seagull");
-    wildlife->AddBird(gull);
-  }
+  for (AnimalEntity*& gull : gulls) gull = AddGull(wildlife);
   ASSERT_EQ(wildlife->GetAnimalFromRange(ship, 100.0f, "Seagull"), gulls[0]);
 
   // Listeners hear of the unload while the scene's entities still exist.
@@ -32,9 +35,7 @@ TEST(WildLifeManagerTest, TheBirdsGoWhenTheSceneUnloads) {
   EXPECT_EQ(wildlife->GetAnimalFromRange(ship, 100.0f, "Seagull"), nullptr);
 
   // The next scene's birds are kept again, and go with it.
-  auto* next = new AnimalEntity();
-  next->SetEntityKey("Seagull");
-  wildlife->AddBird(next);
+  AnimalEntity* next = AddGull(wildlife);
   EXPECT_EQ(wildlife->GetBirds().Get(0), next);
   Vision::World.UnloadWorld();
   EXPECT_EQ(wildlife->GetBirds().GetValidSize(), 0u);
@@ -47,11 +48,7 @@ TEST(WildLifeManagerTest, ABirdFreedBeforeTheUnloadLeavesItsSlot) {
   WildLifeManager* wildlife = WildLifeManager::GetInstance();
   VisBaseEntity_cl* ship = Vision::Game.CreateEntity("VisBaseEntity_cl", VisVector_cl(0, 0, 0));
   AnimalEntity* gulls[2];
-  for (AnimalEntity*& gull : gulls) {
-    gull = new AnimalEntity();
-    gull->SetEntityKey("Seagull");
-    wildlife->AddBird(gull);
-  }
+  for (AnimalEntity*& gull : gulls) gull = AddGull(wildlife);
   gulls[0]->Remove();
   Vision::Game.FreeRemovedEntities();
   EXPECT_EQ(wildlife->GetBirds().Get(0), nullptr);
