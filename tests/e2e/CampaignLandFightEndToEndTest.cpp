@@ -279,18 +279,11 @@ void ExpectTheFightGoesOnToItsEnd(const std::vector<std::string>& log, int lande
   EXPECT_EQ(Count(log, "PlayerStats: 100 experience gained"), 6) << "no other kill";
 }
 
-TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheFightAtTheGuardhouseGoesOnUnbiddenToItsEnd) {
-  const FortAmberRun run = PlayAtFortAmber(FightAtTheGuardhouse(), kFightLastFrame);
-  ASSERT_GT(run.landed, 0);
-  ExpectTheFightGoesOnToItsEnd(run.log, run.landed);
-}
-
-// In the window the player then seeks out the rest of the garrison, who stayed out of
-// the fight: once it is over, the hero (his portrait) and the crew (its button) are
-// sent at the marksmen inside the gate, who fall by about frame 9300; then to the
-// fort's corner on the right, round which the patrol walks, and as it passes them at
-// frame 12990 at the patrol. With its last man fallen (about frame 14700) the
-// garrison's fall is told. Screenshots of the fight and of its end.
+// The player then seeks out the rest of the garrison, who stayed out of the fight:
+// once it is over, the hero (his portrait) and the crew (its button) are sent at the
+// marksmen inside the gate, who fall by about frame 9300; then to the fort's corner on
+// the right, round which the patrol walks, and as it passes them at frame 12990 at the
+// patrol. With its last man fallen (about frame 14700) the garrison's fall is told.
 constexpr int kMarksmenFrame = 7600;
 constexpr Point kToTheCorner{1124, 290};
 constexpr int kToTheCornerFrame = 10400;
@@ -298,27 +291,46 @@ constexpr Point kPatrolMet{910, 445};
 constexpr int kPatrolMeetFrame = 12990;
 constexpr int kGarrisonLastFrame = 15500;
 
-TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheGuardhouseFightGoesOnUnbiddenAndTheGarrisonsFallIsTold) {
+std::string SeekOutTheGarrison() {
+  return Click(kMarksmenFrame, kHeroPortrait) + RightClick(kMarksmenFrame + 10, kMarksman) +
+         Click(kMarksmenFrame + 25, kCrewButton) + RightClick(kMarksmenFrame + 40, kMarksman) +
+         Click(kToTheCornerFrame - 20, kHeroPortrait) + RightClick(kToTheCornerFrame - 10, kToTheCorner) +
+         Click(kToTheCornerFrame, kCrewButton) +
+         RightClick(kToTheCornerFrame + 10, Point{kToTheCorner.x + 3, kToTheCorner.y + 3}) +
+         Click(kPatrolMeetFrame - 20, kHeroPortrait) + RightClick(kPatrolMeetFrame, kPatrolMet) +
+         Click(kPatrolMeetFrame + 15, kCrewButton) +
+         RightClick(kPatrolMeetFrame + 25, Point{kPatrolMet.x - 8, kPatrolMet.y + 2});
+}
+
+TEST(CampaignLandFightEndToEnd, HeadlessAtFortAmberTheFightAtTheGuardhouseGoesOnUnbiddenAndTheGarrisonsFallIsTold) {
+  const FortAmberRun run = PlayAtFortAmber(FightAtTheGuardhouse() + SeekOutTheGarrison(), kGarrisonLastFrame);
+  const std::vector<std::string>& log = run.log;
+  ASSERT_GT(run.landed, 0);
+  // Up to the crew's button pressed again to seek the garrison out, nobody was
+  // ordered again.
+  const int chosen = Find(log, "LandBattleHud: unit button", run.landed);
+  ASSERT_GT(chosen, run.landed);
+  const int sought = Find(log, "LandBattleHud: unit button", chosen + 1);
+  ASSERT_GT(sought, chosen);
+  const std::vector<std::string> fight(log.begin(), log.begin() + sought);
+  ExpectTheFightGoesOnToItsEnd(fight, run.landed);
+  EXPECT_GT(Find(log, kFortWon, sought), sought) << "the garrison's fall is told";
+  EXPECT_EQ(Count(log, kFortWon), 1);
+}
+
+// The fight in a window: screenshots while it goes on and once it is over.
+TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheGuardhouseFightGoesOnUnbiddenToItsEnd) {
   if (!XvfbDisplay::IsInstalled()) GTEST_SKIP() << "Xvfb is not installed: the window cannot be tested";
   XvfbDisplay display(1280, 720);
   ASSERT_TRUE(display.IsRunning()) << display.Error();
 
   ScratchProgram program = MakeScratchProgram();
-  const std::string input =
-      NewGameClicks() + RightClick(kSailFrame, kTowardsFortAmber) + Click(kTutorialCloseFrame, kTutorialClose) +
-      FightAtTheGuardhouse() + Press("F8", 4500) + Press("F8", kMarksmenFrame - 15) +
-      Click(kMarksmenFrame, kHeroPortrait) + RightClick(kMarksmenFrame + 10, kMarksman) +
-      Click(kMarksmenFrame + 25, kCrewButton) + RightClick(kMarksmenFrame + 40, kMarksman) +
-      Click(kToTheCornerFrame - 20, kHeroPortrait) + RightClick(kToTheCornerFrame - 10, kToTheCorner) +
-      Click(kToTheCornerFrame, kCrewButton) +
-      RightClick(kToTheCornerFrame + 10, Point{kToTheCorner.x + 3, kToTheCorner.y + 3}) +
-      Press("F8", kToTheCornerFrame + 600) + Click(kPatrolMeetFrame - 20, kHeroPortrait) +
-      RightClick(kPatrolMeetFrame, kPatrolMet) + Click(kPatrolMeetFrame + 15, kCrewButton) +
-      RightClick(kPatrolMeetFrame + 25, Point{kPatrolMet.x - 8, kPatrolMet.y + 2}) +
-      Press("F8", kPatrolMeetFrame + 100) + Press("F8", kGarrisonLastFrame - 10);
+  const std::string input = NewGameClicks() + RightClick(kSailFrame, kTowardsFortAmber) +
+                            Click(kTutorialCloseFrame, kTutorialClose) + FightAtTheGuardhouse() +
+                            Press("F8", 4500) + Press("F8", kFightLastFrame - 10);
   std::map<std::string, std::string> env = WindowEnv(display.Name());
   env["ENGINE_LOCAL_TIME"] = kLocalTime;
-  const ScratchProgram::Result r = Play(program, input, kGarrisonLastFrame, env);
+  const ScratchProgram::Result r = Play(program, input, kFightLastFrame, env);
   ASSERT_EQ(r.exitStatus, 0) << r.err;
   const std::vector<std::string> log = program.ReadLog();
   ASSERT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
@@ -327,13 +339,8 @@ TEST(CampaignLandFightEndToEnd, InAWindowAtFortAmberTheGuardhouseFightGoesOnUnbi
   const int landed =
       ExpectInOrder(log, -1, {"GameManager: to town colony_fort_amber", "GameSessionManager::LoadScene() Done."});
   ASSERT_GE(landed, 0);
-  // Up to the screenshot after the fight, nobody was ordered again.
-  const int sought = Find(log, "Screenshot_0002.png", landed);
-  ASSERT_GT(sought, landed);
-  const std::vector<std::string> fight(log.begin(), log.begin() + sought);
-  ExpectTheFightGoesOnToItsEnd(fight, landed);
-  EXPECT_GT(Find(log, kFortWon, sought), sought) << "the garrison's fall is told";
-  EXPECT_EQ(Count(log, kFortWon), 1);
+  ExpectTheFightGoesOnToItsEnd(log, landed);
+  EXPECT_EQ(Count(log, "Screenshot saved:"), 2);
 }
 
 }  // namespace
