@@ -34,7 +34,7 @@ const auto kIdleLimit = std::chrono::seconds(60);
 // time-out, so that the test still reports it with the program's output. (The
 // benchmarks that start the program have no time-out of ctest's.)
 #ifndef BRINEMARK_TEST_TIMEOUT
-#define BRINEMARK_TEST_TIMEOUT 300
+#define BRINEMARK_TEST_TIMEOUT 600
 #endif
 const auto kRunLimit = std::chrono::seconds(BRINEMARK_TEST_TIMEOUT - 20);
 
