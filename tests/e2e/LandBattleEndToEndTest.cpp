@@ -160,9 +160,10 @@ TEST_F(LandBattleEndToEnd, InAWindowTheRaidersStruckOutOfSightGlowOnTheBorderUnt
   const Blob glow = FindColour(shots[1], kAlertGlow, rightBorder, 0.05f);
   EXPECT_GT(glow.count, 200) << "the under-attack glow on the right border";
   EXPECT_GT(glow.x, 1200.0f);
-  // The fight seen again: the alert is gone.
+  // The fight seen again: the alert is gone from the border (an enemy's red health bar
+  // in the fight may share its colour).
   EXPECT_GT(FindColour(shots[2], kRaiderColour, Region{0, 0, 400, 720}).count, 50) << "the fight is on screen";
-  EXPECT_LT(FindColour(shots[2], kAlertGlow, Region{}, 0.05f).count, 20) << "no alert left";
+  EXPECT_LT(FindColour(shots[2], kAlertGlow, rightBorder, 0.05f).count, 20) << "no alert left";
 }
 
 }  // namespace
