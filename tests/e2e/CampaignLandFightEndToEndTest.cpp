@@ -59,8 +59,9 @@ constexpr int kLastFrame = 6500;
 constexpr Point kCrewButton{177, 600};
 constexpr int kCrewFrame = 1800;
 constexpr int kCrewAttackFrame = 1820;
-// Both sentries fall to the crew by frame 3300.
-constexpr int kCrewLastFrame = 3400;
+// Both sentries fall to the crew by frame 3300 in the release build, by 4400 in the sanitizers' (its
+// arithmetic rounds otherwise, and the fight takes another course).
+constexpr int kCrewLastFrame = 5000;
 
 // The bosun's word on the first voyage.
 const char kSaveAdvice[] =
