@@ -304,6 +304,7 @@ TEST_F(SeaCamerasTest, BattleCameraStaysWithinItsHeightsAndTiltsWithHeight) {
   CameraFrame();
   EXPECT_TRUE(battle->GetPosition().IsEqual(stopped, 1e-5f)) << "released, it stays";
   camera->RemoveComponent(input);
+  input->DisposeObject();
   battle->SetPosition(VisVector_cl(0, 0, 50));
   CameraFrame();
 
