@@ -148,13 +148,7 @@ std::vector<std::string> PlayInAWindow(ScratchProgram& program, const std::strin
   std::map<std::string, std::string> env = WindowEnv(display.Name());
   env["ENGINE_LOCAL_TIME"] = "2026-03-14 09:26:53.589";
   const ScratchProgram::Result r = Play(program, input, frames, env);
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  const std::vector<std::string> log = program.ReadLog();
-  EXPECT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
-  EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
-  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
-  EXPECT_LT(Find(log, "Lua error"), 0);
-  return log;
+  return WindowRunLog(program, r);
 }
 
 // Shots a few frames before and after Saltmarsh's houses come into view at the

@@ -219,13 +219,7 @@ std::vector<std::string> PlayInAWindow(ScratchProgram& program, const std::strin
   EXPECT_TRUE(display.IsRunning()) << display.Error();
   if (!display.IsRunning()) return {};
   const ScratchProgram::Result r = Play(program, input, frames, WindowEnv(display.Name()));
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  const std::vector<std::string> log = program.ReadLog();
-  EXPECT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
-  EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
-  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
-  EXPECT_LT(Find(log, "Lua error"), 0);
-  return log;
+  return WindowRunLog(program, r);
 }
 
 // ---- the shore ---------------------------------------------------------------------

@@ -95,6 +95,18 @@ inline ScratchProgram::Result Play(ScratchProgram& program, const std::string& i
   return program.Run(args, env);
 }
 
+// The log of a window run that ended cleanly after its frames: the window opened, no
+// warning and no Lua error on the way.
+inline std::vector<std::string> WindowRunLog(const ScratchProgram& program, const ScratchProgram::Result& r) {
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> log = program.ReadLog();
+  EXPECT_GE(Find(log, "Window opened: 1280x720"), 0) << r.err;
+  EXPECT_GE(Find(log, "ENGINE_FRAMES reached"), 0);
+  EXPECT_EQ(Warnings(log), std::vector<std::string>{});
+  EXPECT_LT(Find(log, "Lua error"), 0);
+  return log;
+}
+
 // The environment of a run in a window on that X display, message boxes answered.
 inline std::map<std::string, std::string> WindowEnv(const std::string& display) {
   return {{"DISPLAY", display}, {"ENGINE_VIDEO", "gl"}, {"WAYLAND_DISPLAY", ""}, {"ENGINE_MESSAGEBOX", "ok"}};
